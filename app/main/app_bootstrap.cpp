@@ -1,0 +1,31 @@
+#include "app_bootstrap.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+void prepareGraphicsApi()
+{
+    const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (backend == "software" || platform == "offscreen") return;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+}
+
+void configureApplication(QGuiApplication& app)
+{
+    app.setApplicationName(QStringLiteral("vexilotv"));
+    app.setApplicationDisplayName(QStringLiteral("Vexilon"));
+    app.setOrganizationName(QStringLiteral("Vexilo"));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_MATERIAL_THEME"))
+        qputenv("QT_QUICK_CONTROLS_MATERIAL_THEME", "Dark");
+}
+
+bool loadMainWindow(QQmlApplicationEngine& engine)
+{
+    engine.load(QUrl(QStringLiteral("qrc:/Vexilo/Main.qml")));
+    return !engine.rootObjects().isEmpty();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+class QGuiApplication;
+class QQmlApplicationEngine;
+
+// The OpenGL scene graph is what the video surface renders into; it must be chosen before
+// any window exists. Skipped when the software backend is requested (headless runs).
+void prepareGraphicsApi();
+
+// Names, style and theme shared by every window of the process.
+void configureApplication(QGuiApplication& app);
+
+// Loads the main window into the engine; false when the root item could not be created.
+bool loadMainWindow(QQmlApplicationEngine& engine);

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test. Prints the elapsed time at the end.
+set -euo pipefail
+started=$(date +%s)
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/build.sh"
+cd "$root"
+status=0
+ctest --preset default --parallel "$(nproc)" || status=$?
+echo "elapsed: $(( $(date +%s) - started )) s"
+exit $status

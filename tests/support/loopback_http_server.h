@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QPair>
+#include <QUrl>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QThread;
+class LoopbackHttpWorker;
+
+// What a test's handler sees of one request. Header names are lower-cased.
+struct HttpRequest {
+    QByteArray method;
+    QByteArray target;  // path and query as sent
+    QByteArray path;    // without the query
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray& name) const;
+    QUrl url() const { return QUrl(QString::fromUtf8(target)); }
+};
+
+// How the server answers. Defaults give a plain 200 with a Content-Length body.
+struct HttpResponse {
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    bool gzip = false;            // compress the body and send Content-Encoding: gzip
+    bool chunkedEncoding = false; // Transfer-Encoding: chunked instead of Content-Length
+    int chunkSize = 0;            // bytes per write; 0 sends the body in one write
+    int chunkDelayMs = 0;         // pause between writes
+    int headerDelayMs = 0;        // pause before the status line
+    qint64 stallAfterBytes = -1;  // stop after this many body bytes and keep the socket open
+    bool honourRange = false;     // answer "Range: bytes=N-" with 206 and the rest of the body
+
+    static HttpResponse text(QByteArray body, int status = 200);
+    HttpResponse& withHeader(QByteArray name, QByteArray value);
+};
+
+using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
+
+// An HTTP/1.1 server on 127.0.0.1 with a port chosen by the system, running on its own thread
+// so it keeps answering while a test blocks its own thread. Each connection serves one request
+// and closes. Requests for a path without a route get 404.
+class LoopbackHttpServer {
+public:
+    LoopbackHttpServer();
+    ~LoopbackHttpServer();
+    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+    // Exact path match (query ignored); "*" answers every path without its own route.
+    void route(const QByteArray& path, HttpHandler handler);
+    void route(const QByteArray& path, const HttpResponse& fixed);
+
+    quint16 port() const { return port_; }
+    QUrl url(const QString& pathAndQuery = QStringLiteral("/")) const;
+
+    QList<HttpRequest> requests() const;
+    int requestCount(const QByteArray& path) const;
+
+    // Called on the server thread.
+    HttpResponse handle(const HttpRequest& request);
+
+private:
+    mutable QMutex mutex_;
+    std::map<QByteArray, HttpHandler> routes_;
+    QList<HttpRequest> requests_;
+    quint16 port_ = 0;
+    QThread* thread_ = nullptr;
+    LoopbackHttpWorker* worker_ = nullptr;
+};
+
+// Gzip of a byte string, for bodies and for cache files in tests.
+QByteArray gzipBytes(const QByteArray& plain);

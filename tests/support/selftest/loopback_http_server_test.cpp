@@ -1,0 +1,88 @@
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
+#include <gtest/gtest.h>
+
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/run_task.h"
+
+namespace {
+
+struct Fetched {
+    int status = 0;
+    QByteArray body;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+};
+
+QCoro::Task<Fetched> fetch(QUrl url, QByteArray range = {}, int transferTimeoutMs = 0)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    if (!range.isEmpty()) request.setRawHeader("Range", range);
+    if (transferTimeoutMs > 0) request.setTransferTimeout(transferTimeoutMs);
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    co_await reply.get();
+    co_return Fetched{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
+                      reply->error()};
+}
+
+} // namespace
+
+TEST(LoopbackHttpServer, ServesBodiesInEveryShape)
+{
+    LoopbackHttpServer server;
+    const QByteArray body = QByteArray("0123456789").repeated(1000);
+    HttpResponse slowChunks = HttpResponse::text(body);
+    slowChunks.chunkSize = 1000;
+    slowChunks.chunkDelayMs = 2;
+    slowChunks.chunkedEncoding = true;
+    HttpResponse zipped = HttpResponse::text(body);
+    zipped.gzip = true;
+    server.route("/plain", HttpResponse::text(body));
+    server.route("/chunks", slowChunks);
+    server.route("/gzip", zipped);
+    server.route("/status", HttpResponse::text("gone", 503));
+
+    EXPECT_EQ(runTask(fetch(server.url("/plain"))).body, body);
+    EXPECT_EQ(runTask(fetch(server.url("/chunks"))).body, body);
+    EXPECT_EQ(runTask(fetch(server.url("/gzip"))).body, body); // Qt inflates gzip itself
+    EXPECT_EQ(runTask(fetch(server.url("/status"))).status, 503);
+    EXPECT_EQ(runTask(fetch(server.url("/missing"))).status, 404);
+    EXPECT_EQ(server.requestCount("/plain"), 1);
+}
+
+TEST(LoopbackHttpServer, AnswersRangesAndStalls)
+{
+    LoopbackHttpServer server;
+    HttpResponse ranged = HttpResponse::text("abcdefghij");
+    ranged.honourRange = true;
+    HttpResponse stalled = HttpResponse::text(QByteArray(4096, 'x'));
+    stalled.stallAfterBytes = 100;
+    server.route("/file", ranged);
+    server.route("/stall", stalled);
+
+    const Fetched part = runTask(fetch(server.url("/file"), "bytes=4-"));
+    EXPECT_EQ(part.status, 206);
+    EXPECT_EQ(part.body, "efghij");
+
+    const Fetched stuck = runTask(fetch(server.url("/stall?x=1"), {}, 300));
+    EXPECT_EQ(stuck.error, QNetworkReply::OperationCanceledError);
+    EXPECT_EQ(server.requests().last().target, "/stall?x=1");
+}
+
+TEST(RunTask, RethrowsAndTimesOut)
+{
+    auto failing = []() -> QCoro::Task<int> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        throw std::runtime_error("boom");
+    };
+    EXPECT_THROW(runTask(failing()), std::runtime_error);
+
+    auto slow = []() -> QCoro::Task<int> {
+        co_await QCoro::sleepFor(std::chrono::seconds(5));
+        co_return 1;
+    };
+    EXPECT_THROW(runTask(slow(), std::chrono::milliseconds(50)), TaskTimeout);
+}
