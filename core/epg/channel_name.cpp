@@ -9,18 +9,44 @@ namespace {
 char16_t foldAccent(char16_t c)
 {
     switch (c) {
-    case u'á': case u'à': case u'ä': case u'â': return u'a';
-    case u'é': case u'è': case u'ë': case u'ê': return u'e';
-    case u'í': case u'ì': case u'ï': case u'î': return u'i';
-    case u'ó': case u'ò': case u'ö': case u'ô': return u'o';
-    case u'ú': case u'ù': case u'ü': case u'û': return u'u';
-    case u'ñ': return u'n';
-    case u'ç': return u'c';
-    default: return c;
+    case u'á':
+    case u'à':
+    case u'ä':
+    case u'â':
+        return u'a';
+    case u'é':
+    case u'è':
+    case u'ë':
+    case u'ê':
+        return u'e';
+    case u'í':
+    case u'ì':
+    case u'ï':
+    case u'î':
+        return u'i';
+    case u'ó':
+    case u'ò':
+    case u'ö':
+    case u'ô':
+        return u'o';
+    case u'ú':
+    case u'ù':
+    case u'ü':
+    case u'û':
+        return u'u';
+    case u'ñ':
+        return u'n';
+    case u'ç':
+        return u'c';
+    default:
+        return c;
     }
 }
 
-bool isKeyChar(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool isKeyChar(char16_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
 
 bool isQualityWord(QStringView piece)
 {
@@ -35,7 +61,8 @@ bool isQualityWord(QStringView piece)
 QString normalizeChannelName(QStringView name)
 {
     QString folded = lowerCased(name);
-    for (QChar& c : folded) c = QChar(foldAccent(c.unicode()));
+    for (QChar& c : folded)
+        c = QChar(foldAccent(c.unicode()));
 
     // The folded accents are all in the BMP, so code units can be walked one by one: a
     // surrogate is never a-z or 0-9 and acts as a separator like any other letter.
@@ -43,14 +70,18 @@ QString normalizeChannelName(QStringView name)
     const QStringView text(folded);
     qsizetype i = 0;
     while (i < text.size()) {
-        while (i < text.size() && !isKeyChar(text.at(i).unicode())) ++i;
+        while (i < text.size() && !isKeyChar(text.at(i).unicode()))
+            ++i;
         const qsizetype start = i;
-        while (i < text.size() && isKeyChar(text.at(i).unicode())) ++i;
+        while (i < text.size() && isKeyChar(text.at(i).unicode()))
+            ++i;
         if (i > start) pieces.append(text.mid(start, i - start));
     }
-    while (pieces.size() > 1 && isQualityWord(pieces.last())) pieces.removeLast();
+    while (pieces.size() > 1 && isQualityWord(pieces.last()))
+        pieces.removeLast();
 
     QString key;
-    for (QStringView piece : pieces) key += piece;
+    for (QStringView piece : pieces)
+        key += piece;
     return key;
 }

@@ -26,7 +26,8 @@ QList<QUrl> M3uUrlSource::declaredGuideUris(const Playlist& playlist) const
     if (hasCustomGuide()) return {QUrl(SourceValidation::normalizeUrl(*m_epgUrl))};
     QList<QUrl> uris;
     for (const QString& declared : playlist.epgUrls())
-        if (!SourceValidation::urlError(declared)) uris.append(QUrl(SourceValidation::normalizeUrl(declared)));
+        if (!SourceValidation::urlError(declared))
+            uris.append(QUrl(SourceValidation::normalizeUrl(declared)));
     return uris;
 }
 

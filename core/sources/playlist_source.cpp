@@ -49,13 +49,15 @@ std::optional<T> optionalValue(const QJsonObject& record, const QString& key, bo
 
 } // namespace
 
-SourceFormatException::SourceFormatException(const QString& message) : std::runtime_error(message.toStdString())
+SourceFormatException::SourceFormatException(const QString& message)
+    : std::runtime_error(message.toStdString())
 {
 }
 
 QByteArray PlaylistSource::toJson() const
 {
-    Members members{{QStringLiteral("type"), type()}, {QStringLiteral("id"), m_id}, {QStringLiteral("name"), m_name}};
+    Members members{
+        {QStringLiteral("type"), type()}, {QStringLiteral("id"), m_id}, {QStringLiteral("name"), m_name}};
     members += extraMembers();
     QByteArray out = "{";
     for (const auto& [key, value] : members) {
@@ -84,9 +86,10 @@ PlaylistSourcePtr PlaylistSource::fromJson(const QJsonObject& record)
     QString id = requiredText(record, QStringLiteral("id"));
     QString name = requiredText(record, QStringLiteral("name"));
     if (isXtream) {
-        return std::make_shared<const XtreamSource>(
-            std::move(id), std::move(name), requiredText(record, QStringLiteral("serverUrl")),
-            requiredText(record, QStringLiteral("username")), requiredText(record, QStringLiteral("password")));
+        return std::make_shared<const XtreamSource>(std::move(id), std::move(name),
+                                                    requiredText(record, QStringLiteral("serverUrl")),
+                                                    requiredText(record, QStringLiteral("username")),
+                                                    requiredText(record, QStringLiteral("password")));
     }
     QString url = requiredText(record, QStringLiteral("url"));
     auto readText = [](const QJsonValue& v) { return v.toString(); };
@@ -94,11 +97,12 @@ PlaylistSourcePtr PlaylistSource::fromJson(const QJsonObject& record)
     std::optional<QString> epgUrl =
         optionalValue<QString>(record, QStringLiteral("epgUrl"), &QJsonValue::isString, readText);
     const bool keepBasicList =
-        optionalValue<bool>(record, QStringLiteral("keepBasicList"), &QJsonValue::isBool, readFlag).value_or(false);
+        optionalValue<bool>(record, QStringLiteral("keepBasicList"), &QJsonValue::isBool, readFlag)
+            .value_or(false);
     const std::optional<bool> panelGuide =
         optionalValue<bool>(record, QStringLiteral("panelGuide"), &QJsonValue::isBool, readFlag);
-    return std::make_shared<const M3uUrlSource>(std::move(id), std::move(name), std::move(url), std::move(epgUrl),
-                                                keepBasicList, panelGuide);
+    return std::make_shared<const M3uUrlSource>(std::move(id), std::move(name), std::move(url),
+                                                std::move(epgUrl), keepBasicList, panelGuide);
 }
 
 QByteArray encodeSourceList(const QList<PlaylistSourcePtr>& sources)

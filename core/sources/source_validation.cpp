@@ -5,7 +5,10 @@
 
 namespace {
 
-QString encodedPath(const QUrl& uri) { return uri.path(QUrl::FullyEncoded); }
+QString encodedPath(const QUrl& uri)
+{
+    return uri.path(QUrl::FullyEncoded);
+}
 
 bool isPanelExport(const QUrl& uri)
 {
@@ -29,7 +32,8 @@ std::optional<SourceError> SourceValidation::urlError(const QString& text)
     const QUrl uri(normalized);
     if (!uri.isValid()) return SourceError::invalidUrl;
     const QString scheme = uri.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return SourceError::unsupportedScheme;
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return SourceError::unsupportedScheme;
     if (uri.host().isEmpty()) return SourceError::invalidUrl;
     return std::nullopt;
 }
@@ -72,6 +76,7 @@ std::optional<QUrl> SourceValidation::panelGuideUri(const QUrl& uri)
     const std::optional<QString> password = formValue(fields, QStringLiteral("password"));
     if (!username || username->isEmpty() || !password || password->isEmpty()) return std::nullopt;
     const QString path = encodedPath(uri);
-    return withPathAndQuery(uri, path.left(path.size() - 7) + QStringLiteral("xmltv.php"),
-                            {{QStringLiteral("username"), *username}, {QStringLiteral("password"), *password}});
+    return withPathAndQuery(
+        uri, path.left(path.size() - 7) + QStringLiteral("xmltv.php"),
+        {{QStringLiteral("username"), *username}, {QStringLiteral("password"), *password}});
 }

@@ -3,6 +3,7 @@
 #include "core/epg/channel_name.h"
 #include "core/models/library_keys.h"
 #include "core/models/text_rules.h"
+#include "core/sources/xtream_source.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -17,15 +18,16 @@ const QString kRest = QStringLiteral(R"((?:[?#][^\n\r\x{2028}\x{2029}]*)?\z)");
 
 const QRegularExpression& streamPattern()
 {
-    static const QRegularExpression re(QStringLiteral(R"(^([hH][tT][tT][pP][sS]?://[^/?#]+(?:/[^?#]*?)?)/)") + kKind +
-                                       QStringLiteral(R"(/([^/?#]+)/([^/?#]+)/[^/?#]+)") + kRest);
+    static const QRegularExpression re(QStringLiteral(R"(^([hH][tT][tT][pP][sS]?://[^/?#]+(?:/[^?#]*?)?)/)") +
+                                       kKind + QStringLiteral(R"(/([^/?#]+)/([^/?#]+)/[^/?#]+)") + kRest);
     return re;
 }
 
 const QRegularExpression& streamIdPattern()
 {
     static const QRegularExpression re(QStringLiteral("/") + kVodKind +
-                                       QStringLiteral(R"(/[^/?#]+/[^/?#]+/([^/?#.]+)(?:\.[^/?#]*)?)") + kRest);
+                                       QStringLiteral(R"(/[^/?#]+/[^/?#]+/([^/?#.]+)(?:\.[^/?#]*)?)") +
+                                       kRest);
     return re;
 }
 
@@ -76,6 +78,11 @@ XtreamApi::XtreamApi(QString baseUrl, QString username, QString password)
 {
 }
 
+XtreamApi XtreamApi::forSource(const XtreamSource& source)
+{
+    return XtreamApi(source.serverUri().toString(QUrl::FullyEncoded), source.username(), source.password());
+}
+
 std::optional<XtreamApi> XtreamApi::fromStreamUrl(const QString& url)
 {
     const QRegularExpressionMatch m = streamPattern().match(trimText(url));
@@ -108,8 +115,8 @@ QString XtreamApi::hostKey() const
     const qsizetype schemeEnd = m_baseUrl.indexOf(QLatin1String("://"));
     const qsizetype start = schemeEnd < 0 ? 0 : schemeEnd + 3;
     qsizetype end = start;
-    while (end < m_baseUrl.size() && m_baseUrl.at(end) != QLatin1Char('/') && m_baseUrl.at(end) != QLatin1Char('?') &&
-           m_baseUrl.at(end) != QLatin1Char('#'))
+    while (end < m_baseUrl.size() && m_baseUrl.at(end) != QLatin1Char('/') &&
+           m_baseUrl.at(end) != QLatin1Char('?') && m_baseUrl.at(end) != QLatin1Char('#'))
         ++end;
     QStringView authority = QStringView(m_baseUrl).mid(start, end - start);
     const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));

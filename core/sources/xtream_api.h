@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class XtreamSource;
+
 // One account on an Xtream Codes panel: the panel's base URL (scheme, authority and an optional
 // path prefix, in the case received), the user name and the password (both percent-decoded).
 // It has no equality of its own: panels are told apart by hostKey().
@@ -15,6 +17,8 @@ class XtreamApi {
 public:
     XtreamApi(QString baseUrl, QString username, QString password);
 
+    // A panel source's account on its server URI.
+    static XtreamApi forSource(const XtreamSource& source);
     // From a panel stream URL ".../(live|movie|series)/<user>/<password>/<file>".
     static std::optional<XtreamApi> fromStreamUrl(const QString& url);
     // From a panel export link ".../get.php?username=...&password=...".

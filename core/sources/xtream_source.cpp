@@ -16,7 +16,8 @@ QUrl XtreamSource::serverUri() const
     QUrl uri(SourceValidation::normalizeUrl(m_serverUrl));
     QString path = uri.path(QUrl::FullyEncoded);
     qsizetype end = path.size();
-    while (end > 0 && path.at(end - 1) == QLatin1Char('/')) --end;
+    while (end > 0 && path.at(end - 1) == QLatin1Char('/'))
+        --end;
     path.truncate(end);
     uri.setPath(path, QUrl::TolerantMode);
     return uri;

@@ -17,7 +17,8 @@ QJsonObject object(const char* json)
 QStringList texts(const QList<QUrl>& uris)
 {
     QStringList out;
-    for (const QUrl& u : uris) out.append(u.toString(QUrl::FullyEncoded));
+    for (const QUrl& u : uris)
+        out.append(u.toString(QUrl::FullyEncoded));
     return out;
 }
 
@@ -45,11 +46,13 @@ TEST(PlaylistSourceJson, RecordsRoundTripWithTheirKeysInOrder)
         EXPECT_EQ(source->toJsonObject(), object(record));
     }
 
-    const auto m3u = std::dynamic_pointer_cast<const M3uUrlSource>(PlaylistSource::fromJson(object(records[0])));
+    const auto m3u =
+        std::dynamic_pointer_cast<const M3uUrlSource>(PlaylistSource::fromJson(object(records[0])));
     ASSERT_TRUE(m3u);
     EXPECT_FALSE(m3u->keepBasicList());
     EXPECT_EQ(m3u->panelGuide(), std::nullopt);
-    const auto xtream = std::dynamic_pointer_cast<const XtreamSource>(PlaylistSource::fromJson(object(records[3])));
+    const auto xtream =
+        std::dynamic_pointer_cast<const XtreamSource>(PlaylistSource::fromJson(object(records[3])));
     ASSERT_TRUE(xtream);
     EXPECT_EQ(xtream->output(), QStringLiteral("ts"));
     EXPECT_EQ(xtream->name(), QStringLiteral("Panel \"x\" é"));
@@ -66,8 +69,10 @@ TEST(PlaylistSourceJson, WritesOnlyWhatIsSet)
         std::make_shared<const XtreamSource>(QStringLiteral("X"), QStringLiteral("P"), QStringLiteral("s"),
                                              QStringLiteral("u"), QStringLiteral("p"))};
     const QByteArray encoded = encodeSourceList(list);
-    EXPECT_EQ(encoded, QByteArray(R"([{"type":"m3u","id":"I","name":"N","url":"http://h/l","panelGuide":true},)"
-                                  R"({"type":"xtream","id":"X","name":"P","serverUrl":"s","username":"u","password":"p"}])"));
+    EXPECT_EQ(encoded,
+              QByteArray(
+                  R"([{"type":"m3u","id":"I","name":"N","url":"http://h/l","panelGuide":true},)"
+                  R"({"type":"xtream","id":"X","name":"P","serverUrl":"s","username":"u","password":"p"}])"));
     EXPECT_EQ(QJsonDocument::fromJson(encoded).array().size(), 2);
 }
 
@@ -110,8 +115,9 @@ TEST(PlaylistSourceJson, RejectsUnknownTypesAndMissingValues)
 
 TEST(M3uUrlSource, GuideUris)
 {
-    const auto declared = playlistDeclaring({QStringLiteral(" g1.example/a.xml"), QStringLiteral("ftp://bad/x"),
-                                             QStringLiteral("https://g2.example/b.xml.gz")});
+    const auto declared =
+        playlistDeclaring({QStringLiteral(" g1.example/a.xml"), QStringLiteral("ftp://bad/x"),
+                           QStringLiteral("https://g2.example/b.xml.gz")});
     const auto noneValid = playlistDeclaring({QStringLiteral("ftp://bad/x"), QStringLiteral("  ")});
     const QStringList declaredUris{QStringLiteral("http://g1.example/a.xml"),
                                    QStringLiteral("https://g2.example/b.xml.gz")};
@@ -126,15 +132,23 @@ TEST(M3uUrlSource, GuideUris)
         bool offersPanel;
     };
     const Case cases[] = {
-        {QStringLiteral(" mine.example/e.xml "), true, declared, {QStringLiteral("http://mine.example/e.xml")}, false,
+        {QStringLiteral(" mine.example/e.xml "),
+         true,
+         declared,
+         {QStringLiteral("http://mine.example/e.xml")},
+         false,
          false},
         {QStringLiteral("ftp://mine/e.xml"), std::nullopt, declared, declaredUris, false, true},
         {std::nullopt, true, declared, declaredUris, false, false},
         {std::nullopt, true, noneValid, panelGuide, true, false},
         {std::nullopt, false, noneValid, {}, false, false},
         {std::nullopt, std::nullopt, noneValid, {}, false, true},
-        {QStringLiteral("mine.example/e.xml"), std::nullopt, noneValid, {QStringLiteral("http://mine.example/e.xml")},
-         false, false},
+        {QStringLiteral("mine.example/e.xml"),
+         std::nullopt,
+         noneValid,
+         {QStringLiteral("http://mine.example/e.xml")},
+         false,
+         false},
     };
     for (const Case& c : cases) {
         const M3uUrlSource source(QStringLiteral("I"), QStringLiteral("N"), kPanelLink, c.epgUrl, false,
@@ -146,8 +160,8 @@ TEST(M3uUrlSource, GuideUris)
     }
 
     // A link that is no panel export has no panel guide, whatever the choice.
-    const M3uUrlSource plain(QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("h/list.m3u"), std::nullopt,
-                             false, true);
+    const M3uUrlSource plain(QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("h/list.m3u"),
+                             std::nullopt, false, true);
     EXPECT_TRUE(plain.guideUris(*noneValid).isEmpty());
     EXPECT_FALSE(plain.usesPanelGuide(*noneValid));
     EXPECT_EQ(plain.playlistUri(), QUrl(QStringLiteral("http://h/list.m3u")));
@@ -155,8 +169,9 @@ TEST(M3uUrlSource, GuideUris)
 
 TEST(M3uUrlSource, CompleteListOfferAndCopies)
 {
-    const M3uUrlSource basic(QStringLiteral("I"), QStringLiteral("N"), QStringLiteral(" h/get.php?username=u&password=p"),
-                             QStringLiteral("g"), false, std::nullopt);
+    const M3uUrlSource basic(QStringLiteral("I"), QStringLiteral("N"),
+                             QStringLiteral(" h/get.php?username=u&password=p"), QStringLiteral("g"), false,
+                             std::nullopt);
     ASSERT_TRUE(basic.offersCompleteList());
     EXPECT_EQ(basic.completeListUri()->toString(QUrl::FullyEncoded),
               QStringLiteral("http://h/get.php?username=u&password=p&type=m3u_plus&output=ts"));
@@ -166,7 +181,8 @@ TEST(M3uUrlSource, CompleteListOfferAndCopies)
     EXPECT_FALSE(kept.offersCompleteList());
 
     const M3uUrlSource complete = kept.withPanelGuide(false).withCompleteList();
-    EXPECT_EQ(complete.url(), QStringLiteral("http://h/get.php?username=u&password=p&type=m3u_plus&output=ts"));
+    EXPECT_EQ(complete.url(),
+              QStringLiteral("http://h/get.php?username=u&password=p&type=m3u_plus&output=ts"));
     EXPECT_FALSE(complete.keepBasicList());
     EXPECT_EQ(complete.panelGuide(), false);
     EXPECT_EQ(complete.id(), basic.id());

@@ -26,7 +26,8 @@ TEST(SourceValidation, NormalizesAndChecksLinks)
     };
     const Case cases[] = {
         {QStringLiteral("  h/list.m3u "), QStringLiteral("http://h/list.m3u"), std::nullopt},
-        {QStringLiteral("\u00A0\uFEFFhttps://h.example/a b\n"), QStringLiteral("https://h.example/a b"), std::nullopt},
+        {QStringLiteral("\u00A0\uFEFFhttps://h.example/a b\n"), QStringLiteral("https://h.example/a b"),
+         std::nullopt},
         {QStringLiteral("ftp://h/x"), QStringLiteral("ftp://h/x"), E::unsupportedScheme},
         {QStringLiteral("HTTPS://H.example/x"), QStringLiteral("HTTPS://H.example/x"), std::nullopt},
         {QStringLiteral("h"), QStringLiteral("http://h"), std::nullopt},
@@ -65,8 +66,10 @@ TEST(SourceValidation, PanelAccountUris)
         {QStringLiteral("h"), QStringLiteral("john doe"), QStringLiteral("p&=+/#?%é~*!'"),
          QStringLiteral("http://h/get.php?username=john+doe&password=p%26%3D%2B%2F%23%3F%25%C3%A9~%2A%21%27"
                         "&type=m3u_plus&output=ts"),
-         QStringLiteral("http://h/xmltv.php?username=john+doe&password=p%26%3D%2B%2F%23%3F%25%C3%A9~%2A%21%27"),
-         QStringLiteral("http://h/player_api.php?username=john+doe&password=p%26%3D%2B%2F%23%3F%25%C3%A9~%2A%21%27")},
+         QStringLiteral(
+             "http://h/xmltv.php?username=john+doe&password=p%26%3D%2B%2F%23%3F%25%C3%A9~%2A%21%27"),
+         QStringLiteral(
+             "http://h/player_api.php?username=john+doe&password=p%26%3D%2B%2F%23%3F%25%C3%A9~%2A%21%27")},
     };
     for (const Case& c : cases) {
         const XtreamSource source(QStringLiteral("id"), QStringLiteral("n"), c.server, c.user, c.pass);
@@ -74,8 +77,8 @@ TEST(SourceValidation, PanelAccountUris)
         EXPECT_EQ(source.xmltvUri().toString(QUrl::FullyEncoded), c.guide) << c.server.toStdString();
         EXPECT_EQ(source.loginCheckUri().toString(QUrl::FullyEncoded), c.login) << c.server.toStdString();
     }
-    const XtreamSource source(QStringLiteral("id"), QStringLiteral("n"), QStringLiteral("h"), QStringLiteral("a b"),
-                              QStringLiteral("é&"));
+    const XtreamSource source(QStringLiteral("id"), QStringLiteral("n"), QStringLiteral("h"),
+                              QStringLiteral("a b"), QStringLiteral("é&"));
     EXPECT_EQ(source.playlistUri().host(), QStringLiteral("h"));
     EXPECT_EQ(source.guideUris(Playlist{QList<ChannelPtr>{}}), QList<QUrl>{source.xmltvUri()});
 }
@@ -123,7 +126,8 @@ TEST(RandomHex, GivesUpperCaseHexDigits)
     for (int i = 0; i < 50; ++i) {
         const QString id = randomHex(8);
         ASSERT_EQ(id.size(), 16);
-        for (QChar c : id) EXPECT_TRUE(QStringLiteral("0123456789ABCDEF").contains(c)) << id.toStdString();
+        for (QChar c : id)
+            EXPECT_TRUE(QStringLiteral("0123456789ABCDEF").contains(c)) << id.toStdString();
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 50);

@@ -2,6 +2,7 @@
 
 #include "core/epg/channel_name.h"
 #include "core/sources/xtream_api.h"
+#include "core/sources/xtream_source.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ std::optional<Api> fields(const std::optional<XtreamApi>& api)
     return Api{api->baseUrl(), api->username(), api->password()};
 }
 
-void expectApi(const std::optional<XtreamApi>& actual, const std::optional<Api>& expected, const QString& label)
+void expectApi(const std::optional<XtreamApi>& actual, const std::optional<Api>& expected,
+               const QString& label)
 {
     const std::optional<Api> got = fields(actual);
     ASSERT_EQ(got.has_value(), expected.has_value()) << label.toStdString();
@@ -49,12 +51,15 @@ TEST(XtreamApi, RecognisesStreamUrls)
         {QStringLiteral("http://h/live/u/p/1.ts?a\nb"), std::nullopt},
         {QStringLiteral("http://h?x=/live/u/p/1.ts"), std::nullopt},
     };
-    for (const Case& c : cases) expectApi(XtreamApi::fromStreamUrl(c.url), c.api, c.url);
+    for (const Case& c : cases)
+        expectApi(XtreamApi::fromStreamUrl(c.url), c.api, c.url);
 
     // A long path is no problem for the matcher.
-    const QString longUrl = QStringLiteral("http://h") + QStringLiteral("/seg").repeated(5000) + QStringLiteral("/movie/u/p/1.mp4");
+    const QString longUrl = QStringLiteral("http://h") + QStringLiteral("/seg").repeated(5000) +
+                            QStringLiteral("/movie/u/p/1.mp4");
     expectApi(XtreamApi::fromStreamUrl(longUrl),
-              Api{QStringLiteral("http://h") + QStringLiteral("/seg").repeated(5000), "u", "p"}, QStringLiteral("long"));
+              Api{QStringLiteral("http://h") + QStringLiteral("/seg").repeated(5000), "u", "p"},
+              QStringLiteral("long"));
 }
 
 TEST(XtreamApi, RecognisesPlaylistUris)
@@ -64,17 +69,20 @@ TEST(XtreamApi, RecognisesPlaylistUris)
         std::optional<Api> api;
     };
     const Case cases[] = {
-        {QStringLiteral("http://h:8080/get.php?username=u&password=p&type=m3u_plus"), Api{"http://h:8080", "u", "p"}},
+        {QStringLiteral("http://h:8080/get.php?username=u&password=p&type=m3u_plus"),
+         Api{"http://h:8080", "u", "p"}},
         {QStringLiteral("http://h/Pre/GET.PHP?username=u&password=p"), Api{"http://h/Pre", "u", "p"}},
         {QStringLiteral("http://h/get.php?username=u&password="), Api{"http://h", "u", ""}},
-        {QStringLiteral("http://h/get.php?username=a+b%26&password=x&username=c%20d"), Api{"http://h", "c d", "x"}},
+        {QStringLiteral("http://h/get.php?username=a+b%26&password=x&username=c%20d"),
+         Api{"http://h", "c d", "x"}},
         {QStringLiteral("https://me:pw@h/get.php?username=u&password=p"), Api{"https://me:pw@h", "u", "p"}},
         {QStringLiteral("http://h/get.php?password=p"), std::nullopt},
         {QStringLiteral("http://h/get.php?username=&password=p"), std::nullopt},
         {QStringLiteral("http://h/get.php?username=u"), std::nullopt},
         {QStringLiteral("http://h/list.m3u?username=u&password=p"), std::nullopt},
     };
-    for (const Case& c : cases) expectApi(XtreamApi::fromPlaylistUri(QUrl(c.uri)), c.api, c.uri);
+    for (const Case& c : cases)
+        expectApi(XtreamApi::fromPlaylistUri(QUrl(c.uri)), c.api, c.uri);
 }
 
 TEST(XtreamApi, HostKeyIsHostAndNonDefaultPort)
@@ -97,23 +105,39 @@ TEST(XtreamApi, HostKeyIsHostAndNonDefaultPort)
         {QStringLiteral("http://me:secret@Bad Host:x1/p"), QStringLiteral("bad host:x1")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(XtreamApi(c.baseUrl, QStringLiteral("u"), QStringLiteral("p")).hostKey(), c.key) << c.baseUrl.toStdString();
+        EXPECT_EQ(XtreamApi(c.baseUrl, QStringLiteral("u"), QStringLiteral("p")).hostKey(), c.key)
+            << c.baseUrl.toStdString();
 }
 
 TEST(XtreamApi, ActionUris)
 {
-    const XtreamApi api(QStringLiteral("http://h:8080/pre"), QStringLiteral("john doe"), QStringLiteral("p&é"));
-    const QString account = QStringLiteral("http://h:8080/pre/player_api.php?username=john+doe&password=p%26%C3%A9");
+    const XtreamApi api(QStringLiteral("http://h:8080/pre"), QStringLiteral("john doe"),
+                        QStringLiteral("p&é"));
+    const QString account =
+        QStringLiteral("http://h:8080/pre/player_api.php?username=john+doe&password=p%26%C3%A9");
     EXPECT_EQ(api.action(QStringLiteral("get_live_categories")).toString(QUrl::FullyEncoded),
               account + QStringLiteral("&action=get_live_categories"));
-    EXPECT_EQ(api.action(QStringLiteral("get_live_streams"), {{QStringLiteral("category_id"), QStringLiteral("1 2")}})
+    EXPECT_EQ(api.action(QStringLiteral("get_live_streams"),
+                         {{QStringLiteral("category_id"), QStringLiteral("1 2")}})
                   .toString(QUrl::FullyEncoded),
               account + QStringLiteral("&action=get_live_streams&category_id=1+2"));
     EXPECT_EQ(api.vodInfoUri(QStringLiteral("77")).toString(QUrl::FullyEncoded),
               account + QStringLiteral("&action=get_vod_info&vod_id=77"));
     EXPECT_EQ(api.seriesInfoUri(QStringLiteral("5")).toString(QUrl::FullyEncoded),
               account + QStringLiteral("&action=get_series_info&series_id=5"));
-    EXPECT_EQ(api.seriesListUri().toString(QUrl::FullyEncoded), account + QStringLiteral("&action=get_series"));
+    EXPECT_EQ(api.seriesListUri().toString(QUrl::FullyEncoded),
+              account + QStringLiteral("&action=get_series"));
+
+    // A panel source's endpoint: its server URI with the same account, escapes kept.
+    const XtreamSource source(QStringLiteral("I"), QStringLiteral("N"),
+                              QStringLiteral(" H:8080/my%20panel// "), QStringLiteral("u"),
+                              QStringLiteral("p"));
+    const XtreamApi forSource = XtreamApi::forSource(source);
+    EXPECT_EQ(forSource.baseUrl(), QStringLiteral("http://h:8080/my%20panel"));
+    EXPECT_EQ(forSource.hostKey(), QStringLiteral("h:8080"));
+    EXPECT_EQ(
+        forSource.seriesListUri().toString(QUrl::FullyEncoded),
+        QStringLiteral("http://h:8080/my%20panel/player_api.php?username=u&password=p&action=get_series"));
 }
 
 TEST(XtreamApi, StreamIds)
@@ -131,7 +155,8 @@ TEST(XtreamApi, StreamIds)
         {QStringLiteral("http://h/movie/u/p"), std::nullopt},
         {QStringLiteral("http://h/movie/u/p/.mkv"), std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(xtreamStreamId(c.url), c.id) << c.url.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(xtreamStreamId(c.url), c.id) << c.url.toStdString();
 }
 
 TEST(SeriesInfoKeys, OneOrTwoKeys)
@@ -142,12 +167,14 @@ TEST(SeriesInfoKeys, OneOrTwoKeys)
     };
     const Case cases[] = {
         {QStringLiteral("lost"), {QStringLiteral("lost")}},
-        {QStringLiteral("  Breaking   Bad "), {QStringLiteral("breaking bad"), QStringLiteral("loose:breakingbad")}},
+        {QStringLiteral("  Breaking   Bad "),
+         {QStringLiteral("breaking bad"), QStringLiteral("loose:breakingbad")}},
         {QStringLiteral("Dark HD"), {QStringLiteral("dark hd"), QStringLiteral("loose:dark")}},
         {QStringLiteral("Dr. House"), {QStringLiteral("dr. house"), QStringLiteral("loose:drhouse")}},
         {QStringLiteral("Дом"), {QStringLiteral("дом")}},
     };
-    for (const Case& c : cases) EXPECT_EQ(seriesInfoKeys(c.title), c.keys) << c.title.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(seriesInfoKeys(c.title), c.keys) << c.title.toStdString();
 }
 
 TEST(NormalizeChannelName, KeepsLetterAndDigitRuns)
@@ -167,5 +194,6 @@ TEST(NormalizeChannelName, KeepsLetterAndDigitRuns)
         {QStringLiteral("Первый"), QString()},
         {QStringLiteral("A \U0001F600 B h265"), QStringLiteral("ab")},
     };
-    for (const Case& c : cases) EXPECT_EQ(normalizeChannelName(c.name), c.key) << c.name.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(normalizeChannelName(c.name), c.key) << c.name.toStdString();
 }
