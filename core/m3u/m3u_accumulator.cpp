@@ -1,0 +1,276 @@
+#include "core/m3u/m3u_accumulator.h"
+
+namespace {
+
+constexpr qsizetype kInternLimit = 2000;
+
+bool startsWith(QByteArrayView line, QByteArrayView prefix)
+{
+    return line.size() >= prefix.size() && std::memcmp(line.data(), prefix.data(), size_t(prefix.size())) == 0;
+}
+
+bool equalsIgnoringAsciiCase(QByteArrayView text, const char* lower)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
+        if (c != lower[i]) return false;
+    }
+    return lower[text.size()] == '\0';
+}
+
+// A header value may not carry line breaks or NUL: it would smuggle further headers into the
+// stream request.
+bool isSafeHeaderValue(QByteArrayView value)
+{
+    for (char c : value)
+        if (c == '\r' || c == '\n' || c == '\0') return false;
+    return true;
+}
+
+const QString& userAgentKey()
+{
+    static const QString key = QStringLiteral("User-Agent");
+    return key;
+}
+
+const QString& refererKey()
+{
+    static const QString key = QStringLiteral("Referer");
+    return key;
+}
+
+// Copies into a buffer that keeps its capacity from entry to entry.
+void copyInto(QByteArray& buffer, QByteArrayView bytes)
+{
+    buffer.resize(bytes.size());
+    if (!bytes.isEmpty()) std::memcpy(buffer.data(), bytes.data(), size_t(bytes.size()));
+}
+
+} // namespace
+
+M3uAccumulator::M3uAccumulator(std::optional<qint64> cap, Sink sink, std::unique_ptr<CategoryRefiner> refiner)
+    : m_cap(cap), m_sink(std::move(sink)), m_refiner(std::move(refiner))
+{
+}
+
+M3uAccumulator::~M3uAccumulator() = default;
+
+void M3uAccumulator::Pending::reset()
+{
+    attrs.fill(Span{});
+    title = Span{};
+    hasGroup = false;
+    userAgent.reset();
+    referer.reset();
+}
+
+std::optional<M3uAccumulator::Attr> M3uAccumulator::attrOf(QByteArrayView name)
+{
+    switch (name.size()) {
+    case 6:
+        if (equalsIgnoringAsciiCase(name, "tvg-id")) return tvgId;
+        break;
+    case 7:
+        if (equalsIgnoringAsciiCase(name, "catchup")) return catchup;
+        break;
+    case 8:
+        if (equalsIgnoringAsciiCase(name, "tvg-name")) return tvgName;
+        if (equalsIgnoringAsciiCase(name, "tvg-logo")) return tvgLogo;
+        if (equalsIgnoringAsciiCase(name, "tvg-chno")) return tvgChno;
+        break;
+    case 11:
+        if (equalsIgnoringAsciiCase(name, "group-title")) return groupTitle;
+        if (equalsIgnoringAsciiCase(name, "tvg-country")) return tvgCountry;
+        break;
+    case 12:
+        if (equalsIgnoringAsciiCase(name, "catchup-days")) return catchupDays;
+        if (equalsIgnoringAsciiCase(name, "tvg-language")) return tvgLanguage;
+        break;
+    case 14:
+        if (equalsIgnoringAsciiCase(name, "channel-number")) return channelNumber;
+        if (equalsIgnoringAsciiCase(name, "catchup-source")) return catchupSource;
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+void M3uAccumulator::addLine(QByteArrayView line)
+{
+    if (m_firstLine) {
+        m_firstLine = false;
+        if (startsWith(line, "\xEF\xBB\xBF")) line = line.sliced(3);
+    }
+    line = M3uParser::trimmed(line);
+    if (line.isEmpty()) return;
+    if (line[0] == '#') {
+        if (startsWith(line, "#EXTM3U")) {
+            m_header = M3uParser::parseAttributes(line.sliced(7));
+        } else if (startsWith(line, "#EXTINF:")) {
+            applyExtInf(line.sliced(8));
+        } else if (startsWith(line, "#EXTGRP:")) {
+            copyInto(m_pending.group, M3uParser::trimmed(line.sliced(8)));
+            m_pending.hasGroup = true;
+        } else if (startsWith(line, "#EXTVLCOPT:")) {
+            applyVlcOption(line.sliced(11));
+        }
+        return; // any other "#" line is a comment
+    }
+    addEntry(line);
+}
+
+void M3uAccumulator::applyExtInf(QByteArrayView rest)
+{
+    Pending& p = m_pending;
+    copyInto(p.extinf, rest);
+    const QByteArrayView text(p.extinf);
+    const qsizetype separator = M3uParser::titleSeparator(text);
+    const QByteArrayView attributePart = separator < 0 ? text : text.first(separator);
+    if (separator < 0) {
+        p.title = Span{};
+    } else {
+        const QByteArrayView title = M3uParser::trimmed(text.sliced(separator + 1));
+        p.title = Span{title.data() - text.data(), title.size()};
+    }
+    p.attrs.fill(Span{});
+    const QByteArrayView attributes = attributePart.sliced(M3uParser::durationLength(attributePart));
+    M3uParser::forEachAttribute(attributes, [&](QByteArrayView name, QByteArrayView value) {
+        if (const auto attr = attrOf(name)) p.attrs[*attr] = Span{value.data() - text.data(), value.size()};
+    });
+}
+
+void M3uAccumulator::applyVlcOption(QByteArrayView rest)
+{
+    const qsizetype eq = rest.indexOf('=');
+    if (eq < 0) return;
+    const QByteArrayView name = M3uParser::trimmed(rest.first(eq));
+    const QByteArrayView value = M3uParser::trimmed(rest.sliced(eq + 1));
+    if (value.isEmpty() || !isSafeHeaderValue(value)) return;
+    if (equalsIgnoringAsciiCase(name, "http-user-agent"))
+        m_pending.userAgent = m_decoder.decode(value);
+    else if (equalsIgnoringAsciiCase(name, "http-referrer"))
+        m_pending.referer = m_decoder.decode(value);
+}
+
+void M3uAccumulator::addEntry(QByteArrayView url)
+{
+    if (m_cap && kept() >= *m_cap) {
+        ++m_omitted;
+        m_pending.reset();
+        return;
+    }
+    ChannelPtr entry = buildEntry(url);
+    m_pending.reset();
+    if (m_sink) {
+        ++m_streamed;
+        m_sink(entry);
+    } else {
+        m_channels.append(std::move(entry));
+    }
+}
+
+QByteArrayView M3uAccumulator::nonBlank(Attr attr) const
+{
+    const Span span = m_pending.attrs[attr];
+    if (span.length < 0) return {};
+    return M3uParser::trimmed(m_pending.view(span));
+}
+
+ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
+{
+    const Pending& p = m_pending;
+    auto entry = std::make_shared<Channel>();
+    Channel& c = *entry;
+    c.url = m_decoder.decode(urlBytes);
+
+    const QByteArrayView title = p.title.length > 0 ? p.view(p.title) : QByteArrayView();
+    const QByteArrayView tvgNameBytes = nonBlank(tvgName);
+    if (!title.isEmpty())
+        c.name = m_decoder.decode(title);
+    else if (!tvgNameBytes.isEmpty())
+        c.name = m_decoder.decode(tvgNameBytes);
+    else
+        c.name = c.url;
+    if (!tvgNameBytes.isEmpty()) {
+        if (title.isEmpty() || title == tvgNameBytes) {
+            c.tvgName = c.name;
+        } else {
+            QString text = m_decoder.decode(tvgNameBytes);
+            c.tvgName = text == c.name ? c.name : std::move(text);
+        }
+    }
+    if (const QByteArrayView id = nonBlank(tvgId); !id.isEmpty()) c.tvgId = m_decoder.decode(id);
+    if (const QByteArrayView logo = nonBlank(tvgLogo); !logo.isEmpty()) c.logo = m_decoder.decode(logo);
+
+    QByteArrayView groupBytes = nonBlank(groupTitle);
+    if (groupBytes.isEmpty() && p.hasGroup) groupBytes = p.group;
+    std::optional<QString> group;
+    if (!groupBytes.isEmpty()) group = groupText(groupBytes);
+    if (m_refiner) {
+        if (std::optional<QString> category = m_refiner->refine(group, c.name, c.url))
+            group = groupText(*category);
+    }
+    c.group = std::move(group);
+
+    const Span chno = p.attrs[tvgChno];
+    const Span number = chno.length >= 0 ? chno : p.attrs[channelNumber];
+    if (number.length >= 0) c.number = M3uParser::parseWholeNumber(p.view(number));
+
+    const QByteArrayView catchupType = nonBlank(catchup);
+    const QByteArrayView catchupFrom = nonBlank(catchupSource);
+    std::optional<qint64> days;
+    if (p.attrs[catchupDays].length >= 0) days = M3uParser::parseWholeNumber(p.view(p.attrs[catchupDays]));
+    if (!catchupType.isEmpty() || !catchupFrom.isEmpty() || days) {
+        auto info = std::make_shared<CatchupInfo>();
+        if (!catchupType.isEmpty()) info->type = m_decoder.decode(catchupType);
+        info->days = days;
+        if (!catchupFrom.isEmpty()) info->source = m_decoder.decode(catchupFrom);
+        c.catchup = std::move(info);
+    }
+
+    if (p.userAgent) c.headers.insert(userAgentKey(), *p.userAgent);
+    if (p.referer) c.headers.insert(refererKey(), *p.referer);
+
+    c.country = shared(nonBlank(tvgCountry));
+    c.language = shared(nonBlank(tvgLanguage));
+    return entry;
+}
+
+QString M3uAccumulator::groupText(QByteArrayView bytes)
+{
+    const QString& text = m_decoder.decodeScratch(bytes);
+    if (auto it = m_groups.constFind(text); it != m_groups.cend()) return *it;
+    QString stored(text.constData(), text.size());
+    m_groups.insert(stored);
+    return stored;
+}
+
+QString M3uAccumulator::groupText(const QString& text)
+{
+    if (auto it = m_groups.constFind(text); it != m_groups.cend()) return *it;
+    m_groups.insert(text);
+    return text;
+}
+
+std::optional<QString> M3uAccumulator::shared(QByteArrayView bytes)
+{
+    if (bytes.isEmpty()) return std::nullopt;
+    if (m_interned.size() > kInternLimit) m_interned.clear();
+    const QString& text = m_decoder.decodeScratch(bytes);
+    if (auto it = m_interned.constFind(text); it != m_interned.cend()) return *it;
+    QString stored(text.constData(), text.size());
+    m_interned.insert(stored);
+    return stored;
+}
+
+QStringList M3uAccumulator::categoryOrder() const
+{
+    return m_refiner ? m_refiner->order() : QStringList();
+}
+
+PlaylistPtr M3uAccumulator::build() const
+{
+    return std::make_shared<Playlist>(m_channels, m_omitted, epgUrls(), m_header, categoryOrder());
+}

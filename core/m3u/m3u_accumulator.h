@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/m3u/category_refiner.h"
+#include "core/m3u/m3u_parser.h"
+#include "core/models/channel.h"
+#include "core/models/playlist.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Interprets the lines of an M3U playlist and collects its header and entries. Lines arrive
+// as UTF-8 bytes without their line feed; the description lines of an entry (#EXTINF,
+// #EXTGRP, #EXTVLCOPT) may come in any order before its URL line.
+class M3uAccumulator {
+public:
+    using Sink = std::function<void(const ChannelPtr&)>;
+
+    // cap: the most entries to keep (none: no limit). sink: receives each finished entry
+    // instead of the list. refiner: regroups entries by the panel's categories.
+    explicit M3uAccumulator(std::optional<qint64> cap = std::nullopt, Sink sink = {},
+                            std::unique_ptr<CategoryRefiner> refiner = {});
+    ~M3uAccumulator();
+    M3uAccumulator(const M3uAccumulator&) = delete;
+    M3uAccumulator& operator=(const M3uAccumulator&) = delete;
+
+    void addLine(QByteArrayView utf8Line);
+    void addLine(QStringView line) { addLine(QByteArrayView(line.toUtf8())); }
+
+    // The playlist so far: the kept entries (none with a sink), the header, its guide URLs,
+    // the refiner's category order and the omitted count. The catalog is built on first use.
+    PlaylistPtr build() const;
+
+    const QMap<QString, QString>& header() const { return m_header; }
+    QStringList epgUrls() const { return M3uParser::epgUrls(m_header); }
+    QStringList categoryOrder() const;
+    // Entries kept so far: in the list, or handed to the sink.
+    qint64 kept() const { return m_sink ? m_streamed : qint64(m_channels.size()); }
+    // Entries dropped because the cap was reached.
+    qint64 omitted() const { return m_omitted; }
+
+private:
+    // The #EXTINF attributes the entries use; any other attribute is read past.
+    enum Attr { tvgId, tvgName, tvgLogo, groupTitle, tvgChno, channelNumber, catchup, catchupDays,
+                catchupSource, tvgCountry, tvgLanguage, attrCount };
+    struct Span {
+        qsizetype offset = 0;
+        qsizetype length = -1; // -1: absent
+    };
+    // The entry being described until its URL line arrives. Owns copies of the bytes it
+    // refers to, since its lines may come from earlier chunks; buffers are reused.
+    struct Pending {
+        QByteArray extinf;  // attribute part and title of the last #EXTINF line
+        std::array<Span, attrCount> attrs{};
+        Span title;         // trimmed
+        QByteArray group;   // #EXTGRP, trimmed
+        bool hasGroup = false;
+        std::optional<QString> userAgent;
+        std::optional<QString> referer;
+
+        void reset();
+        QByteArrayView view(Span span) const { return QByteArrayView(extinf).sliced(span.offset, span.length); }
+    };
+
+    static std::optional<Attr> attrOf(QByteArrayView name);
+    void applyExtInf(QByteArrayView rest);
+    void applyVlcOption(QByteArrayView rest);
+    void addEntry(QByteArrayView url);
+    ChannelPtr buildEntry(QByteArrayView url);
+    // Trimmed, non-empty bytes of an attribute; empty view when absent or blank.
+    QByteArrayView nonBlank(Attr attr) const;
+    QString groupText(QByteArrayView bytes);
+    QString groupText(const QString& text);
+    std::optional<QString> shared(QByteArrayView bytes);
+
+    std::optional<qint64> m_cap;
+    Sink m_sink;
+    std::unique_ptr<CategoryRefiner> m_refiner;
+    qint64 m_streamed = 0;
+    qint64 m_omitted = 0;
+    QMap<QString, QString> m_header;
+    QList<ChannelPtr> m_channels;
+    QSet<QString> m_groups;   // one stored text per group name of this parse
+    QSet<QString> m_interned; // country and language texts, emptied past 2000
+    Pending m_pending;
+    bool m_firstLine = true;
+    Utf8Decoder m_decoder;
+};

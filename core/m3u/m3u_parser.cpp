@@ -1,0 +1,179 @@
+#include "core/m3u/m3u_parser.h"
+
+namespace {
+
+// Length of the white-space character whose encoding starts at p (at most `left` bytes are
+// readable), or 0. `withNel` decides whether U+0085 counts: trimming removes it, the "\s"
+// class of the duration does not.
+qsizetype spaceLength(const uchar* p, qsizetype left, bool withNel)
+{
+    const uchar c = p[0];
+    if (c < 0x80) return (c == 0x20 || (c >= 0x09 && c <= 0x0D)) ? 1 : 0;
+    if (left < 2) return 0;
+    if (c == 0xC2) return (p[1] == 0xA0 || (withNel && p[1] == 0x85)) ? 2 : 0;
+    if (left < 3) return 0;
+    switch (c) {
+    case 0xE1: // U+1680
+        return (p[1] == 0x9A && p[2] == 0x80) ? 3 : 0;
+    case 0xE2: // U+2000..U+200A, U+2028, U+2029, U+202F, U+205F
+        if (p[1] == 0x80)
+            return ((p[2] >= 0x80 && p[2] <= 0x8A) || p[2] == 0xA8 || p[2] == 0xA9 || p[2] == 0xAF) ? 3 : 0;
+        return (p[1] == 0x81 && p[2] == 0x9F) ? 3 : 0;
+    case 0xE3: // U+3000
+        return (p[1] == 0x80 && p[2] == 0x80) ? 3 : 0;
+    case 0xEF: // U+FEFF
+        return (p[1] == 0xBB && p[2] == 0xBF) ? 3 : 0;
+    default:
+        return 0;
+    }
+}
+
+// Length of the white-space character that ends at p + left, or 0. A lead byte can never be
+// taken for a continuation byte, so a match here is a whole character of the decoded text.
+qsizetype spaceLengthBefore(const uchar* begin, qsizetype left)
+{
+    const uchar* end = begin + left;
+    const uchar c = end[-1];
+    if (c < 0x80) return (c == 0x20 || (c >= 0x09 && c <= 0x0D)) ? 1 : 0;
+    if (left >= 2 && end[-2] == 0xC2) return spaceLength(end - 2, 2, true);
+    if (left >= 3) return spaceLength(end - 3, 3, true) == 3 ? 3 : 0;
+    return 0;
+}
+
+bool isDigit(uchar c) { return c >= '0' && c <= '9'; }
+
+int hexValue(uchar c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+QByteArrayView M3uParser::trimmed(QByteArrayView text)
+{
+    const auto* p = reinterpret_cast<const uchar*>(text.data());
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end) {
+        const qsizetype n = spaceLength(p + begin, end - begin, true);
+        if (!n) break;
+        begin += n;
+    }
+    while (end > begin) {
+        const qsizetype n = spaceLengthBefore(p + begin, end - begin);
+        if (!n) break;
+        end -= n;
+    }
+    return text.sliced(begin, end - begin);
+}
+
+qsizetype M3uParser::durationLength(QByteArrayView text)
+{
+    const auto* p = reinterpret_cast<const uchar*>(text.data());
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const qsizetype n = spaceLength(p + i, size - i, false);
+        if (!n) break;
+        i += n;
+    }
+    if (i < size && p[i] == '-') ++i;
+    const qsizetype digits = i;
+    while (i < size && isDigit(p[i])) ++i;
+    if (i == digits) return 0;
+    if (i + 1 < size && p[i] == '.' && isDigit(p[i + 1])) {
+        i += 2;
+        while (i < size && isDigit(p[i])) ++i;
+    }
+    return i;
+}
+
+qsizetype M3uParser::titleSeparator(QByteArrayView text)
+{
+    bool quoted = false;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',') {
+            if (!quoted) return i;
+            last = i;
+        }
+    }
+    return last;
+}
+
+std::optional<qint64> M3uParser::parseWholeNumber(QByteArrayView text)
+{
+    text = trimmed(text);
+    const auto* p = reinterpret_cast<const uchar*>(text.data());
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < size && (p[i] == '+' || p[i] == '-')) negative = p[i++] == '-';
+    const quint64 limit = negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
+    quint64 value = 0;
+    if (size - i > 2 && p[i] == '0' && p[i + 1] == 'x') {
+        for (i += 2; i < size; ++i) {
+            const int digit = hexValue(p[i]);
+            if (digit < 0 || value > (limit - quint64(digit)) / 16) return std::nullopt;
+            value = value * 16 + quint64(digit);
+        }
+    } else {
+        if (i == size) return std::nullopt;
+        for (; i < size; ++i) {
+            if (!isDigit(p[i])) return std::nullopt;
+            const quint64 digit = p[i] - '0';
+            if (value > (limit - digit) / 10) return std::nullopt;
+            value = value * 10 + digit;
+        }
+    }
+    // Two's complement: -(2^63) comes out right through the unsigned negation.
+    return negative ? qint64(~value + 1) : qint64(value);
+}
+
+QMap<QString, QString> M3uParser::parseAttributes(QByteArrayView text)
+{
+    QMap<QString, QString> attributes;
+    Utf8Decoder decoder;
+    forEachAttribute(text, [&](QByteArrayView name, QByteArrayView value) {
+        attributes.insert(QString::fromLatin1(name).toLower(), decoder.decode(value));
+    });
+    return attributes;
+}
+
+QStringList M3uParser::epgUrls(const QMap<QString, QString>& header)
+{
+    auto it = header.constFind(QStringLiteral("url-tvg"));
+    if (it == header.cend()) it = header.constFind(QStringLiteral("x-tvg-url"));
+    if (it == header.cend()) return {};
+    QStringList urls;
+    const QByteArray value = it->toUtf8();
+    for (QByteArrayView piece : QByteArrayView(value).tokenize(',')) {
+        piece = trimmed(piece);
+        if (!piece.isEmpty()) urls.append(QString::fromUtf8(piece));
+    }
+    return urls;
+}
+
+QString Utf8Decoder::decode(QByteArrayView bytes)
+{
+    QString text(decoder_.requiredSpace(bytes.size()), Qt::Uninitialized);
+    const QChar* end = decoder_.appendToBuffer(text.data(), bytes);
+    text.truncate(end - text.constData());
+    return text;
+}
+
+const QString& Utf8Decoder::decodeScratch(QByteArrayView bytes)
+{
+    const qsizetype space = decoder_.requiredSpace(bytes.size());
+    if (scratch_.capacity() < space || scratch_.isDetached() == false) scratch_ = QString(space, Qt::Uninitialized);
+    scratch_.resize(space);
+    const QChar* end = decoder_.appendToBuffer(scratch_.data(), bytes);
+    scratch_.truncate(end - scratch_.constData());
+    return scratch_;
+}
