@@ -1,5 +1,7 @@
 #include "core/m3u/m3u_parser.h"
 
+#include "core/models/text_rules.h"
+
 namespace {
 
 // Length of the white-space character whose encoding starts at p (at most `left` bytes are
@@ -152,10 +154,9 @@ QStringList M3uParser::epgUrls(const QMap<QString, QString>& header)
     if (it == header.cend()) it = header.constFind(QStringLiteral("x-tvg-url"));
     if (it == header.cend()) return {};
     QStringList urls;
-    const QByteArray value = it->toUtf8();
-    for (QByteArrayView piece : QByteArrayView(value).tokenize(',')) {
-        piece = trimmed(piece);
-        if (!piece.isEmpty()) urls.append(QString::fromUtf8(piece));
+    for (QStringView piece : QStringView(*it).tokenize(u',')) {
+        piece = trimText(piece);
+        if (!piece.isEmpty()) urls.append(piece.toString());
     }
     return urls;
 }

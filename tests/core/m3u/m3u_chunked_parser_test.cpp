@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include "core/m3u/m3u_chunked_parser.h"
+
+#include <map>
+#include <vector>
+
+using namespace std::literals;
+
+namespace {
+
+// One line per entry with only the fields that are set, so a table row reads like the entry.
+std::string describe(const Channel& c)
+{
+    std::string out = "name=" + c.name.toStdString() + " | url=" + c.url.toStdString();
+    auto add = [&](const char* label, const std::optional<QString>& value) {
+        if (value) out += std::string(" | ") + label + "=" + value->toStdString();
+    };
+    add("id", c.tvgId);
+    add("tvgName", c.tvgName);
+    add("logo", c.logo);
+    add("group", c.group);
+    if (c.number) out += " | number=" + std::to_string(*c.number);
+    if (c.catchup) {
+        const CatchupInfo& info = *c.catchup;
+        out += " | catchup=" + (info.type ? info.type->toStdString() : "-") + "/" +
+               (info.days ? std::to_string(*info.days) : "-") + "/" +
+               (info.source ? info.source->toStdString() : "-");
+    }
+    for (auto it = c.headers.cbegin(); it != c.headers.cend(); ++it)
+        out += " | " + it.key().toStdString() + ":" + it.value().toStdString();
+    add("country", c.country);
+    add("language", c.language);
+    return out;
+}
+
+std::vector<std::string> describe(const Playlist& playlist)
+{
+    std::vector<std::string> lines;
+    for (const ChannelPtr& c : playlist.channels()) lines.push_back(describe(*c));
+    return lines;
+}
+
+// The chunk sizes every case runs with: byte by byte, an odd size that cuts characters and
+// lines anywhere, and the whole text at once.
+const qsizetype kChunkSizes[] = {1, 7, 1 << 30};
+
+struct Parse {
+    std::optional<qint64> cap;
+    M3uAccumulator::Sink sink;
+    std::function<std::unique_ptr<CategoryRefiner>()> refiner;
+    qsizetype maxLineBytes = M3uChunkedParser::kMaxLineBytes;
+};
+
+struct Result {
+    PlaylistPtr playlist;
+    qint64 overlong = 0;
+};
+
+Result parseInChunks(QByteArrayView text, qsizetype chunkSize, const Parse& options = {})
+{
+    M3uChunkedParser parser(options.cap, options.sink, options.refiner ? options.refiner() : nullptr,
+                            options.maxLineBytes);
+    for (qsizetype at = 0; at < text.size(); at += chunkSize)
+        parser.add(text.sliced(at, std::min(chunkSize, text.size() - at)));
+    Result result{parser.finish(), parser.overlongLines()};
+    return result;
+}
+
+TEST(M3uChunkedParser, BuildsEntriesAlikeForEveryChunking)
+{
+    struct Case {
+        const char* what;
+        std::string_view text;
+        std::vector<std::string> entries;
+    };
+    const Case cases[] = {
+        {"comma inside a quoted value",
+         "#EXTM3U\n#EXTINF:-1 tvg-id=\"a.b\" tvg-name=\"A\" group-title=\"News, Sports\",A HD\nhttp://h/1\n",
+         {"name=A HD | url=http://h/1 | id=a.b | tvgName=A | group=News, Sports"}},
+        {"empty title falls back to tvg-name", "#EXTINF:-1 tvg-name=\" T \",\nhttp://h/2",
+         {"name=T | url=http://h/2 | tvgName=T"}},
+        {"blank title and tvg-name fall back to the URL", "#EXTINF:-1 tvg-name=\"  \",  \n  http://h/3  \n",
+         {"name=http://h/3 | url=http://h/3"}},
+        {"only comma inside an unclosed quote separates", "#EXTINF:-1 group-title=\"a,b\nhttp://h/4\n",
+         {"name=b | url=http://h/4"}},
+        {"CR LF line ends", "#EXTM3U\r\n#EXTINF:-1 tvg-id=\"x\",X\r\nhttp://h/5\r\n",
+         {"name=X | url=http://h/5 | id=x"}},
+        {"a lone CR does not end a line", "#EXTINF:-1,A\rB\nhttp://h/6\n", {"name=A\rB | url=http://h/6"}},
+        {"#EXTGRP before #EXTINF", "#EXTGRP:Films\n#EXTINF:-1,F\nhttp://h/7\n",
+         {"name=F | url=http://h/7 | group=Films"}},
+        {"#EXTGRP after #EXTINF, blank group-title", "#EXTINF:-1 group-title=\" \",F\n#EXTGRP: Films \nhttp://h/8\n",
+         {"name=F | url=http://h/8 | group=Films"}},
+        {"group-title wins over #EXTGRP", "#EXTINF:-1 group-title=\"Kids\",F\n#EXTGRP:Films\nhttp://h/9\n",
+         {"name=F | url=http://h/9 | group=Kids"}},
+        {"request headers from VLC options",
+         "#EXTINF:-1,V\n#EXTVLCOPT:http-user-agent=Foo/1\n#EXTVLCOPT: HTTP-Referrer = r \n"
+         "#EXTVLCOPT:network-caching=1000\n#EXTVLCOPT:http-referrer=\n#EXTVLCOPT:no-equals\nhttp://h/10\n",
+         {"name=V | url=http://h/10 | Referer:r | User-Agent:Foo/1"}},
+        {"a later option replaces the value",
+         "#EXTVLCOPT:http-user-agent=A\n#EXTVLCOPT:http-user-agent=B\nhttp://h/11\n",
+         {"name=http://h/11 | url=http://h/11 | User-Agent:B"}},
+        {"header values that could inject headers are dropped",
+         "#EXTVLCOPT:http-user-agent=Good\n#EXTVLCOPT:http-user-agent=a\rX-Evil: 1\n"
+         "#EXTVLCOPT:http-referrer=r\x01\n#EXTVLCOPT:http-referrer=a\0b\nhttp://h/12\n"sv,
+         {"name=http://h/12 | url=http://h/12 | Referer:r\x01 | User-Agent:Good"}},
+        {"two URL lines in a row", "#EXTINF:-1 tvg-id=\"1\",One\nhttp://h/a\nhttp://h/b\n",
+         {"name=One | url=http://h/a | id=1", "name=http://h/b | url=http://h/b"}},
+        {"second #EXTINF replaces attributes and title, keeps group and headers",
+         "#EXTGRP:G\n#EXTVLCOPT:http-referrer=r\n#EXTINF:-1 tvg-id=\"old\" tvg-logo=\"l\",Old\n"
+         "#EXTINF:-1 tvg-id=\"new\",New\nhttp://h/13\n",
+         {"name=New | url=http://h/13 | id=new | group=G | Referer:r"}},
+        {"comments keep the pending entry; prefixes are case-sensitive",
+         "#EXTINF:-1,Kept\n#KODIPROP:x=y\n# comment\n#extinf:-1,Lower\nhttp://h/14\n",
+         {"name=Kept | url=http://h/14"}},
+        {"numbers",
+         "#EXTINF:-1 tvg-chno=\"12\",A\nu1\n#EXTINF:-1 tvg-chno=\"x\" channel-number=\"5\",B\nu2\n"
+         "#EXTINF:-1 channel-number=\" 5 \",C\nu3\n#EXTINF:-1 tvg-chno=\"0x1F\",D\nu4\n"
+         "#EXTINF:-1 tvg-chno=\"99999999999999999999\",E\nu5\n",
+         {"name=A | url=u1 | number=12", "name=B | url=u2", "name=C | url=u3 | number=5",
+          "name=D | url=u4 | number=31", "name=E | url=u5"}},
+        {"catch-up",
+         "#EXTINF:-1 catchup=\"append\" catchup-days=\"7\" catchup-source=\"?utc={utc}\",A\nu1\n"
+         "#EXTINF:-1 catchup-days=\"3\",B\nu2\n#EXTINF:-1 catchup=\" \" catchup-days=\"n\",C\nu3\n",
+         {"name=A | url=u1 | catchup=append/7/?utc={utc}", "name=B | url=u2 | catchup=-/3/-",
+          "name=C | url=u3"}},
+        {"country, language and logo are trimmed",
+         "#EXTINF:-1 tvg-country=\" ES \" tvg-language=\"Spanish\" tvg-logo=\" http://l/1.png\",A\nu1\n",
+         {"name=A | url=u1 | logo=http://l/1.png | country=ES | language=Spanish"}},
+        {"duration forms",
+         "#EXTINF:0.5 tvg-id=\"a\",A\nu1\n#EXTINF:-1tvg-id=\"b\",B\nu2\n#EXTINF:tvg-id=\"c\",C\nu3\n"
+         "#EXTINF: -12.5e tvg-id=\"d\",D\nu4\n",
+         {"name=A | url=u1 | id=a", "name=B | url=u2 | id=b", "name=C | url=u3 | id=c",
+          "name=D | url=u4 | id=d"}},
+        {"upper-case and repeated attribute names",
+         "#EXTINF:-1 TVG-ID=\"A\" tvg-id=\"B\" Group-Title=\"G\",T\nu1\n",
+         {"name=T | url=u1 | id=B | group=G"}},
+        {"Unicode white space and a byte order mark are trimmed",
+         "\xC2\xA0#EXTINF:-1 tvg-id=\"\xE3\x80\x80x\xEF\xBB\xBF\",\xE2\x80\x83T\xC2\xA0\nu1\xE2\x80\xA8\n",
+         {"name=T | url=u1 | id=x"}},
+        {"multi-byte characters split across chunks",
+         "#EXTINF:-1 group-title=\"Espa\xC3\xB1" "a\",Caf\xC3\xA9 \xF0\x9F\x98\x80\nhttp://h/\xE2\x82\xAC\n",
+         {"name=Caf\xC3\xA9 \xF0\x9F\x98\x80 | url=http://h/\xE2\x82\xAC | group=Espa\xC3\xB1" "a"}},
+        {"malformed UTF-8 is replaced", "#EXTINF:-1,A\xFF" "B\xE2\x82\nu\xC3\n",
+         {"name=A\xEF\xBF\xBD" "B\xEF\xBF\xBD\xEF\xBF\xBD | url=u\xEF\xBF\xBD"}},
+        {"no final line feed", "#EXTINF:-1,Last\nhttp://h/15", {"name=Last | url=http://h/15"}},
+    };
+    for (const Case& c : cases) {
+        const QByteArrayView text(c.text.data(), qsizetype(c.text.size()));
+        for (qsizetype chunk : kChunkSizes) {
+            const Result r = parseInChunks(text, chunk);
+            EXPECT_EQ(describe(*r.playlist), c.entries) << c.what << ", chunks of " << chunk;
+        }
+    }
+}
+
+TEST(M3uChunkedParser, ReadsTheHeaderAndItsGuideUrls)
+{
+    struct Case {
+        const char* text;
+        QStringList epgUrls;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBF#EXTM3U url-tvg=\"a, ,b\" x-tvg-url=\"c\"\n", {"a", "b"}},
+        {"#EXTM3U X-TVG-URL=\" c \"\n", {"c"}},
+        {"#EXTM3U url-tvg=\"old\"\n#EXTINF:-1,A\nu\n#EXTM3U url-tvg=\"new\"\n", {"new"}},
+        {"#EXTM3U\n", {}},
+    };
+    for (const Case& c : cases) {
+        for (qsizetype chunk : kChunkSizes) {
+            const Result r = parseInChunks(c.text, chunk);
+            EXPECT_EQ(r.playlist->epgUrls(), c.epgUrls) << c.text << ", chunks of " << chunk;
+        }
+    }
+    const PlaylistPtr p = parseInChunks("#EXTM3U X-TVG-URL=\" c \" tvg-shift=\"+1\"\n", 1).playlist;
+    EXPECT_EQ(p->attributes(), (QMap<QString, QString>{{"x-tvg-url", " c "}, {"tvg-shift", "+1"}}));
+}
+
+TEST(M3uChunkedParser, SharesRepeatedTexts)
+{
+    const char* text = "#EXTINF:-1 tvg-name=\"A\" tvg-country=\"ES\" tvg-language=\"es\" group-title=\"G\",A\nu1\n"
+                       "#EXTINF:-1 tvg-name=\"B\" tvg-country=\" ES\" tvg-language=\"ES\",B2\n#EXTGRP:G\nu2\n"
+                       "#EXTINF:-1 tvg-name=\"C\",\nu3\n";
+    const QList<ChannelPtr> c = parseInChunks(text, 7).playlist->channels();
+    ASSERT_EQ(c.size(), 3);
+    // A guide name equal to the name is the same text, whether the name came from the title
+    // or from the guide name itself; a different one is its own text.
+    EXPECT_EQ(c[0]->tvgName->constData(), c[0]->name.constData());
+    EXPECT_EQ(c[2]->tvgName->constData(), c[2]->name.constData());
+    EXPECT_EQ(*c[1]->tvgName, "B");
+    EXPECT_EQ(c[0]->country->constData(), c[1]->country->constData());
+    EXPECT_EQ(c[0]->group->constData(), c[1]->group->constData());
+    // Country and language share one table; "ES" from a language is the same text too.
+    EXPECT_EQ(c[1]->language->constData(), c[0]->country->constData());
+    EXPECT_FALSE(c[2]->country);
+}
+
+TEST(M3uChunkedParser, CapCountsWhatItLeavesOut)
+{
+    const QByteArray text = "#EXTM3U url-tvg=\"g\"\n#EXTINF:-1,1\nu1\n#EXTINF:-1,2\nu2\n#EXTINF:-1,3\nu3\nu4\n"
+                            "#EXTINF:-1,5\nu5\n";
+    for (qsizetype chunk : kChunkSizes) {
+        const PlaylistPtr p = parseInChunks(text, chunk, {.cap = 2}).playlist;
+        EXPECT_EQ(describe(*p), (std::vector<std::string>{"name=1 | url=u1", "name=2 | url=u2"}));
+        EXPECT_EQ(p->omitted(), 3);
+    }
+    // A zero cap keeps nothing.
+    EXPECT_EQ(parseInChunks(text, 7, {.cap = 0}).playlist->omitted(), 5);
+}
+
+TEST(M3uChunkedParser, SinkReceivesEntriesInsteadOfTheList)
+{
+    std::vector<std::string> received;
+    M3uChunkedParser parser(2, [&](const ChannelPtr& c) { received.push_back(describe(*c)); });
+    parser.add("#EXTM3U url-tvg=\"g1,g2\" x=\"y\"\n#EXTINF:-1,A\nu1\nu2\nu");
+    EXPECT_EQ(parser.accumulator().kept(), 2);
+    parser.add("3\n");
+    const PlaylistPtr p = parser.finish();
+    EXPECT_EQ(received, (std::vector<std::string>{"name=A | url=u1", "name=u2 | url=u2"}));
+    EXPECT_TRUE(p->channels().isEmpty());
+    EXPECT_EQ(p->omitted(), 1);
+    EXPECT_EQ(p->epgUrls(), (QStringList{"g1", "g2"}));
+    EXPECT_EQ(p->attributes().value("x"), "y");
+}
+
+class FakeRefiner : public CategoryRefiner {
+public:
+    explicit FakeRefiner(std::vector<std::string>* calls) : m_calls(calls) {}
+    std::optional<QString> refine(const std::optional<QString>& group, const QString& name,
+                                  const QString& url) override
+    {
+        m_calls->push_back(group.value_or("-").toStdString() + "/" + name.toStdString() + "/" + url.toStdString());
+        if (name == "Dark S01E02") return QStringLiteral("Drama");
+        return std::nullopt;
+    }
+    QStringList order() const override { return {"Drama", "News"}; }
+
+private:
+    std::vector<std::string>* m_calls;
+};
+
+TEST(M3uChunkedParser, RefinerRegroupsEntries)
+{
+    const char* text = "#EXTINF:-1 group-title=\"Drama\",Other\nhttp://h/live/u/p/1.ts\n"
+                       "#EXTINF:-1,Dark S01E02\nhttp://h/series/u/p/9.mp4\n"
+                       "#EXTINF:-1 group-title=\"Old\",Same\nhttp://h/movie/u/p/2.mkv\n";
+    std::vector<std::string> calls;
+    Parse options{.refiner = [&] { return std::make_unique<FakeRefiner>(&calls); }};
+    const PlaylistPtr p = parseInChunks(text, 7, options).playlist;
+    EXPECT_EQ(calls, (std::vector<std::string>{"Drama/Other/http://h/live/u/p/1.ts",
+                                               "-/Dark S01E02/http://h/series/u/p/9.mp4",
+                                               "Old/Same/http://h/movie/u/p/2.mkv"}));
+    const QList<ChannelPtr>& c = p->channels();
+    ASSERT_EQ(c.size(), 3);
+    EXPECT_EQ(*c[1]->group, "Drama");
+    EXPECT_EQ(c[1]->group->constData(), c[0]->group->constData()); // one stored text per group
+    EXPECT_EQ(*c[2]->group, "Old");
+    EXPECT_EQ(p->categoryOrder(), (QStringList{"Drama", "News"}));
+}
+
+TEST(M3uChunkedParser, SkipsAndCountsOverlongLines)
+{
+    // A bound of 16 bytes stands for the real 16 MiB.
+    const QByteArray longLine = "http://h/" + QByteArray(40, 'x');
+    struct Case {
+        QByteArray text;
+        std::vector<std::string> entries;
+        qint64 overlong;
+    };
+    const Case cases[] = {
+        {"#EXTINF:-1,A\n" + longLine + "\n#EXTINF:-1,B\nhttp://h/b\n", {"name=B | url=http://h/b"}, 1},
+        {longLine + longLine, {}, 1},                                          // no line feed at all
+        {longLine + "\r\n" + longLine + "\nhttp://h/c", {"name=http://h/c | url=http://h/c"}, 2},
+        {"0123456789abcdef\n", {"name=0123456789abcdef | url=0123456789abcdef"}, 0}, // exactly the bound
+    };
+    for (const Case& c : cases) {
+        for (qsizetype chunk : kChunkSizes) {
+            const Result r = parseInChunks(c.text, chunk, {.maxLineBytes = 16});
+            EXPECT_EQ(describe(*r.playlist), c.entries) << c.text.constData() << ", chunks of " << chunk;
+            EXPECT_EQ(r.overlong, c.overlong) << c.text.constData() << ", chunks of " << chunk;
+        }
+    }
+}
+
+} // namespace
