@@ -46,9 +46,9 @@ std::vector<std::string> describe(const Playlist& playlist)
 const qsizetype kChunkSizes[] = {1, 7, 1 << 30};
 
 struct Parse {
-    std::optional<qint64> cap;
-    M3uAccumulator::Sink sink;
-    std::function<std::unique_ptr<CategoryRefiner>()> refiner;
+    std::optional<qint64> cap = {};
+    M3uAccumulator::Sink sink = {};
+    std::function<std::unique_ptr<CategoryRefiner>()> refiner = {};
     qsizetype maxLineBytes = M3uChunkedParser::kMaxLineBytes;
 };
 
