@@ -18,14 +18,19 @@ struct Fetched {
 
 QCoro::Task<Fetched> fetch(QUrl url, QByteArray range = {}, int transferTimeoutMs = 0)
 {
-    QNetworkAccessManager manager;
+    // The coroutine resumes inside the reply's finished() signal, so the reply and its manager
+    // must outlive this frame: delete them later, never directly.
+    auto* manager = new QNetworkAccessManager;
     QNetworkRequest request(url);
     if (!range.isEmpty()) request.setRawHeader("Range", range);
     if (transferTimeoutMs > 0) request.setTransferTimeout(transferTimeoutMs);
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    co_await reply.get();
-    co_return Fetched{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
-                      reply->error()};
+    QNetworkReply* reply = manager->get(request);
+    co_await reply;
+    Fetched fetched{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
+                    reply->error()};
+    reply->deleteLater();
+    manager->deleteLater();
+    co_return fetched;
 }
 
 } // namespace
