@@ -3,7 +3,7 @@
 #include "core/models/episode_title.h"
 #include "core/models/stream_path.h"
 #include "core/models/text_rules.h"
-#include "core/sources/series_info_keys.h"
+#include "core/sources/xtream_api.h"
 
 #include <simdjson.h>
 
@@ -188,7 +188,7 @@ template <typename T>
 std::optional<T> byTitle(const QHash<QString, T>& map, QStringView title)
 {
     if (map.isEmpty()) return std::nullopt;
-    for (const QString& key : seriesInfoKeys(title)) {
+    for (const QString& key : seriesInfoKeys(title.toString())) {
         const auto it = map.constFind(key);
         if (it != map.cend()) return *it;
     }

@@ -1,7 +1,7 @@
 #include "core/lists/xtream_categories_builder.h"
 
 #include "core/models/text_rules.h"
-#include "core/sources/series_info_keys.h"
+#include "core/sources/xtream_api.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
