@@ -40,7 +40,8 @@ bool validateNested(ondemand::value value)
         for (auto member : object) {
             ondemand::field field;
             std::string_view key;
-            if (std::move(member).get(field) || field.unescaped_key().get(key) || !validateNested(field.value()))
+            if (std::move(member).get(field) || field.unescaped_key().get(key) ||
+                !validateNested(field.value()))
                 return false;
         }
         return true;
@@ -107,15 +108,14 @@ bool readMember(ondemand::value value, JsonMember& member)
     }
     case ondemand::json_type::array:
     case ondemand::json_type::object: {
-        member.type =
-            type == ondemand::json_type::array ? JsonMember::Type::array : JsonMember::Type::object;
+        member.type = type == ondemand::json_type::array ? JsonMember::Type::array : JsonMember::Type::object;
         const char* begin = value.raw_json_token().data();
         if (!validateNested(value)) return false;
         const char* end = nullptr;
         if (value.current_location().get(end) || end < begin) return false;
         std::string_view raw(begin, size_t(end - begin));
-        while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t' || raw.back() == '\n' ||
-                                raw.back() == '\r'))
+        while (!raw.empty() &&
+               (raw.back() == ' ' || raw.back() == '\t' || raw.back() == '\n' || raw.back() == '\r'))
             raw.remove_suffix(1);
         member.text = raw;
         return true;
@@ -180,7 +180,8 @@ struct JsonArrayScanner::Decoder {
     {
         view.members_.clear();
         ondemand::document document;
-        const simdjson::error_code error = parser.iterate(data, size, size + simdjson::SIMDJSON_PADDING).get(document);
+        const simdjson::error_code error =
+            parser.iterate(data, size, size + simdjson::SIMDJSON_PADDING).get(document);
         if (error == simdjson::UTF8_ERROR) return Result::badUtf8;
         if (error) return Result::invalid;
         ondemand::object object;
@@ -282,7 +283,8 @@ void JsonArrayScanner::add(QByteArrayView chunk)
             const void* found = std::memchr(data + i, '"', size_t(size - i));
             const qsizetype end = found ? static_cast<const char*>(found) - data : size;
             qsizetype run = 0;
-            while (end - run > i && data[end - run - 1] == '\\') ++run;
+            while (end - run > i && data[end - run - 1] == '\\')
+                ++run;
             if (run == end - i && escaped_) ++run;
             const bool odd = (run & 1) != 0;
             if (!found) {

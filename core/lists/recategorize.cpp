@@ -3,7 +3,8 @@
 ChannelPtr recategorizedEntry(const ChannelPtr& entry, const XtreamCategories& categories,
                               XtreamCategories::CategoryMemo& memo)
 {
-    std::optional<QString> category = categories.regroupedCategory(entry->group, entry->name, entry->url, memo);
+    std::optional<QString> category =
+        categories.regroupedCategory(entry->group, entry->name, entry->url, memo);
     if (!category) return entry;
     return entry->withNameAndGroup(entry->name, std::move(category));
 }
@@ -25,8 +26,8 @@ PlaylistPtr recategorized(const PlaylistPtr& playlist, const XtreamCategories& c
         }
         if (changed) regrouped.append(std::move(entry));
     }
-    return std::make_shared<const Playlist>(changed ? regrouped : entries, playlist->omitted(), playlist->epgUrls(),
-                                            playlist->attributes(), categories.order());
+    return std::make_shared<const Playlist>(changed ? regrouped : entries, playlist->omitted(),
+                                            playlist->epgUrls(), playlist->attributes(), categories.order());
 }
 
 RecategorizedChannels::RecategorizedChannels(QList<ChannelPtr> entries, XtreamCategories categories)

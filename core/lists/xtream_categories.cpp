@@ -88,8 +88,7 @@ void appendList(QByteArray& out, const char* key, const QStringList& list)
     out.append(']');
 }
 
-template <typename T>
-void appendMap(QByteArray& out, const char* key, const QHash<QString, T>& map)
+template <typename T> void appendMap(QByteArray& out, const char* key, const QHash<QString, T>& map)
 {
     out.append(",\"").append(key).append("\":{");
     bool first = true;
@@ -184,8 +183,7 @@ std::optional<T> valueAt(const QHash<QString, T>& map, const std::optional<QStri
     return *it;
 }
 
-template <typename T>
-std::optional<T> byTitle(const QHash<QString, T>& map, QStringView title)
+template <typename T> std::optional<T> byTitle(const QHash<QString, T>& map, QStringView title)
 {
     if (map.isEmpty()) return std::nullopt;
     for (const QString& key : seriesInfoKeys(title.toString())) {
@@ -198,15 +196,15 @@ std::optional<T> byTitle(const QHash<QString, T>& map, QStringView title)
 } // namespace
 
 XtreamCategories::XtreamCategories(QStringList liveOrder, QStringList movieOrder, QStringList seriesOrder,
-                                   QHash<QString, QString> liveByStream, QHash<QString, QString> movieByStream,
-                                   QHash<QString, QString> seriesByKey, QHash<QString, double> movieRatings,
-                                   QHash<QString, double> seriesRatings, QHash<QString, qint64> movieAdded,
-                                   QHash<QString, qint64> seriesAdded)
-    : m_liveOrder(std::move(liveOrder)), m_movieOrder(std::move(movieOrder)), m_seriesOrder(std::move(seriesOrder)),
-      m_liveByStream(std::move(liveByStream)), m_movieByStream(std::move(movieByStream)),
-      m_seriesByKey(std::move(seriesByKey)), m_movieRatings(std::move(movieRatings)),
-      m_seriesRatings(std::move(seriesRatings)), m_movieAdded(std::move(movieAdded)),
-      m_seriesAdded(std::move(seriesAdded))
+                                   QHash<QString, QString> liveByStream,
+                                   QHash<QString, QString> movieByStream, QHash<QString, QString> seriesByKey,
+                                   QHash<QString, double> movieRatings, QHash<QString, double> seriesRatings,
+                                   QHash<QString, qint64> movieAdded, QHash<QString, qint64> seriesAdded)
+    : m_liveOrder(std::move(liveOrder)), m_movieOrder(std::move(movieOrder)),
+      m_seriesOrder(std::move(seriesOrder)), m_liveByStream(std::move(liveByStream)),
+      m_movieByStream(std::move(movieByStream)), m_seriesByKey(std::move(seriesByKey)),
+      m_movieRatings(std::move(movieRatings)), m_seriesRatings(std::move(seriesRatings)),
+      m_movieAdded(std::move(movieAdded)), m_seriesAdded(std::move(seriesAdded))
 {
 }
 

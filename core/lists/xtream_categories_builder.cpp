@@ -85,8 +85,9 @@ std::optional<std::string_view> panelText(const JsonMember* value, std::string& 
         if (real == std::trunc(real)) {
             // Exact digits, however large (1e20 gives twenty-one digits).
             scratch.resize(400);
-            const auto end =
-                std::to_chars(scratch.data(), scratch.data() + scratch.size(), real, std::chars_format::fixed, 0).ptr;
+            const auto end = std::to_chars(scratch.data(), scratch.data() + scratch.size(), real,
+                                           std::chars_format::fixed, 0)
+                                 .ptr;
             scratch.resize(size_t(end - scratch.data()));
             if (scratch == "-0") scratch = "0";
             return scratch;
@@ -110,7 +111,8 @@ std::optional<double> parseReal(std::string_view text)
     if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || text.empty()) return std::nullopt;
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || text.empty())
+        return std::nullopt;
     return value;
 }
 
@@ -282,7 +284,8 @@ void XtreamCategoriesBuilder::addVodStream(const JsonObjectView& object)
     const std::optional<std::string_view> idText = panelText(object.find("stream_id"), scratch);
     if (!idText) return;
     const QString id = toQString(*idText);
-    if (const QString* category = m_movie.nameOf(object.find("category_id"))) m_movieByStream.insert(id, *category);
+    if (const QString* category = m_movie.nameOf(object.find("category_id")))
+        m_movieByStream.insert(id, *category);
     if (const std::optional<double> rating = panelRating(object)) m_movieRatings.insert(id, *rating);
     if (const std::optional<qint64> added = panelEpoch(object.find("added"))) m_movieAdded.insert(id, *added);
 }

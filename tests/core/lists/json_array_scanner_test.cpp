@@ -12,12 +12,14 @@ struct ScanResult {
     qint64 failed = 0;
 };
 
-ScanResult scan(const QByteArray& body, qsizetype chunkSize, qsizetype limit = JsonArrayScanner::defaultElementLimit)
+ScanResult scan(const QByteArray& body, qsizetype chunkSize,
+                qsizetype limit = JsonArrayScanner::defaultElementLimit)
 {
     ScanResult result;
-    JsonArrayScanner scanner([&](const JsonObjectView& object) { result.objects.append(object.toQJsonObject()); },
-                             limit);
-    for (qsizetype at = 0; at < body.size(); at += chunkSize) scanner.add(QByteArrayView(body).sliced(at, std::min(chunkSize, body.size() - at)));
+    JsonArrayScanner scanner(
+        [&](const JsonObjectView& object) { result.objects.append(object.toQJsonObject()); }, limit);
+    for (qsizetype at = 0; at < body.size(); at += chunkSize)
+        scanner.add(QByteArrayView(body).sliced(at, std::min(chunkSize, body.size() - at)));
     EXPECT_EQ(scanner.objectCount(), result.objects.size());
     result.failed = scanner.failedCount();
     return result;
@@ -107,7 +109,8 @@ TEST(JsonArrayScanner, ElementSplitAcrossChunksIsHandedOverOnceWhole)
 
 TEST(JsonArrayScanner, MalformedUtf8IsReplacedNotFatal)
 {
-    const QByteArray body = QByteArrayLiteral("[{\"name\":\"a\xFF" "b\xC3\"}]");
+    const QByteArray body = QByteArrayLiteral("[{\"name\":\"a\xFF"
+                                              "b\xC3\"}]");
     const ScanResult result = scan(body, 1);
     ASSERT_EQ(result.objects.size(), 1);
     EXPECT_EQ(result.objects[0].toObject()["name"].toString(), QStringLiteral("a\uFFFDb\uFFFD"));

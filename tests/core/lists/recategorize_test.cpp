@@ -17,8 +17,8 @@ ChannelPtr entry(const char* name, const char* url, std::optional<QString> group
 
 XtreamCategories panel()
 {
-    return XtreamCategories({"News"}, {"Films"}, {"Drama"}, {{"1", "News"}}, {{"10", "Films"}}, {{"dark", "Drama"}},
-                            {}, {}, {}, {});
+    return XtreamCategories({"News"}, {"Films"}, {"Drama"}, {{"1", "News"}}, {{"10", "Films"}},
+                            {{"dark", "Drama"}}, {}, {}, {}, {});
 }
 
 QList<ChannelPtr> sampleEntries()
@@ -35,8 +35,8 @@ QList<ChannelPtr> sampleEntries()
 TEST(Recategorize, RegroupsChangedEntriesAndKeepsTheOthers)
 {
     const QList<ChannelPtr> entries = sampleEntries();
-    const auto playlist = std::make_shared<const Playlist>(entries, 4, QStringList{"http://g"},
-                                                           QMap<QString, QString>{{"x", "y"}}, QStringList{"Old"});
+    const auto playlist = std::make_shared<const Playlist>(
+        entries, 4, QStringList{"http://g"}, QMap<QString, QString>{{"x", "y"}}, QStringList{"Old"});
     const PlaylistPtr result = recategorized(playlist, panel());
     ASSERT_NE(result, playlist);
     const QList<ChannelPtr>& out = result->channels();
@@ -94,7 +94,8 @@ TEST(Recategorize, RefinerAnswersOnlyForADifferentCategory)
     XtreamCategoryRefiner refiner(panel());
     EXPECT_EQ(refiner.refine(QString("Old"), "Uno", "http://h/live/u/p/1.ts"), QStringLiteral("News"));
     EXPECT_EQ(refiner.refine(QString("News"), "Uno", "http://h/live/u/p/1.ts"), std::nullopt);
-    EXPECT_EQ(refiner.refine(std::nullopt, "Dark 1x01", "http://h/series/u/p/9.mkv"), QStringLiteral("Drama"));
+    EXPECT_EQ(refiner.refine(std::nullopt, "Dark 1x01", "http://h/series/u/p/9.mkv"),
+              QStringLiteral("Drama"));
     EXPECT_EQ(refiner.refine(std::nullopt, "Other", "http://h/live/u/p/3.ts"), std::nullopt);
     EXPECT_EQ(refiner.order(), (QStringList{"News", "Films", "Drama"}));
 }

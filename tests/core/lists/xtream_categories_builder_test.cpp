@@ -88,10 +88,12 @@ TEST(XtreamCategoriesBuilder, ReadsRatingsAndAddedTimes)
         feed(builder, &XtreamCategoriesBuilder::addVodStream, ("[" + std::string(c.object) + "]").c_str());
         const XtreamCategories categories = builder.build();
         const auto rating = categories.movieRatings().constFind("1");
-        EXPECT_EQ(rating == categories.movieRatings().cend() ? std::nullopt : std::optional<double>(*rating), c.rating)
+        EXPECT_EQ(rating == categories.movieRatings().cend() ? std::nullopt : std::optional<double>(*rating),
+                  c.rating)
             << c.object;
         const auto added = categories.movieAdded().constFind("1");
-        EXPECT_EQ(added == categories.movieAdded().cend() ? std::nullopt : std::optional<qint64>(*added), c.added)
+        EXPECT_EQ(added == categories.movieAdded().cend() ? std::nullopt : std::optional<qint64>(*added),
+                  c.added)
             << c.object;
         EXPECT_TRUE(categories.movieByStream().isEmpty());
     }
@@ -99,13 +101,15 @@ TEST(XtreamCategoriesBuilder, ReadsRatingsAndAddedTimes)
 
 TEST(XtreamCategoriesBuilder, MoviesKeepTheLastObjectSeriesTheFirst)
 {
-    XtreamCategoriesBuilder builder(QJsonValue(),
-                                    list(R"([{"category_id":1,"category_name":"A"},{"category_id":2,"category_name":"B"}])"),
-                                    list(R"([{"category_id":5,"category_name":"Drama"},{"category_id":6,"category_name":"Crime"}])"));
+    XtreamCategoriesBuilder builder(
+        QJsonValue(),
+        list(R"([{"category_id":1,"category_name":"A"},{"category_id":2,"category_name":"B"}])"),
+        list(R"([{"category_id":5,"category_name":"Drama"},{"category_id":6,"category_name":"Crime"}])"));
     feed(builder, &XtreamCategoriesBuilder::addVodStream,
          R"([{"stream_id":9,"category_id":1,"rating":5},{"stream_id":9,"category_id":2,"rating":6}])");
-    feed(builder, &XtreamCategoriesBuilder::addSeries,
-         R"([{"name":"The Office!","category_id":5,"rating":"8","last_modified":"1600000000","added":"1500000000"},
+    feed(
+        builder, &XtreamCategoriesBuilder::addSeries,
+        R"([{"name":"The Office!","category_id":5,"rating":"8","last_modified":"1600000000","added":"1500000000"},
              {"name":"the  office!","category_id":6,"rating":"9","last_modified":"1700000000"},
              {"name":"Dark","category_id":"6","last_modified":"0","added":"1500000000"},
              {"name":"Lost","category_id":77},{"name":"  ","category_id":5},{"name":12,"category_id":5}])");

@@ -41,8 +41,8 @@ TEST(XtreamCategories, JsonFormRoundTripsWithItsKeysInOrder)
     const XtreamCategories categories = sample();
     const QByteArray json = categories.toJson();
     qsizetype last = -1;
-    for (const char* key : {"\"lo\":", "\"vo\":", "\"so\":", "\"l\":", "\"v\":", "\"s\":", "\"vr\":", "\"sr\":",
-                            "\"va\":", "\"sa\":"}) {
+    for (const char* key : {"\"lo\":", "\"vo\":", "\"so\":", "\"l\":", "\"v\":", "\"s\":", "\"vr\":",
+                            "\"sr\":", "\"va\":", "\"sa\":"}) {
         const qsizetype at = json.indexOf(key);
         EXPECT_GT(at, last) << key << " in " << json.constData();
         last = at;
@@ -94,12 +94,9 @@ TEST(XtreamCategories, IdOfTakesTheStreamFileUpToItsFirstDot)
         std::optional<QString> id;
     };
     const Case cases[] = {
-        {"http://h/movie/u/p/123.mkv", "123"},
-        {"  http://h/LIVE/u/p/7.ts?token=x  ", "7"},
-        {"http://h/series/u/p/1.2.mkv#t", "1"},
-        {"http://h/live/u/p/55", "55"},
-        {"http://h/movie/u/p", std::nullopt},
-        {"http://h/movie/u/p/123/", std::nullopt},
+        {"http://h/movie/u/p/123.mkv", "123"},     {"  http://h/LIVE/u/p/7.ts?token=x  ", "7"},
+        {"http://h/series/u/p/1.2.mkv#t", "1"},    {"http://h/live/u/p/55", "55"},
+        {"http://h/movie/u/p", std::nullopt},      {"http://h/movie/u/p/123/", std::nullopt},
         {"http://h/other/u/p/1.ts", std::nullopt},
     };
     for (const Case& c : cases)
@@ -131,7 +128,8 @@ TEST(XtreamCategories, CategoryOfEachKind)
     EXPECT_EQ(c.categoryFor(u"x", ContentKind::live, std::nullopt, memo), std::nullopt);
     EXPECT_EQ(c.categoryFor(u"x", ContentKind::live, QString("10"), memo), std::nullopt);
     EXPECT_EQ(c.categoryFor(u"x", ContentKind::movie, QString("10"), memo), QStringLiteral("Films"));
-    EXPECT_EQ(c.categoryFor(u"Dark S01E02", ContentKind::series, std::nullopt, memo), QStringLiteral("Drama"));
+    EXPECT_EQ(c.categoryFor(u"Dark S01E02", ContentKind::series, std::nullopt, memo),
+              QStringLiteral("Drama"));
     EXPECT_EQ(c.categoryFor(u" Dark ", ContentKind::series, std::nullopt, memo), QStringLiteral("Drama"));
     EXPECT_EQ(c.categoryFor(u"Lost 1x05", ContentKind::series, std::nullopt, memo), std::nullopt);
     EXPECT_EQ(memo.size(), 2);
@@ -139,7 +137,8 @@ TEST(XtreamCategories, CategoryOfEachKind)
 
     // The memo answers before the maps do.
     XtreamCategories::CategoryMemo primed{{"Dark", QString("Remembered")}};
-    EXPECT_EQ(c.categoryFor(u"Dark S02E01", ContentKind::series, std::nullopt, primed), QStringLiteral("Remembered"));
+    EXPECT_EQ(c.categoryFor(u"Dark S02E01", ContentKind::series, std::nullopt, primed),
+              QStringLiteral("Remembered"));
 }
 
 TEST(XtreamCategories, RegroupedCategoryOnlyWhenItDiffers)
@@ -150,9 +149,11 @@ TEST(XtreamCategories, RegroupedCategoryOnlyWhenItDiffers)
               QStringLiteral("Drama"));
     EXPECT_EQ(c.regroupedCategory(QString("Drama"), u"Dark S01E03", u"http://h/series/u/p/6.mkv", memo),
               std::nullopt);
-    EXPECT_EQ(c.regroupedCategory(QString("Old"), u"N", u"http://h/live/u/p/1.ts", memo), QStringLiteral("News"));
+    EXPECT_EQ(c.regroupedCategory(QString("Old"), u"N", u"http://h/live/u/p/1.ts", memo),
+              QStringLiteral("News"));
     EXPECT_EQ(c.regroupedCategory(QString("Old"), u"N", u"http://h/live/u/p/99.ts", memo), std::nullopt);
-    EXPECT_EQ(c.regroupedCategory(QString("Old"), u"M", u"http://h/movie/u/p/10.avi", memo), QStringLiteral("Films"));
+    EXPECT_EQ(c.regroupedCategory(QString("Old"), u"M", u"http://h/movie/u/p/10.avi", memo),
+              QStringLiteral("Films"));
     // A URL outside the panel's layout is live, without a stream id.
     EXPECT_EQ(c.regroupedCategory(QString("Old"), u"N", u"http://h/1.ts", memo), std::nullopt);
 }
