@@ -1,0 +1,495 @@
+#include "core/models/playlist_binary_format.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// Deflate cannot expand its input more than 1032 times; with the block length in front of
+// every block this bounds what a file can still hold.
+constexpr quint64 kMaxExpansion = 1032;
+// Longest text accepted from a snapshot (QString's own limit is near 2^30 characters).
+constexpr quint64 kMaxStringBytes = quint64(1) << 30;
+
+bool isAscii(QStringView text)
+{
+    char16_t bits = 0;
+    for (const QChar c : text)
+        bits |= c.unicode();
+    return bits < 0x80;
+}
+
+quint32 readLe32(const char* p)
+{
+    return quint32(quint8(p[0])) | quint32(quint8(p[1])) << 8 | quint32(quint8(p[2])) << 16 |
+           quint32(quint8(p[3])) << 24;
+}
+
+qint64 readLe64(const char* p)
+{
+    quint64 v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | quint8(p[i]);
+    return qint64(v);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+PlaylistBinaryOut::PlaylistBinaryOut(QIODevice& file)
+    : m_file(file), m_buffer(new char[kPlaylistBinaryBlockSize]),
+      m_compressor(libdeflate_alloc_compressor(kPlaylistBinaryCompressionLevel))
+{
+    if (!m_compressor) throw std::bad_alloc();
+    m_compressed.resize(4 +
+                        qsizetype(libdeflate_zlib_compress_bound(m_compressor, kPlaylistBinaryBlockSize)));
+}
+
+PlaylistBinaryOut::~PlaylistBinaryOut()
+{
+    libdeflate_free_compressor(m_compressor);
+}
+
+void PlaylistBinaryOut::byte(quint8 value)
+{
+    if (m_fill == kPlaylistBinaryBlockSize) flush();
+    m_buffer[m_fill++] = char(value);
+}
+
+void PlaylistBinaryOut::varint(quint64 value)
+{
+    if (kPlaylistBinaryBlockSize - m_fill >= 10) {
+        char* p = m_buffer.get() + m_fill;
+        while (value >= 0x80) {
+            *p++ = char(value | 0x80);
+            value >>= 7;
+        }
+        *p++ = char(value);
+        m_fill = p - m_buffer.get();
+        return;
+    }
+    while (value >= 0x80) {
+        byte(quint8(value | 0x80));
+        value >>= 7;
+    }
+    byte(quint8(value));
+}
+
+void PlaylistBinaryOut::optionalCount(std::optional<qint64> value)
+{
+    varint(value && *value >= 0 ? quint64(*value) + 1 : 0);
+}
+
+void PlaylistBinaryOut::string(QStringView text)
+{
+    if (isAscii(text)) {
+        varint(quint64(text.size()) + 1);
+        latin1(text);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    varint(quint64(utf8.size()) + 1);
+    bytes(utf8.constData(), utf8.size());
+}
+
+void PlaylistBinaryOut::string(const std::optional<QString>& text)
+{
+    if (text)
+        string(QStringView(*text));
+    else
+        varint(0);
+}
+
+void PlaylistBinaryOut::stringList(const QStringList& texts)
+{
+    varint(quint64(texts.size()));
+    for (const QString& t : texts)
+        string(QStringView(t));
+}
+
+void PlaylistBinaryOut::textMap(const QMap<QString, QString>& map)
+{
+    varint(quint64(map.size()));
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        string(QStringView(it.key()));
+        string(QStringView(it.value()));
+    }
+}
+
+void PlaylistBinaryOut::bytes(const char* data, qsizetype size)
+{
+    while (size > 0) {
+        if (m_fill == kPlaylistBinaryBlockSize) flush();
+        const qsizetype n = std::min(size, kPlaylistBinaryBlockSize - m_fill);
+        std::memcpy(m_buffer.get() + m_fill, data, size_t(n));
+        m_fill += n;
+        data += n;
+        size -= n;
+    }
+}
+
+void PlaylistBinaryOut::latin1(QStringView text)
+{
+    const char16_t* p = text.utf16();
+    qsizetype size = text.size();
+    while (size > 0) {
+        if (m_fill == kPlaylistBinaryBlockSize) flush();
+        const qsizetype n = std::min(size, kPlaylistBinaryBlockSize - m_fill);
+        char* out = m_buffer.get() + m_fill;
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = char(p[i]);
+        m_fill += n;
+        p += n;
+        size -= n;
+    }
+}
+
+void PlaylistBinaryOut::flush()
+{
+    if (m_fill == 0) return;
+    char* out = m_compressed.data();
+    const size_t n = libdeflate_zlib_compress(m_compressor, m_buffer.get(), size_t(m_fill), out + 4,
+                                              size_t(m_compressed.size() - 4));
+    if (n == 0) throw PlaylistBinaryWriteError("no se pudo comprimir el bloque");
+    for (int i = 0; i < 4; ++i)
+        out[i] = char(quint32(n) >> (8 * i));
+    writeFile(out, qint64(n) + 4);
+    m_fill = 0;
+}
+
+void PlaylistBinaryOut::raw(const char* data, qint64 size)
+{
+    writeFile(data, size);
+}
+
+void PlaylistBinaryOut::writeFile(const char* data, qint64 size)
+{
+    if (m_file.write(data, size) != size) throw PlaylistBinaryWriteError("no se pudo escribir la copia");
+}
+
+void writeEntryHead(PlaylistBinaryOut& out, const Channel& channel)
+{
+    out.string(QStringView(channel.name));
+    out.string(QStringView(channel.url));
+    out.string(channel.tvgId);
+    if (channel.tvgName && *channel.tvgName == channel.name) {
+        out.byte(1);
+    } else {
+        out.byte(0);
+        out.string(channel.tvgName);
+    }
+    out.string(channel.logo);
+}
+
+void writeEntryTail(PlaylistBinaryOut& out, const Channel& channel)
+{
+    out.optionalCount(channel.number);
+    const bool extras = !channel.headers.isEmpty() || channel.catchup;
+    const bool locale = channel.country || channel.language;
+    out.byte(quint8((extras ? 1 : 0) | (locale ? 2 : 0)));
+    if (extras) {
+        out.textMap(channel.headers);
+        if (channel.catchup) {
+            out.byte(1);
+            out.string(channel.catchup->type);
+            out.optionalCount(channel.catchup->days);
+            out.string(channel.catchup->source);
+        } else {
+            out.byte(0);
+        }
+    }
+    if (locale) {
+        out.string(channel.country);
+        out.string(channel.language);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+PlaylistBinaryIn::PlaylistBinaryIn(QIODevice& file, qint64 start, qint64 end)
+    : m_file(&file), m_filePos(start), m_end(end), m_block(new char[kPlaylistBinaryBlockSize]),
+      m_decompressor(libdeflate_alloc_decompressor())
+{
+    if (!m_decompressor) throw std::bad_alloc();
+}
+
+PlaylistBinaryIn::PlaylistBinaryIn(PlaylistBinaryIn&& other) noexcept
+    : m_file(other.m_file), m_filePos(other.m_filePos), m_end(other.m_end), m_block(std::move(other.m_block)),
+      m_pos(other.m_pos), m_len(other.m_len), m_ended(other.m_ended),
+      m_compressed(std::move(other.m_compressed)), m_scratch(std::move(other.m_scratch)),
+      m_decompressor(std::exchange(other.m_decompressor, nullptr))
+{
+    other.m_pos = other.m_len = 0;
+    other.m_end = other.m_filePos;
+}
+
+PlaylistBinaryIn::~PlaylistBinaryIn()
+{
+    if (m_decompressor) libdeflate_free_decompressor(m_decompressor);
+}
+
+void PlaylistBinaryIn::limit(qint64 end)
+{
+    if (m_filePos > end) throw PlaylistBinaryFormatError("bloque incompleto");
+    m_end = end;
+}
+
+bool PlaylistBinaryIn::nextBlock()
+{
+    if (m_ended || m_end - m_filePos < 4) return false;
+    char length[4];
+    if (!m_file->seek(m_filePos) || m_file->read(length, 4) != 4) return false;
+    const quint32 size = readLe32(length);
+    if (qint64(size) > m_end - m_filePos - 4) throw PlaylistBinaryFormatError("bloque incompleto");
+    m_compressed.resize(qsizetype(size));
+    if (m_file->read(m_compressed.data(), size) != qint64(size))
+        throw PlaylistBinaryFormatError("bloque incompleto");
+    m_filePos += 4 + qint64(size);
+
+    size_t produced = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress(
+        m_decompressor, m_compressed.constData(), size, m_block.get(), kPlaylistBinaryBlockSize, &produced);
+    if (result != LIBDEFLATE_SUCCESS) throw PlaylistBinaryFormatError("bloque dañado");
+    if (produced == 0) {
+        m_ended = true;
+        return false;
+    }
+    m_pos = 0;
+    m_len = qsizetype(produced);
+    return true;
+}
+
+quint64 PlaylistBinaryIn::remainingBound() const
+{
+    const quint64 inBlock = quint64(m_len - m_pos);
+    if (m_ended || m_end <= m_filePos) return inBlock;
+    return inBlock + quint64(m_end - m_filePos) * kMaxExpansion;
+}
+
+qsizetype PlaylistBinaryIn::expectItems(quint64 count, quint64 minBytes)
+{
+    if (count > remainingBound() / minBytes) throw PlaylistBinaryFormatError("cantidad imposible");
+    // Room for what the compressed bytes could plausibly hold; a list may still grow past it.
+    const quint64 plausible = quint64(m_len - m_pos) + quint64(std::max<qint64>(0, m_end - m_filePos));
+    return qsizetype(std::min(count, plausible));
+}
+
+quint8 PlaylistBinaryIn::byte()
+{
+    fill();
+    return quint8(m_block[m_pos++]);
+}
+
+quint64 PlaylistBinaryIn::varint()
+{
+    quint64 value = 0;
+    if (m_len - m_pos >= 10) {
+        const char* p = m_block.get() + m_pos;
+        for (int shift = 0; shift < 70; shift += 7) {
+            const quint8 b = quint8(*p++);
+            if (shift == 63 && b > 1) throw PlaylistBinaryFormatError("número demasiado grande");
+            value |= quint64(b & 0x7F) << shift;
+            if (b < 0x80) {
+                m_pos = p - m_block.get();
+                return value;
+            }
+        }
+        throw PlaylistBinaryFormatError("número demasiado grande");
+    }
+    for (int shift = 0; shift < 70; shift += 7) {
+        const quint8 b = byte();
+        if (shift == 63 && b > 1) throw PlaylistBinaryFormatError("número demasiado grande");
+        value |= quint64(b & 0x7F) << shift;
+        if (b < 0x80) return value;
+    }
+    throw PlaylistBinaryFormatError("número demasiado grande");
+}
+
+std::optional<qint64> PlaylistBinaryIn::optionalCount()
+{
+    const quint64 code = varint();
+    if (code == 0) return std::nullopt;
+    if (code - 1 > quint64(std::numeric_limits<qint64>::max()))
+        throw PlaylistBinaryFormatError("número demasiado grande");
+    return qint64(code - 1);
+}
+
+qint64 PlaylistBinaryIn::count64()
+{
+    const quint64 value = varint();
+    if (value > quint64(std::numeric_limits<qint64>::max()))
+        throw PlaylistBinaryFormatError("número demasiado grande");
+    return qint64(value);
+}
+
+QString PlaylistBinaryIn::decode(const char* data, qsizetype size) const
+{
+    return QString::fromUtf8(data, size);
+}
+
+std::optional<QString> PlaylistBinaryIn::string()
+{
+    const quint64 code = varint();
+    if (code == 0) return std::nullopt;
+    const quint64 size = code - 1;
+    if (size <= quint64(m_len - m_pos)) {
+        const char* data = m_block.get() + m_pos;
+        m_pos += qsizetype(size);
+        return decode(data, qsizetype(size));
+    }
+    // The text continues in the next blocks.
+    if (size > kMaxStringBytes || size > remainingBound()) throw PlaylistBinaryFormatError("fin inesperado");
+    m_scratch.clear();
+    m_scratch.reserve(qsizetype(std::min<quint64>(size, kPlaylistBinaryBlockSize * 4)));
+    qsizetype left = qsizetype(size);
+    while (left > 0) {
+        fill();
+        const qsizetype n = std::min(left, m_len - m_pos);
+        m_scratch.append(m_block.get() + m_pos, n);
+        m_pos += n;
+        left -= n;
+    }
+    return decode(m_scratch.constData(), m_scratch.size());
+}
+
+QString PlaylistBinaryIn::requiredString()
+{
+    std::optional<QString> text = string();
+    if (!text) throw PlaylistBinaryFormatError("falta un texto");
+    return std::move(*text);
+}
+
+QStringList PlaylistBinaryIn::stringList()
+{
+    const quint64 count = varint();
+    QStringList texts;
+    texts.reserve(expectItems(count, 1));
+    for (quint64 i = 0; i < count; ++i)
+        texts.append(requiredString());
+    return texts;
+}
+
+QMap<QString, QString> PlaylistBinaryIn::textMap()
+{
+    const quint64 count = varint();
+    expectItems(count, 2);
+    QMap<QString, QString> map;
+    for (quint64 i = 0; i < count; ++i) {
+        QString key = requiredString();
+        map.insert(std::move(key), requiredString());
+    }
+    return map;
+}
+
+std::optional<QString> EntryRecordReader::shared(std::optional<QString> text, QString& last)
+{
+    if (!text) return text;
+    if (!last.isNull() && *text == last) return last;
+    last = *text;
+    return text;
+}
+
+ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
+{
+    auto c = std::make_shared<Channel>();
+    c->name = in.requiredString();
+    c->url = in.requiredString();
+    c->tvgId = in.string();
+    if (in.byte() == 1)
+        c->tvgName = c->name;
+    else
+        c->tvgName = in.string();
+    c->logo = in.string();
+
+    const quint64 group = in.varint();
+    if (group != 0) {
+        if (group <= quint64(m_groups.size())) {
+            c->group = m_groups[qsizetype(group - 1)];
+        } else if (m_inlineGroups && group == quint64(m_groups.size()) + 1) {
+            m_groups.append(in.requiredString());
+            c->group = m_groups.constLast();
+        } else {
+            throw PlaylistBinaryFormatError("grupo desconocido");
+        }
+    }
+
+    c->number = in.optionalCount();
+    const quint8 flags = in.byte();
+    if (flags & 1) {
+        c->headers = in.textMap();
+        if (in.byte() == 1) {
+            CatchupInfo catchup;
+            catchup.type = in.string();
+            catchup.days = in.optionalCount();
+            catchup.source = in.string();
+            c->catchup = std::make_shared<const CatchupInfo>(std::move(catchup));
+        }
+    }
+    if (flags & 2) {
+        c->country = shared(in.string(), m_lastCountry);
+        c->language = shared(in.string(), m_lastLanguage);
+    }
+    return c;
+}
+
+namespace {
+
+void readHeaderStart(PlaylistBinaryIn& in, PlaylistBinaryHeader& header)
+{
+    header.epgUrls = in.stringList();
+    header.attributes = in.textMap();
+    header.categoryOrder = in.stringList();
+    header.omitted = in.count64();
+}
+
+} // namespace
+
+OpenedPlaylistBinary openPlaylistBinary(QIODevice& file)
+{
+    if (!file.isOpen() || !file.isReadable() || file.isSequential())
+        throw PlaylistBinaryFormatError("archivo no legible");
+    const qint64 size = file.size();
+
+    PlaylistBinaryIn in(file, 0, size);
+    for (const char expected : kPlaylistBinaryMagic) {
+        if (in.byte() != quint8(expected)) throw PlaylistBinaryFormatError("no es una copia de lista");
+    }
+    const quint64 version = in.varint();
+    PlaylistBinaryHeader header;
+
+    if (version == 3) {
+        readHeaderStart(in, header);
+        QStringList groups = in.stringList();
+        header.count = in.varint();
+        return OpenedPlaylistBinary{
+            3, std::move(header), std::move(in), EntryRecordReader(std::move(groups), false), 0, 0};
+    }
+    if (version != 4) throw PlaylistBinaryFormatError("versión desconocida");
+
+    if (size < kPlaylistBinaryTrailerSize) throw PlaylistBinaryFormatError("fin inesperado");
+    char trailer[kPlaylistBinaryTrailerSize];
+    const qint64 trailerStart = size - kPlaylistBinaryTrailerSize;
+    if (!file.seek(trailerStart) ||
+        file.read(trailer, kPlaylistBinaryTrailerSize) != kPlaylistBinaryTrailerSize)
+        throw PlaylistBinaryFormatError("fin inesperado");
+    const qint64 headerStart = readLe64(trailer);
+    const qint64 catalogStart = readLe64(trailer + 8);
+    if (headerStart < 0 || headerStart > catalogStart || catalogStart > trailerStart)
+        throw PlaylistBinaryFormatError("posiciones fuera de rango");
+
+    PlaylistBinaryIn headerIn(file, headerStart, catalogStart);
+    readHeaderStart(headerIn, header);
+    header.count = headerIn.varint();
+
+    // The entries run from the version to the header blocks.
+    in.limit(headerStart);
+    return OpenedPlaylistBinary{
+        4, std::move(header), std::move(in), EntryRecordReader({}, true), catalogStart, trailerStart};
+}

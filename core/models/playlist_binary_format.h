@@ -1,0 +1,176 @@
+#pragma once
+
+#include "core/models/channel.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+// Building blocks of the playlist snapshot file: a stream of zlib blocks, each a 4-byte
+// little-endian length and a zlib stream of at most 256 KiB of content, carrying varints and
+// length-prefixed UTF-8 strings. The first bytes are the magic and the version.
+
+inline constexpr char kPlaylistBinaryMagic[4] = {'V', 'X', 'L', '3'};
+inline constexpr int kPlaylistBinaryBlockSize = 262144;
+inline constexpr int kPlaylistBinaryTrailerSize = 16;
+inline constexpr int kPlaylistBinaryCompressionLevel = 6;
+
+// A snapshot that cannot be decoded. Readers turn it into "no playlist"; only the scanner's
+// entry sequence lets it through to its consumer.
+class PlaylistBinaryFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The file refused a write (full disk, closed file).
+class PlaylistBinaryWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A playlist whose catalog names an entry or a series that the playlist does not hold.
+class PlaylistBinaryStateError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// Collects the logical stream in a 256 KiB buffer and writes it out as zlib blocks.
+class PlaylistBinaryOut {
+public:
+    explicit PlaylistBinaryOut(QIODevice& file);
+    ~PlaylistBinaryOut();
+    PlaylistBinaryOut(const PlaylistBinaryOut&) = delete;
+    PlaylistBinaryOut& operator=(const PlaylistBinaryOut&) = delete;
+
+    void byte(quint8 value);
+    void varint(quint64 value);
+    // Value plus 1, 0 for absent. Negative values cannot be encoded and are written as absent.
+    void optionalCount(std::optional<qint64> value);
+    void string(QStringView text); // a present text
+    void string(const std::optional<QString>& text);
+    void stringList(const QStringList& texts);
+    void textMap(const QMap<QString, QString>& map);
+
+    // Compresses and writes what is buffered as one block; nothing when the buffer is empty.
+    void flush();
+    // Writes bytes straight to the file, outside any block (the trailer).
+    void raw(const char* data, qint64 size);
+    // Where the next block will start in the file.
+    qint64 filePosition() const { return m_file.pos(); }
+
+private:
+    void bytes(const char* data, qsizetype size);
+    void latin1(QStringView text);
+    void writeFile(const char* data, qint64 size);
+
+    QIODevice& m_file;
+    std::unique_ptr<char[]> m_buffer;
+    qsizetype m_fill = 0;
+    struct libdeflate_compressor* m_compressor;
+    QByteArray m_compressed;
+};
+
+// Reads the logical stream of the blocks that lie in [start, end) of a file, one block at a
+// time. Nothing read from the file is trusted: every length and count is checked against the
+// bytes that remain before anything is allocated. Failures raise PlaylistBinaryFormatError.
+class PlaylistBinaryIn {
+public:
+    PlaylistBinaryIn(QIODevice& file, qint64 start, qint64 end);
+    ~PlaylistBinaryIn();
+    PlaylistBinaryIn(PlaylistBinaryIn&& other) noexcept;
+    PlaylistBinaryIn& operator=(PlaylistBinaryIn&&) = delete;
+    PlaylistBinaryIn(const PlaylistBinaryIn&) = delete;
+
+    quint8 byte();
+    quint64 varint();
+    std::optional<qint64> optionalCount();
+    qint64 count64(); // a varint that must fit a signed 64-bit value
+    std::optional<QString> string();
+    QString requiredString();
+    QStringList stringList();
+    QMap<QString, QString> textMap();
+
+    // Checks that `count` items of at least `minBytes` each can still follow; gives a safe
+    // number of items to reserve room for.
+    qsizetype expectItems(quint64 count, quint64 minBytes);
+
+    // Ends the stream at `end` of the file; raises when the blocks read so far pass it.
+    void limit(qint64 end);
+
+private:
+    bool nextBlock();
+    void fill()
+    {
+        if (m_pos == m_len && !nextBlock()) throw PlaylistBinaryFormatError("fin inesperado");
+    }
+    // Upper bound of the logical bytes still to come (deflate expands at most 1032 times).
+    quint64 remainingBound() const;
+    QString decode(const char* data, qsizetype size) const;
+
+    QIODevice* m_file;
+    qint64 m_filePos;
+    qint64 m_end;
+    std::unique_ptr<char[]> m_block;
+    qsizetype m_pos = 0;
+    qsizetype m_len = 0;
+    bool m_ended = false; // a block without content ends the stream
+    QByteArray m_compressed;
+    QByteArray m_scratch;
+    struct libdeflate_decompressor* m_decompressor;
+};
+
+// Writes the fields of an entry record before the group field (name, URL, guide id, guide
+// name or its same-name marker, logo), and those after it (number, flags and extras).
+void writeEntryHead(PlaylistBinaryOut& out, const Channel& channel);
+void writeEntryTail(PlaylistBinaryOut& out, const Channel& channel);
+
+// The header values of a snapshot.
+struct PlaylistBinaryHeader {
+    QStringList epgUrls;
+    QMap<QString, QString> attributes;
+    QStringList categoryOrder;
+    qint64 omitted = 0;
+    quint64 count = 0; // entries
+};
+
+// Decodes entry records: groups from a table (version 3) or named where first used (version 4).
+class EntryRecordReader {
+public:
+    EntryRecordReader(QStringList groupTable, bool inlineGroups)
+        : m_groups(std::move(groupTable)), m_inlineGroups(inlineGroups)
+    {
+    }
+
+    ChannelPtr read(PlaylistBinaryIn& in);
+
+private:
+    // Country and language repeat from entry to entry: keep one buffer per run.
+    static std::optional<QString> shared(std::optional<QString> text, QString& last);
+
+    QStringList m_groups;
+    bool m_inlineGroups;
+    QString m_lastCountry;
+    QString m_lastLanguage;
+};
+
+// A snapshot checked up to its first entry record.
+struct OpenedPlaylistBinary {
+    int version = 0;
+    PlaylistBinaryHeader header;
+    PlaylistBinaryIn entries; // placed at the first entry record
+    EntryRecordReader records;
+    qint64 catalogStart = 0; // version 4: where the catalog blocks begin
+    qint64 catalogEnd = 0;
+};
+
+// Checks magic and version and reads the header (and, in version 3, the group table).
+// Raises PlaylistBinaryFormatError when the file is not a readable snapshot.
+OpenedPlaylistBinary openPlaylistBinary(QIODevice& file);

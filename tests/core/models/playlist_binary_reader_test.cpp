@@ -1,0 +1,158 @@
+#include "playlist_binary_fixtures.h"
+
+#include "tests/support/run_task.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+using namespace snapshot_test;
+
+namespace {
+
+// One entry "A" at "u", and its catalog, as the pieces of a version 4 or 3 file.
+const QByteArray kRecord = bytes("02 41 02 75 00 00 00 00 00 00 00");
+const QByteArray kEntries4 = bytes("56584c33 04") + kRecord;
+const QByteArray kHeader4 = bytes("00 00 00 00 01");
+const QByteArray kCatalog = bytes("01 00 01 00 01 00  00 00  00  00");
+const QByteArray kStart3 = bytes("56584c33 03 00 00 00 00 00 01");
+
+QByteArray patched(QByteArray file, qsizetype at, const QByteArray& with)
+{
+    return file.replace(at, with.size(), with);
+}
+
+} // namespace
+
+TEST(PlaylistBinaryReader, VersionsThreeAndFourReadBackTheSamePlaylistAndCatalog)
+{
+    const auto original = variedPlaylist();
+    const QStringList expected = dump(*original); // with the catalog built in memory
+    const PlaylistPtr fromV4 = readBytes(writeV4(*original));
+    const PlaylistPtr fromV3 = readBytes(writeV3(*original));
+    ASSERT_TRUE(fromV4 && fromV3);
+    EXPECT_EQ(dump(*fromV4), expected);
+    EXPECT_EQ(dump(*fromV3), expected);
+
+    // The same-name marker gives back the name's own text, not a copy.
+    const Channel& first = *fromV4->channels().first();
+    EXPECT_EQ(first.tvgName->constData(), first.name.constData());
+    // Series lists and categories are read, not rebuilt: they point at the entries read.
+    EXPECT_EQ(fromV4->catalog().series.first()->episodes.first().channel, fromV4->channels()[8]);
+}
+
+TEST(PlaylistBinaryReader, TextsAndRecordsCrossBlockBoundaries)
+{
+    QList<ChannelPtr> list;
+    const QString padding(300, u'x');
+    for (int i = 0; i < 2000; ++i)
+        list << entry(QStringLiteral("Channel %1").arg(i), QStringLiteral("http://h/%1/").arg(i) + padding);
+    // Longer than a whole block, with two-byte characters that a cut may split.
+    QString longName;
+    for (int i = 0; i < 200000; ++i)
+        longName += i % 3 ? u'é' : u'a';
+    list.insert(700, entry(longName, QStringLiteral("u"), QStringLiteral("Long")));
+    const Playlist playlist(list);
+
+    const QByteArray v4 = writeV4(playlist);
+    const V4Parts parts = splitV4(v4);
+    EXPECT_GT(parts.entries.size(), 3 * 262144); // several blocks, each checked by zlib
+    const PlaylistPtr fromV4 = readBytes(v4);
+    const PlaylistPtr fromV3 = readBytes(writeV3(playlist));
+    ASSERT_TRUE(fromV4 && fromV3);
+    EXPECT_EQ(fromV4->channels()[700]->name, longName);
+    EXPECT_EQ(dump(*fromV4), dump(playlist));
+    EXPECT_EQ(dump(*fromV3), dump(playlist));
+}
+
+TEST(PlaylistBinaryReader, EmptyPlaylist)
+{
+    const QByteArray file = writeV4(QList<ChannelPtr>{});
+    const V4Parts parts = splitV4(file);
+    EXPECT_EQ(parts.entries, bytes("56584c33 04"));
+    EXPECT_EQ(parts.header, bytes("00 00 00 00 00"));
+    EXPECT_EQ(parts.catalog, bytes("00 00 00 00 00 00"));
+
+    const PlaylistPtr read = readBytes(file);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->channels().isEmpty());
+    const Catalog& c = read->catalog();
+    EXPECT_TRUE(c.live.isEmpty() && c.liveCategories.isEmpty() && c.movies.isEmpty() &&
+                c.movieCategories.isEmpty() && c.series.isEmpty() && c.seriesCategories.isEmpty());
+}
+
+TEST(PlaylistBinaryReader, FilesWrittenByZlibReadBack)
+{
+    for (const QByteArray& file :
+         {assembleV4(kEntries4, kHeader4, kCatalog), zlibBlocks(kStart3 + kRecord + kCatalog)}) {
+        const PlaylistPtr p = readBytes(file);
+        ASSERT_TRUE(p);
+        ASSERT_EQ(p->channels().size(), 1);
+        EXPECT_EQ(describeEntry(*p->channels()[0]), describeEntry(*entry("A", "u")));
+        EXPECT_EQ(p->catalog().liveCategories.size(), 1);
+    }
+}
+
+TEST(PlaylistBinaryReader, DamagedFilesGiveNothing)
+{
+    const QByteArray v4 = assembleV4(kEntries4, kHeader4, kCatalog);
+    const QByteArray v3 = zlibBlocks(kStart3 + kRecord + kCatalog);
+    const qint64 trailerAt = v4.size() - 16;
+    const qint64 headerAt = 4 + le32(v4, 0);
+    const qint64 catalogAt = headerAt + 4 + le32(v4, headerAt);
+    QByteArray badZlib = v3;
+    badZlib[4 + le32(v3, 0) / 2] = char(badZlib[4 + le32(v3, 0) / 2] ^ 0x5A);
+
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"empty file", QByteArray()},
+        {"bad magic", assembleV4(bytes("56584c34 04") + kRecord, kHeader4, kCatalog)},
+        {"version 5", assembleV4(bytes("56584c33 05") + kRecord, kHeader4, kCatalog)},
+        {"version 4 cut to 15 bytes", v4.left(15)},
+        {"short trailer", v4.left(v4.size() - 8)},
+        {"trailer past the end", patched(v4, trailerAt + 8, le64(trailerAt + 1))},
+        {"header after the catalog", patched(v4, trailerAt, le64(catalogAt + 1))},
+        {"negative header position", patched(v4, trailerAt, le64(-4))},
+        {"header position inside a block", patched(v4, trailerAt, le64(headerAt + 3))},
+        {"truncated block", v3.left(v3.size() - 5)},
+        {"block length beyond the file", patched(v3, 0, bytes("f0ffffff"))},
+        {"bad zlib data", badZlib},
+        {"catalog missing", assembleV4(kEntries4, kHeader4, QByteArray())},
+        {"more entries than records", assembleV4(kEntries4, bytes("00 00 00 00 02"), kCatalog)},
+        {"huge entry count",
+         zlibBlocks(bytes("56584c33 03 00 00 00 00 00 ffffffffffffffff7f") + kRecord + kCatalog)},
+        {"huge list count", zlibBlocks(bytes("56584c33 03 ffffffff0f"))},
+        {"huge string length", assembleV4(bytes("56584c33 04 8080808080 20") + kRecord, kHeader4, kCatalog)},
+        {"varint past 64 bits", assembleV4(bytes("56584c33 04 ffffffffffffffffff7f"), kHeader4, kCatalog)},
+        {"required name absent",
+         assembleV4(bytes("56584c33 04 00 02 75 00 00 00 00 00 00 00"), kHeader4, kCatalog)},
+        {"unknown group number",
+         assembleV4(bytes("56584c33 04 02 41 02 75 00 00 00 00 02 02 47 00 00"), kHeader4, kCatalog)},
+        {"group beyond the table",
+         zlibBlocks(kStart3 + bytes("02 41 02 75 00 00 00 00 01 00 00") + kCatalog)},
+        {"live position out of range", assembleV4(kEntries4, kHeader4, bytes("01 01 00 00 00 00 00"))},
+        {"category position out of range",
+         assembleV4(kEntries4, kHeader4, bytes("00 01 00 01 05 00 00 00 00"))},
+        {"episode position out of range",
+         assembleV4(kEntries4, kHeader4, bytes("00 00 00 00 01 02 44 00 00 01 01 00 00 00"))},
+        {"series category item out of range",
+         assembleV4(kEntries4, kHeader4, bytes("00 00 00 00 00 01 00 01 00"))},
+        {"omitted beyond 63 bits",
+         assembleV4(kEntries4, bytes("00 00 00 ffffffffffffffffff01 01"), kCatalog)},
+    };
+    for (const auto& [what, file] : cases)
+        EXPECT_EQ(readBytes(file), nullptr) << what;
+}
+
+class PlaylistBinaryReaderFile : public TempDirTest {};
+
+TEST_F(PlaylistBinaryReaderFile, ReadsOnAWorkerAndGivesTheFinishedPlaylist)
+{
+    const auto original = variedPlaylist();
+    const QString path = writeFile(QStringLiteral("playlist_x.vlist"), writeV4(*original));
+    const PlaylistPtr read = runTask(readPlaylistBinary(path));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(dump(*read), dump(*original));
+
+    EXPECT_EQ(runTask(readPlaylistBinary(this->path(QStringLiteral("missing.vlist")))), nullptr);
+    const QString damaged = writeFile(QStringLiteral("damaged.vlist"), writeV4(*original).left(100));
+    EXPECT_EQ(runTask(readPlaylistBinary(damaged)), nullptr);
+}
