@@ -6,7 +6,8 @@ constexpr qsizetype kInternLimit = 2000;
 
 bool startsWith(QByteArrayView line, QByteArrayView prefix)
 {
-    return line.size() >= prefix.size() && std::memcmp(line.data(), prefix.data(), size_t(prefix.size())) == 0;
+    return line.size() >= prefix.size() &&
+           std::memcmp(line.data(), prefix.data(), size_t(prefix.size())) == 0;
 }
 
 bool equalsIgnoringAsciiCase(QByteArrayView text, const char* lower)
@@ -67,29 +68,36 @@ void M3uAccumulator::Pending::reset()
 
 std::optional<M3uAccumulator::Attr> M3uAccumulator::attrOf(QByteArrayView name)
 {
-    switch (name.size()) {
+    const qsizetype size = name.size();
+    if (size < 6 || size > 14) return std::nullopt;
+    char lower[16];
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = name[i];
+        lower[i] = char(c | (unsigned(c - 'A') < 26u ? 0x20 : 0));
+    }
+    switch (size) {
     case 6:
-        if (equalsIgnoringAsciiCase(name, "tvg-id")) return tvgId;
+        if (std::memcmp(lower, "tvg-id", 6) == 0) return tvgId;
         break;
     case 7:
-        if (equalsIgnoringAsciiCase(name, "catchup")) return catchup;
+        if (std::memcmp(lower, "catchup", 7) == 0) return catchup;
         break;
     case 8:
-        if (equalsIgnoringAsciiCase(name, "tvg-name")) return tvgName;
-        if (equalsIgnoringAsciiCase(name, "tvg-logo")) return tvgLogo;
-        if (equalsIgnoringAsciiCase(name, "tvg-chno")) return tvgChno;
+        if (std::memcmp(lower, "tvg-name", 8) == 0) return tvgName;
+        if (std::memcmp(lower, "tvg-logo", 8) == 0) return tvgLogo;
+        if (std::memcmp(lower, "tvg-chno", 8) == 0) return tvgChno;
         break;
     case 11:
-        if (equalsIgnoringAsciiCase(name, "group-title")) return groupTitle;
-        if (equalsIgnoringAsciiCase(name, "tvg-country")) return tvgCountry;
+        if (std::memcmp(lower, "group-title", 11) == 0) return groupTitle;
+        if (std::memcmp(lower, "tvg-country", 11) == 0) return tvgCountry;
         break;
     case 12:
-        if (equalsIgnoringAsciiCase(name, "catchup-days")) return catchupDays;
-        if (equalsIgnoringAsciiCase(name, "tvg-language")) return tvgLanguage;
+        if (std::memcmp(lower, "catchup-days", 12) == 0) return catchupDays;
+        if (std::memcmp(lower, "tvg-language", 12) == 0) return tvgLanguage;
         break;
     case 14:
-        if (equalsIgnoringAsciiCase(name, "channel-number")) return channelNumber;
-        if (equalsIgnoringAsciiCase(name, "catchup-source")) return catchupSource;
+        if (std::memcmp(lower, "channel-number", 14) == 0) return channelNumber;
+        if (std::memcmp(lower, "catchup-source", 14) == 0) return catchupSource;
         break;
     default:
         break;
@@ -233,18 +241,20 @@ ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
     if (p.userAgent) c.headers.insert(userAgentKey(), *p.userAgent);
     if (p.referer) c.headers.insert(refererKey(), *p.referer);
 
-    c.country = shared(nonBlank(tvgCountry));
-    c.language = shared(nonBlank(tvgLanguage));
+    c.country = shared(nonBlank(tvgCountry), m_lastCountry);
+    c.language = shared(nonBlank(tvgLanguage), m_lastLanguage);
     return entry;
 }
 
 QString M3uAccumulator::groupText(QByteArrayView bytes)
 {
+    if (m_lastGroup.matches(bytes)) return m_lastGroup.text;
     const QString& text = m_decoder.decodeScratch(bytes);
-    if (auto it = m_groups.constFind(text); it != m_groups.cend()) return *it;
-    QString stored(text.constData(), text.size());
-    m_groups.insert(stored);
-    return stored;
+    auto it = m_groups.constFind(text);
+    if (it == m_groups.cend()) it = m_groups.insert(QString(text.constData(), text.size()));
+    copyInto(m_lastGroup.bytes, bytes);
+    m_lastGroup.text = *it;
+    return *it;
 }
 
 QString M3uAccumulator::groupText(const QString& text)
@@ -254,15 +264,21 @@ QString M3uAccumulator::groupText(const QString& text)
     return text;
 }
 
-std::optional<QString> M3uAccumulator::shared(QByteArrayView bytes)
+std::optional<QString> M3uAccumulator::shared(QByteArrayView bytes, LastText& last)
 {
     if (bytes.isEmpty()) return std::nullopt;
-    if (m_interned.size() > kInternLimit) m_interned.clear();
+    if (last.matches(bytes)) return last.text;
+    if (m_interned.size() > kInternLimit) {
+        m_interned.clear();
+        m_lastCountry = {};
+        m_lastLanguage = {};
+    }
     const QString& text = m_decoder.decodeScratch(bytes);
-    if (auto it = m_interned.constFind(text); it != m_interned.cend()) return *it;
-    QString stored(text.constData(), text.size());
-    m_interned.insert(stored);
-    return stored;
+    auto it = m_interned.constFind(text);
+    if (it == m_interned.cend()) it = m_interned.insert(QString(text.constData(), text.size()));
+    copyInto(last.bytes, bytes);
+    last.text = *it;
+    return *it;
 }
 
 QStringList M3uAccumulator::categoryOrder() const

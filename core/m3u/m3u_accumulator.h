@@ -2,6 +2,7 @@
 
 #include "core/m3u/category_refiner.h"
 #include "core/m3u/m3u_parser.h"
+#include "core/m3u/utf8_decoder.h"
 #include "core/models/channel.h"
 #include "core/models/playlist.h"
 
@@ -49,8 +50,20 @@ public:
 
 private:
     // The #EXTINF attributes the entries use; any other attribute is read past.
-    enum Attr { tvgId, tvgName, tvgLogo, groupTitle, tvgChno, channelNumber, catchup, catchupDays,
-                catchupSource, tvgCountry, tvgLanguage, attrCount };
+    enum Attr {
+        tvgId,
+        tvgName,
+        tvgLogo,
+        groupTitle,
+        tvgChno,
+        channelNumber,
+        catchup,
+        catchupDays,
+        catchupSource,
+        tvgCountry,
+        tvgLanguage,
+        attrCount
+    };
     struct Span {
         qsizetype offset = 0;
         qsizetype length = -1; // -1: absent
@@ -58,16 +71,19 @@ private:
     // The entry being described until its URL line arrives. Owns copies of the bytes it
     // refers to, since its lines may come from earlier chunks; buffers are reused.
     struct Pending {
-        QByteArray extinf;  // attribute part and title of the last #EXTINF line
+        QByteArray extinf; // attribute part and title of the last #EXTINF line
         std::array<Span, attrCount> attrs{};
-        Span title;         // trimmed
-        QByteArray group;   // #EXTGRP, trimmed
+        Span title;       // trimmed
+        QByteArray group; // #EXTGRP, trimmed
         bool hasGroup = false;
         std::optional<QString> userAgent;
         std::optional<QString> referer;
 
         void reset();
-        QByteArrayView view(Span span) const { return QByteArrayView(extinf).sliced(span.offset, span.length); }
+        QByteArrayView view(Span span) const
+        {
+            return QByteArrayView(extinf).sliced(span.offset, span.length);
+        }
     };
 
     static std::optional<Attr> attrOf(QByteArrayView name);
@@ -77,9 +93,16 @@ private:
     ChannelPtr buildEntry(QByteArrayView url);
     // Trimmed, non-empty bytes of an attribute; empty view when absent or blank.
     QByteArrayView nonBlank(Attr attr) const;
+    // The last bytes looked up and their stored text: neighbouring entries mostly repeat
+    // their group, country and language, so most lookups end here.
+    struct LastText {
+        QByteArray bytes;
+        QString text;
+        bool matches(QByteArrayView b) const { return !text.isNull() && QByteArrayView(bytes) == b; }
+    };
     QString groupText(QByteArrayView bytes);
     QString groupText(const QString& text);
-    std::optional<QString> shared(QByteArrayView bytes);
+    std::optional<QString> shared(QByteArrayView bytes, LastText& last);
 
     std::optional<qint64> m_cap;
     Sink m_sink;
@@ -90,6 +113,9 @@ private:
     QList<ChannelPtr> m_channels;
     QSet<QString> m_groups;   // one stored text per group name of this parse
     QSet<QString> m_interned; // country and language texts, emptied past 2000
+    LastText m_lastGroup;
+    LastText m_lastCountry;
+    LastText m_lastLanguage;
     Pending m_pending;
     bool m_firstLine = true;
     Utf8Decoder m_decoder;

@@ -1,6 +1,14 @@
 #include "core/m3u/m3u_parser.h"
 
+#include "core/m3u/utf8_decoder.h"
+
 #include "core/models/text_rules.h"
+
+#include <bit>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -42,7 +50,10 @@ qsizetype spaceLengthBefore(const uchar* begin, qsizetype left)
     return 0;
 }
 
-bool isDigit(uchar c) { return c >= '0' && c <= '9'; }
+bool isDigit(uchar c)
+{
+    return c >= '0' && c <= '9';
+}
 
 int hexValue(uchar c)
 {
@@ -57,6 +68,9 @@ int hexValue(uchar c)
 QByteArrayView M3uParser::trimmed(QByteArrayView text)
 {
     const auto* p = reinterpret_cast<const uchar*>(text.data());
+    if (text.isEmpty() ||
+        (p[0] > 0x20 && p[0] < 0x80 && p[text.size() - 1] > 0x20 && p[text.size() - 1] < 0x80))
+        return text;
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end) {
@@ -84,21 +98,48 @@ qsizetype M3uParser::durationLength(QByteArrayView text)
     }
     if (i < size && p[i] == '-') ++i;
     const qsizetype digits = i;
-    while (i < size && isDigit(p[i])) ++i;
+    while (i < size && isDigit(p[i]))
+        ++i;
     if (i == digits) return 0;
     if (i + 1 < size && p[i] == '.' && isDigit(p[i + 1])) {
         i += 2;
-        while (i < size && isDigit(p[i])) ++i;
+        while (i < size && isDigit(p[i]))
+            ++i;
     }
     return i;
 }
 
 qsizetype M3uParser::titleSeparator(QByteArrayView text)
 {
+    const char* const p = text.data();
+    const qsizetype size = text.size();
     bool quoted = false;
     qsizetype last = -1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text[i];
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at a time: a prefix XOR of the quote bits tells, for every comma, whether
+    // an odd number of quotes stands before it.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i comma = _mm_set1_epi8(',');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
+        const unsigned commas = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
+        if (commas) {
+            unsigned inside = quotes;
+            inside ^= inside << 1;
+            inside ^= inside << 2;
+            inside ^= inside << 4;
+            inside ^= inside << 8;
+            if (quoted) inside = ~inside;
+            if (const unsigned outside = commas & ~inside & 0xFFFF) return i + std::countr_zero(outside);
+            last = i + 31 - std::countl_zero(commas);
+        }
+        if (std::popcount(quotes) & 1) quoted = !quoted;
+    }
+#endif
+    for (; i < size; ++i) {
+        const char c = p[i];
         if (c == '"') {
             quoted = !quoted;
         } else if (c == ',') {
@@ -159,22 +200,4 @@ QStringList M3uParser::epgUrls(const QMap<QString, QString>& header)
         if (!piece.isEmpty()) urls.append(piece.toString());
     }
     return urls;
-}
-
-QString Utf8Decoder::decode(QByteArrayView bytes)
-{
-    QString text(decoder_.requiredSpace(bytes.size()), Qt::Uninitialized);
-    const QChar* end = decoder_.appendToBuffer(text.data(), bytes);
-    text.truncate(end - text.constData());
-    return text;
-}
-
-const QString& Utf8Decoder::decodeScratch(QByteArrayView bytes)
-{
-    const qsizetype space = decoder_.requiredSpace(bytes.size());
-    if (scratch_.capacity() < space || scratch_.isDetached() == false) scratch_ = QString(space, Qt::Uninitialized);
-    scratch_.resize(space);
-    const QChar* end = decoder_.appendToBuffer(scratch_.data(), bytes);
-    scratch_.truncate(end - scratch_.constData());
-    return scratch_;
 }

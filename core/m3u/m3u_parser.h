@@ -3,7 +3,6 @@
 #include <QByteArrayView>
 #include <QMap>
 #include <QString>
-#include <QStringDecoder>
 #include <QStringList>
 
 #include <cstring>
@@ -18,8 +17,7 @@ public:
     // Calls visit(name, value) for every key="value" match from left to right: a name of
     // ASCII letters, digits, "_", "." and "-", then =" and a value up to the next quote. Text
     // between matches is skipped. The value is given as written (not trimmed).
-    template <typename Visit>
-    static void forEachAttribute(QByteArrayView text, Visit&& visit);
+    template <typename Visit> static void forEachAttribute(QByteArrayView text, Visit&& visit);
 
     // The attributes of a text, names lower-cased; a repeated name keeps its later value.
     static QMap<QString, QString> parseAttributes(QByteArrayView text);
@@ -51,22 +49,7 @@ public:
     }
 };
 
-// Decodes UTF-8 with every malformed sequence replaced by U+FFFD, keeping a byte order mark
-// where it stands (it is part of the text). Holds no state between calls.
-class Utf8Decoder {
-public:
-    QString decode(QByteArrayView bytes);
-    // Decodes into a buffer that is reused by the next call; valid until then.
-    const QString& decodeScratch(QByteArrayView bytes);
-
-private:
-    QStringDecoder decoder_{QStringDecoder::Utf8,
-                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
-    QString scratch_;
-};
-
-template <typename Visit>
-void M3uParser::forEachAttribute(QByteArrayView text, Visit&& visit)
+template <typename Visit> void M3uParser::forEachAttribute(QByteArrayView text, Visit&& visit)
 {
     const char* const data = text.data();
     const qsizetype size = text.size();
@@ -79,7 +62,8 @@ void M3uParser::forEachAttribute(QByteArrayView text, Visit&& visit)
         pos = eq + 1;
         if (eq + 1 >= size || data[eq + 1] != '"') continue;
         qsizetype nameStart = eq;
-        while (nameStart > from && isNameByte(uchar(data[nameStart - 1]))) --nameStart;
+        while (nameStart > from && isNameByte(uchar(data[nameStart - 1])))
+            --nameStart;
         if (nameStart == eq) continue;
         const void* close = std::memchr(data + eq + 2, '"', size_t(size - eq - 2));
         // Without a closing quote no later match can exist either.

@@ -37,7 +37,8 @@ std::string describe(const Channel& c)
 std::vector<std::string> describe(const Playlist& playlist)
 {
     std::vector<std::string> lines;
-    for (const ChannelPtr& c : playlist.channels()) lines.push_back(describe(*c));
+    for (const ChannelPtr& c : playlist.channels())
+        lines.push_back(describe(*c));
     return lines;
 }
 
@@ -78,20 +79,27 @@ TEST(M3uChunkedParser, BuildsEntriesAlikeForEveryChunking)
         {"comma inside a quoted value",
          "#EXTM3U\n#EXTINF:-1 tvg-id=\"a.b\" tvg-name=\"A\" group-title=\"News, Sports\",A HD\nhttp://h/1\n",
          {"name=A HD | url=http://h/1 | id=a.b | tvgName=A | group=News, Sports"}},
-        {"empty title falls back to tvg-name", "#EXTINF:-1 tvg-name=\" T \",\nhttp://h/2",
+        {"empty title falls back to tvg-name",
+         "#EXTINF:-1 tvg-name=\" T \",\nhttp://h/2",
          {"name=T | url=http://h/2 | tvgName=T"}},
-        {"blank title and tvg-name fall back to the URL", "#EXTINF:-1 tvg-name=\"  \",  \n  http://h/3  \n",
+        {"blank title and tvg-name fall back to the URL",
+         "#EXTINF:-1 tvg-name=\"  \",  \n  http://h/3  \n",
          {"name=http://h/3 | url=http://h/3"}},
-        {"only comma inside an unclosed quote separates", "#EXTINF:-1 group-title=\"a,b\nhttp://h/4\n",
+        {"only comma inside an unclosed quote separates",
+         "#EXTINF:-1 group-title=\"a,b\nhttp://h/4\n",
          {"name=b | url=http://h/4"}},
-        {"CR LF line ends", "#EXTM3U\r\n#EXTINF:-1 tvg-id=\"x\",X\r\nhttp://h/5\r\n",
+        {"CR LF line ends",
+         "#EXTM3U\r\n#EXTINF:-1 tvg-id=\"x\",X\r\nhttp://h/5\r\n",
          {"name=X | url=http://h/5 | id=x"}},
         {"a lone CR does not end a line", "#EXTINF:-1,A\rB\nhttp://h/6\n", {"name=A\rB | url=http://h/6"}},
-        {"#EXTGRP before #EXTINF", "#EXTGRP:Films\n#EXTINF:-1,F\nhttp://h/7\n",
+        {"#EXTGRP before #EXTINF",
+         "#EXTGRP:Films\n#EXTINF:-1,F\nhttp://h/7\n",
          {"name=F | url=http://h/7 | group=Films"}},
-        {"#EXTGRP after #EXTINF, blank group-title", "#EXTINF:-1 group-title=\" \",F\n#EXTGRP: Films \nhttp://h/8\n",
+        {"#EXTGRP after #EXTINF, blank group-title",
+         "#EXTINF:-1 group-title=\" \",F\n#EXTGRP: Films \nhttp://h/8\n",
          {"name=F | url=http://h/8 | group=Films"}},
-        {"group-title wins over #EXTGRP", "#EXTINF:-1 group-title=\"Kids\",F\n#EXTGRP:Films\nhttp://h/9\n",
+        {"group-title wins over #EXTGRP",
+         "#EXTINF:-1 group-title=\"Kids\",F\n#EXTGRP:Films\nhttp://h/9\n",
          {"name=F | url=http://h/9 | group=Kids"}},
         {"request headers from VLC options",
          "#EXTINF:-1,V\n#EXTVLCOPT:http-user-agent=Foo/1\n#EXTVLCOPT: HTTP-Referrer = r \n"
@@ -104,7 +112,8 @@ TEST(M3uChunkedParser, BuildsEntriesAlikeForEveryChunking)
          "#EXTVLCOPT:http-user-agent=Good\n#EXTVLCOPT:http-user-agent=a\rX-Evil: 1\n"
          "#EXTVLCOPT:http-referrer=r\x01\n#EXTVLCOPT:http-referrer=a\0b\nhttp://h/12\n"sv,
          {"name=http://h/12 | url=http://h/12 | Referer:r\x01 | User-Agent:Good"}},
-        {"two URL lines in a row", "#EXTINF:-1 tvg-id=\"1\",One\nhttp://h/a\nhttp://h/b\n",
+        {"two URL lines in a row",
+         "#EXTINF:-1 tvg-id=\"1\",One\nhttp://h/a\nhttp://h/b\n",
          {"name=One | url=http://h/a | id=1", "name=http://h/b | url=http://h/b"}},
         {"second #EXTINF replaces attributes and title, keeps group and headers",
          "#EXTGRP:G\n#EXTVLCOPT:http-referrer=r\n#EXTINF:-1 tvg-id=\"old\" tvg-logo=\"l\",Old\n"
@@ -139,10 +148,15 @@ TEST(M3uChunkedParser, BuildsEntriesAlikeForEveryChunking)
          "\xC2\xA0#EXTINF:-1 tvg-id=\"\xE3\x80\x80x\xEF\xBB\xBF\",\xE2\x80\x83T\xC2\xA0\nu1\xE2\x80\xA8\n",
          {"name=T | url=u1 | id=x"}},
         {"multi-byte characters split across chunks",
-         "#EXTINF:-1 group-title=\"Espa\xC3\xB1" "a\",Caf\xC3\xA9 \xF0\x9F\x98\x80\nhttp://h/\xE2\x82\xAC\n",
-         {"name=Caf\xC3\xA9 \xF0\x9F\x98\x80 | url=http://h/\xE2\x82\xAC | group=Espa\xC3\xB1" "a"}},
-        {"malformed UTF-8 is replaced", "#EXTINF:-1,A\xFF" "B\xE2\x82\nu\xC3\n",
-         {"name=A\xEF\xBF\xBD" "B\xEF\xBF\xBD\xEF\xBF\xBD | url=u\xEF\xBF\xBD"}},
+         "#EXTINF:-1 group-title=\"Espa\xC3\xB1"
+         "a\",Caf\xC3\xA9 \xF0\x9F\x98\x80\nhttp://h/\xE2\x82\xAC\n",
+         {"name=Caf\xC3\xA9 \xF0\x9F\x98\x80 | url=http://h/\xE2\x82\xAC | group=Espa\xC3\xB1"
+          "a"}},
+        {"malformed UTF-8 is replaced",
+         "#EXTINF:-1,A\xFF"
+         "B\xE2\x82\nu\xC3\n",
+         {"name=A\xEF\xBF\xBD"
+          "B\xEF\xBF\xBD\xEF\xBF\xBD | url=u\xEF\xBF\xBD"}},
         {"no final line feed", "#EXTINF:-1,Last\nhttp://h/15", {"name=Last | url=http://h/15"}},
     };
     for (const Case& c : cases) {
@@ -172,15 +186,20 @@ TEST(M3uChunkedParser, ReadsTheHeaderAndItsGuideUrls)
             EXPECT_EQ(r.playlist->epgUrls(), c.epgUrls) << c.text << ", chunks of " << chunk;
         }
     }
-    const PlaylistPtr p = parseInChunks("#EXTM3U X-TVG-URL=\" c \" tvg-shift=\"+1\"\n", 1).playlist;
-    EXPECT_EQ(p->attributes(), (QMap<QString, QString>{{"x-tvg-url", " c "}, {"tvg-shift", "+1"}}));
+    // Header values stay as written, a byte order mark inside one included.
+    const PlaylistPtr p =
+        parseInChunks("#EXTM3U X-TVG-URL=\" c \" tvg-shift=\"+1\" b=\"\xEF\xBB\xBFx\"\n", 1).playlist;
+    EXPECT_EQ(p->attributes(),
+              (QMap<QString, QString>{
+                  {"x-tvg-url", " c "}, {"tvg-shift", "+1"}, {"b", QString(QChar(0xFEFF)) + "x"}}));
 }
 
 TEST(M3uChunkedParser, SharesRepeatedTexts)
 {
-    const char* text = "#EXTINF:-1 tvg-name=\"A\" tvg-country=\"ES\" tvg-language=\"es\" group-title=\"G\",A\nu1\n"
-                       "#EXTINF:-1 tvg-name=\"B\" tvg-country=\" ES\" tvg-language=\"ES\",B2\n#EXTGRP:G\nu2\n"
-                       "#EXTINF:-1 tvg-name=\"C\",\nu3\n";
+    const char* text =
+        "#EXTINF:-1 tvg-name=\"A\" tvg-country=\"ES\" tvg-language=\"es\" group-title=\"G\",A\nu1\n"
+        "#EXTINF:-1 tvg-name=\"B\" tvg-country=\" ES\" tvg-language=\"ES\",B2\n#EXTGRP:G\nu2\n"
+        "#EXTINF:-1 tvg-name=\"C\",\nu3\n";
     const QList<ChannelPtr> c = parseInChunks(text, 7).playlist->channels();
     ASSERT_EQ(c.size(), 3);
     // A guide name equal to the name is the same text, whether the name came from the title
@@ -197,8 +216,9 @@ TEST(M3uChunkedParser, SharesRepeatedTexts)
 
 TEST(M3uChunkedParser, CapCountsWhatItLeavesOut)
 {
-    const QByteArray text = "#EXTM3U url-tvg=\"g\"\n#EXTINF:-1,1\nu1\n#EXTINF:-1,2\nu2\n#EXTINF:-1,3\nu3\nu4\n"
-                            "#EXTINF:-1,5\nu5\n";
+    const QByteArray text =
+        "#EXTM3U url-tvg=\"g\"\n#EXTINF:-1,1\nu1\n#EXTINF:-1,2\nu2\n#EXTINF:-1,3\nu3\nu4\n"
+        "#EXTINF:-1,5\nu5\n";
     for (qsizetype chunk : kChunkSizes) {
         const PlaylistPtr p = parseInChunks(text, chunk, {.cap = 2}).playlist;
         EXPECT_EQ(describe(*p), (std::vector<std::string>{"name=1 | url=u1", "name=2 | url=u2"}));
@@ -229,7 +249,8 @@ public:
     std::optional<QString> refine(const std::optional<QString>& group, const QString& name,
                                   const QString& url) override
     {
-        m_calls->push_back(group.value_or("-").toStdString() + "/" + name.toStdString() + "/" + url.toStdString());
+        m_calls->push_back(group.value_or("-").toStdString() + "/" + name.toStdString() + "/" +
+                           url.toStdString());
         if (name == "Dark S01E02") return QStringLiteral("Drama");
         return std::nullopt;
     }
@@ -269,7 +290,7 @@ TEST(M3uChunkedParser, SkipsAndCountsOverlongLines)
     };
     const Case cases[] = {
         {"#EXTINF:-1,A\n" + longLine + "\n#EXTINF:-1,B\nhttp://h/b\n", {"name=B | url=http://h/b"}, 1},
-        {longLine + longLine, {}, 1},                                          // no line feed at all
+        {longLine + longLine, {}, 1}, // no line feed at all
         {longLine + "\r\n" + longLine + "\nhttp://h/c", {"name=http://h/c | url=http://h/c"}, 2},
         {"0123456789abcdef\n", {"name=0123456789abcdef | url=0123456789abcdef"}, 0}, // exactly the bound
     };

@@ -1,0 +1,112 @@
+// Parses a generated 300,000-entry playlist fed in 64 KiB chunks, as the parse worker does.
+// Counters: entries/s and bytes/s of warm parses; cold_ms, the time of a first parse on fresh
+// memory; parse_peak_MB, the peak resident memory of that parse above what the process held
+// before it, and text_ratio, that peak over the text size; process_ratio, the whole process's
+// peak (text included) over the text size.
+#include "bench/support/m3u_playlist_generator.h"
+#include "core/m3u/m3u_chunked_parser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+
+#include <chrono>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+
+namespace {
+
+constexpr int kEntries = 300000;
+constexpr qsizetype kChunk = 64 * 1024;
+
+const QByteArray& playlistText()
+{
+    static const QByteArray text = generateM3uPlaylist(kEntries);
+    return text;
+}
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+qint64 statusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0) return std::stoll(line.substr(prefix.size())) * 1024;
+    return 0;
+}
+
+// Starts a fresh peak: gives freed memory back and resets the high-water mark.
+qint64 resetPeak()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusBytes("VmRSS");
+}
+
+// One parse of the whole text: the playlist and the number of entries built.
+std::pair<PlaylistPtr, qint64> parseOnce(const QByteArray& text, bool withSink)
+{
+    qint64 streamed = 0;
+    M3uAccumulator::Sink sink;
+    if (withSink) sink = [&streamed](const ChannelPtr&) { ++streamed; };
+    M3uChunkedParser parser(std::nullopt, sink);
+    for (qsizetype at = 0; at < text.size(); at += kChunk)
+        parser.add(QByteArrayView(text).sliced(at, std::min(kChunk, text.size() - at)));
+    PlaylistPtr playlist = parser.finish();
+    const qint64 entries = withSink ? streamed : playlist->channels().size();
+    return {std::move(playlist), entries};
+}
+
+void parse(benchmark::State& state, bool withSink)
+{
+    const QByteArray& text = playlistText();
+
+    // A cold parse first, on memory given back to the system: its peak and its time.
+    const qint64 before = resetPeak();
+    const auto coldStart = std::chrono::steady_clock::now();
+    auto [playlist, entries] = parseOnce(text, withSink);
+    const double coldMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - coldStart).count();
+    const qint64 peak = statusBytes("VmHWM");
+    playlist.reset();
+
+    // Then timed parses on a heap that keeps its pages: fresh pages are very slow to fault in
+    // on some virtual machines, which would measure the machine rather than the parser.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    for (auto _ : state) {
+        playlist = parseOnce(text, withSink).first;
+        // Freeing the entries is not part of the parse.
+        state.PauseTiming();
+        playlist.reset();
+        state.ResumeTiming();
+    }
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+
+    if (entries != kEntries) state.SkipWithError("wrong entry count");
+    state.SetItemsProcessed(state.iterations() * entries);
+    state.SetBytesProcessed(state.iterations() * text.size());
+    state.counters["text_MB"] = double(text.size()) / 1e6;
+    state.counters["cold_ms"] = coldMs;
+    state.counters["parse_peak_MB"] = double(peak - before) / 1e6;
+    state.counters["text_ratio"] = double(peak - before) / double(text.size());
+    state.counters["process_ratio"] = double(peak) / double(text.size());
+}
+
+void BM_M3uParseKeepingEntries(benchmark::State& state)
+{
+    parse(state, false);
+}
+void BM_M3uParseIntoSink(benchmark::State& state)
+{
+    parse(state, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_M3uParseKeepingEntries)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_M3uParseIntoSink)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK_MAIN();

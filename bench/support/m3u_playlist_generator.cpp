@@ -1,0 +1,120 @@
+#include "bench/support/m3u_playlist_generator.h"
+
+#include <random>
+
+namespace {
+
+const char* const kWords[] = {"News",   "Sport",    "Cinema",   "Kids",   "Music", "Action", "Drama",
+                              "World",  "Nature",   "Comedy",   "Family", "Prime", "Gold",   "Max",
+                              "Latino", "Deportes", "Noticias", "Música", "Café",  "Niños",  "Ação",
+                              "Кино",   "Спорт",    "قناة",     "أخبار",  "Türk",  "Polska", "Élite"};
+const char* const kCountries[] = {"US", "UK", "ES", "FR", "DE", "IT", "PT", "AR", "TR", "PL", "NL", "RU"};
+const char* const kLanguages[] = {"English", "Spanish", "French", "German", "Italian", "Portuguese",
+                                  "Arabic",  "Turkish", "Polish", "Dutch",  "Russian"};
+const char* const kQualities[] = {"HD", "FHD", "4K", "SD", "HEVC", ""};
+
+class Writer {
+public:
+    explicit Writer(unsigned seed) : m_random(seed) {}
+
+    int pick(int n) { return int(m_random() % unsigned(n)); }
+    const char* word() { return kWords[pick(std::size(kWords))]; }
+
+    void letters(int n)
+    {
+        static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        for (int i = 0; i < n; ++i)
+            m_out += kAlphabet[pick(62)];
+    }
+
+    // Providers list their entries category by category: a run shares its group, country
+    // and language.
+    void startRun()
+    {
+        m_country = kCountries[pick(std::size(kCountries))];
+        m_language = kLanguages[pick(std::size(kLanguages))];
+        m_group = QByteArray(word()) + ' ' + word();
+    }
+
+    void live(int i)
+    {
+        const QByteArray country = m_country;
+        const QByteArray name =
+            country + ": " + word() + ' ' + word() + ' ' + kQualities[pick(std::size(kQualities))];
+        m_out += "#EXTINF:-1 tvg-id=\"";
+        m_out += QByteArray(word()).toLower() + QByteArray::number(i % 997) + '.' + country.toLower();
+        m_out += "\" tvg-name=\"" + name + "\" tvg-logo=\"http://picons.provider-cdn.example/logos/";
+        letters(24);
+        m_out += ".png\" group-title=\"" + country + " | " + m_group + "\" tvg-country=\"" + country +
+                 "\" tvg-language=\"" + m_language + "\" tvg-chno=\"" + QByteArray::number(i % 5000 + 1) +
+                 '"';
+        if (pick(4) == 0) m_out += " catchup=\"xc\" catchup-days=\"" + QByteArray::number(pick(7) + 1) + '"';
+        m_out += ',' + name + '\n';
+        if (pick(50) == 0) m_out += "#EXTVLCOPT:http-user-agent=Mozilla/5.0 (SmartTV) Player/2.1\n";
+        streamUrl("live", i, "ts");
+    }
+
+    void movie(int i)
+    {
+        const QByteArray title = QByteArray(word()) + ' ' + word() + ' ' + word() + " (" +
+                                 QByteArray::number(1960 + pick(64)) + ')';
+        m_out += "#EXTINF:-1 tvg-id=\"\" tvg-name=\"" + title +
+                 "\" tvg-logo=\"https://image.tmdb.example/t/p/w600_and_h900_bestv2/";
+        letters(27);
+        m_out += ".jpg\" group-title=\"VOD | " + m_group + "\"," + title + '\n';
+        streamUrl("movie", i, pick(3) ? "mkv" : "mp4");
+    }
+
+    void episode(int i)
+    {
+        const QByteArray show = QByteArray(word()) + ' ' + word();
+        const QByteArray title = show + " S" + QByteArray::number(pick(8) + 1).rightJustified(2, '0') + 'E' +
+                                 QByteArray::number(pick(24) + 1).rightJustified(2, '0');
+        m_out += "#EXTINF:-1 tvg-id=\"\" tvg-name=\"" + title +
+                 "\" tvg-logo=\"https://image.tmdb.example/t/p/w600_and_h900_bestv2/";
+        letters(27);
+        m_out += ".jpg\" group-title=\"SERIES | " + m_group + "\"," + title + '\n';
+        streamUrl("series", i, "mkv");
+    }
+
+    void streamUrl(const char* kind, int i, const char* extension)
+    {
+        m_out += "http://line.provider-panel.example:8080/";
+        m_out += kind;
+        m_out += "/subscriber4821/Xk93hQ2pLm/" + QByteArray::number(100000 + i) + '.' + extension + '\n';
+    }
+
+    QByteArray m_out;
+
+private:
+    std::mt19937 m_random;
+    QByteArray m_country;
+    QByteArray m_language;
+    QByteArray m_group;
+};
+
+} // namespace
+
+QByteArray generateM3uPlaylist(int entries, unsigned seed)
+{
+    Writer w(seed);
+    w.m_out.reserve(qsizetype(entries) * 340 + 256);
+    w.m_out += "#EXTM3U url-tvg=\"http://epg.provider-panel.example/xmltv.php?username=subscriber4821&"
+               "password=Xk93hQ2pLm\" x-tvg-url=\"http://epg.provider-panel.example/guide.xml.gz\"\n";
+    int kind = 0;
+    int runLeft = 0;
+    for (int i = 0; i < entries; ++i) {
+        if (runLeft-- == 0) {
+            kind = w.pick(10);
+            runLeft = 20 + w.pick(280);
+            w.startRun();
+        }
+        if (kind < 6)
+            w.live(i);
+        else if (kind < 9)
+            w.movie(i);
+        else
+            w.episode(i);
+    }
+    return w.m_out;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+
+// A provider-style M3U playlist with `entries` entries: a header with guide URLs, then about
+// 60 % live channels (guide id and name, logo, group, country, language, number, sometimes
+// catch-up and request headers), 30 % movies and 10 % series episodes with long artwork
+// links, panel-style stream URLs and some non-ASCII names. About 330 bytes per entry; the
+// same seed gives the same text.
+QByteArray generateM3uPlaylist(int entries, unsigned seed = 1);
