@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/lists/xtream_category_refiner.h"
 #include "core/m3u/m3u_chunked_parser.h"
 
 #include <map>
@@ -243,40 +244,31 @@ TEST(M3uChunkedParser, SinkReceivesEntriesInsteadOfTheList)
     EXPECT_EQ(p->attributes().value("x"), "y");
 }
 
-class FakeRefiner : public CategoryRefiner {
-public:
-    explicit FakeRefiner(std::vector<std::string>* calls) : m_calls(calls) {}
-    std::optional<QString> refine(const std::optional<QString>& group, const QString& name,
-                                  const QString& url) override
-    {
-        m_calls->push_back(group.value_or("-").toStdString() + "/" + name.toStdString() + "/" +
-                           url.toStdString());
-        if (name == "Dark S01E02") return QStringLiteral("Drama");
-        return std::nullopt;
-    }
-    QStringList order() const override { return {"Drama", "News"}; }
-
-private:
-    std::vector<std::string>* m_calls;
-};
-
-TEST(M3uChunkedParser, RefinerRegroupsEntries)
+TEST(M3uChunkedParser, PanelCategoriesRegroupEntries)
 {
-    const char* text = "#EXTINF:-1 group-title=\"Drama\",Other\nhttp://h/live/u/p/1.ts\n"
+    const char* text = "#EXTINF:-1 group-title=\"Old\",Uno\nhttp://h/live/u/p/1.ts\n"
                        "#EXTINF:-1,Dark S01E02\nhttp://h/series/u/p/9.mp4\n"
-                       "#EXTINF:-1 group-title=\"Old\",Same\nhttp://h/movie/u/p/2.mkv\n";
-    std::vector<std::string> calls;
-    Parse options{.refiner = [&] { return std::make_unique<FakeRefiner>(&calls); }};
-    const PlaylistPtr p = parseInChunks(text, 7, options).playlist;
-    EXPECT_EQ(calls, (std::vector<std::string>{"Drama/Other/http://h/live/u/p/1.ts",
-                                               "-/Dark S01E02/http://h/series/u/p/9.mp4",
-                                               "Old/Same/http://h/movie/u/p/2.mkv"}));
-    const QList<ChannelPtr>& c = p->channels();
-    ASSERT_EQ(c.size(), 3);
-    EXPECT_EQ(*c[1]->group, "Drama");
-    EXPECT_EQ(c[1]->group->constData(), c[0]->group->constData()); // one stored text per group
-    EXPECT_EQ(*c[2]->group, "Old");
-    EXPECT_EQ(p->categoryOrder(), (QStringList{"Drama", "News"}));
+                       "#EXTINF:-1 group-title=\"Films\",Peli\nhttp://h/movie/u/p/10.mkv\n"
+                       "#EXTINF:-1 group-title=\"Mine\",Other\nhttp://h/live/u/p/3.ts\n"
+                       "#EXTINF:-1 group-title=\"Drama\",Local\nhttp://h/x.ts\n";
+    const XtreamCategories panel({"News"}, {"Films"}, {"Drama"}, {{"1", "News"}}, {{"10", "Films"}},
+                                 {{"dark", "Drama"}}, {}, {}, {}, {});
+    for (qsizetype chunk : kChunkSizes) {
+        const PlaylistPtr p =
+            parseInChunks(text, chunk,
+                          {.refiner = [&] { return std::make_unique<XtreamCategoryRefiner>(panel); }})
+                .playlist;
+        EXPECT_EQ(describe(*p), (std::vector<std::string>{
+                                    "name=Uno | url=http://h/live/u/p/1.ts | group=News",
+                                    "name=Dark S01E02 | url=http://h/series/u/p/9.mp4 | group=Drama",
+                                    "name=Peli | url=http://h/movie/u/p/10.mkv | group=Films",
+                                    "name=Other | url=http://h/live/u/p/3.ts | group=Mine",
+                                    "name=Local | url=http://h/x.ts | group=Drama",
+                                }));
+        // The panel's category and an equal group of the file are one stored text.
+        EXPECT_EQ(p->channels()[1]->group->constData(), p->channels()[4]->group->constData());
+        EXPECT_EQ(p->categoryOrder(), (QStringList{"News", "Films", "Drama"}));
+    }
 }
 
 TEST(M3uChunkedParser, SkipsAndCountsOverlongLines)
