@@ -8,6 +8,7 @@
 
 #include <clocale>
 
+#include "app/l10n/app_l10n_context.h"
 #include "app_bootstrap.h"
 
 Q_IMPORT_QML_PLUGIN(VexiloPlugin)
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
     configureApplication(app);
 
     QQmlApplicationEngine engine;
+    AppL10nContext l10n(engine);
     if (!loadMainWindow(engine)) return 1;
     return app.exec();
 }

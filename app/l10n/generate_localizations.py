@@ -1,0 +1,753 @@
+#!/usr/bin/env python3
+"""Turns the interface texts into the typed C++ catalogue.
+
+Input: <texts>/<domain>/<language>.json, one JSON object per domain and language mapping each
+key to its message. The template language (English) also declares the values of every message
+that takes some, as "@key": "name: kind [format], ...", with kind integer, number or text and
+format plain (integer default), decimal or oneDecimal. Another language may repeat a
+declaration; it must then be identical.
+
+Message syntax: literal text with {name} where a value goes; {name, plural, one{...} other{...}}
+chooses a form by a count, {name, select, a{...} other{...}} by a text. A backslash escapes
+"{", "}" or itself.
+
+Every inconsistency (missing or unknown key, undeclared or unused value, a plural without the
+forms its language needs, malformed text) is reported and the exit status is 1, which stops
+the build. Outputs are rewritten only when their content changes, so editing one language
+recompiles that language alone.
+"""
+
+import argparse
+import json
+import os
+import re
+import sys
+
+TEMPLATE_LANGUAGE = "en"
+
+# Plural categories of each language (CLDR cardinal rules) and the languages whose "one"
+# category also holds counts other than 1, so that form must show the count.
+PLURAL_CATEGORIES = {
+    "ar": ("zero", "one", "two", "few", "many", "other"),
+    "pl": ("one", "few", "many", "other"),
+    "ru": ("one", "few", "many", "other"),
+}
+DEFAULT_CATEGORIES = ("one", "other")
+ONE_HOLDS_OTHER_COUNTS = {"fr", "pt", "ru"}
+FORM_ORDER = ("zero", "one", "two", "few", "many", "other")
+RIGHT_TO_LEFT = {"ar"}
+
+KINDS = {"integer", "number", "text"}
+FORMATS = {"plain", "decimal", "oneDecimal"}
+
+CPP_KEYWORDS = set("""
+alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t char16_t
+char32_t class compl concept const consteval constexpr constinit const_cast continue co_await
+co_return co_yield decltype default delete do double dynamic_cast else enum explicit export
+extern false float for friend goto if inline int long mutable namespace new noexcept not not_eq
+nullptr operator or or_eq private protected public register reinterpret_cast requires return
+short signed sizeof static static_assert static_cast struct switch template this thread_local
+throw true try typedef typeid typename union unsigned using virtual void volatile wchar_t while
+xor xor_eq emit signals slots foreach forever
+""".split())
+# Names the catalogue classes and their QML object already use.
+RESERVED_KEYS = {
+    "localeName", "rightToLeft", "table", "messageLocale", "objectName", "parent", "children",
+    "deleteLater", "destroyed", "objectNameChanged", "metaObject", "staticMetaObject", "tr",
+    "property", "setProperty", "event", "eventFilter", "connect", "disconnect", "blockSignals",
+    "thread", "moveToThread", "startTimer", "killTimer", "findChild", "findChildren",
+    "setParent", "installEventFilter", "removeEventFilter", "inherits", "isWidgetType",
+    "isWindowType", "isQuickItemType", "signalsBlocked", "dumpObjectInfo", "dumpObjectTree",
+    "dynamicPropertyNames", "bindableObjectName", "sender", "senderSignalIndex", "receivers",
+    "isSignalConnected", "toString", "valueOf", "hasOwnProperty",
+}
+LOCAL_NAMES = {"result_", "locale_"}
+
+KEY_RE = re.compile(r"^[a-z][A-Za-z0-9]*$")
+NAME_RE = re.compile(r"^[a-z][A-Za-z0-9]*$")
+
+
+class CatalogueError(Exception):
+    pass
+
+
+# ---------------------------------------------------------------------------------------------
+# Message syntax
+
+
+class Literal:
+    def __init__(self, text):
+        self.text = text
+
+
+class Placeholder:
+    def __init__(self, name):
+        self.name = name
+
+
+class Choice:
+    """A plural (forms keyed by category) or select (cases keyed by value) choice."""
+
+    def __init__(self, name, kind, branches):
+        self.name = name
+        self.kind = kind
+        self.branches = branches  # list of (key, nodes) in source order
+
+
+def parse_message(text):
+    nodes, pos = _parse_nodes(text, 0, nested=False)
+    return nodes
+
+
+def _parse_nodes(text, pos, nested):
+    nodes = []
+    literal = []
+
+    def flush():
+        if literal:
+            nodes.append(Literal("".join(literal)))
+            literal.clear()
+
+    while pos < len(text):
+        ch = text[pos]
+        if ch == "\\":
+            if pos + 1 >= len(text) or text[pos + 1] not in "{}\\":
+                raise CatalogueError("a backslash must be followed by {, } or another backslash")
+            literal.append(text[pos + 1])
+            pos += 2
+        elif ch == "{":
+            flush()
+            node, pos = _parse_placeholder(text, pos + 1)
+            nodes.append(node)
+        elif ch == "}":
+            if nested:
+                flush()
+                return nodes, pos
+            raise CatalogueError("unexpected } (write \\} for a literal brace)")
+        else:
+            if ord(ch) < 0x20 and ch != "\n" or 0x7F <= ord(ch) < 0xA0:
+                raise CatalogueError("control character U+%04X in the text" % ord(ch))
+            literal.append(ch)
+            pos += 1
+    if nested:
+        raise CatalogueError("a form is not closed with }")
+    flush()
+    return nodes, pos
+
+
+def _parse_placeholder(text, pos):
+    end = _find_any(text, pos, ",}")
+    if end < 0:
+        raise CatalogueError("a placeholder is not closed with }")
+    name = text[pos:end].strip()
+    if not NAME_RE.match(name):
+        raise CatalogueError("bad placeholder name %r" % name)
+    if text[end] == "}":
+        return Placeholder(name), end + 1
+    kind_end = text.find(",", end + 1)
+    if kind_end < 0:
+        raise CatalogueError("{%s, ...} needs plural or select followed by its forms" % name)
+    kind = text[end + 1:kind_end].strip()
+    if kind not in ("plural", "select"):
+        raise CatalogueError("{%s, %s, ...}: expected plural or select" % (name, kind))
+    pos = kind_end + 1
+    branches = []
+    seen = set()
+    while True:
+        while pos < len(text) and text[pos].isspace():
+            pos += 1
+        if pos >= len(text):
+            raise CatalogueError("the %s on %s is not closed with }" % (kind, name))
+        if text[pos] == "}":
+            pos += 1
+            break
+        open_brace = text.find("{", pos)
+        if open_brace < 0:
+            raise CatalogueError("the %s on %s is not closed with }" % (kind, name))
+        key = text[pos:open_brace].strip()
+        if not key or re.search(r"[\s{}]", key):
+            raise CatalogueError("bad %s key %r on %s" % (kind, key, name))
+        if key in seen:
+            raise CatalogueError("the %s on %s repeats %r" % (kind, name, key))
+        seen.add(key)
+        nodes, pos = _parse_nodes(text, open_brace + 1, nested=True)
+        branches.append((key, nodes))
+        pos += 1  # the closing brace of the form
+    if not branches:
+        raise CatalogueError("the %s on %s has no forms" % (kind, name))
+    return Choice(name, kind, branches), pos
+
+
+def _find_any(text, pos, chars):
+    for i in range(pos, len(text)):
+        if text[i] in chars:
+            return i
+        if text[i] == "{":
+            return -1
+    return -1
+
+
+def walk(nodes):
+    for node in nodes:
+        yield node
+        if isinstance(node, Choice):
+            for _, branch in node.branches:
+                yield from walk(branch)
+
+
+# ---------------------------------------------------------------------------------------------
+# Declarations
+
+
+class Value:
+    def __init__(self, name, kind, fmt):
+        self.name = name
+        self.kind = kind
+        self.fmt = fmt
+
+    def cpp_param(self):
+        if self.kind == "integer":
+            return "qint64 " + self.name
+        if self.kind == "number":
+            return "double " + self.name
+        return "const QString& " + self.name
+
+
+def parse_declaration(text):
+    values = []
+    if not isinstance(text, str):
+        raise CatalogueError("a declaration must be a text such as \"count: integer\"")
+    for part in text.split(","):
+        words = part.replace(":", " : ").split()
+        if len(words) not in (3, 4) or words[1] != ":":
+            raise CatalogueError("bad value declaration %r (expected \"name: kind [format]\")"
+                                 % part.strip())
+        name, kind = words[0], words[2]
+        fmt = words[3] if len(words) == 4 else ("plain" if kind == "integer" else None)
+        if not NAME_RE.match(name) or name in CPP_KEYWORDS or name in LOCAL_NAMES:
+            raise CatalogueError("bad value name %r" % name)
+        if kind not in KINDS:
+            raise CatalogueError("value %s: unknown kind %r (integer, number or text)" % (name, kind))
+        if kind == "text" and fmt is not None:
+            raise CatalogueError("value %s: a text takes no number format" % name)
+        if kind == "number" and fmt not in ("decimal", "oneDecimal"):
+            raise CatalogueError("value %s: a number needs the format decimal or oneDecimal" % name)
+        if fmt is not None and fmt not in FORMATS:
+            raise CatalogueError("value %s: unknown format %r" % (name, fmt))
+        if any(v.name == name for v in values):
+            raise CatalogueError("value %s is declared twice" % name)
+        values.append(Value(name, kind, fmt))
+    return values
+
+
+# ---------------------------------------------------------------------------------------------
+# Reading and checking
+
+
+class Message:
+    def __init__(self, key, domain):
+        self.key = key
+        self.domain = domain
+        self.values = []
+        self.declaration = None
+        self.texts = {}  # language -> source text
+        self.nodes = {}  # language -> parsed nodes
+
+
+def _reject_duplicates(pairs):
+    result = {}
+    for key, value in pairs:
+        if key in result:
+            raise CatalogueError("key %s appears twice" % key)
+        result[key] = value
+    return result
+
+
+def read_file(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f, object_pairs_hook=_reject_duplicates)
+    except (OSError, UnicodeDecodeError, ValueError, CatalogueError) as e:
+        raise CatalogueError(str(e))
+    if not isinstance(data, dict):
+        raise CatalogueError("the file must hold one JSON object")
+    return data
+
+
+class Checker:
+    def __init__(self, texts_dir, languages):
+        self.texts_dir = texts_dir
+        self.languages = languages
+        self.errors = []
+        self.messages = {}  # key -> Message, in domain then file order
+
+    def error(self, where, text):
+        self.errors.append("%s: %s" % (where, text))
+
+    def run(self):
+        if TEMPLATE_LANGUAGE not in self.languages:
+            self.error(self.texts_dir, "the languages must include %s" % TEMPLATE_LANGUAGE)
+            return
+        try:
+            domains = sorted(d for d in os.listdir(self.texts_dir)
+                             if os.path.isdir(os.path.join(self.texts_dir, d)))
+        except OSError as e:
+            self.error(self.texts_dir, str(e))
+            return
+        if not domains:
+            self.error(self.texts_dir, "no text folders")
+        for domain in domains:
+            self.read_domain(domain)
+        for message in self.messages.values():
+            self.check_message(message)
+
+    def path(self, domain, language):
+        return os.path.join(self.texts_dir, domain, language + ".json")
+
+    def read_domain(self, domain):
+        folder = os.path.join(self.texts_dir, domain)
+        for name in sorted(os.listdir(folder)):
+            if name.endswith(".json") and name[:-5] not in self.languages:
+                self.error(os.path.join(folder, name), "not one of the languages "
+                           + ", ".join(self.languages))
+        files = {}
+        for language in self.languages:
+            path = self.path(domain, language)
+            if not os.path.exists(path):
+                self.error(path, "missing: every language needs the file of every text folder")
+                continue
+            try:
+                files[language] = read_file(path)
+            except CatalogueError as e:
+                self.error(path, str(e))
+        template = files.get(TEMPLATE_LANGUAGE)
+        if template is None:
+            return
+        template_path = self.path(domain, TEMPLATE_LANGUAGE)
+        domain_keys = []
+        for entry, text in template.items():
+            if entry.startswith("@"):
+                continue
+            if not KEY_RE.match(entry) or entry in CPP_KEYWORDS or entry in RESERVED_KEYS:
+                self.error(template_path, "%s: not a usable key (lowerCamelCase, not a reserved "
+                           "name)" % entry)
+                continue
+            if entry in self.messages:
+                self.error(template_path, "%s: key already defined in %s"
+                           % (entry, self.messages[entry].domain))
+                continue
+            message = Message(entry, domain)
+            declaration = template.get("@" + entry)
+            if declaration is not None:
+                try:
+                    message.values = parse_declaration(declaration)
+                    message.declaration = declaration
+                except CatalogueError as e:
+                    self.error(template_path, "%s: %s" % (entry, e))
+                    continue
+            self.messages[entry] = message
+            domain_keys.append(entry)
+        for entry in template:
+            if entry.startswith("@") and entry[1:] not in template:
+                self.error(template_path, "%s: declares values of a key that does not exist" % entry)
+        keys = set(domain_keys)
+        for language, data in files.items():
+            path = self.path(domain, language)
+            for entry, text in data.items():
+                if entry.startswith("@"):
+                    key = entry[1:]
+                    if key in keys and language != TEMPLATE_LANGUAGE:
+                        self.check_declaration(path, self.messages[key], text)
+                    elif key not in template:
+                        self.error(path, "%s: declares values of a key that does not exist" % entry)
+                    continue
+                if entry not in template:
+                    self.error(path, "%s: unknown key (not in %s.json)" % (entry, TEMPLATE_LANGUAGE))
+                    continue
+                if entry not in keys:
+                    continue
+                if not isinstance(text, str):
+                    self.error(path, "%s: the message must be a text" % entry)
+                    continue
+                self.messages[entry].texts[language] = text
+            for key in domain_keys:
+                if key not in data:
+                    self.error(path, "%s: missing key" % key)
+
+    def check_declaration(self, path, message, text):
+        try:
+            values = parse_declaration(text)
+        except CatalogueError as e:
+            self.error(path, "%s: %s" % (message.key, e))
+            return
+        mine = [(v.name, v.kind, v.fmt) for v in values]
+        template = [(v.name, v.kind, v.fmt) for v in message.values]
+        if mine != template:
+            self.error(path, "%s: value names or types differ from %s.json (%r, there %r)"
+                       % (message.key, TEMPLATE_LANGUAGE, text, message.declaration or ""))
+
+    def check_message(self, message):
+        template_zero = set()
+        for language in [TEMPLATE_LANGUAGE] + [l for l in self.languages if l != TEMPLATE_LANGUAGE]:
+            text = message.texts.get(language)
+            if text is None:
+                continue
+            where = "%s: %s" % (self.path(message.domain, language), message.key)
+            try:
+                nodes = parse_message(text)
+            except CatalogueError as e:
+                self.error(where, str(e))
+                continue
+            if self.check_nodes(where, language, message, nodes, template_zero):
+                message.nodes[language] = nodes
+            if language == TEMPLATE_LANGUAGE:
+                for node in walk(nodes):
+                    if isinstance(node, Choice) and node.kind == "plural" and any(
+                            k == "zero" for k, _ in node.branches):
+                        template_zero.add(node.name)
+
+    def check_nodes(self, where, language, message, nodes, template_zero):
+        declared = {v.name: v for v in message.values}
+        used = set()
+        ok = True
+        for node in walk(nodes):
+            if isinstance(node, Literal):
+                continue
+            value = declared.get(node.name)
+            if value is None:
+                self.error(where, "{%s} is not a declared value (declare it in %s.json as "
+                           "\"@%s\")" % (node.name, TEMPLATE_LANGUAGE, message.key))
+                ok = False
+                continue
+            used.add(node.name)
+            if isinstance(node, Placeholder):
+                continue
+            if node.kind == "plural":
+                ok &= self.check_plural(where, language, node, value, template_zero)
+            else:
+                if value.kind != "text":
+                    self.error(where, "select on %s, which is not a text" % node.name)
+                    ok = False
+                if not any(k == "other" for k, _ in node.branches):
+                    self.error(where, "select on %s has no other case" % node.name)
+                    ok = False
+        unused = [v.name for v in message.values if v.name not in used]
+        if unused:
+            self.error(where, "value names differ between languages: the text does not use %s"
+                       % ", ".join(unused))
+            ok = False
+        return ok
+
+    def check_plural(self, where, language, node, value, template_zero):
+        ok = True
+        if value.kind != "integer":
+            self.error(where, "plural on %s, which is not an integer" % node.name)
+            ok = False
+        categories = PLURAL_CATEGORIES.get(language, DEFAULT_CATEGORIES)
+        forms = [k for k, _ in node.branches]
+        allowed = set(categories) | {"zero"}
+        for form in forms:
+            if form not in allowed:
+                self.error(where, "plural on %s: %s is not a form of %s (%s)"
+                           % (node.name, form, language, ", ".join(sorted(allowed, key=FORM_ORDER.index))))
+                ok = False
+        needed = list(categories)
+        if node.name in template_zero:
+            needed.insert(0, "zero")
+        missing = [c for c in needed if c not in forms]
+        if missing:
+            reason = " (%s has a zero form)" % TEMPLATE_LANGUAGE if "zero" in missing else ""
+            self.error(where, "plural on %s lacks the form %s that %s needs%s"
+                       % (node.name, ", ".join(missing), language, reason))
+            ok = False
+        if language in ONE_HOLDS_OTHER_COUNTS:
+            for key, branch in node.branches:
+                if key == "one" and not any(isinstance(n, Placeholder) and n.name == node.name
+                                            for n in walk(branch)):
+                    self.error(where, "plural on %s: the one form must show {%s}, since in %s it "
+                               "also serves counts other than 1" % (node.name, node.name, language))
+                    ok = False
+        return ok
+
+
+# ---------------------------------------------------------------------------------------------
+# C++ output
+
+
+def cpp_string(text):
+    out = []
+    for ch in text:
+        code = ord(ch)
+        if ch == "\\":
+            out.append("\\\\")
+        elif ch == '"':
+            out.append('\\"')
+        elif ch == "\n":
+            out.append("\\n")
+        elif code < 0x80:
+            out.append(ch)
+        elif code <= 0xFFFF:
+            out.append("\\u%04X" % code)
+        else:
+            out.append("\\U%08X" % code)
+    return '"' + "".join(out) + '"'
+
+
+def comment_text(text):
+    return text.replace("\n", "\\n").replace("*/", "* /")
+
+
+def snake_case(name):
+    return re.sub(r"(?<!^)(?=[A-Z])", "_", name).lower()
+
+
+class Emitter:
+    def __init__(self, message):
+        self.message = message
+        self.values = {v.name: v for v in message.values}
+        self.lines = []
+        self.uses_locale = False
+
+    def emit(self, nodes, depth):
+        pad = "    " * depth
+        for node in nodes:
+            if isinstance(node, Literal):
+                self.lines.append("%sresult_ += QStringView(u%s);" % (pad, cpp_string(node.text)))
+            elif isinstance(node, Placeholder):
+                self.lines.append("%sresult_ += %s;" % (pad, self.value_text(self.values[node.name])))
+            elif node.kind == "plural":
+                self.uses_locale = True
+                forms = [k for k, _ in node.branches]
+                mask = ", ".join("PluralForm::" + f for f in FORM_ORDER if f in forms)
+                self.lines.append("%sswitch (locale_.pluralForm(%s, PluralForms{%s})) {"
+                                  % (pad, node.name, mask))
+                other = None
+                for key, branch in sorted(node.branches, key=lambda b: FORM_ORDER.index(b[0])):
+                    if key == "other":
+                        other = branch
+                        continue
+                    self.lines.append("%scase PluralForm::%s:" % (pad, key))
+                    self.emit(branch, depth + 1)
+                    self.lines.append("%s    break;" % pad)
+                self.lines.append("%sdefault:" % pad)
+                self.emit(other or [], depth + 1)
+                self.lines.append("%s    break;" % pad)
+                self.lines.append("%s}" % pad)
+            else:
+                cases = [(k, b) for k, b in node.branches if k != "other"]
+                other = next(b for k, b in node.branches if k == "other")
+                keys = ", ".join("QStringView(u%s)" % cpp_string(k) for k, _ in cases)
+                self.lines.append("%sswitch (chooseSelectCase(%s, {%s})) {" % (pad, node.name, keys))
+                for index, (_, branch) in enumerate(cases):
+                    self.lines.append("%scase %d:" % (pad, index))
+                    self.emit(branch, depth + 1)
+                    self.lines.append("%s    break;" % pad)
+                self.lines.append("%sdefault:" % pad)
+                self.emit(other, depth + 1)
+                self.lines.append("%s    break;" % pad)
+                self.lines.append("%s}" % pad)
+
+    def value_text(self, value):
+        if value.kind == "text":
+            return value.name
+        if value.fmt == "plain":
+            return "QString::number(%s)" % value.name
+        self.uses_locale = True
+        method = "decimal" if value.fmt == "decimal" else "oneDecimal"
+        return "locale_.%s(%s)" % (method, value.name)
+
+
+def signature(message):
+    return ", ".join(v.cpp_param() for v in message.values)
+
+
+def function_body(message, language):
+    nodes = message.nodes[language]
+    if all(isinstance(n, Literal) for n in nodes):
+        text = "".join(n.text for n in nodes)
+        return ["    return QStringLiteral(%s);" % cpp_string(text)]
+    emitter = Emitter(message)
+    emitter.emit(nodes, 1)
+    lines = []
+    if emitter.uses_locale:
+        lines.append("    const MessageLocale& locale_ = messageLocale();")
+    lines.append("    QString result_;")
+    lines.extend(emitter.lines)
+    lines.append("    return result_;")
+    return lines
+
+
+class Generator:
+    def __init__(self, checker, args):
+        self.checker = checker
+        # Key order, whatever text folder a key lives in, so moving a key changes no output.
+        self.messages = sorted(checker.messages.values(), key=lambda m: m.key)
+        self.languages = checker.languages
+        self.class_name = args.class_name
+        self.base = snake_case(args.class_name)
+        self.include_dir = args.include_dir.strip("/")
+        self.out_dir = os.path.join(args.out, self.include_dir)
+        self.qml = args.qml
+        self.source_note = "// Generated by generate_localizations.py from %s: do not edit.\n" % (
+            args.source_label or args.texts)
+        self.written = 0
+
+    def include(self, name):
+        return '#include "%s/%s"' % (self.include_dir, name)
+
+    def lang_class(self, language):
+        return self.class_name + language[:1].upper() + language[1:]
+
+    def write(self, name, content):
+        path = os.path.join(self.out_dir, name)
+        try:
+            with open(path, encoding="utf-8") as f:
+                if f.read() == content:
+                    return
+        except OSError:
+            pass
+        tmp = path + ".tmp"
+        with open(tmp, "w", encoding="utf-8") as f:
+            f.write(content)
+        os.replace(tmp, path)
+        self.written += 1
+
+    def run(self):
+        os.makedirs(self.out_dir, exist_ok=True)
+        self.write(self.base + ".h", self.base_header())
+        self.write(self.base + ".cpp", self.base_source())
+        for language in self.languages:
+            self.write("%s_%s.h" % (self.base, language), self.language_header(language))
+            self.write("%s_%s.cpp" % (self.base, language), self.language_source(language))
+        if self.qml:
+            self.write(self.base + "_qml.h", self.qml_header())
+
+    def base_header(self):
+        c = self.class_name
+        out = [self.source_note, "#pragma once\n",
+               "#include <QString>", "#include <QStringView>\n",
+               '#include "app/l10n/message_locale.h"\n',
+               "// The interface texts of one language: an accessor per plain text, an operation per",
+               "// text with values. Tables are immutable and live as long as the process.",
+               "class %s {" % c, "public:",
+               "    virtual ~%s();" % c,
+               "    %s(const %s&) = delete;" % (c, c),
+               "    %s& operator=(const %s&) = delete;\n" % (c, c),
+               "    // The table's language code; plural forms and number formats follow it.",
+               "    const QString& localeName() const { return m_localeName; }\n"]
+        for m in self.messages:
+            out.append("    // %s" % comment_text(m.texts[TEMPLATE_LANGUAGE]))
+            out.append("    virtual QString %s(%s) const = 0;" % (m.key, signature(m)))
+        out += ["", "protected:",
+                "    explicit %s(QString localeName);" % c,
+                "    const MessageLocale& messageLocale() const { return *m_messageLocale; }\n",
+                "private:",
+                "    QString m_localeName;",
+                "    const MessageLocale* m_messageLocale;",
+                "};\n",
+                "// The table of a bare language code (\"%s\"), or null when there is none."
+                % ", ".join(self.languages),
+                "const %s* %sFor(QStringView languageCode);" % (c, c[0].lower() + c[1:]), ""]
+        return "\n".join(out)
+
+    def base_source(self):
+        c = self.class_name
+        out = [self.source_note, self.include(self.base + ".h")]
+        out += [self.include("%s_%s.h" % (self.base, l)) for l in self.languages]
+        out += ["",
+                "%s::%s(QString localeName)" % (c, c),
+                "    : m_localeName(std::move(localeName)),",
+                "      m_messageLocale(&MessageLocale::forLanguage(m_localeName))",
+                "{", "}\n",
+                "%s::~%s() = default;\n" % (c, c),
+                "const %s* %sFor(QStringView languageCode)" % (c, c[0].lower() + c[1:]), "{"]
+        for language in self.languages:
+            out += ["    if (languageCode == u\"%s\") {" % language,
+                    "        static const %s table;" % self.lang_class(language),
+                    "        return &table;", "    }"]
+        out += ["    return nullptr;", "}", ""]
+        return "\n".join(out)
+
+    def language_header(self, language):
+        lc = self.lang_class(language)
+        out = [self.source_note, "#pragma once\n", self.include(self.base + ".h"), "",
+               "class %s final : public %s {" % (lc, self.class_name), "public:",
+               "    %s();\n" % lc]
+        for m in self.messages:
+            out.append("    QString %s(%s) const override;" % (m.key, signature(m)))
+        out += ["};", ""]
+        return "\n".join(out)
+
+    def language_source(self, language):
+        lc = self.lang_class(language)
+        out = [self.source_note, self.include("%s_%s.h" % (self.base, language)), "",
+               "%s::%s() : %s(QStringLiteral(\"%s\")) {}" % (lc, lc, self.class_name, language), ""]
+        for m in self.messages:
+            out.append("QString %s::%s(%s) const" % (lc, m.key, signature(m)))
+            out.append("{")
+            out.extend(function_body(m, language))
+            out.append("}\n")
+        return "\n".join(out)
+
+    def qml_header(self):
+        c = self.class_name
+        q = c + "Qml"
+        rtl = " || ".join("m_table.localeName() == u\"%s\"" % l
+                          for l in self.languages if l in RIGHT_TO_LEFT) or "false"
+        out = [self.source_note, "#pragma once\n", "#include <QObject>\n",
+               self.include(self.base + ".h"), "",
+               "// One table as QML sees it: a constant property per plain text and an invokable per",
+               "// text with values. A language change swaps the whole object, which re-evaluates",
+               "// every binding that reads it.",
+               "class %s : public QObject {" % q,
+               "    Q_OBJECT",
+               "    Q_PROPERTY(QString localeName READ localeName CONSTANT)",
+               "    Q_PROPERTY(bool rightToLeft READ rightToLeft CONSTANT)"]
+        for m in self.messages:
+            if not m.values:
+                out.append("    Q_PROPERTY(QString %s READ %s CONSTANT)" % (m.key, m.key))
+        out += ["", "public:",
+                "    explicit %s(const %s& table, QObject* parent = nullptr)" % (q, c),
+                "        : QObject(parent), m_table(table)", "    {", "    }\n",
+                "    const %s& table() const { return m_table; }" % c,
+                "    QString localeName() const { return m_table.localeName(); }",
+                "    // Screens mirror their layout for a right-to-left language.",
+                "    bool rightToLeft() const { return %s; }\n" % rtl]
+        for m in self.messages:
+            args = ", ".join(v.name for v in m.values)
+            prefix = "Q_INVOKABLE " if m.values else ""
+            out.append("    %sQString %s(%s) const { return m_table.%s(%s); }"
+                       % (prefix, m.key, signature(m), m.key, args))
+        out += ["", "private:", "    const %s& m_table;" % c, "};", ""]
+        return "\n".join(out)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--texts", required=True, help="folder of <domain>/<language>.json")
+    parser.add_argument("--out", help="output root; the files go to <out>/<include-dir>")
+    parser.add_argument("--class", dest="class_name", default="AppLocalizations")
+    parser.add_argument("--include-dir", default="app/l10n")
+    parser.add_argument("--languages", default="ar,de,en,es,fr,it,nl,pl,pt,ru,tr")
+    parser.add_argument("--qml", action="store_true", help="also write the QML object")
+    parser.add_argument("--check", action="store_true", help="check the texts, write nothing")
+    parser.add_argument("--source-label", help="how the generated files name their source")
+    args = parser.parse_args(argv)
+    if not args.check and not args.out:
+        parser.error("--out is required unless --check is given")
+
+    languages = [l.strip() for l in args.languages.split(",") if l.strip()]
+    checker = Checker(args.texts, languages)
+    checker.run()
+    if checker.errors:
+        for line in checker.errors:
+            print(line, file=sys.stderr)
+        print("%d error(s) in the interface texts" % len(checker.errors), file=sys.stderr)
+        return 1
+    if not args.check:
+        Generator(checker, args).run()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

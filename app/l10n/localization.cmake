@@ -1,0 +1,49 @@
+# The interface texts: texts/<domain>/<language>.json are turned into the typed C++ catalogue
+# (AppLocalizations and one table per language) in the build folder. The generator checks the
+# texts first and fails the build on any inconsistency.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# Cached so that other folders (the tests) can generate catalogues of their own.
+set(VEXILO_PYTHON3 ${Python3_EXECUTABLE} CACHE INTERNAL "")
+set(VEXILO_L10N_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/generate_localizations.py CACHE INTERNAL "")
+set(VEXILO_L10N_LANGUAGES ar de en es fr it nl pl pt ru tr)
+
+# vexilo_generate_localizations(<target> TEXTS <dir> CLASS <name> INCLUDE_DIR <dir>
+#                               LANGUAGES <codes...> [QML])
+# Adds the generated catalogue to <target>; its headers are included as "<INCLUDE_DIR>/<file>".
+function(vexilo_generate_localizations target)
+  cmake_parse_arguments(ARG "QML" "TEXTS;CLASS;INCLUDE_DIR" "LANGUAGES" ${ARGN})
+  string(REGEX REPLACE "([a-z0-9])([A-Z])" "\\1_\\2" base "${ARG_CLASS}")
+  string(TOLOWER "${base}" base)
+  set(root ${CMAKE_CURRENT_BINARY_DIR}/generated_${base})
+  set(dir ${root}/${ARG_INCLUDE_DIR})
+  set(outputs ${dir}/${base}.h ${dir}/${base}.cpp)
+  foreach(language IN LISTS ARG_LANGUAGES)
+    list(APPEND outputs ${dir}/${base}_${language}.h ${dir}/${base}_${language}.cpp)
+  endforeach()
+  set(qml_flag "")
+  if(ARG_QML)
+    list(APPEND outputs ${dir}/${base}_qml.h)
+    set(qml_flag --qml)
+  endif()
+  list(JOIN ARG_LANGUAGES "," languages)
+  file(GLOB_RECURSE texts CONFIGURE_DEPENDS ${ARG_TEXTS}/*.json)
+  file(RELATIVE_PATH label ${PROJECT_SOURCE_DIR} ${ARG_TEXTS})
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND ${VEXILO_PYTHON3} -S ${VEXILO_L10N_GENERATOR}
+      --texts ${ARG_TEXTS} --out ${root} --class ${ARG_CLASS} --include-dir ${ARG_INCLUDE_DIR}
+      --languages ${languages} --source-label ${label} ${qml_flag}
+    DEPENDS ${VEXILO_L10N_GENERATOR} ${texts}
+    COMMENT "Checking and generating ${ARG_CLASS} from ${label}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${outputs})
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
+endfunction()
+
+vexilo_generate_localizations(vexilo_app
+  TEXTS ${CMAKE_CURRENT_LIST_DIR}/texts
+  CLASS AppLocalizations
+  INCLUDE_DIR app/l10n
+  LANGUAGES ${VEXILO_L10N_LANGUAGES}
+  QML)

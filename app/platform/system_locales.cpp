@@ -1,0 +1,8 @@
+#include "app/platform/system_locales.h"
+
+#include <QLocale>
+
+QStringList systemPreferredLanguageTags()
+{
+    return QLocale::system().uiLanguages();
+}
