@@ -5,9 +5,48 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QVarLengthArray>
 
 #include "app/l10n/app_localizations_lookup.h"
-#include "app/l10n/app_localizations_qml.h"
+
+namespace {
+
+// Formats the messages with values of one table for script callers, converting each argument
+// to the kind the message declares.
+class ScriptFormatter : public QObject {
+    Q_OBJECT
+public:
+    ScriptFormatter(const AppLocalizations& table, QObject* parent) : QObject(parent), m_table(table) {}
+
+    Q_INVOKABLE QString format(int index, const QVariantList& arguments) const
+    {
+        const auto keys = AppLocalizations::keys();
+        if (index < 0 || index >= qsizetype(keys.size())) return {};
+        const QByteArrayView kinds(keys[index].valueKinds);
+        QVarLengthArray<QString, 4> texts(kinds.size());
+        QVarLengthArray<MessageArg, 4> values;
+        for (qsizetype i = 0; i < kinds.size(); ++i) {
+            const QVariant argument = arguments.value(i);
+            switch (kinds[i]) {
+            case 'i':
+                values.append(MessageArg(qint64(argument.toDouble())));
+                break;
+            case 'n':
+                values.append(MessageArg(argument.toDouble()));
+                break;
+            default:
+                texts[i] = argument.toString();
+                values.append(MessageArg(QStringView(texts[i])));
+            }
+        }
+        return m_table.message(index, std::span<const MessageArg>(values.data(), values.size()));
+    }
+
+private:
+    const AppLocalizations& m_table;
+};
+
+} // namespace
 
 AppL10nContext::AppL10nContext(QQmlEngine& engine, QObject* parent) : QObject(parent), m_engine(engine)
 {
@@ -31,13 +70,49 @@ void AppL10nContext::refresh()
     if (&table == m_table) return;
     m_table = &table;
 
-    AppLocalizationsQml*& object = m_objects[table.localeName()];
-    if (!object) object = new AppLocalizationsQml(table, this);
-    m_engine.rootContext()->setContextProperty(QString::fromLatin1(propertyName), object);
+    m_engine.rootContext()->setContextProperty(QString::fromLatin1(propertyName),
+                                               QVariant::fromValue(scriptObject(table)));
     m_engine.setUiLanguage(table.localeName());
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::setLayoutDirection(object->rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const bool rightToLeft = MessageLocale::forLanguage(table.localeName()).rightToLeft();
+        QGuiApplication::setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    }
     emit localeChanged();
+}
+
+// A frozen script object per language: plain texts as strings, messages with values as
+// functions. Built once per language, in a few hundred microseconds for a full catalogue.
+QJSValue AppL10nContext::scriptObject(const AppLocalizations& table)
+{
+    const auto found = m_objects.find(table.localeName());
+    if (found != m_objects.end()) return found->second;
+
+    auto* formatter = new ScriptFormatter(table, this);
+    QJSEngine::setObjectOwnership(formatter, QJSEngine::CppOwnership);
+    const QJSValue scriptFormatter = m_engine.newQObject(formatter);
+    QJSValue makeOperation = m_engine.evaluate(QStringLiteral(
+        "(function (formatter, index) {"
+        "    return function () { return formatter.format(index, Array.prototype.slice.call(arguments)); };"
+        "})"));
+
+    QJSValue object = m_engine.newObject();
+    object.setProperty(QStringLiteral("localeName"), table.localeName());
+    object.setProperty(QStringLiteral("rightToLeft"),
+                       MessageLocale::forLanguage(table.localeName()).rightToLeft());
+    const auto keys = AppLocalizations::keys();
+    for (qsizetype i = 0; i < qsizetype(keys.size()); ++i) {
+        const QString name = QString::fromLatin1(keys[i].name);
+        if (*keys[i].valueKinds == '\0')
+            object.setProperty(name, table.message(int(i)));
+        else
+            object.setProperty(name, makeOperation.call({scriptFormatter, int(i)}));
+    }
+    m_engine.globalObject()
+        .property(QStringLiteral("Object"))
+        .property(QStringLiteral("freeze"))
+        .call({object});
+    m_objects.emplace(table.localeName(), object);
+    return object;
 }
 
 bool AppL10nContext::eventFilter(QObject* watched, QEvent* event)
@@ -46,3 +121,5 @@ bool AppL10nContext::eventFilter(QObject* watched, QEvent* event)
         refresh();
     return QObject::eventFilter(watched, event);
 }
+
+#include "app_l10n_context.moc"

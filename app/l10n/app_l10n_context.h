@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJSValue>
 #include <QObject>
 
 #include <map>
@@ -8,13 +9,13 @@
 #include "app/l10n/app_locale.h"
 #include "app/l10n/app_localizations.h"
 
-class AppLocalizationsQml;
 class QQmlEngine;
 
 // Gives one QML engine the catalogue of the interface language as the context property
-// "l10n": screens bind to l10n.someText and l10n.someMessage(values). A language change puts
-// another object in its place, which re-evaluates every binding that reads it, and remembers
-// the new locale as the process's interface locale.
+// "l10n": screens bind to l10n.someText and l10n.someMessage(values), and l10n.rightToLeft and
+// l10n.localeName describe the language. A language change puts another object in its place,
+// which re-evaluates every binding that reads it, and remembers the new locale as the
+// process's interface locale.
 class AppL10nContext : public QObject {
     Q_OBJECT
 public:
@@ -39,9 +40,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QJSValue scriptObject(const AppLocalizations& table);
+
     QQmlEngine& m_engine;
     std::optional<AppLocale> m_fixed;
     AppLocale m_locale;
     const AppLocalizations* m_table = nullptr;
-    std::map<QString, AppLocalizationsQml*> m_objects;
+    std::map<QString, QJSValue> m_objects;
 };

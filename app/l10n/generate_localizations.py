@@ -35,7 +35,6 @@ PLURAL_CATEGORIES = {
 DEFAULT_CATEGORIES = ("one", "other")
 ONE_HOLDS_OTHER_COUNTS = {"fr", "pt", "ru"}
 FORM_ORDER = ("zero", "one", "two", "few", "many", "other")
-RIGHT_TO_LEFT = {"ar"}
 
 KINDS = {"integer", "number", "text"}
 FORMATS = {"plain", "decimal", "oneDecimal"}
@@ -50,18 +49,13 @@ short signed sizeof static static_assert static_cast struct switch template this
 throw true try typedef typeid typename union unsigned using virtual void volatile wchar_t while
 xor xor_eq emit signals slots foreach forever
 """.split())
-# Names the catalogue classes and their QML object already use.
+# Names that the catalogue class, or the script object that QML reads, already use.
 RESERVED_KEYS = {
-    "localeName", "rightToLeft", "table", "messageLocale", "objectName", "parent", "children",
-    "deleteLater", "destroyed", "objectNameChanged", "metaObject", "staticMetaObject", "tr",
-    "property", "setProperty", "event", "eventFilter", "connect", "disconnect", "blockSignals",
-    "thread", "moveToThread", "startTimer", "killTimer", "findChild", "findChildren",
-    "setParent", "installEventFilter", "removeEventFilter", "inherits", "isWidgetType",
-    "isWindowType", "isQuickItemType", "signalsBlocked", "dumpObjectInfo", "dumpObjectTree",
-    "dynamicPropertyNames", "bindableObjectName", "sender", "senderSignalIndex", "receivers",
-    "isSignalConnected", "toString", "valueOf", "hasOwnProperty",
+    "localeName", "rightToLeft", "keys", "message", "keyCount",
+    "constructor", "hasOwnProperty", "isPrototypeOf", "propertyIsEnumerable", "toLocaleString",
+    "toString", "valueOf",
 }
-LOCAL_NAMES = {"result_", "locale_"}
+LOCAL_NAMES = {"values"}
 
 KEY_RE = re.compile(r"^[a-z][A-Za-z0-9]*$")
 NAME_RE = re.compile(r"^[a-z][A-Za-z0-9]*$")
@@ -127,6 +121,8 @@ def _parse_nodes(text, pos, nested):
         else:
             if ord(ch) < 0x20 and ch != "\n" or 0x7F <= ord(ch) < 0xA0:
                 raise CatalogueError("control character U+%04X in the text" % ord(ch))
+            if 0xE000 <= ord(ch) <= 0xF8FF:
+                raise CatalogueError("private use character U+%04X in the text" % ord(ch))
             literal.append(ch)
             pos += 1
     if nested:
@@ -472,25 +468,72 @@ class Checker:
 
 # ---------------------------------------------------------------------------------------------
 # C++ output
+#
+# Each language is data: one compact program per message, read by formatMessage() at run time
+# (message_program.h). The typed accessors exist once, in the base class. Program code units:
+# text as itself; ARG + format * 32 + value index; PLURAL + value index, a mask of the forms,
+# then per form in zero..other order its length and program; SELECT + value index, the case
+# count, per case the key length, key, program length and program, then the other program's
+# length and program. Texts never hold code units of the private use area, so no escaping.
+
+ARG, PLURAL, SELECT = 0xE000, 0xE100, 0xE200
+FORMAT_CODES = {"plain": 0, "decimal": 1, "oneDecimal": 2, None: 3}
+KIND_CODES = {"integer": "i", "number": "n", "text": "t"}
+MAX_VALUES = 32
 
 
-def cpp_string(text):
-    out = []
-    for ch in text:
-        code = ord(ch)
-        if ch == "\\":
-            out.append("\\\\")
-        elif ch == '"':
-            out.append('\\"')
-        elif ch == "\n":
-            out.append("\\n")
-        elif code < 0x80:
-            out.append(ch)
-        elif code <= 0xFFFF:
-            out.append("\\u%04X" % code)
+def encode(nodes, index_of):
+    units = []
+    for node in nodes:
+        if isinstance(node, Literal):
+            units.extend(utf16_units(node.text))
+        elif isinstance(node, Placeholder):
+            value, index = index_of[node.name]
+            units.append(ARG + FORMAT_CODES[value.fmt] * MAX_VALUES + index)
+        elif node.kind == "plural":
+            branches = dict(node.branches)
+            mask = sum(1 << FORM_ORDER.index(form) for form in branches)
+            units += [PLURAL + index_of[node.name][1], mask]
+            for form in FORM_ORDER:
+                if form in branches:
+                    units += sized(encode(branches[form], index_of))
         else:
-            out.append("\\U%08X" % code)
-    return '"' + "".join(out) + '"'
+            cases = [(k, b) for k, b in node.branches if k != "other"]
+            units += [SELECT + index_of[node.name][1], len(cases)]
+            for key, branch in cases:
+                units += sized(utf16_units(key)) + sized(encode(branch, index_of))
+            units += sized(encode(dict(node.branches)["other"], index_of))
+    return units
+
+
+def sized(units):
+    if len(units) > 0xFFFF:
+        raise CatalogueError("a form is longer than 65535 code units")
+    return [len(units)] + units
+
+
+def utf16_units(text):
+    data = text.encode("utf-16-le")
+    return [int.from_bytes(data[i:i + 2], "little") for i in range(0, len(data), 2)]
+
+
+def cpp_u16_literal(units):
+    parts = []
+    hex_escape_open = False
+    for unit in units:
+        ch = chr(unit) if unit < 0x80 else None
+        if ch is not None and 0x20 <= unit < 0x7F and ch not in '\\"?':
+            if hex_escape_open and ch in "0123456789abcdefABCDEF":
+                parts.append('" u"')
+            parts.append(ch)
+            hex_escape_open = False
+        elif ch in ('\\', '"'):
+            parts.append("\\" + ch)
+            hex_escape_open = False
+        else:
+            parts.append("\\x%X" % unit)
+            hex_escape_open = True
+    return 'u"' + "".join(parts) + '"'
 
 
 def comment_text(text):
@@ -501,85 +544,8 @@ def snake_case(name):
     return re.sub(r"(?<!^)(?=[A-Z])", "_", name).lower()
 
 
-class Emitter:
-    def __init__(self, message):
-        self.message = message
-        self.values = {v.name: v for v in message.values}
-        self.lines = []
-        self.uses_locale = False
-
-    def emit(self, nodes, depth):
-        pad = "    " * depth
-        for node in nodes:
-            if isinstance(node, Literal):
-                self.lines.append("%sresult_ += QStringView(u%s);" % (pad, cpp_string(node.text)))
-            elif isinstance(node, Placeholder):
-                self.lines.append("%sresult_ += %s;" % (pad, self.value_text(self.values[node.name])))
-            elif node.kind == "plural":
-                self.uses_locale = True
-                forms = [k for k, _ in node.branches]
-                mask = ", ".join("PluralForm::" + f for f in FORM_ORDER if f in forms)
-                self.lines.append("%sswitch (locale_.pluralForm(%s, PluralForms{%s})) {"
-                                  % (pad, node.name, mask))
-                other = None
-                for key, branch in sorted(node.branches, key=lambda b: FORM_ORDER.index(b[0])):
-                    if key == "other":
-                        other = branch
-                        continue
-                    self.lines.append("%scase PluralForm::%s:" % (pad, key))
-                    self.emit(branch, depth + 1)
-                    self.lines.append("%s    break;" % pad)
-                self.lines.append("%sdefault:" % pad)
-                self.emit(other or [], depth + 1)
-                self.lines.append("%s    break;" % pad)
-                self.lines.append("%s}" % pad)
-            else:
-                cases = [(k, b) for k, b in node.branches if k != "other"]
-                other = next(b for k, b in node.branches if k == "other")
-                keys = ", ".join("QStringView(u%s)" % cpp_string(k) for k, _ in cases)
-                self.lines.append("%sswitch (chooseSelectCase(%s, {%s})) {" % (pad, node.name, keys))
-                for index, (_, branch) in enumerate(cases):
-                    self.lines.append("%scase %d:" % (pad, index))
-                    self.emit(branch, depth + 1)
-                    self.lines.append("%s    break;" % pad)
-                self.lines.append("%sdefault:" % pad)
-                self.emit(other, depth + 1)
-                self.lines.append("%s    break;" % pad)
-                self.lines.append("%s}" % pad)
-
-    def value_text(self, value):
-        if value.kind == "text":
-            return value.name
-        if value.fmt == "plain":
-            return "QString::number(%s)" % value.name
-        self.uses_locale = True
-        method = "decimal" if value.fmt == "decimal" else "oneDecimal"
-        return "locale_.%s(%s)" % (method, value.name)
-
-
-def signature(message):
-    return ", ".join(v.cpp_param() for v in message.values)
-
-
-def function_body(message, language):
-    nodes = message.nodes[language]
-    if all(isinstance(n, Literal) for n in nodes):
-        text = "".join(n.text for n in nodes)
-        return ["    return QStringLiteral(%s);" % cpp_string(text)]
-    emitter = Emitter(message)
-    emitter.emit(nodes, 1)
-    lines = []
-    if emitter.uses_locale:
-        lines.append("    const MessageLocale& locale_ = messageLocale();")
-    lines.append("    QString result_;")
-    lines.extend(emitter.lines)
-    lines.append("    return result_;")
-    return lines
-
-
 class Generator:
     def __init__(self, checker, args):
-        self.checker = checker
         # Key order, whatever text folder a key lives in, so moving a key changes no output.
         self.messages = sorted(checker.messages.values(), key=lambda m: m.key)
         self.languages = checker.languages
@@ -587,10 +553,8 @@ class Generator:
         self.base = snake_case(args.class_name)
         self.include_dir = args.include_dir.strip("/")
         self.out_dir = os.path.join(args.out, self.include_dir)
-        self.qml = args.qml
         self.source_note = "// Generated by generate_localizations.py from %s: do not edit.\n" % (
             args.source_label or args.texts)
-        self.written = 0
 
     def include(self, name):
         return '#include "%s/%s"' % (self.include_dir, name)
@@ -610,26 +574,36 @@ class Generator:
         with open(tmp, "w", encoding="utf-8") as f:
             f.write(content)
         os.replace(tmp, path)
-        self.written += 1
 
     def run(self):
+        for m in self.messages:
+            if len(m.values) > MAX_VALUES:
+                raise CatalogueError("%s: more than %d values" % (m.key, MAX_VALUES))
+        programs = {language: [self.program(m, language) for m in self.messages]
+                    for language in self.languages}
         os.makedirs(self.out_dir, exist_ok=True)
         self.write(self.base + ".h", self.base_header())
         self.write(self.base + ".cpp", self.base_source())
         for language in self.languages:
             self.write("%s_%s.h" % (self.base, language), self.language_header(language))
-            self.write("%s_%s.cpp" % (self.base, language), self.language_source(language))
-        if self.qml:
-            self.write(self.base + "_qml.h", self.qml_header())
+            self.write("%s_%s.cpp" % (self.base, language),
+                       self.language_source(language, programs[language]))
+
+    def program(self, message, language):
+        index_of = {v.name: (v, i) for i, v in enumerate(message.values)}
+        return encode(message.nodes[language], index_of)
 
     def base_header(self):
         c = self.class_name
         out = [self.source_note, "#pragma once\n",
-               "#include <QString>", "#include <QStringView>\n",
-               '#include "app/l10n/message_locale.h"\n',
+               "#include <QString>", "#include <QStringView>\n", "#include <span>\n",
+               '#include "app/l10n/message_locale.h"',
+               '#include "app/l10n/message_program.h"\n',
                "// The interface texts of one language: an accessor per plain text, an operation per",
-               "// text with values. Tables are immutable and live as long as the process.",
+               "// text with values. Each language's table is a subclass that supplies every text;",
+               "// tables are immutable and live as long as the process.",
                "class %s {" % c, "public:",
+               "    static constexpr int keyCount = %d;\n" % len(self.messages),
                "    virtual ~%s();" % c,
                "    %s(const %s&) = delete;" % (c, c),
                "    %s& operator=(const %s&) = delete;\n" % (c, c),
@@ -637,30 +611,58 @@ class Generator:
                "    const QString& localeName() const { return m_localeName; }\n"]
         for m in self.messages:
             out.append("    // %s" % comment_text(m.texts[TEMPLATE_LANGUAGE]))
-            out.append("    virtual QString %s(%s) const = 0;" % (m.key, signature(m)))
-        out += ["", "protected:",
-                "    explicit %s(QString localeName);" % c,
-                "    const MessageLocale& messageLocale() const { return *m_messageLocale; }\n",
+            out.append("    QString %s(%s) const;" % (m.key, self.signature(m)))
+        out += ["",
+                "    // Every key with the kinds of its values, in key order, for callers that go by name.",
+                "    static std::span<const MessageKey> keys();",
+                "    // The text of the key at an index of keys(), its values given in order.",
+                "    QString message(int index, std::span<const MessageArg> values = {}) const;\n",
+                "protected:",
+                "    %s(QString localeName, const QStringView (&programs)[keyCount]);\n" % c,
                 "private:",
                 "    QString m_localeName;",
                 "    const MessageLocale* m_messageLocale;",
+                "    const QStringView* m_programs;",
                 "};\n",
                 "// The table of a bare language code (\"%s\"), or null when there is none."
                 % ", ".join(self.languages),
                 "const %s* %sFor(QStringView languageCode);" % (c, c[0].lower() + c[1:]), ""]
         return "\n".join(out)
 
+    def signature(self, message):
+        return ", ".join(v.cpp_param() for v in message.values)
+
     def base_source(self):
         c = self.class_name
         out = [self.source_note, self.include(self.base + ".h")]
         out += [self.include("%s_%s.h" % (self.base, l)) for l in self.languages]
         out += ["",
-                "%s::%s(QString localeName)" % (c, c),
+                "%s::%s(QString localeName, const QStringView (&programs)[keyCount])" % (c, c),
                 "    : m_localeName(std::move(localeName)),",
-                "      m_messageLocale(&MessageLocale::forLanguage(m_localeName))",
+                "      m_messageLocale(&MessageLocale::forLanguage(m_localeName)),",
+                "      m_programs(programs)",
                 "{", "}\n",
                 "%s::~%s() = default;\n" % (c, c),
-                "const %s* %sFor(QStringView languageCode)" % (c, c[0].lower() + c[1:]), "{"]
+                "std::span<const MessageKey> %s::keys()" % c, "{",
+                "    static constexpr MessageKey table[] = {"]
+        for m in self.messages:
+            kinds = "".join(KIND_CODES[v.kind] for v in m.values)
+            out.append('        {"%s", "%s"},' % (m.key, kinds))
+        out += ["    };", "    return table;", "}\n",
+                "QString %s::message(int index, std::span<const MessageArg> values) const" % c, "{",
+                "    if (index < 0 || index >= keyCount) return {};",
+                "    return formatMessage(m_programs[index], values, *m_messageLocale);", "}\n"]
+        for i, m in enumerate(self.messages):
+            out.append("QString %s::%s(%s) const" % (c, m.key, self.signature(m)))
+            out.append("{")
+            if m.values:
+                args = ", ".join("MessageArg(%s)" % v.name for v in m.values)
+                out.append("    const MessageArg values[] = {%s};" % args)
+                out.append("    return formatMessage(m_programs[%d], values, *m_messageLocale);" % i)
+            else:
+                out.append("    return literalMessage(m_programs[%d]);" % i)
+            out.append("}\n")
+        out += ["const %s* %sFor(QStringView languageCode)" % (c, c[0].lower() + c[1:]), "{"]
         for language in self.languages:
             out += ["    if (languageCode == u\"%s\") {" % language,
                     "        static const %s table;" % self.lang_class(language),
@@ -670,55 +672,20 @@ class Generator:
 
     def language_header(self, language):
         lc = self.lang_class(language)
-        out = [self.source_note, "#pragma once\n", self.include(self.base + ".h"), "",
-               "class %s final : public %s {" % (lc, self.class_name), "public:",
-               "    %s();\n" % lc]
-        for m in self.messages:
-            out.append("    QString %s(%s) const override;" % (m.key, signature(m)))
-        out += ["};", ""]
-        return "\n".join(out)
+        return "\n".join([self.source_note, "#pragma once\n", self.include(self.base + ".h"), "",
+                          "class %s final : public %s {" % (lc, self.class_name), "public:",
+                          "    %s();" % lc, "};", ""])
 
-    def language_source(self, language):
+    def language_source(self, language, programs):
         lc = self.lang_class(language)
         out = [self.source_note, self.include("%s_%s.h" % (self.base, language)), "",
-               "%s::%s() : %s(QStringLiteral(\"%s\")) {}" % (lc, lc, self.class_name, language), ""]
-        for m in self.messages:
-            out.append("QString %s::%s(%s) const" % (lc, m.key, signature(m)))
-            out.append("{")
-            out.extend(function_body(m, language))
-            out.append("}\n")
-        return "\n".join(out)
-
-    def qml_header(self):
-        c = self.class_name
-        q = c + "Qml"
-        rtl = " || ".join("m_table.localeName() == u\"%s\"" % l
-                          for l in self.languages if l in RIGHT_TO_LEFT) or "false"
-        out = [self.source_note, "#pragma once\n", "#include <QObject>\n",
-               self.include(self.base + ".h"), "",
-               "// One table as QML sees it: a constant property per plain text and an invokable per",
-               "// text with values. A language change swaps the whole object, which re-evaluates",
-               "// every binding that reads it.",
-               "class %s : public QObject {" % q,
-               "    Q_OBJECT",
-               "    Q_PROPERTY(QString localeName READ localeName CONSTANT)",
-               "    Q_PROPERTY(bool rightToLeft READ rightToLeft CONSTANT)"]
-        for m in self.messages:
-            if not m.values:
-                out.append("    Q_PROPERTY(QString %s READ %s CONSTANT)" % (m.key, m.key))
-        out += ["", "public:",
-                "    explicit %s(const %s& table, QObject* parent = nullptr)" % (q, c),
-                "        : QObject(parent), m_table(table)", "    {", "    }\n",
-                "    const %s& table() const { return m_table; }" % c,
-                "    QString localeName() const { return m_table.localeName(); }",
-                "    // Screens mirror their layout for a right-to-left language.",
-                "    bool rightToLeft() const { return %s; }\n" % rtl]
-        for m in self.messages:
-            args = ", ".join(v.name for v in m.values)
-            prefix = "Q_INVOKABLE " if m.values else ""
-            out.append("    %sQString %s(%s) const { return m_table.%s(%s); }"
-                       % (prefix, m.key, signature(m), m.key, args))
-        out += ["", "private:", "    const %s& m_table;" % c, "};", ""]
+               "namespace {", "", "// One program per key, in key order.",
+               "constexpr QStringView programs[%s::keyCount] = {" % self.class_name]
+        for m, units in zip(self.messages, programs):
+            out.append("    QStringView(%s, %d), // %s" % (cpp_u16_literal(units), len(units), m.key))
+        out += ["};", "", "} // namespace", "",
+                "%s::%s() : %s(QStringLiteral(\"%s\"), programs) {}" % (lc, lc, self.class_name, language),
+                ""]
         return "\n".join(out)
 
 
@@ -729,7 +696,6 @@ def main(argv):
     parser.add_argument("--class", dest="class_name", default="AppLocalizations")
     parser.add_argument("--include-dir", default="app/l10n")
     parser.add_argument("--languages", default="ar,de,en,es,fr,it,nl,pl,pt,ru,tr")
-    parser.add_argument("--qml", action="store_true", help="also write the QML object")
     parser.add_argument("--check", action="store_true", help="check the texts, write nothing")
     parser.add_argument("--source-label", help="how the generated files name their source")
     args = parser.parse_args(argv)
@@ -745,7 +711,11 @@ def main(argv):
         print("%d error(s) in the interface texts" % len(checker.errors), file=sys.stderr)
         return 1
     if not args.check:
-        Generator(checker, args).run()
+        try:
+            Generator(checker, args).run()
+        except CatalogueError as e:
+            print(e, file=sys.stderr)
+            return 1
     return 0
 
 

@@ -9,10 +9,10 @@ set(VEXILO_L10N_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/generate_localizations.py CA
 set(VEXILO_L10N_LANGUAGES ar de en es fr it nl pl pt ru tr)
 
 # vexilo_generate_localizations(<target> TEXTS <dir> CLASS <name> INCLUDE_DIR <dir>
-#                               LANGUAGES <codes...> [QML])
+#                               LANGUAGES <codes...>)
 # Adds the generated catalogue to <target>; its headers are included as "<INCLUDE_DIR>/<file>".
 function(vexilo_generate_localizations target)
-  cmake_parse_arguments(ARG "QML" "TEXTS;CLASS;INCLUDE_DIR" "LANGUAGES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEXTS;CLASS;INCLUDE_DIR" "LANGUAGES" ${ARGN})
   string(REGEX REPLACE "([a-z0-9])([A-Z])" "\\1_\\2" base "${ARG_CLASS}")
   string(TOLOWER "${base}" base)
   set(root ${CMAKE_CURRENT_BINARY_DIR}/generated_${base})
@@ -21,11 +21,6 @@ function(vexilo_generate_localizations target)
   foreach(language IN LISTS ARG_LANGUAGES)
     list(APPEND outputs ${dir}/${base}_${language}.h ${dir}/${base}_${language}.cpp)
   endforeach()
-  set(qml_flag "")
-  if(ARG_QML)
-    list(APPEND outputs ${dir}/${base}_qml.h)
-    set(qml_flag --qml)
-  endif()
   list(JOIN ARG_LANGUAGES "," languages)
   file(GLOB_RECURSE texts CONFIGURE_DEPENDS ${ARG_TEXTS}/*.json)
   file(RELATIVE_PATH label ${PROJECT_SOURCE_DIR} ${ARG_TEXTS})
@@ -33,7 +28,7 @@ function(vexilo_generate_localizations target)
     OUTPUT ${outputs}
     COMMAND ${VEXILO_PYTHON3} -S ${VEXILO_L10N_GENERATOR}
       --texts ${ARG_TEXTS} --out ${root} --class ${ARG_CLASS} --include-dir ${ARG_INCLUDE_DIR}
-      --languages ${languages} --source-label ${label} ${qml_flag}
+      --languages ${languages} --source-label ${label}
     DEPENDS ${VEXILO_L10N_GENERATOR} ${texts}
     COMMENT "Checking and generating ${ARG_CLASS} from ${label}"
     VERBATIM)
@@ -45,5 +40,4 @@ vexilo_generate_localizations(vexilo_app
   TEXTS ${CMAKE_CURRENT_LIST_DIR}/texts
   CLASS AppLocalizations
   INCLUDE_DIR app/l10n
-  LANGUAGES ${VEXILO_L10N_LANGUAGES}
-  QML)
+  LANGUAGES ${VEXILO_L10N_LANGUAGES})

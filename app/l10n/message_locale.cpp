@@ -44,6 +44,7 @@ MessageLocale::MessageLocale(QString languageCode)
     // Latin digits in every language, Arabic included, so formatted numbers read like plain ones.
     const QByteArray name = m_languageCode.toLatin1() + "@numbers=latn";
     const icu::Locale locale(name.constData());
+    m_rightToLeft = locale.isRightToLeft();
 
     UErrorCode status = U_ZERO_ERROR;
     m_formats->pluralRules.reset(icu::PluralRules::forLocale(locale, status));
@@ -109,6 +110,11 @@ QString MessageLocale::oneDecimal(double value) const
 }
 
 int chooseSelectCase(QStringView choice, std::initializer_list<QStringView> cases)
+{
+    return chooseSelectCase(choice, std::span<const QStringView>(cases.begin(), cases.size()));
+}
+
+int chooseSelectCase(QStringView choice, std::span<const QStringView> cases)
 {
     const auto indexOf = [&cases](QStringView key) {
         int index = 0;

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <span>
 
 // The forms a plural message can give; the catalogue's plural rule picks one per count.
 enum class PluralForm : quint8 { zero, one, two, few, many, other };
@@ -16,6 +17,12 @@ public:
     {
         for (PluralForm form : forms)
             m_bits |= bit(form);
+    }
+    static constexpr PluralForms fromMask(quint8 bits)
+    {
+        PluralForms forms{};
+        forms.m_bits = bits;
+        return forms;
     }
     constexpr bool has(PluralForm form) const { return (m_bits & bit(form)) != 0; }
 
@@ -43,6 +50,8 @@ public:
     PluralForm pluralForm(qint64 count, PluralForms defined) const;
     // The CLDR plural category of a count in this language.
     PluralForm pluralCategory(qint64 count) const;
+    // Whether the language is written from right to left (screens mirror their layout).
+    bool rightToLeft() const { return m_rightToLeft; }
 
     // The language's decimal pattern: grouping, no fraction digits for whole numbers.
     QString decimal(qint64 value) const;
@@ -55,9 +64,11 @@ private:
     explicit MessageLocale(QString languageCode);
 
     QString m_languageCode;
+    bool m_rightToLeft = false;
     std::unique_ptr<Formats> m_formats;
 };
 
 // The index of the select case that a choice takes: the case equal to it, else the case equal
 // to the part after its last "."; -1 when neither exists (the other case).
+int chooseSelectCase(QStringView choice, std::span<const QStringView> cases);
 int chooseSelectCase(QStringView choice, std::initializer_list<QStringView> cases);

@@ -24,16 +24,7 @@ GeneratorRun runGenerator(const QString& texts, const QString& languages, const 
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-class GeneratorTest : public TempDirTest {
-protected:
-    // Writes one text folder in English and Russian and checks it.
-    GeneratorRun check(const QByteArray& english, const QByteArray& russian)
-    {
-        writeFile("texts/sample/en.json", english);
-        writeFile("texts/sample/ru.json", russian);
-        return runGenerator(path("texts"), "en,ru");
-    }
-};
+class GeneratorTest : public TempDirTest {};
 
 } // namespace
 
@@ -44,6 +35,7 @@ TEST(GeneratorFixtureTest, RejectsACatalogueWithAMissingKey)
     EXPECT_TRUE(run.errors.contains("de.json: retry: missing key")) << run.errors.toStdString();
 }
 
+// Every case sits in a text folder of its own with keys of its own, so one run reports them all.
 TEST_F(GeneratorTest, RejectsEveryInconsistency)
 {
     struct Case {
@@ -52,63 +44,62 @@ TEST_F(GeneratorTest, RejectsEveryInconsistency)
         QByteArray russian;
         const char* error;
     };
-    const QByteArray plural =
-        R"("n": "{count, plural, one{{count} file} other{{count} files}}", "@n": "count: integer")";
     const Case cases[] = {
-        {"unknown key", R"({"a": "A"})", R"({"a": "А", "b": "Б"})", "ru.json: b: unknown key"},
-        {"undeclared placeholder", R"({"a": "Hi {name}"})", R"({"a": "Привет {name}"})",
-         "en.json: a: {name} is not a declared value"},
-        {"value dropped in a translation", R"({"a": "Hi {name}", "@a": "name: text"})", R"({"a": "Привет"})",
-         "ru.json: a: value names differ between languages: the text does not use name"},
-        {"placeholder renamed in a translation", R"({"a": "Hi {name}", "@a": "name: text"})",
-         R"({"a": "Привет {nome}"})", "ru.json: a: {nome} is not a declared value"},
-        {"declaration differs", R"({"a": "{n} s", "@a": "n: integer"})", R"({"a": "{n} с", "@a": "n: text"})",
-         "ru.json: a: value names or types differ"},
-        {"plural lacks a form of the language", "{" + plural + "}",
-         R"({"n": "{count, plural, one{{count} файл} other{{count} файла}}"})",
-         "ru.json: n: plural on count lacks the form few, many that ru needs"},
+        {"unknown key", R"({"a1": "A"})", R"({"a1": "А", "b1": "Б"})", "ru.json: b1: unknown key"},
+        {"undeclared placeholder", R"({"a2": "Hi {name}"})", R"({"a2": "Привет {name}"})",
+         "en.json: a2: {name} is not a declared value"},
+        {"value dropped in a translation", R"({"a3": "Hi {name}", "@a3": "name: text"})",
+         R"({"a3": "Привет"})",
+         "ru.json: a3: value names differ between languages: the text does not use name"},
+        {"placeholder renamed in a translation", R"({"a4": "Hi {name}", "@a4": "name: text"})",
+         R"({"a4": "Привет {nome}"})", "ru.json: a4: {nome} is not a declared value"},
+        {"declaration differs", R"({"a5": "{n} s", "@a5": "n: integer"})",
+         R"({"a5": "{n} с", "@a5": "n: text"})", "ru.json: a5: value names or types differ"},
+        {"plural lacks a form of the language",
+         R"({"a6": "{count, plural, one{{count} file} other{{count} files}}", "@a6": "count: integer"})",
+         R"({"a6": "{count, plural, one{{count} файл} other{{count} файла}}"})",
+         "ru.json: a6: plural on count lacks the form few, many that ru needs"},
         {"plural lacks the English zero form",
-         R"({"n": "{count, plural, zero{none} one{1 file} other{{count} files}}", "@n": "count: integer"})",
-         R"({"n": "{count, plural, one{{count} файл} few{{count} файла} many{{count} файлов} other{{count} файла}}"})",
-         "ru.json: n: plural on count lacks the form zero that ru needs (en has a zero form)"},
-        {"one form hides the count", "{" + plural + "}",
-         R"({"n": "{count, plural, one{1 файл} few{{count} файла} many{{count} файлов} other{{count} файла}}"})",
-         "ru.json: n: plural on count: the one form must show {count}"},
+         R"({"a7": "{count, plural, zero{none} one{1 file} other{{count} files}}", "@a7": "count: integer"})",
+         R"({"a7": "{count, plural, one{{count} файл} few{{count} файла} many{{count} файлов} other{{count} файла}}"})",
+         "ru.json: a7: plural on count lacks the form zero that ru needs (en has a zero form)"},
+        {"one form hides the count",
+         R"({"a8": "{count, plural, one{1 file} other{{count} files}}", "@a8": "count: integer"})",
+         R"({"a8": "{count, plural, one{1 файл} few{{count} файла} many{{count} файлов} other{{count} файла}}"})",
+         "ru.json: a8: plural on count: the one form must show {count}"},
         {"form that the language lacks",
-         R"({"n": "{count, plural, one{1} few{2} other{3}}", "@n": "count: integer"})",
-         R"({"n": "{count, plural, one{{count}} few{{count}} many{{count}} other{{count}}}"})",
-         "en.json: n: plural on count: few is not a form of en"},
-        {"plural on a text", R"({"n": "{s, plural, one{1} other{2}}", "@n": "s: text"})",
-         R"({"n": "{s, plural, one{{s}} few{2} many{3} other{4}}"})", "plural on s, which is not an integer"},
-        {"select without other", R"({"s": "{k, select, a{A}}", "@s": "k: text"})",
-         R"({"s": "{k, select, a{А}}"})", "en.json: s: select on k has no other case"},
-        {"unbalanced braces", R"({"a": "Hi {name"})", R"({"a": "Привет"})",
-         "en.json: a: a placeholder is not closed"},
-        {"stray closing brace", R"({"a": "Hi }"})", R"({"a": "Привет"})", "en.json: a: unexpected }"},
-        {"number without a format", R"({"a": "{x} s", "@a": "x: number"})", R"({"a": "{x} с"})",
-         "a number needs the format decimal or oneDecimal"},
-        {"reserved key", R"({"objectName": "A"})", R"({"objectName": "А"})", "objectName: not a usable key"},
-        {"duplicate key", R"({"a": "A", "a": "B"})", R"({"a": "А"})", "en.json: key a appears twice"},
-        {"broken JSON", R"({"a": "A",})", R"({"a": "А"})", "en.json: "},
+         R"({"a9": "{count, plural, one{1} few{2} other{3}}", "@a9": "count: integer"})",
+         R"({"a9": "{count, plural, one{{count}} few{{count}} many{{count}} other{{count}}}"})",
+         "en.json: a9: plural on count: few is not a form of en"},
+        {"plural on a text", R"({"a10": "{s, plural, one{1} other{2}}", "@a10": "s: text"})",
+         R"({"a10": "{s, plural, one{{s}} few{2} many{3} other{4}}"})",
+         "a10: plural on s, which is not an integer"},
+        {"select without other", R"({"a11": "{k, select, a{A}}", "@a11": "k: text"})",
+         R"({"a11": "{k, select, a{А}}"})", "en.json: a11: select on k has no other case"},
+        {"unbalanced braces", R"({"a12": "Hi {name"})", R"({"a12": "Привет"})",
+         "en.json: a12: a placeholder is not closed"},
+        {"stray closing brace", R"({"a13": "Hi }"})", R"({"a13": "Привет"})", "en.json: a13: unexpected }"},
+        {"number without a format", R"({"a14": "{x} s", "@a14": "x: number"})", R"({"a14": "{x} с"})",
+         "a14: value x: a number needs the format decimal or oneDecimal"},
+        {"reserved key", R"({"localeName": "A"})", R"({"localeName": "А"})", "localeName: not a usable key"},
+        {"duplicate key in a file", R"({"a16": "A", "a16": "B"})", R"({"a16": "А"})",
+         "key a16 appears twice"},
+        {"broken JSON", R"({"a17": "A",})", R"({"a17": "А"})", "case17/en.json: Expecting property name"},
+        {"key defined in two folders", R"({"a1": "A again"})", R"({"a1": "А"})",
+         "a1: key already defined in case01"},
+        {"missing language file", R"({"a19": "A"})", {}, "case19/ru.json: missing"},
     };
+    int number = 0;
     for (const Case& c : cases) {
-        const GeneratorRun run = check(c.english, c.russian);
-        EXPECT_EQ(run.exitCode, 1) << c.what;
-        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.error))) << c.what << ":\n"
-                                                                     << run.errors.toStdString();
+        const QString folder = QStringLiteral("texts/case%1/").arg(++number, 2, 10, QLatin1Char('0'));
+        writeFile(folder + "en.json", c.english);
+        if (!c.russian.isEmpty()) writeFile(folder + "ru.json", c.russian);
     }
-}
-
-TEST_F(GeneratorTest, RejectsAMissingLanguageFileAndAKeyDefinedTwice)
-{
-    writeFile("texts/one/en.json", R"({"a": "A"})");
-    writeFile("texts/one/ru.json", R"({"a": "А"})");
-    writeFile("texts/two/en.json", R"({"a": "A again"})");
     const GeneratorRun run = runGenerator(path("texts"), "en,ru");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.errors.contains("two/ru.json: missing")) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains("two/en.json: a: key already defined in one"))
-        << run.errors.toStdString();
+    for (const Case& c : cases)
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.error))) << c.what << ":\n"
+                                                                     << run.errors.toStdString();
 }
 
 TEST_F(GeneratorTest, WritesOnlyWhatChanged)
@@ -124,7 +115,7 @@ TEST_F(GeneratorTest, WritesOnlyWhatChanged)
 
     writeFile("texts/one/ru.json", R"({"a": "Б", "b": "{n} с"})");
     ASSERT_EQ(runGenerator(path("texts"), "en,ru", path("out")).exitCode, 0);
-    EXPECT_TRUE(readFile("out/app/l10n/app_localizations_ru.cpp").contains("u0411")); // Б
+    EXPECT_TRUE(readFile("out/app/l10n/app_localizations_ru.cpp").contains("\\x411")); // Б
     EXPECT_EQ(readFile("out/app/l10n/app_localizations_en.cpp"), englishBefore);
     EXPECT_EQ(QFileInfo(english).lastModified(), englishTime);
 }

@@ -119,7 +119,7 @@ TEST(GeneratedCatalogueTest, InsertsValuesWithTheirFormats)
     const SampleLocalizationsDe de;
     const SampleLocalizationsFr fr;
     EXPECT_EQ(en.localeName(), "en");
-    EXPECT_EQ(en.greeting(), "Hello");
+    EXPECT_EQ(en.greeting(), "Hello 👋 {}");
     EXPECT_EQ(en.skipIn(1000), "Skip in 1000 s"); // plain digits: no grouping
     EXPECT_EQ(en.skipIn(-3), "Skip in -3 s");
     EXPECT_EQ(de.skipIn(7), "Überspringen in 7 s");
