@@ -1,0 +1,258 @@
+#include "legacy_playlist_snapshot.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent>
+#include <QCoro/QCoroFuture>
+
+#include <simdjson.h>
+
+
+#include "core/models/catalog.h"
+#include "core/models/playlist_binary_writer.h"
+#include "core/snapshots/snapshot_files.h"
+#include "core/util/console_log.h"
+#include "core/util/gzip.h"
+
+namespace {
+
+using simdjson::dom::array;
+using simdjson::dom::element;
+using simdjson::dom::object;
+
+// Any shape error aborts the whole conversion.
+struct BadDocument {};
+
+QString textOf(element value)
+{
+    std::string_view text;
+    if (value.get_string().get(text)) throw BadDocument{};
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+std::optional<QString> optionalText(element value)
+{
+    if (value.is_null()) return std::nullopt;
+    return textOf(value);
+}
+
+std::optional<qint64> optionalNumber(element value)
+{
+    if (value.is_null()) return std::nullopt;
+    int64_t whole = 0;
+    if (!value.get_int64().get(whole)) return qint64(whole);
+    double real = 0;
+    if (!value.get_double().get(real) && real == double(qint64(real))) return qint64(real);
+    throw BadDocument{};
+}
+
+array arrayOf(element value)
+{
+    array items;
+    if (value.get_array().get(items)) throw BadDocument{};
+    return items;
+}
+
+object objectOf(element value)
+{
+    object fields;
+    if (value.get_object().get(fields)) throw BadDocument{};
+    return fields;
+}
+
+element field(object fields, const char* key)
+{
+    element value;
+    if (fields.at_key(key).get(value)) throw BadDocument{};
+    return value;
+}
+
+element at(array items, size_t index)
+{
+    element value;
+    if (items.at(index).get(value)) throw BadDocument{};
+    return value;
+}
+
+template <typename T>
+const T& pick(const QList<T>& list, element index)
+{
+    const std::optional<qint64> position = optionalNumber(index);
+    if (!position || *position < 0 || *position >= list.size()) throw BadDocument{};
+    return list[*position];
+}
+
+ChannelPtr entryFrom(element value)
+{
+    const array fields = arrayOf(value);
+    if (fields.size() < 7) throw BadDocument{};
+    auto channel = std::make_shared<Channel>();
+    channel->name = textOf(at(fields, 0));
+    channel->url = textOf(at(fields, 1));
+    channel->tvgId = optionalText(at(fields, 2));
+    channel->tvgName = optionalText(at(fields, 3));
+    channel->logo = optionalText(at(fields, 4));
+    channel->group = optionalText(at(fields, 5));
+    channel->number = optionalNumber(at(fields, 6));
+    if (fields.size() >= 8) {
+        const object extra = objectOf(at(fields, 7));
+        element part;
+        if (!extra.at_key("cu").get(part)) {
+            const array catchup = arrayOf(part);
+            if (catchup.size() < 3) throw BadDocument{};
+            auto info = std::make_shared<CatchupInfo>();
+            info->type = optionalText(at(catchup, 0));
+            info->days = optionalNumber(at(catchup, 1));
+            info->source = optionalText(at(catchup, 2));
+            channel->catchup = std::move(info);
+        }
+        if (!extra.at_key("h").get(part)) {
+            for (auto [key, headerValue] : objectOf(part))
+                channel->headers.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), textOf(headerValue));
+        }
+        if (!extra.at_key("c").get(part)) channel->country = optionalText(part);
+        if (!extra.at_key("l").get(part)) channel->language = optionalText(part);
+    }
+    return channel;
+}
+
+QList<ChannelPtr> entryList(element indices, const QList<ChannelPtr>& entries)
+{
+    QList<ChannelPtr> list;
+    for (element index : arrayOf(indices)) list.append(pick(entries, index));
+    return list;
+}
+
+template <typename T, typename Pick>
+QList<Category<T>> categoriesFrom(element value, Pick pickItems)
+{
+    QList<Category<T>> categories;
+    for (element item : arrayOf(value)) {
+        const array pair = arrayOf(item);
+        if (pair.size() < 2) throw BadDocument{};
+        categories.append(Category<T>{optionalText(at(pair, 0)), pickItems(at(pair, 1))});
+    }
+    return categories;
+}
+
+QStringList textList(element value)
+{
+    QStringList list;
+    for (element item : arrayOf(value)) list.append(textOf(item));
+    return list;
+}
+
+PlaylistPtr buildPlaylist(element root)
+{
+    const object document = objectOf(root);
+    if (optionalNumber(field(document, "v")) != 1) return nullptr;
+
+    QList<ChannelPtr> entries;
+    for (element entry : arrayOf(field(document, "ch"))) entries.append(entryFrom(entry));
+
+    QList<SeriesPtr> seriesList;
+    for (element item : arrayOf(field(document, "series"))) {
+        const array parts = arrayOf(item);
+        if (parts.size() < 4) throw BadDocument{};
+        auto series = std::make_shared<Series>();
+        series->title = textOf(at(parts, 0));
+        series->groups = textList(at(parts, 1));
+        series->logo = optionalText(at(parts, 2));
+        for (element episodeValue : arrayOf(at(parts, 3))) {
+            const array episode = arrayOf(episodeValue);
+            if (episode.size() < 3) throw BadDocument{};
+            series->episodes.append(Episode{pick(entries, at(episode, 0)), optionalNumber(at(episode, 1)),
+                                            optionalNumber(at(episode, 2))});
+        }
+        seriesList.append(std::move(series));
+    }
+
+    auto catalog = std::make_shared<Catalog>();
+    auto pickEntries = [&](element indices) { return entryList(indices, entries); };
+    catalog->live = pickEntries(field(document, "live"));
+    catalog->liveCategories = categoriesFrom<ChannelPtr>(field(document, "liveCats"), pickEntries);
+    catalog->movies = pickEntries(field(document, "movies"));
+    catalog->movieCategories = categoriesFrom<ChannelPtr>(field(document, "movieCats"), pickEntries);
+    catalog->series = seriesList;
+    catalog->seriesCategories = categoriesFrom<SeriesPtr>(field(document, "seriesCats"), [&](element indices) {
+        QList<SeriesPtr> items;
+        for (element index : arrayOf(indices)) items.append(pick(seriesList, index));
+        return items;
+    });
+
+    QMap<QString, QString> attributes;
+    for (auto [key, value] : objectOf(field(document, "attrs")))
+        attributes.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), textOf(value));
+
+    qint64 omitted = 0;
+    element omittedValue;
+    if (!document.at_key("omitted").get(omittedValue)) omitted = optionalNumber(omittedValue).value_or(0);
+
+    return std::make_shared<Playlist>(std::move(entries), omitted, textList(field(document, "epg")),
+                                      std::move(attributes), textList(field(document, "order")),
+                                      std::move(catalog));
+}
+
+
+} // namespace
+
+PlaylistPtr playlistFromJson(const QByteArray& jsonText)
+{
+    // simdjson validates UTF-8 strictly, as the legacy reader did.
+    simdjson::dom::parser parser;
+    element root;
+    if (parser.parse(jsonText.constData(), size_t(jsonText.size())).get(root)) return nullptr;
+    try {
+        return buildPlaylist(root);
+    } catch (const BadDocument&) {
+        return nullptr;
+    }
+}
+
+bool convertLegacySnapshotSync(const QString& snapshotPath)
+{
+    QFile legacy(snapshot_files::legacyPathOf(snapshotPath));
+    if (!legacy.open(QIODevice::ReadOnly)) return false;
+    const std::optional<QByteArray> json = gzipDecompress(legacy.readAll());
+    legacy.close();
+    if (!json) return false;
+    const PlaylistPtr playlist = playlistFromJson(*json);
+    return playlist && writePlaylistSnapshotSync(snapshotPath, *playlist);
+}
+
+QCoro::Task<bool> convertLegacySnapshot(QString snapshotPath)
+{
+    // A named future: GCC 12 destroys temporaries of a co_await expression twice.
+    QFuture<bool> converted = QtConcurrent::run([snapshotPath] { return convertLegacySnapshotSync(snapshotPath); });
+    co_return co_await converted;
+}
+
+bool writePlaylistSnapshotSync(const QString& path, const Playlist& playlist)
+{
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    const snapshot_files::PathLock lock = snapshot_files::lockPath(path);
+    const QString temporaryPath = snapshot_files::uniqueTemporaryPath(path);
+    try {
+        if (!QDir().mkpath(QFileInfo(path).absolutePath())) throw std::runtime_error("mkpath");
+        {
+            QFile file(temporaryPath);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("open");
+            writePlaylistBinarySync(file, playlist);
+            if (!file.flush()) throw std::runtime_error("flush");
+        }
+        if (!snapshot_files::replaceFile(temporaryPath, path)) throw std::runtime_error("rename");
+    } catch (const std::exception& error) {
+        QFile::remove(temporaryPath);
+        consoleLine(QStringLiteral("No se pudo guardar la copia de la lista: ") + errorTypeName(error));
+        return false;
+    }
+    QFile::remove(snapshot_files::legacyPathOf(path));
+    snapshot_files::deleteOtherCopies(path);
+    consoleLine(QStringLiteral("Copia de la lista guardada: %1 KB en %2 ms")
+                    .arg(QFileInfo(path).size() / 1024)
+                    .arg(stopwatch.elapsed()));
+    return true;
+}

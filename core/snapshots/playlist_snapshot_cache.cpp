@@ -1,0 +1,71 @@
+#include "playlist_snapshot_cache.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QtConcurrent>
+#include <QCoro/QCoroFuture>
+
+#include "core/models/playlist_binary_reader.h"
+#include "core/snapshots/legacy_playlist_snapshot.h"
+#include "core/snapshots/snapshot_files.h"
+#include "core/util/console_log.h"
+
+std::optional<QString> FilePlaylistSnapshotCache::pathFor(const QString& cacheKey) const
+{
+    return QDir(m_folder).filePath(snapshot_files::fileNameForKey(cacheKey));
+}
+
+QCoro::Task<std::optional<PlaylistSnapshot>> FilePlaylistSnapshotCache::read(QString cacheKey) const
+{
+    const QString path = *pathFor(cacheKey);
+    if (!QFileInfo::exists(path)) {
+        if (!QFileInfo::exists(snapshot_files::legacyPathOf(path))) co_return std::nullopt;
+        if (!co_await convertLegacySnapshot(path)) co_return std::nullopt;
+    }
+    const QDateTime savedAt = QFileInfo(path).lastModified();
+    PlaylistPtr playlist = co_await readPlaylistSnapshot(path);
+    if (!playlist) co_return std::nullopt;
+    co_return PlaylistSnapshot{std::move(playlist), savedAt};
+}
+
+QCoro::Task<void> FilePlaylistSnapshotCache::remove(QString sourceId) const
+{
+    const QString folder = m_folder;
+    // A named future: GCC 12 destroys temporaries of a co_await expression twice.
+    QFuture<void> removed = QtConcurrent::run([folder, sourceId] {
+        QDir dir(folder);
+        if (!dir.exists()) return;
+        const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+        for (const QString& name : names)
+            if (snapshot_files::belongsToSource(name, sourceId)) dir.remove(name);
+    });
+    co_await removed;
+}
+
+QCoro::Task<std::optional<PlaylistSnapshot>> NoPlaylistSnapshotCache::read(QString) const
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> NoPlaylistSnapshotCache::remove(QString) const
+{
+    co_return;
+}
+
+std::shared_ptr<PlaylistSnapshotCache> createPlaylistSnapshotCache(const QString& folder)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return std::make_shared<NoPlaylistSnapshotCache>();
+    return std::make_shared<FilePlaylistSnapshotCache>(folder);
+}
+
+QCoro::Task<PlaylistPtr> readPlaylistSnapshot(QString path)
+{
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    PlaylistPtr playlist = co_await readPlaylistBinary(path);
+    consoleLine(QStringLiteral("Copia de la lista leída: %1 entradas en %2 ms")
+                    .arg(playlist ? QString::number(playlist->channels().size()) : QStringLiteral("null"))
+                    .arg(stopwatch.elapsed()));
+    co_return playlist;
+}

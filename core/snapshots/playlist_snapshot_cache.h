@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "core/models/playlist.h"
+
+// A playlist read from its snapshot file, with the file's last-modified time.
+struct PlaylistSnapshot {
+    PlaylistPtr playlist;
+    QDateTime savedAt;
+};
+
+// Where the snapshot of each source lives. Reads never raise: any failure gives nothing and
+// the caller downloads again.
+class PlaylistSnapshotCache {
+public:
+    virtual ~PlaylistSnapshotCache() = default;
+    // The snapshot path of a cache key, or nothing when snapshots are not kept.
+    virtual std::optional<QString> pathFor(const QString& cacheKey) const = 0;
+    virtual QCoro::Task<std::optional<PlaylistSnapshot>> read(QString cacheKey) const = 0;
+    // Deletes every snapshot file of the source; failures are ignored.
+    virtual QCoro::Task<void> remove(QString sourceId) const = 0;
+};
+
+class FilePlaylistSnapshotCache final : public PlaylistSnapshotCache {
+public:
+    explicit FilePlaylistSnapshotCache(QString folder) : m_folder(std::move(folder)) {}
+    std::optional<QString> pathFor(const QString& cacheKey) const override;
+    QCoro::Task<std::optional<PlaylistSnapshot>> read(QString cacheKey) const override;
+    QCoro::Task<void> remove(QString sourceId) const override;
+    const QString& folder() const { return m_folder; }
+
+private:
+    QString m_folder;
+};
+
+// Stores nothing: used when the cache folder cannot be prepared.
+class NoPlaylistSnapshotCache final : public PlaylistSnapshotCache {
+public:
+    std::optional<QString> pathFor(const QString&) const override { return std::nullopt; }
+    QCoro::Task<std::optional<PlaylistSnapshot>> read(QString) const override;
+    QCoro::Task<void> remove(QString) const override;
+};
+
+// The file cache in `folder` (created when missing), or the cache that stores nothing when the
+// folder cannot be made.
+std::shared_ptr<PlaylistSnapshotCache> createPlaylistSnapshotCache(const QString& folder);
+
+// Reads one snapshot file on a worker; writes the console line with its size and time.
+QCoro::Task<PlaylistPtr> readPlaylistSnapshot(QString path);

@@ -1,0 +1,106 @@
+#include "snapshot_files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <QFile>
+
+#include <cxxabi.h>
+#include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
+
+#include "core/sources/random_hex.h"
+#include "core/util/safe_name.h"
+
+namespace snapshot_files {
+namespace {
+
+const QString snapshotSuffix = QStringLiteral(".vlist");
+const QString legacySuffix = QStringLiteral(".json.gz");
+
+// "playlist_" + safe id + "_" + digest + one of the known endings.
+QRegularExpression fileShapeFor(const QString& safeId)
+{
+    return QRegularExpression(QStringLiteral("^playlist_%1_([0-9a-f]{12})(\\.vlist|\\.json\\.gz|"
+                                             "\\.vlist\\.tmp|\\.vlist\\.[0-9A-Za-z]+\\.tmp)$")
+                                  .arg(QRegularExpression::escape(safeId)));
+}
+
+} // namespace
+
+QString fileNameForKey(const QString& cacheKey)
+{
+    return QStringLiteral("playlist_") + cacheKey + snapshotSuffix;
+}
+
+QString legacyPathOf(const QString& snapshotPath)
+{
+    QString path = snapshotPath;
+    if (path.endsWith(snapshotSuffix)) path.chop(snapshotSuffix.size());
+    return path + legacySuffix;
+}
+
+QString uniqueTemporaryPath(const QString& snapshotPath)
+{
+    return snapshotPath + QLatin1Char('.') + randomHex(12).toLower() + QStringLiteral(".tmp");
+}
+
+bool belongsToSource(const QString& fileName, const QString& sourceId)
+{
+    return fileShapeFor(safeName(sourceId)).match(fileName).hasMatch();
+}
+
+void deleteOtherCopies(const QString& snapshotPath)
+{
+    const QFileInfo snapshot(snapshotPath);
+    const QString name = snapshot.fileName();
+    static const QRegularExpression ownShape(
+        QStringLiteral("^playlist_(.*)_([0-9a-f]{12})\\.vlist$"));
+    const auto own = ownShape.match(name);
+    if (!own.hasMatch()) return;
+    const QRegularExpression sameSource = fileShapeFor(own.captured(1));
+    const QString ownDigest = own.captured(2);
+    QDir folder = snapshot.absoluteDir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& other : names) {
+        const auto match = sameSource.match(other);
+        if (!match.hasMatch() || match.captured(1) == ownDigest) continue;
+        if (other.endsWith(QStringLiteral(".tmp"))) continue;
+        folder.remove(other);
+    }
+}
+
+bool replaceFile(const QString& source, const QString& target)
+{
+    return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
+}
+
+PathLock lockPath(const QString& snapshotPath)
+{
+    static std::mutex registryMutex;
+    static QHash<QString, std::shared_ptr<std::mutex>> locks;
+    std::shared_ptr<std::mutex> pathMutex;
+    {
+        std::lock_guard guard(registryMutex);
+        auto& slot = locks[QFileInfo(snapshotPath).absoluteFilePath()];
+        if (!slot) slot = std::make_shared<std::mutex>();
+        pathMutex = slot;
+    }
+    // The registry keeps every mutex alive for the process: there is one per source.
+    return PathLock(*pathMutex);
+}
+
+} // namespace snapshot_files
+
+QString errorTypeName(const std::exception& error)
+{
+    const char* mangled = typeid(error).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    QString name = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
+    std::free(demangled);
+    return name;
+}
