@@ -406,7 +406,7 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
         c->tvgName = c->name;
     else
         c->tvgName = in.string();
-    c->logo = in.string();
+    c->logo = shared(in.string(), m_lastLogo);
 
     const quint64 group = in.varint();
     if (group != 0) {

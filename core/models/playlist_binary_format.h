@@ -152,11 +152,13 @@ public:
     ChannelPtr read(PlaylistBinaryIn& in);
 
 private:
-    // Country and language repeat from entry to entry: keep one buffer per run.
+    // Logos (episodes of one series), countries and languages repeat from entry to entry:
+    // one buffer per run of equal texts.
     static std::optional<QString> shared(std::optional<QString> text, QString& last);
 
     QStringList m_groups;
     bool m_inlineGroups;
+    QString m_lastLogo;
     QString m_lastCountry;
     QString m_lastLanguage;
 };
