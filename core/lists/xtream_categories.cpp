@@ -105,6 +105,66 @@ template <typename T> void appendMap(QByteArray& out, const char* key, const QHa
     out.append('}');
 }
 
+template <typename T, typename Value>
+void appendMap(QByteArray& out, const char* key, const StreamIdMap<T>& map, Value valueOf)
+{
+    out.append(",\"").append(key).append("\":{");
+    bool first = true;
+    const auto member = [&](auto writeKey, const T& stored) {
+        const auto value = valueOf(stored);
+        if constexpr (std::is_same_v<decltype(value), const double>) {
+            if (!std::isfinite(value)) return;
+        }
+        if (!first) out.append(',');
+        first = false;
+        writeKey();
+        out.append(':');
+        appendValue(out, value);
+    };
+    for (auto it = map.texts().cbegin(); it != map.texts().cend(); ++it)
+        member([&] { appendJsonString(out, it.key()); }, it.value());
+    for (const auto& [id, stored] : map.numbers()) {
+        member(
+            [&] {
+                out.append('"');
+                appendNumber(out, id);
+                out.append('"');
+            },
+            stored);
+    }
+    out.append('}');
+}
+
+template <typename T> void appendMap(QByteArray& out, const char* key, const StreamIdMap<T>& map)
+{
+    appendMap(out, key, map, [](const T& value) { return value; });
+}
+
+void appendMap(QByteArray& out, const char* key, const StreamCategoryMap& map)
+{
+    appendMap(out, key, map.ids(), [&](quint32 index) { return map.names().at(index); });
+}
+
+void insertAt(QHash<QString, QString>& map, std::string_view key, QString value)
+{
+    map.insert(toQString(key), std::move(value));
+}
+
+template <typename T> void insertAt(QHash<QString, T>& map, std::string_view key, T value)
+{
+    map.insert(toQString(key), value);
+}
+
+template <typename T> void insertAt(StreamIdMap<T>& map, std::string_view key, T value)
+{
+    map.insert(key, std::move(value));
+}
+
+void insertAt(StreamCategoryMap& map, std::string_view key, const QString& name)
+{
+    map.insert(key, name);
+}
+
 QStringList textList(const dom::object& root, const char* key)
 {
     QStringList out;
@@ -117,12 +177,11 @@ QStringList textList(const dom::object& root, const char* key)
     return out;
 }
 
-QHash<QString, QString> textMap(const dom::object& root, const char* key)
+template <typename Map> Map textMap(const dom::object& root, const char* key)
 {
-    QHash<QString, QString> out;
+    Map out;
     dom::object object;
     if (root[key].get_object().get(object)) return out;
-    out.reserve(qsizetype(object.size()));
     // Category names repeat across thousands of streams: keep one copy of each.
     std::unordered_map<std::string_view, QString> names;
     for (const dom::key_value_pair member : object) {
@@ -130,7 +189,7 @@ QHash<QString, QString> textMap(const dom::object& root, const char* key)
         if (member.value.get_string().get(text)) continue;
         auto name = names.find(text);
         if (name == names.end()) name = names.emplace(text, toQString(text)).first;
-        out.insert(toQString(member.key), name->second);
+        insertAt(out, member.key, name->second);
     }
     return out;
 }
@@ -161,26 +220,22 @@ std::optional<qint64> wholeOf(const dom::element& value)
     return qint64(cut);
 }
 
-template <typename T, typename Read>
-QHash<QString, T> numberMap(const dom::object& root, const char* key, Read read)
+template <typename Map, typename Read> Map numberMap(const dom::object& root, const char* key, Read read)
 {
-    QHash<QString, T> out;
+    Map out;
     dom::object object;
     if (root[key].get_object().get(object)) return out;
-    out.reserve(qsizetype(object.size()));
     for (const dom::key_value_pair member : object) {
-        if (const std::optional<T> value = read(member.value)) out.insert(toQString(member.key), *value);
+        if (const auto value = read(member.value)) insertAt(out, member.key, *value);
     }
     return out;
 }
 
-template <typename T>
-std::optional<T> valueAt(const QHash<QString, T>& map, const std::optional<QString>& key)
+template <typename Map>
+auto valueAt(const Map& map, const std::optional<QString>& id) -> decltype(map.value(QStringView()))
 {
-    if (!key) return std::nullopt;
-    const auto it = map.constFind(*key);
-    if (it == map.cend()) return std::nullopt;
-    return *it;
+    if (!id || map.isEmpty()) return std::nullopt;
+    return map.value(*id);
 }
 
 template <typename T> std::optional<T> byTitle(const QHash<QString, T>& map, QStringView title)
@@ -196,26 +251,35 @@ template <typename T> std::optional<T> byTitle(const QHash<QString, T>& map, QSt
 } // namespace
 
 XtreamCategories::XtreamCategories(QStringList liveOrder, QStringList movieOrder, QStringList seriesOrder,
-                                   QHash<QString, QString> liveByStream,
-                                   QHash<QString, QString> movieByStream, QHash<QString, QString> seriesByKey,
-                                   QHash<QString, double> movieRatings, QHash<QString, double> seriesRatings,
-                                   QHash<QString, qint64> movieAdded, QHash<QString, qint64> seriesAdded)
-    : m_liveOrder(std::move(liveOrder)), m_movieOrder(std::move(movieOrder)),
-      m_seriesOrder(std::move(seriesOrder)), m_liveByStream(std::move(liveByStream)),
-      m_movieByStream(std::move(movieByStream)), m_seriesByKey(std::move(seriesByKey)),
-      m_movieRatings(std::move(movieRatings)), m_seriesRatings(std::move(seriesRatings)),
-      m_movieAdded(std::move(movieAdded)), m_seriesAdded(std::move(seriesAdded))
+                                   StreamCategoryMap liveByStream, StreamCategoryMap movieByStream,
+                                   QHash<QString, QString> seriesByKey, StreamIdMap<double> movieRatings,
+                                   QHash<QString, double> seriesRatings, StreamIdMap<qint64> movieAdded,
+                                   QHash<QString, qint64> seriesAdded)
 {
+    liveByStream.freeze();
+    movieByStream.freeze();
+    movieRatings.freeze();
+    movieAdded.freeze();
+    d = std::make_shared<const Data>(
+        Data{std::move(liveOrder), std::move(movieOrder), std::move(seriesOrder), std::move(liveByStream),
+             std::move(movieByStream), std::move(seriesByKey), std::move(movieRatings),
+             std::move(seriesRatings), std::move(movieAdded), std::move(seriesAdded)});
+}
+
+const std::shared_ptr<const XtreamCategories::Data>& XtreamCategories::emptyData()
+{
+    static const std::shared_ptr<const Data> empty = std::make_shared<const Data>();
+    return empty;
 }
 
 QStringList XtreamCategories::order() const
 {
-    return m_liveOrder + m_movieOrder + m_seriesOrder;
+    return d->liveOrder + d->movieOrder + d->seriesOrder;
 }
 
 bool XtreamCategories::isEmpty() const
 {
-    return m_liveByStream.isEmpty() && m_movieByStream.isEmpty() && m_seriesByKey.isEmpty();
+    return d->liveByStream.isEmpty() && d->movieByStream.isEmpty() && d->seriesByKey.isEmpty();
 }
 
 QByteArray XtreamCategories::toJson() const
@@ -227,23 +291,23 @@ QByteArray XtreamCategories::toJson() const
 
 void XtreamCategories::appendJson(QByteArray& out) const
 {
-    const qsizetype entries = m_liveByStream.size() + m_movieByStream.size() + m_seriesByKey.size() +
-                              m_movieRatings.size() + m_seriesRatings.size() + m_movieAdded.size() +
-                              m_seriesAdded.size();
+    const qsizetype entries = d->liveByStream.size() + d->movieByStream.size() + d->seriesByKey.size() +
+                              d->movieRatings.size() + d->seriesRatings.size() + d->movieAdded.size() +
+                              d->seriesAdded.size();
     out.reserve(out.size() + 64 + entries * 32);
     out.append('{');
-    appendList(out, "lo", m_liveOrder);
+    appendList(out, "lo", d->liveOrder);
     out.append(',');
-    appendList(out, "vo", m_movieOrder);
+    appendList(out, "vo", d->movieOrder);
     out.append(',');
-    appendList(out, "so", m_seriesOrder);
-    appendMap(out, "l", m_liveByStream);
-    appendMap(out, "v", m_movieByStream);
-    appendMap(out, "s", m_seriesByKey);
-    appendMap(out, "vr", m_movieRatings);
-    appendMap(out, "sr", m_seriesRatings);
-    appendMap(out, "va", m_movieAdded);
-    appendMap(out, "sa", m_seriesAdded);
+    appendList(out, "so", d->seriesOrder);
+    appendMap(out, "l", d->liveByStream);
+    appendMap(out, "v", d->movieByStream);
+    appendMap(out, "s", d->seriesByKey);
+    appendMap(out, "vr", d->movieRatings);
+    appendMap(out, "sr", d->seriesRatings);
+    appendMap(out, "va", d->movieAdded);
+    appendMap(out, "sa", d->seriesAdded);
     out.append('}');
 }
 
@@ -252,9 +316,12 @@ XtreamCategories XtreamCategories::fromJson(const dom::element& value)
     dom::object root;
     if (value.get_object().get(root)) return {};
     return XtreamCategories(textList(root, "lo"), textList(root, "vo"), textList(root, "so"),
-                            textMap(root, "l"), textMap(root, "v"), textMap(root, "s"),
-                            numberMap<double>(root, "vr", realOf), numberMap<double>(root, "sr", realOf),
-                            numberMap<qint64>(root, "va", wholeOf), numberMap<qint64>(root, "sa", wholeOf));
+                            textMap<StreamCategoryMap>(root, "l"), textMap<StreamCategoryMap>(root, "v"),
+                            textMap<QHash<QString, QString>>(root, "s"),
+                            numberMap<StreamIdMap<double>>(root, "vr", realOf),
+                            numberMap<QHash<QString, double>>(root, "sr", realOf),
+                            numberMap<StreamIdMap<qint64>>(root, "va", wholeOf),
+                            numberMap<QHash<QString, qint64>>(root, "sa", wholeOf));
 }
 
 std::optional<XtreamCategories> XtreamCategories::fromJsonText(QByteArrayView text)
@@ -267,24 +334,24 @@ std::optional<XtreamCategories> XtreamCategories::fromJsonText(QByteArrayView te
 
 std::optional<double> XtreamCategories::ratingOf(const Channel& entry) const
 {
-    if (m_movieRatings.isEmpty() || contentKindOfUrl(entry.url) != ContentKind::movie) return std::nullopt;
-    return valueAt(m_movieRatings, idOf(entry.url));
+    if (d->movieRatings.isEmpty() || contentKindOfUrl(entry.url) != ContentKind::movie) return std::nullopt;
+    return valueAt(d->movieRatings, idOf(entry.url));
 }
 
 std::optional<qint64> XtreamCategories::addedOf(const Channel& entry) const
 {
-    if (m_movieAdded.isEmpty() || contentKindOfUrl(entry.url) != ContentKind::movie) return std::nullopt;
-    return valueAt(m_movieAdded, idOf(entry.url));
+    if (d->movieAdded.isEmpty() || contentKindOfUrl(entry.url) != ContentKind::movie) return std::nullopt;
+    return valueAt(d->movieAdded, idOf(entry.url));
 }
 
 std::optional<double> XtreamCategories::ratingOfSeries(QStringView title) const
 {
-    return byTitle(m_seriesRatings, title);
+    return byTitle(d->seriesRatings, title);
 }
 
 std::optional<qint64> XtreamCategories::addedOfSeries(QStringView title) const
 {
-    return byTitle(m_seriesAdded, title);
+    return byTitle(d->seriesAdded, title);
 }
 
 std::optional<QString> XtreamCategories::idOf(QStringView url)
@@ -300,18 +367,18 @@ std::optional<QString> XtreamCategories::categoryFor(QStringView name, ContentKi
 {
     switch (kind) {
     case ContentKind::live:
-        return valueAt(m_liveByStream, id);
+        return valueAt(d->liveByStream, id);
     case ContentKind::movie:
-        return valueAt(m_movieByStream, id);
+        return valueAt(d->movieByStream, id);
     case ContentKind::series:
         break;
     }
-    if (m_seriesByKey.isEmpty()) return std::nullopt;
+    if (d->seriesByKey.isEmpty()) return std::nullopt;
     const std::optional<EpisodeTitle> parsed = parseEpisodeTitle(name);
     const QString title = parsed ? parsed->title : trimText(name).toString();
     const auto known = memo.constFind(title);
     if (known != memo.cend()) return *known;
-    const std::optional<QString> category = byTitle(m_seriesByKey, title);
+    const std::optional<QString> category = byTitle(d->seriesByKey, title);
     memo.insert(title, category);
     return category;
 }
@@ -321,10 +388,17 @@ std::optional<QString> XtreamCategories::regroupedCategory(const std::optional<Q
                                                            CategoryMemo& memo) const
 {
     const ContentKind kind = contentKindOfUrl(url);
-    const QHash<QString, QString>& byStream = kind == ContentKind::live ? m_liveByStream : m_movieByStream;
-    const std::optional<QString> id =
-        kind == ContentKind::series || byStream.isEmpty() ? std::nullopt : idOf(url);
-    std::optional<QString> category = categoryFor(name, kind, id, memo);
+    std::optional<QString> category;
+    if (kind == ContentKind::series) {
+        category = categoryFor(name, kind, std::nullopt, memo);
+    } else {
+        // Same answer as categoryFor with idOf(url), without copying the id out of the URL.
+        const StreamCategoryMap& byStream = kind == ContentKind::live ? d->liveByStream : d->movieByStream;
+        if (byStream.isEmpty()) return std::nullopt;
+        const std::optional<StreamPath> path = findStreamPath(trimText(url), true);
+        if (!path) return std::nullopt;
+        category = byStream.value(path->streamId);
+    }
     if (!category || category == group) return std::nullopt;
     return category;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/lists/stream_category_map.h"
 #include "core/models/channel.h"
 #include "core/models/content_kind.h"
 
@@ -20,7 +21,7 @@ class element;
 // What the program keeps of an Xtream panel's own categories: the category names of each kind
 // in the panel's order, the category of every live stream and movie (by stream id) and of every
 // series (by its seriesInfoKeys), and movie and series ratings (0 to 10) and added times
-// (seconds since the epoch). Immutable; copies share their data.
+// (seconds since the epoch). Immutable: copies are cheap and share one set of data.
 class XtreamCategories {
 public:
     // Series lookups of one regrouping run, by series title (nothing: no category).
@@ -28,21 +29,21 @@ public:
 
     XtreamCategories() = default;
     XtreamCategories(QStringList liveOrder, QStringList movieOrder, QStringList seriesOrder,
-                     QHash<QString, QString> liveByStream, QHash<QString, QString> movieByStream,
-                     QHash<QString, QString> seriesByKey, QHash<QString, double> movieRatings,
-                     QHash<QString, double> seriesRatings, QHash<QString, qint64> movieAdded,
+                     StreamCategoryMap liveByStream, StreamCategoryMap movieByStream,
+                     QHash<QString, QString> seriesByKey, StreamIdMap<double> movieRatings,
+                     QHash<QString, double> seriesRatings, StreamIdMap<qint64> movieAdded,
                      QHash<QString, qint64> seriesAdded);
 
-    const QStringList& liveOrder() const { return m_liveOrder; }
-    const QStringList& movieOrder() const { return m_movieOrder; }
-    const QStringList& seriesOrder() const { return m_seriesOrder; }
-    const QHash<QString, QString>& liveByStream() const { return m_liveByStream; }
-    const QHash<QString, QString>& movieByStream() const { return m_movieByStream; }
-    const QHash<QString, QString>& seriesByKey() const { return m_seriesByKey; }
-    const QHash<QString, double>& movieRatings() const { return m_movieRatings; }
-    const QHash<QString, double>& seriesRatings() const { return m_seriesRatings; }
-    const QHash<QString, qint64>& movieAdded() const { return m_movieAdded; }
-    const QHash<QString, qint64>& seriesAdded() const { return m_seriesAdded; }
+    const QStringList& liveOrder() const { return d->liveOrder; }
+    const QStringList& movieOrder() const { return d->movieOrder; }
+    const QStringList& seriesOrder() const { return d->seriesOrder; }
+    const StreamCategoryMap& liveByStream() const { return d->liveByStream; }
+    const StreamCategoryMap& movieByStream() const { return d->movieByStream; }
+    const QHash<QString, QString>& seriesByKey() const { return d->seriesByKey; }
+    const StreamIdMap<double>& movieRatings() const { return d->movieRatings; }
+    const QHash<QString, double>& seriesRatings() const { return d->seriesRatings; }
+    const StreamIdMap<qint64>& movieAdded() const { return d->movieAdded; }
+    const QHash<QString, qint64>& seriesAdded() const { return d->seriesAdded; }
 
     // Live, then movie, then series names (a name may occur more than once).
     QStringList order() const;
@@ -76,16 +77,22 @@ public:
                                              QStringView url, CategoryMemo& memo) const;
 
 private:
-    QStringList m_liveOrder;
-    QStringList m_movieOrder;
-    QStringList m_seriesOrder;
-    QHash<QString, QString> m_liveByStream;
-    QHash<QString, QString> m_movieByStream;
-    QHash<QString, QString> m_seriesByKey;
-    QHash<QString, double> m_movieRatings;
-    QHash<QString, double> m_seriesRatings;
-    QHash<QString, qint64> m_movieAdded;
-    QHash<QString, qint64> m_seriesAdded;
+    struct Data {
+        QStringList liveOrder;
+        QStringList movieOrder;
+        QStringList seriesOrder;
+        StreamCategoryMap liveByStream;
+        StreamCategoryMap movieByStream;
+        QHash<QString, QString> seriesByKey;
+        StreamIdMap<double> movieRatings;
+        QHash<QString, double> seriesRatings;
+        StreamIdMap<qint64> movieAdded;
+        QHash<QString, qint64> seriesAdded;
+    };
+    static const std::shared_ptr<const Data>& emptyData();
+
+    // Shared by every copy; never null.
+    std::shared_ptr<const Data> d = emptyData();
 };
 
 using XtreamCategoriesPtr = std::shared_ptr<const XtreamCategories>;

@@ -228,21 +228,22 @@ void keepFirst(QHash<QString, T>& map, const QString& key, const std::optional<T
 
 } // namespace
 
-const QString* XtreamCategoriesBuilder::CategoryList::nameOf(const JsonMember* categoryId) const
+std::optional<quint32> XtreamCategoriesBuilder::CategoryList::indexOf(const JsonMember* categoryId) const
 {
-    if (names.empty()) return nullptr;
+    if (names.empty()) return std::nullopt;
     std::string scratch;
     const std::optional<std::string_view> id = panelText(categoryId, scratch);
-    if (!id) return nullptr;
+    if (!id) return std::nullopt;
     const auto it = names.find(*id);
-    return it == names.end() ? nullptr : &it->second;
+    if (it == names.end()) return std::nullopt;
+    return it->second;
 }
 
 XtreamCategoriesBuilder::CategoryList XtreamCategoriesBuilder::categoryList(const QJsonValue& list)
 {
     CategoryList out;
     if (!list.isArray()) return out;
-    QSet<QString> listed;
+    QHash<QString, quint32> listed;
     for (const QJsonValue item : list.toArray()) {
         if (!item.isObject()) continue;
         const QJsonObject object = item.toObject();
@@ -251,11 +252,12 @@ XtreamCategoriesBuilder::CategoryList XtreamCategoriesBuilder::categoryList(cons
         if (!id || !nameValue.isString()) continue;
         const QString name = trimText(nameValue.toString());
         if (name.isEmpty()) continue;
-        out.names.insert_or_assign(*id, name);
-        if (!listed.contains(name)) {
-            listed.insert(name);
+        auto position = listed.constFind(name);
+        if (position == listed.cend()) {
+            position = listed.insert(name, quint32(out.order.size()));
             out.order.append(name);
         }
+        out.names.insert_or_assign(*id, *position);
     }
     return out;
 }
@@ -266,6 +268,8 @@ XtreamCategoriesBuilder::XtreamCategoriesBuilder(const QJsonValue& liveCategorie
     : m_live(categoryList(liveCategories)), m_movie(categoryList(movieCategories)),
       m_series(categoryList(seriesCategories))
 {
+    m_liveByStream.setNames(m_live.order);
+    m_movieByStream.setNames(m_movie.order);
 }
 
 void XtreamCategoriesBuilder::addLiveStream(const JsonObjectView& object)
@@ -274,28 +278,29 @@ void XtreamCategoriesBuilder::addLiveStream(const JsonObjectView& object)
     std::string scratch;
     const std::optional<std::string_view> id = panelText(object.find("stream_id"), scratch);
     if (!id) return;
-    if (const QString* category = m_live.nameOf(object.find("category_id")))
-        m_liveByStream.insert(toQString(*id), *category);
+    if (const std::optional<quint32> category = m_live.indexOf(object.find("category_id")))
+        m_liveByStream.insertIndex(*id, *category);
 }
 
 void XtreamCategoriesBuilder::addVodStream(const JsonObjectView& object)
 {
     std::string scratch;
-    const std::optional<std::string_view> idText = panelText(object.find("stream_id"), scratch);
-    if (!idText) return;
-    const QString id = toQString(*idText);
-    if (const QString* category = m_movie.nameOf(object.find("category_id")))
-        m_movieByStream.insert(id, *category);
-    if (const std::optional<double> rating = panelRating(object)) m_movieRatings.insert(id, *rating);
-    if (const std::optional<qint64> added = panelEpoch(object.find("added"))) m_movieAdded.insert(id, *added);
+    const std::optional<std::string_view> id = panelText(object.find("stream_id"), scratch);
+    if (!id) return;
+    if (const std::optional<quint32> category = m_movie.indexOf(object.find("category_id")))
+        m_movieByStream.insertIndex(*id, *category);
+    if (const std::optional<double> rating = panelRating(object)) m_movieRatings.insert(*id, *rating);
+    if (const std::optional<qint64> added = panelEpoch(object.find("added")))
+        m_movieAdded.insert(*id, *added);
 }
 
 void XtreamCategoriesBuilder::addSeries(const JsonObjectView& object)
 {
     const JsonMember* name = object.find("name");
     if (!name || name->type != JsonMember::Type::text || trimUtf8(name->text).empty()) return;
-    const QString* found = m_series.nameOf(object.find("category_id"));
-    const std::optional<QString> category = found ? std::optional<QString>(*found) : std::nullopt;
+    const std::optional<quint32> index = m_series.indexOf(object.find("category_id"));
+    const std::optional<QString> category =
+        index ? std::optional<QString>(m_series.order[*index]) : std::nullopt;
     const std::optional<double> rating = panelRating(object);
     std::optional<qint64> time = panelEpoch(object.find("last_modified"));
     if (!time) time = panelEpoch(object.find("added"));
@@ -307,8 +312,10 @@ void XtreamCategoriesBuilder::addSeries(const JsonObjectView& object)
     }
 }
 
-XtreamCategories XtreamCategoriesBuilder::build() const
+XtreamCategories XtreamCategoriesBuilder::build()
 {
-    return XtreamCategories(m_live.order, m_movie.order, m_series.order, m_liveByStream, m_movieByStream,
-                            m_seriesByKey, m_movieRatings, m_seriesRatings, m_movieAdded, m_seriesAdded);
+    return XtreamCategories(std::move(m_live.order), std::move(m_movie.order), std::move(m_series.order),
+                            std::move(m_liveByStream), std::move(m_movieByStream), std::move(m_seriesByKey),
+                            std::move(m_movieRatings), std::move(m_seriesRatings), std::move(m_movieAdded),
+                            std::move(m_seriesAdded));
 }

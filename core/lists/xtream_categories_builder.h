@@ -25,7 +25,8 @@ public:
     void addVodStream(const JsonObjectView& object);
     void addSeries(const JsonObjectView& object);
 
-    XtreamCategories build() const;
+    // The categories so far; the builder is spent afterwards.
+    XtreamCategories build();
 
 private:
     struct TextHash {
@@ -33,22 +34,22 @@ private:
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     struct CategoryList {
-        // Category id (its text) -> trimmed name.
-        std::unordered_map<std::string, QString, TextHash, std::equal_to<>> names;
+        // Category id (its text) -> position of its trimmed name in `order`.
+        std::unordered_map<std::string, quint32, TextHash, std::equal_to<>> names;
         QStringList order;
 
-        const QString* nameOf(const JsonMember* categoryId) const;
+        std::optional<quint32> indexOf(const JsonMember* categoryId) const;
     };
     static CategoryList categoryList(const QJsonValue& list);
 
     CategoryList m_live;
     CategoryList m_movie;
     CategoryList m_series;
-    QHash<QString, QString> m_liveByStream;
-    QHash<QString, QString> m_movieByStream;
+    StreamCategoryMap m_liveByStream;
+    StreamCategoryMap m_movieByStream;
     QHash<QString, QString> m_seriesByKey;
-    QHash<QString, double> m_movieRatings;
+    StreamIdMap<double> m_movieRatings;
     QHash<QString, double> m_seriesRatings;
-    QHash<QString, qint64> m_movieAdded;
+    StreamIdMap<qint64> m_movieAdded;
     QHash<QString, qint64> m_seriesAdded;
 };

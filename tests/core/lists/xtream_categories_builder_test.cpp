@@ -41,7 +41,7 @@ TEST(XtreamCategoriesBuilder, ReadsCategoryListsLeniently)
     EXPECT_EQ(categories.liveOrder(), (QStringList{"News", "Sport", "Kids", "Docs"}));
     EXPECT_TRUE(categories.movieOrder().isEmpty());
     EXPECT_TRUE(categories.seriesOrder().isEmpty());
-    const QHash<QString, QString> expected{{"10", "Sport"}, {"11", "News"}, {"13", "Kids"}, {"14", "Docs"}};
+    const StreamCategoryMap expected{{"10", "Sport"}, {"11", "News"}, {"13", "Kids"}, {"14", "Docs"}};
     EXPECT_EQ(categories.liveByStream(), expected);
 }
 
@@ -55,9 +55,9 @@ TEST(XtreamCategoriesBuilder, ReadsStreamIdsAsText)
              {"stream_id":true,"category_id":1},{"stream_id":-3,"category_id":1},
              {"stream_id":1e20,"category_id":1},{"stream_id":99,"category_id":"x"}])");
     const XtreamCategories categories = builder.build();
-    EXPECT_EQ(QStringList(categories.movieByStream().keys()).size(), 5);
+    EXPECT_EQ(categories.movieByStream().size(), 5);
     for (const char* id : {"42", "4.5", "7", "-3", "100000000000000000000"})
-        EXPECT_EQ(categories.movieByStream().value(id), QStringLiteral("Films")) << id;
+        EXPECT_EQ(categories.movieByStream().value(QString::fromUtf8(id)), QStringLiteral("Films")) << id;
 }
 
 TEST(XtreamCategoriesBuilder, ReadsRatingsAndAddedTimes)
@@ -87,14 +87,8 @@ TEST(XtreamCategoriesBuilder, ReadsRatingsAndAddedTimes)
         XtreamCategoriesBuilder builder{QJsonValue(), QJsonValue(), QJsonValue()};
         feed(builder, &XtreamCategoriesBuilder::addVodStream, ("[" + std::string(c.object) + "]").c_str());
         const XtreamCategories categories = builder.build();
-        const auto rating = categories.movieRatings().constFind("1");
-        EXPECT_EQ(rating == categories.movieRatings().cend() ? std::nullopt : std::optional<double>(*rating),
-                  c.rating)
-            << c.object;
-        const auto added = categories.movieAdded().constFind("1");
-        EXPECT_EQ(added == categories.movieAdded().cend() ? std::nullopt : std::optional<qint64>(*added),
-                  c.added)
-            << c.object;
+        EXPECT_EQ(categories.movieRatings().value(u"1"), c.rating) << c.object;
+        EXPECT_EQ(categories.movieAdded().value(u"1"), c.added) << c.object;
         EXPECT_TRUE(categories.movieByStream().isEmpty());
     }
 }
@@ -114,8 +108,8 @@ TEST(XtreamCategoriesBuilder, MoviesKeepTheLastObjectSeriesTheFirst)
              {"name":"Dark","category_id":"6","last_modified":"0","added":"1500000000"},
              {"name":"Lost","category_id":77},{"name":"  ","category_id":5},{"name":12,"category_id":5}])");
     const XtreamCategories categories = builder.build();
-    EXPECT_EQ(categories.movieByStream().value("9"), QStringLiteral("B"));
-    EXPECT_EQ(categories.movieRatings().value("9"), 6.0);
+    EXPECT_EQ(categories.movieByStream().value(u"9"), QStringLiteral("B"));
+    EXPECT_EQ(categories.movieRatings().value(u"9"), 6.0);
 
     const QHash<QString, QString> seriesByKey{
         {"the office!", "Drama"}, {"loose:theoffice", "Drama"}, {"dark", "Crime"}};

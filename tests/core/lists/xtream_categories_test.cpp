@@ -68,13 +68,35 @@ TEST(XtreamCategories, FromJsonKeepsOnlyMembersOfTheRightType)
     EXPECT_EQ(c.liveOrder(), (QStringList{"A", "B"}));
     EXPECT_TRUE(c.movieOrder().isEmpty());
     EXPECT_TRUE(c.seriesOrder().isEmpty());
-    EXPECT_EQ(c.liveByStream(), (QHash<QString, QString>{{"1", "A"}}));
+    EXPECT_EQ(c.liveByStream(), (StreamCategoryMap{{"1", "A"}}));
     EXPECT_TRUE(c.movieByStream().isEmpty());
     EXPECT_EQ(c.seriesByKey(), (QHash<QString, QString>{{"k", "S"}}));
-    EXPECT_EQ(c.movieRatings(), (QHash<QString, double>{{"1", 7.0}, {"3", 2.5}}));
+    EXPECT_EQ(c.movieRatings(), (StreamIdMap<double>{{"1", 7.0}, {"3", 2.5}}));
     EXPECT_TRUE(c.seriesRatings().isEmpty());
-    EXPECT_EQ(c.movieAdded(), (QHash<QString, qint64>{{"1", 1700000000}, {"3", -4}}));
+    EXPECT_EQ(c.movieAdded(), (StreamIdMap<qint64>{{"1", 1700000000}, {"3", -4}}));
     EXPECT_EQ(c.seriesAdded(), (QHash<QString, qint64>{{"y", 5}}));
+}
+
+TEST(XtreamCategories, StreamIdsMatchByTheirExactText)
+{
+    StreamIdMap<int> map{{"7", 1}, {"007", 2}, {"-3", 3}, {"1234567890123456789", 4}, {"0", 5}, {"x1", 6}};
+    map.insert(qint64(-3), 30);
+    map.insert(qint64(42), 42);
+    for (const auto& [id, value] : {std::pair{"7", 1},
+                                    {"007", 2},
+                                    {"-3", 30},
+                                    {"1234567890123456789", 4},
+                                    {"0", 5},
+                                    {"x1", 6},
+                                    {"42", 42}})
+        EXPECT_EQ(map.value(QString::fromUtf8(id)), value) << id;
+    for (const char* missing : {"07", "+7", "7.0", "", "00", "1234567890123456788"})
+        EXPECT_EQ(map.value(QString::fromUtf8(missing)), std::nullopt) << missing;
+    EXPECT_EQ(map.size(), 7);
+
+    // The JSON form keeps every id as written.
+    const XtreamCategories c({}, {}, {}, {{"7", "A"}, {"007", "B"}, {"-3", "C"}}, {}, {}, {}, {}, {}, {});
+    EXPECT_EQ(XtreamCategories::fromJsonText(c.toJson())->liveByStream(), c.liveByStream());
 }
 
 TEST(XtreamCategories, OrderAndEmptiness)
