@@ -8,40 +8,16 @@
 #include "core/models/playlist_binary_reader.h"
 #include "core/models/playlist_binary_scanner.h"
 #include "core/models/playlist_binary_writer.h"
+#include "tests/core/models/playlist_binary_blocks.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
 
 namespace {
-
-QByteArray blocks(const QByteArray& logical)
-{
-    QByteArray out;
-    for (qsizetype at = 0; at < logical.size(); at += 262144) {
-        const QByteArray piece = logical.mid(at, 262144);
-        QByteArray packed(qsizetype(compressBound(uLong(piece.size()))), '\0');
-        uLongf size = uLongf(packed.size());
-        compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                  reinterpret_cast<const Bytef*>(piece.constData()), uLong(piece.size()), 1);
-        for (int i = 0; i < 4; ++i)
-            out += char(quint32(size) >> (8 * i));
-        out += packed.left(qsizetype(size));
-    }
-    return out;
-}
-
-QByteArray le64(qint64 v)
-{
-    QByteArray out(8, '\0');
-    for (int i = 0; i < 8; ++i)
-        out[i] = char(quint64(v) >> (8 * i));
-    return out;
-}
 
 QByteArray fileOf(const uint8_t* data, size_t size)
 {
@@ -49,18 +25,13 @@ QByteArray fileOf(const uint8_t* data, size_t size)
     const QByteArray rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     switch (data[0] % 3) {
     case 1:
-        return blocks(rest);
+        return snapshot_test::zlibBlocks(rest, 1);
     case 2: {
         if (rest.size() < 2) return rest;
         const QByteArray body = rest.mid(2);
         const qsizetype a = body.size() * quint8(rest[0]) / 256;
         const qsizetype b = a + (body.size() - a) * quint8(rest[1]) / 256;
-        QByteArray file = blocks(body.left(a));
-        const qint64 headerStart = file.size();
-        file += blocks(body.mid(a, b - a));
-        const qint64 catalogStart = file.size();
-        file += blocks(body.mid(b));
-        return file + le64(headerStart) + le64(catalogStart);
+        return snapshot_test::assembleV4(body.left(a), body.mid(a, b - a), body.mid(b), 1);
     }
     default:
         return rest;

@@ -7,6 +7,7 @@
 #include "core/models/playlist.h"
 #include "core/models/playlist_binary_reader.h"
 #include "core/models/playlist_binary_writer.h"
+#include "tests/core/models/playlist_binary_blocks.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -65,14 +66,6 @@ inline quint32 le32(const QByteArray& data, qsizetype at)
     return v;
 }
 
-inline QByteArray le64(qint64 value)
-{
-    QByteArray out(8, '\0');
-    for (int i = 0; i < 8; ++i)
-        out[i] = char(quint64(value) >> (8 * i));
-    return out;
-}
-
 // The blocks in [start, end) inflated with zlib, each checked to hold at most 256 KiB.
 inline QByteArray logicalBytes(const QByteArray& file, qsizetype start, qsizetype end)
 {
@@ -92,23 +85,6 @@ inline QByteArray logicalBytes(const QByteArray& file, qsizetype start, qsizetyp
     }
     EXPECT_EQ(pos, end) << "blocks do not end where expected";
     return logical;
-}
-
-// The logical stream cut into 256 KiB blocks, each deflated by zlib.
-inline QByteArray zlibBlocks(const QByteArray& logical)
-{
-    QByteArray out;
-    for (qsizetype at = 0; at < logical.size(); at += 262144) {
-        const QByteArray piece = logical.mid(at, 262144);
-        QByteArray packed(qsizetype(compressBound(uLong(piece.size()))), '\0');
-        uLongf size = uLongf(packed.size());
-        compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                  reinterpret_cast<const Bytef*>(piece.constData()), uLong(piece.size()), 6);
-        for (int i = 0; i < 4; ++i)
-            out += char(quint32(size) >> (8 * i));
-        out += packed.left(qsizetype(size));
-    }
-    return out;
 }
 
 struct V4Parts {
@@ -131,16 +107,6 @@ inline V4Parts splitV4(const QByteArray& file)
     parts.header = logicalBytes(file, parts.headerStart, parts.catalogStart);
     parts.catalog = logicalBytes(file, parts.catalogStart, file.size() - 16);
     return parts;
-}
-
-inline QByteArray assembleV4(const QByteArray& entries, const QByteArray& header, const QByteArray& catalog)
-{
-    QByteArray file = zlibBlocks(entries);
-    const qint64 headerStart = file.size();
-    file += zlibBlocks(header);
-    const qint64 catalogStart = file.size();
-    file += zlibBlocks(catalog);
-    return file + le64(headerStart) + le64(catalogStart);
 }
 
 inline QString describe(const std::optional<QString>& text)
