@@ -61,6 +61,36 @@ QString titleOfSeries(const Series& series)
     return series.title;
 }
 
+// The stream id of a panel stream's key ("movie:123" gives "123"); empty for any other key.
+QStringView streamIdOfKey(QStringView key)
+{
+    for (const QLatin1StringView kind :
+         {QLatin1StringView("live:"), QLatin1StringView("movie:"), QLatin1StringView("series:")}) {
+        if (key.startsWith(kind)) return key.sliced(kind.size());
+    }
+    return {};
+}
+
+// A quick test that never misses: an entry has the key only when its trimmed URL is the key (a
+// URL without the panel layout), or when the key's stream id stands in the URL right after a "/"
+// and before a ".", "?", "#" or the end, as an id must.
+bool mayHaveKey(QStringView url, QStringView key, QStringView id)
+{
+    if (trimText(url) == key) return true;
+    if (id.isEmpty()) return false;
+    const auto* const text = reinterpret_cast<const char16_t*>(url.utf16());
+    const char16_t* const end = text + url.size();
+    const char16_t idFirst = id[0].unicode();
+    for (const char16_t* at = text; (at = search_detail::findUnits(at, end, u'/', idFirst)) != end; ++at) {
+        const QStringView rest = url.sliced(at + 1 - text);
+        if (!rest.startsWith(id)) continue;
+        if (rest.size() == id.size()) return true;
+        const char16_t after = rest[id.size()].unicode();
+        if (after == '.' || after == '?' || after == '#') return true;
+    }
+    return false;
+}
+
 template <typename T> bool sameList(const QList<T>& a, const QList<T>& b)
 {
     return a.constData() == b.constData() && a.size() == b.size();
@@ -90,9 +120,7 @@ template <typename T> struct KnownList {
     // Nothing when `items` is none of those lists.
     std::optional<SearchResult<T>> search(const QList<T>& items, QStringView query) const
     {
-        const SearchTitles& titles = kind.titles;
-        if (sameList(items, all))
-            return searchLowerCased(items, query, [&](qsizetype i) { return titles.at(i); });
+        if (sameList(items, all)) return kind.titles.search(items, query, [](qsizetype k) { return k; });
         const QList<qsizetype>* positions = nullptr;
         if (sameList(items, safe)) {
             positions = &safePositions;
@@ -101,7 +129,7 @@ template <typename T> struct KnownList {
             positions = &it->positions;
         }
         if (!positions) return std::nullopt;
-        return searchLowerCased(items, query, [&](qsizetype i) { return titles.at((*positions)[i]); });
+        return kind.titles.search(items, query, [positions](qsizetype k) { return (*positions)[k]; });
     }
 };
 
@@ -293,18 +321,16 @@ bool ChannelIndex::containsChannel(const Channel& entry) const
     return scanContains(entry);
 }
 
-// Until the key table is ready: one walk, computing keys only for entries that can have the
-// one looked for. Any entry with that key holds the text after its first ":" (the stream id, or
-// part of the URL itself) in its URL.
+// Until the key table is ready: one walk, computing keys only for entries that can have the one
+// looked for (see mayHaveKey).
 bool ChannelIndex::scanContains(const Channel& entry) const
 {
     const QString key = contentKey(entry);
-    const qsizetype colon = key.indexOf(u':');
-    const QStringView needle = colon < 0 ? QStringView(key) : QStringView(key).sliced(colon + 1);
+    const QStringView id = streamIdOfKey(key);
     bool found = false;
     forEachCatalogEntry(*m_catalog, [&](const ChannelPtr& candidate) {
         found = candidate->url == entry.url ||
-                (QStringView(candidate->url).contains(needle) && contentKey(*candidate) == key);
+                (mayHaveKey(candidate->url, key, id) && contentKey(*candidate) == key);
         return !found;
     });
     return found;

@@ -6,21 +6,6 @@
 
 #include <algorithm>
 
-void forEachCatalogEntry(const Catalog& catalog, const std::function<bool(const ChannelPtr&)>& visit)
-{
-    for (const ChannelPtr& entry : catalog.live) {
-        if (!visit(entry)) return;
-    }
-    for (const ChannelPtr& entry : catalog.movies) {
-        if (!visit(entry)) return;
-    }
-    for (const SeriesPtr& series : catalog.series) {
-        for (const Episode& episode : series->episodes) {
-            if (!visit(episode.channel)) return;
-        }
-    }
-}
-
 ContentKeyTable ContentKeyTable::build(const Catalog& catalog)
 {
     ContentKeyTable table;

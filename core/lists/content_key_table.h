@@ -5,12 +5,30 @@
 
 #include <QStringView>
 
-#include <functional>
 #include <vector>
 
 // Calls `visit` for the live entries, then the movies, then the episodes of every series, in
 // order, until it returns false. The order in which the index looks entries up.
-void forEachCatalogEntry(const Catalog& catalog, const std::function<bool(const ChannelPtr&)>& visit);
+template <typename Visit> void forEachCatalogEntry(const Catalog& catalog, Visit&& visit)
+{
+    // A walk over big lists is bound by memory: fetch entries and their URLs a little ahead.
+    auto walk = [&](qsizetype count, auto entryAt) {
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i + 16 < count) __builtin_prefetch(entryAt(i + 16).get());
+            if (i + 8 < count) __builtin_prefetch(entryAt(i + 8)->url.constData());
+            if (!visit(entryAt(i))) return false;
+        }
+        return true;
+    };
+    if (!walk(catalog.live.size(), [&](qsizetype i) -> const ChannelPtr& { return catalog.live[i]; })) return;
+    if (!walk(catalog.movies.size(), [&](qsizetype i) -> const ChannelPtr& { return catalog.movies[i]; }))
+        return;
+    for (const SeriesPtr& series : catalog.series) {
+        const QList<Episode>& episodes = series->episodes;
+        if (!walk(episodes.size(), [&](qsizetype i) -> const ChannelPtr& { return episodes[i].channel; }))
+            return;
+    }
+}
 
 // Every entry of a catalog by its library key (contentKey), kept compact for big playlists: a
 // hash of each key with its entry, sorted, instead of a map holding every key's text. A hit is

@@ -27,14 +27,19 @@ public:
         return entry;
     }
 
-    // An entry whose URL has no panel layout: its key is the trimmed URL.
-    ChannelPtr addPlain(const QString& name)
+    ChannelPtr addUrl(const QString& url, const QString& name = QStringLiteral("x"))
     {
         auto entry = std::make_shared<Channel>();
         entry->name = name;
-        entry->url = QStringLiteral("http://h/plain/") + name;
+        entry->url = url;
         m_list.append(entry);
         return entry;
+    }
+
+    // An entry whose URL has no panel layout: its key is the trimmed URL.
+    ChannelPtr addPlain(const QString& name)
+    {
+        return addUrl(QStringLiteral("http://h/plain/") + name, name);
     }
 
     // `count` entries of a kind named "<kind> <n>" in one group.
@@ -203,7 +208,9 @@ TEST(ChannelIndex, BigIndexContainsChannelBeforeAndAfterItsKeyTable)
     e.fill("live", 20001);
     const auto movie = e.add("movie", "Heat", {}, 7);
     const auto plain = e.addPlain("one");
+    e.addUrl(QStringLiteral("http://h/x?y=1/series/u/p/77.mkv"));
     const auto other = entryWithUrl("https://elsewhere:81/movie/me/pw/7.mkv");
+    const auto oddCopy = entryWithUrl("http://o/series/a/b/77");
     const auto missing = entryWithUrl("http://h/movie/u/p/8.ts");
     const auto untrimmed = entryWithUrl(QStringLiteral("  ") + plain->url + QStringLiteral("\t"));
 
@@ -213,10 +220,12 @@ TEST(ChannelIndex, BigIndexContainsChannelBeforeAndAfterItsKeyTable)
     EXPECT_TRUE(index->containsChannel(*other));
     EXPECT_TRUE(index->containsChannel(*movie));
     EXPECT_TRUE(index->containsChannel(*untrimmed));
+    EXPECT_TRUE(index->containsChannel(*oddCopy)); // its id is not the segment before the first "?"
     EXPECT_FALSE(index->containsChannel(*missing));
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(index->containsChannel(*other));
     EXPECT_TRUE(index->containsChannel(*untrimmed));
+    EXPECT_TRUE(index->containsChannel(*oddCopy));
     EXPECT_FALSE(index->containsChannel(*missing));
 }
 

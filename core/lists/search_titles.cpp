@@ -1,0 +1,19 @@
+#include "core/lists/search_titles.h"
+
+qsizetype SearchTitles::anchorOf(QStringView query) const
+{
+    auto count = [&](qsizetype i) { return quint64(m_counts[query[i].unicode() % kCountBuckets]); };
+    if (query.size() < 2) return 0;
+    // A character 0 in the query would end the pair: never take it as the second.
+    qsizetype anchor = 0;
+    quint64 best = UINT64_MAX;
+    for (qsizetype i = 0; i + 1 < query.size(); ++i) {
+        if (query[i + 1].unicode() == 0) continue;
+        const quint64 together = count(i) * count(i + 1);
+        if (together < best) {
+            best = together;
+            anchor = i;
+        }
+    }
+    return anchor;
+}
