@@ -58,22 +58,30 @@ template <typename T> T await(QCoro::Task<T> task)
 const char* const kQueries[] = {"a", "es: sport", "noticias niños", "1999", "4k", "zzzz", "ae", "e e"};
 constexpr int kLastQuery = int(std::size(kQueries)) - 1;
 
+// Times `search(query)` over `entries` items with the query of the benchmark's argument.
+template <typename Search> void timeQueries(benchmark::State& state, qsizetype entries, Search&& search)
+{
+    const QString query = QString::fromUtf8(kQueries[state.range(0)]);
+    SearchResult<ChannelPtr> result;
+    for (auto _ : state) {
+        result = search(query);
+        benchmark::DoNotOptimize(result.items.size());
+    }
+    state.SetLabel(kQueries[state.range(0)]);
+    state.counters["entries"] = double(entries);
+    state.counters["results"] = double(result.items.size());
+    state.counters["capped"] = result.capped ? 1 : 0;
+}
+
 // Every entry's title, lowered once: the search the index runs, over all 300,000 entries.
 void searchAllEntries(benchmark::State& state)
 {
     const QList<ChannelPtr>& all = playlist()->channels();
     const SearchTitles titles =
         SearchTitles::lowerCasedOf(all.size(), [&](qsizetype i) { return all[i]->name; });
-    const QString query = QString::fromUtf8(kQueries[state.range(0)]);
-    SearchResult<ChannelPtr> result;
-    for (auto _ : state) {
-        result = titles.search(all, query, [](qsizetype k) { return k; });
-        benchmark::DoNotOptimize(result.items.size());
-    }
-    state.SetLabel(kQueries[state.range(0)]);
-    state.counters["entries"] = double(all.size());
-    state.counters["results"] = double(result.items.size());
-    state.counters["capped"] = result.capped ? 1 : 0;
+    timeQueries(state, all.size(), [&](const QString& query) {
+        return titles.search(all, query, [](qsizetype k) { return k; });
+    });
 }
 BENCHMARK(searchAllEntries)->DenseRange(0, kLastQuery)->Unit(benchmark::kMillisecond);
 
@@ -83,16 +91,7 @@ void searchIndexed(benchmark::State& state)
     const auto index = ChannelIndex::create(playlist(), kLabels);
     await(index->warmSearch());
     const QList<ChannelPtr>& all = index->live()[0].items;
-    const QString query = QString::fromUtf8(kQueries[state.range(0)]);
-    SearchResult<ChannelPtr> result;
-    for (auto _ : state) {
-        result = index->search(all, query);
-        benchmark::DoNotOptimize(result.items.size());
-    }
-    state.SetLabel(kQueries[state.range(0)]);
-    state.counters["entries"] = double(all.size());
-    state.counters["results"] = double(result.items.size());
-    state.counters["capped"] = result.capped ? 1 : 0;
+    timeQueries(state, all.size(), [&](const QString& query) { return index->search(all, query); });
 }
 BENCHMARK(searchIndexed)->DenseRange(0, kLastQuery)->Unit(benchmark::kMillisecond);
 
