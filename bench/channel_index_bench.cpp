@@ -152,32 +152,32 @@ void prefetchFirstKeys(benchmark::State& state)
 }
 BENCHMARK(prefetchFirstKeys)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// containsChannel on the UI thread: before the key table exists (one walk of the list), and
-// with it. The entry looked for is the last one, another host's copy of a panel episode.
+// containsChannel on the UI thread: before the key table exists (a walk over every entry, as
+// the entry looked for is not there) and with it.
 void containsChannel(benchmark::State& state)
 {
     const PlaylistPtr list = playlist();
-    auto copy = std::make_shared<Channel>(*list->channels().last());
-    copy->url.replace(QStringLiteral("line.provider-example.net"), QStringLiteral("backup.example.org"));
+    auto missing = std::make_shared<Channel>(*list->channels().last());
+    missing->url = QStringLiteral("http://backup.example.org/series/someone/secret/9999999.mkv");
     const auto index = ChannelIndex::create(list, kLabels);
     if (state.range(0)) {
-        index->containsChannel(*copy);
+        index->containsChannel(*missing);
         QThreadPool::globalInstance()->waitForDone();
     }
+    std::shared_ptr<ChannelIndex> fresh;
     for (auto _ : state) {
         if (!state.range(0)) {
             state.PauseTiming();
-            const auto fresh = ChannelIndex::create(list, kLabels);
+            QThreadPool::globalInstance()->waitForDone();
+            fresh = ChannelIndex::create(list, kLabels);
             fresh->isBig();
             state.ResumeTiming();
-            benchmark::DoNotOptimize(fresh->containsChannel(*copy));
-            state.PauseTiming();
-            QThreadPool::globalInstance()->waitForDone();
-            state.ResumeTiming();
+            benchmark::DoNotOptimize(fresh->containsChannel(*missing));
         } else {
-            benchmark::DoNotOptimize(index->containsChannel(*copy));
+            benchmark::DoNotOptimize(index->containsChannel(*missing));
         }
     }
+    QThreadPool::globalInstance()->waitForDone();
     state.SetLabel(state.range(0) ? "key table" : "walk");
 }
 BENCHMARK(containsChannel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
