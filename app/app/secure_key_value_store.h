@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+
+#include "app/app/key_value_store.h"
+#include "app/app/secret_box.h"
+#include "app/app/string_map.h"
+#include "app/platform/data_protection.h"
+
+// Keeps a fixed set of keys (the playlist sources, which hold provider credentials) in the
+// protected secrets file and passes every other key to the plain store it wraps. A protected
+// value never goes to the plain store: when the protected file cannot be written the value stays
+// in memory and the write is tried again with the next change of any key.
+class SecureKeyValueStore final : public KeyValueStore,
+                                  public std::enable_shared_from_this<SecureKeyValueStore> {
+public:
+    // Reads the secrets file, then moves protected keys that an older installation left in the
+    // plain store into it.
+    static QCoro::Task<std::shared_ptr<SecureKeyValueStore>>
+    open(std::shared_ptr<KeyValueStore> inner, std::shared_ptr<SecretBox> box,
+         QStringList protectedKeys = defaultProtectedKeys());
+
+    static QStringList defaultProtectedKeys() { return {QStringLiteral("sources")}; }
+
+    std::optional<QString> getString(const QString& key) const override;
+    QCoro::Task<void> setString(QString key, QString value) override;
+    QCoro::Task<void> remove(QString key) override;
+
+    SecureKeyValueStore(std::shared_ptr<KeyValueStore> inner, std::shared_ptr<SecretBox> box,
+                        QStringList protectedKeys);
+
+private:
+    bool isProtected(const QString& key) const { return protectedKeys_.contains(key); }
+    // Writes the secrets as they stand; a failure writes the console line and leaves them unsaved.
+    QCoro::Task<bool> saveSecrets(QString failureLine);
+    QCoro::Task<void> retryUnsaved();
+
+    std::shared_ptr<KeyValueStore> inner_;
+    std::shared_ptr<SecretBox> box_;
+    QStringList protectedKeys_;
+    StringMap secrets_;
+    // Protected keys whose newest value is the one in memory; older copies in the plain store
+    // are removed after the next successful write.
+    QSet<QString> current_;
+    bool unsaved_ = false;
+};
+
+// The store every component receives: the plain store wrapped by the secure one, or the plain
+// store itself when the secure one cannot be opened.
+QCoro::Task<std::shared_ptr<KeyValueStore>>
+openAppStore(std::shared_ptr<KeyValueStore> plain, QString dataFolder,
+             std::shared_ptr<DataProtection> protection = systemDataProtection());

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "app/platform/data_protection.h"
+#include "app/platform/user_key_store.h"
+
+// AES-256-GCM with a random 96-bit nonce per seal: the sealed bytes are the nonce, the cipher
+// text and the 128-bit tag. The key is made on the first seal and read from the key store once.
+class AesGcmDataProtection final : public DataProtection {
+public:
+    static constexpr int keySize = 32;
+
+    explicit AesGcmDataProtection(std::shared_ptr<UserKeyStore> keys);
+    ~AesGcmDataProtection() override;
+
+    QByteArray protect(const QByteArray& plain, const QByteArray& associatedData) override;
+    QByteArray unprotect(const QByteArray& sealed, const QByteArray& associatedData) override;
+
+private:
+    QByteArray key(bool create);
+
+    std::mutex mutex_;
+    std::shared_ptr<UserKeyStore> keys_;
+    QByteArray key_;
+};
