@@ -1,0 +1,213 @@
+#include "app/app/xtream_action_fetcher.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <array>
+#include <coroutine>
+#include <memory>
+
+namespace {
+
+// What one read may take from a reply; the reply buffers no more than this, so a panel
+// sending faster than we scan waits instead of filling memory.
+constexpr qint64 readBufferSize = 1024 * 1024;
+
+// Suspends until the reply has news (request sent, headers, data, end) or the limit passes.
+// The coroutine is resumed from the event loop, never inside one of the reply's own signals,
+// so it may release the reply right away. Copies share one wait.
+class ReplyNews {
+public:
+    ReplyNews(QNetworkReply* reply, std::chrono::milliseconds limit)
+        : m_wait(std::make_shared<Wait>(reply, limit))
+    {
+    }
+
+    bool await_ready() const { return m_wait->reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiter) { m_wait->start(waiter); }
+    // False when the limit passed without news.
+    bool await_resume() const { return !m_wait->timedOut; }
+
+private:
+    struct Wait {
+        Wait(QNetworkReply* r, std::chrono::milliseconds l) : reply(r), limit(l) {}
+        Wait(const Wait&) = delete;
+        Wait& operator=(const Wait&) = delete;
+        ~Wait()
+        {
+            for (const auto& connection : connections)
+                QObject::disconnect(connection);
+        }
+
+        void start(std::coroutine_handle<> w)
+        {
+            waiter = w;
+            const auto wake = [this] { finish(false); };
+            connections = {
+                QObject::connect(reply, &QNetworkReply::requestSent, wake),
+                QObject::connect(reply, &QNetworkReply::metaDataChanged, wake),
+                QObject::connect(reply, &QIODevice::readyRead, wake),
+                QObject::connect(reply, &QNetworkReply::finished, wake),
+            };
+            timer.setSingleShot(true);
+            QObject::connect(&timer, &QTimer::timeout, [this] { finish(true); });
+            timer.start(std::max(limit, std::chrono::milliseconds(0)));
+        }
+
+        void finish(bool limitPassed)
+        {
+            if (woken) return;
+            woken = true;
+            timedOut = limitPassed;
+            for (const auto& connection : connections)
+                QObject::disconnect(connection);
+            timer.stop();
+            QTimer::singleShot(0, [w = waiter] { w.resume(); });
+        }
+
+        QNetworkReply* reply;
+        std::chrono::milliseconds limit;
+        std::coroutine_handle<> waiter;
+        std::array<QMetaObject::Connection, 4> connections;
+        QTimer timer;
+        bool woken = false;
+        bool timedOut = false;
+    };
+
+    std::shared_ptr<Wait> m_wait;
+};
+
+// A pause that resumes from the event loop.
+struct Pause {
+    std::chrono::milliseconds length;
+
+    bool await_ready() const { return length.count() <= 0; }
+    void await_suspend(std::coroutine_handle<> waiter) const
+    {
+        QTimer::singleShot(length, [waiter] { waiter.resume(); });
+    }
+    void await_resume() const {}
+};
+
+// Headers of the final answer are in (a redirect that is being followed does not count).
+bool headersIn(const QNetworkReply* reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) return false;
+    const int code = status.toInt();
+    return code < 300 || code >= 400 || reply->isFinished();
+}
+
+// The first byte that is not blank, tab, line feed or carriage return; 0 when there is none.
+char firstNonBlank(const QByteArray& bytes)
+{
+    for (const char c : bytes) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return c;
+    }
+    return 0;
+}
+
+} // namespace
+
+XtreamActionFetcher::XtreamActionFetcher(XtreamApi api, XtreamFetchLimits limits,
+                                         const std::atomic<bool>* cancelled)
+    : m_api(std::move(api)), m_limits(limits), m_cancelled(cancelled), m_client(new QNetworkAccessManager)
+{
+}
+
+XtreamActionFetcher::~XtreamActionFetcher()
+{
+    abortCurrent();
+    // Later, never from inside a reply's signal.
+    m_client->deleteLater();
+}
+
+void XtreamActionFetcher::abortCurrent()
+{
+    if (m_current && !m_current->isFinished()) m_current->abort();
+}
+
+void XtreamActionFetcher::throwIfCancelled() const
+{
+    if (m_cancelled && m_cancelled->load()) throw XtreamFetchCancelled();
+}
+
+QCoro::Task<bool> XtreamActionFetcher::fetch(QString action, JsonArrayScanner::ObjectHandler onObject)
+{
+    for (int round = 0; round < 2; ++round) {
+        throwIfCancelled();
+        if (round > 0) {
+            Pause pause{m_limits.retryPause};
+            co_await pause;
+            throwIfCancelled();
+        }
+        auto run = attempt(action, onObject);
+        if (co_await run == Attempt::answered) co_return true;
+    }
+    co_return false;
+}
+
+QCoro::Task<XtreamActionFetcher::Attempt>
+XtreamActionFetcher::attempt(QString action, JsonArrayScanner::ObjectHandler onObject)
+{
+    QNetworkRequest request(m_api.action(action));
+    request.setRawHeader("user-agent", "Vexilo/0.1");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+
+    QNetworkReply* reply = m_client->get(request);
+    reply->setReadBufferSize(readBufferSize);
+    m_current = reply;
+    bool sent = false;
+    const auto sentConnection =
+        QObject::connect(reply, &QNetworkReply::requestSent, [&sent] { sent = true; });
+    const auto release = qScopeGuard([&] {
+        QObject::disconnect(sentConnection);
+        if (!reply->isFinished()) reply->abort();
+        reply->deleteLater();
+    });
+    QElapsedTimer clock;
+    clock.start();
+
+    // Connecting, then waiting for the headers, each up to its own limit from the start.
+    while (!reply->isFinished() && !headersIn(reply)) {
+        const auto limit =
+            sent ? m_limits.responseTimeout : std::min(m_limits.connectTimeout, m_limits.responseTimeout);
+        const auto remaining = limit - std::chrono::milliseconds(clock.elapsed());
+        if (remaining.count() <= 0) co_return Attempt::failed;
+        ReplyNews news(reply, remaining);
+        co_await news;
+        throwIfCancelled();
+    }
+
+    // Another status: the body is read and dropped, and the attempt fails.
+    const bool ok = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+    JsonArrayScanner scanner(std::move(onObject));
+    bool isJson = false;
+    for (;;) {
+        const QByteArray chunk = reply->read(readBufferSize);
+        if (!chunk.isEmpty()) {
+            if (!ok) continue;
+            if (!isJson) {
+                // Blank chunks decide nothing; the first other byte must open a JSON value.
+                const char first = firstNonBlank(chunk);
+                if (first != 0 && first != '[' && first != '{') co_return Attempt::failed;
+                isJson = first != 0;
+            }
+            scanner.add(chunk);
+            continue;
+        }
+        if (reply->isFinished()) break;
+        ReplyNews news(reply, m_limits.idleTimeout);
+        const bool moved = co_await news;
+        throwIfCancelled();
+        if (!moved) co_return Attempt::failed;
+    }
+    throwIfCancelled();
+    if (!ok || reply->error() != QNetworkReply::NoError || !isJson) co_return Attempt::failed;
+    co_return Attempt::answered;
+}

@@ -1,0 +1,261 @@
+// Fetches the categories of a generated 300,000-stream panel (100,000 live streams, 180,000
+// movies, 20,000 series, about 100 MB of JSON) from a panel server on another thread of this
+// process, and writes and reads back its categories cache file.
+// Counters: MB/s of panel JSON through the loader; peak_MB, the peak resident memory of one
+// fetch above what the process held before it; file_KB, the size of the cache file.
+#include "app/app/http_xtream_categories_loader.h"
+#include "app/app/xtream_categories_cache.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrlQuery>
+
+#include <fstream>
+#include <malloc.h>
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int kLive = 100000;
+constexpr int kMovies = 180000;
+constexpr int kSeries = 20000;
+constexpr int kCategoriesPerKind = 300;
+
+QByteArray categoryList(int first)
+{
+    QByteArray json = "[";
+    for (int i = 0; i < kCategoriesPerKind; ++i) {
+        if (i) json += ',';
+        json += R"({"category_id":")" + QByteArray::number(first + i) + R"(","category_name":"Category )" +
+                QByteArray::number(first + i) + R"( | HD","parent_id":0})";
+    }
+    return json + "]";
+}
+
+// Panel-style objects: numbers sometimes as texts, long artwork links, ratings and dates.
+QByteArray streamList(int count, int firstCategory, const char* kind)
+{
+    std::mt19937 random(count);
+    QByteArray json = "[";
+    json.reserve(qsizetype(count) * 360);
+    for (int i = 0; i < count; ++i) {
+        const int category = firstCategory + int(random() % kCategoriesPerKind);
+        if (i) json += ',';
+        json += R"({"num":)" + QByteArray::number(i + 1) + R"(,"name":"Stream )" + QByteArray::number(i) +
+                R"( \u00c9dition FHD","stream_type":")" + kind + R"(","stream_id":)" +
+                QByteArray::number(1000 + i) +
+                R"(,"stream_icon":"http:\/\/images.example-panel.tv\/posters\/w600\/)" +
+                QByteArray::number(random()) + R"(.jpg","epg_channel_id":null,"added":")" +
+                QByteArray::number(1600000000 + i) + R"(","rating":")" +
+                QByteArray::number(random() % 100 / 10.0) + R"(","rating_5based":3.5,)" +
+                R"("category_id":")" + QByteArray::number(category) +
+                R"(","container_extension":"mkv","custom_sid":"","direct_source":""})";
+    }
+    return json + "]";
+}
+
+QByteArray seriesList()
+{
+    QByteArray json = "[";
+    for (int i = 0; i < kSeries; ++i) {
+        if (i) json += ',';
+        json += R"({"num":)" + QByteArray::number(i + 1) + R"(,"name":"Series number )" +
+                QByteArray::number(i) + R"j( (2019)","series_id":)j" + QByteArray::number(i) +
+                R"(,"cover":"http:\/\/images.example-panel.tv\/covers\/)" + QByteArray::number(i) +
+                R"(.jpg","plot":"A long plot text that panels send with every series of the list.",)"
+                R"("cast":"Someone, Someone Else","genre":"Drama","last_modified":")" +
+                QByteArray::number(1650000000 + i) + R"(","rating":"7.1","category_id":")" +
+                QByteArray::number(2000 + i % kCategoriesPerKind) + R"("})";
+    }
+    return json + "]";
+}
+
+const std::map<QByteArray, QByteArray>& panelBodies()
+{
+    static const std::map<QByteArray, QByteArray> bodies{
+        {"get_live_categories", categoryList(0)},
+        {"get_vod_categories", categoryList(1000)},
+        {"get_series_categories", categoryList(2000)},
+        {"get_live_streams", streamList(kLive, 0, "live")},
+        {"get_vod_streams", streamList(kMovies, 1000, "movie")},
+        {"get_series", seriesList()},
+    };
+    return bodies;
+}
+
+qint64 panelBytes()
+{
+    qint64 total = 0;
+    for (const auto& [action, body] : panelBodies())
+        total += body.size();
+    return total;
+}
+
+// Answers each request with its action's body in 64 KiB writes, each after the previous one
+// left, so the server holds no copy of a body.
+class PanelServer : public QTcpServer {
+public:
+    PanelServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection())
+                serve(socket);
+        });
+    }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        auto request = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, request] {
+            *request += socket->readAll();
+            if (!request->contains("\r\n\r\n")) return;
+            const QByteArray target = request->split(' ').value(1);
+            const QByteArray action =
+                QUrlQuery(QUrl(QString::fromUtf8(target))).queryItemValue(QStringLiteral("action")).toUtf8();
+            const QByteArray& body = panelBodies().at(action);
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                QByteArray::number(body.size()) + "\r\n\r\n");
+            auto offset = std::make_shared<qsizetype>(0);
+            const auto more = [socket, &body, offset] {
+                if (socket->bytesToWrite() > 0) return;
+                if (*offset >= body.size()) return socket->disconnectFromHost();
+                const qsizetype size = std::min<qsizetype>(64 * 1024, body.size() - *offset);
+                socket->write(body.constData() + *offset, size);
+                *offset += size;
+            };
+            connect(socket, &QTcpSocket::bytesWritten, socket, more);
+            more();
+        });
+    }
+};
+
+qint64 statusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0) return std::stoll(line.substr(prefix.size())) * 1024;
+    return 0;
+}
+
+qint64 resetPeak()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusBytes("VmRSS");
+}
+
+template <typename T> T runUntilDone(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    auto wrapper = [](QCoro::Task<T> inner, std::optional<T>& out) -> QCoro::Task<void> {
+        out = co_await std::move(inner);
+    }(std::move(task), result);
+    QEventLoop loop;
+    while (!result)
+        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    return std::move(*result);
+}
+
+struct Panel {
+    Panel()
+    {
+        panelBodies();
+        server.moveToThread(&thread);
+        thread.start();
+        QMetaObject::invokeMethod(
+            &server, [this] { server.listen(QHostAddress::LocalHost, 0); }, Qt::BlockingQueuedConnection);
+    }
+    ~Panel()
+    {
+        QMetaObject::invokeMethod(
+            &server, [this] { server.close(); }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+    XtreamApi api() const
+    {
+        return XtreamApi(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()), "user", "pass");
+    }
+
+    QThread thread;
+    PanelServer server;
+};
+
+void BM_LoadPanel(benchmark::State& state)
+{
+    Panel panel;
+    HttpXtreamCategoriesLoader loader;
+    qint64 peak = 0;
+    for (auto _ : state) {
+        const qint64 before = resetPeak();
+        XtreamCategories categories = runUntilDone(loader.load(panel.api()));
+        peak = std::max(peak, statusBytes("VmHWM") - before);
+        benchmark::DoNotOptimize(categories);
+    }
+    state.SetBytesProcessed(state.iterations() * panelBytes());
+    state.counters["peak_MB"] = double(peak) / (1024 * 1024);
+}
+BENCHMARK(BM_LoadPanel)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+const XtreamCategories& loadedCategories()
+{
+    static const XtreamCategories categories = [] {
+        Panel panel;
+        HttpXtreamCategoriesLoader loader;
+        return runUntilDone(loader.load(panel.api()));
+    }();
+    return categories;
+}
+
+void BM_CacheWrite(benchmark::State& state)
+{
+    const XtreamCategories& categories = loadedCategories();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("categories_panel.json.gz");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            FileXtreamCategoriesCache::writeFileSync(file, QDateTime::currentDateTimeUtc(), categories));
+    state.counters["file_KB"] = double(QFileInfo(file).size()) / 1024;
+}
+BENCHMARK(BM_CacheWrite)->Unit(benchmark::kMillisecond);
+
+void BM_CacheRead(benchmark::State& state)
+{
+    const XtreamCategories& categories = loadedCategories();
+    QTemporaryDir dir;
+    FileXtreamCategoriesCache cache(dir.path());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    FileXtreamCategoriesCache::writeFileSync(cache.pathFor("panel"), now, categories);
+    for (auto _ : state) {
+        std::optional<XtreamCategories> read =
+            runUntilDone(cache.read("panel", std::chrono::seconds(86400), now));
+        if (!read) state.SkipWithError("cache not read");
+        benchmark::DoNotOptimize(read);
+    }
+}
+BENCHMARK(BM_CacheRead)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,367 @@
+#include "app/app/http_xtream_categories_loader.h"
+
+#include "app/app/xtream_categories_cache.h"
+#include "core/snapshots/legacy_playlist_snapshot.h"
+#include "core/snapshots/playlist_snapshot_cache.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/run_task.h"
+#include "tests/support/temp_dir.h"
+
+#include <QMutex>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Quick limits; each case that tests one of them stays well clear of the others.
+const XtreamFetchLimits testLimits{
+    .connectTimeout = 300ms, .responseTimeout = 1000ms, .idleTimeout = 400ms, .retryPause = 10ms};
+
+const char* const sixActions[] = {"get_live_categories", "get_vod_categories", "get_series_categories",
+                                  "get_live_streams",    "get_vod_streams",    "get_series"};
+
+// An Xtream panel on the loopback server. Every action has a good answer by default; a test
+// replaces the answer of an action, possibly per attempt (1, 2, ...).
+class FakePanel {
+public:
+    using Answer = std::function<HttpResponse(int attempt)>;
+
+    FakePanel()
+    {
+        const std::map<QString, QByteArray> lists{
+            {"get_live_categories", R"([{"category_id":"1","category_name":"News"},)"
+                                    R"({"category_id":2,"category_name":"Sport"}])"},
+            {"get_vod_categories", R"([{"category_id":"10","category_name":"Drama"}])"},
+            {"get_series_categories", R"([{"category_id":"20","category_name":"Crime"}])"},
+            {"get_live_streams", R"([{"stream_id":101,"name":"One","category_id":"1"},)"
+                                 R"({"stream_id":"102","name":"Two","category_id":2}])"},
+            {"get_vod_streams", R"([{"stream_id":201,"name":"Film","category_id":"10","rating":"7.8"}])"},
+            {"get_series", R"([{"series_id":301,"name":"Dark","category_id":"20"}])"},
+        };
+        for (const auto& [action, body] : lists)
+            set(action, HttpResponse::text(body));
+        server.route("/player_api.php", [this](const HttpRequest& request) { return answer(request); });
+    }
+
+    void set(const QString& action, Answer answer)
+    {
+        const QMutexLocker locker(&mutex);
+        answers[action] = std::move(answer);
+    }
+    void set(const QString& action, const HttpResponse& fixed)
+    {
+        set(action, [fixed](int) { return fixed; });
+    }
+    void setAll(const HttpResponse& fixed)
+    {
+        for (const char* action : sixActions)
+            set(QString::fromLatin1(action), fixed);
+    }
+
+    XtreamApi api() const
+    {
+        return XtreamApi(QStringLiteral("http://127.0.0.1:%1").arg(server.port()), QStringLiteral("user"),
+                         QStringLiteral("secret"));
+    }
+
+    QStringList actionsAsked() const
+    {
+        QStringList actions;
+        for (const HttpRequest& request : server.requests())
+            actions << QUrlQuery(request.url()).queryItemValue(QStringLiteral("action"));
+        return actions;
+    }
+
+    LoopbackHttpServer server;
+
+private:
+    HttpResponse answer(const HttpRequest& request)
+    {
+        const QString action = QUrlQuery(request.url()).queryItemValue(QStringLiteral("action"));
+        const QMutexLocker locker(&mutex);
+        const auto found = answers.find(action);
+        if (found == answers.end()) return HttpResponse::text("no such action", 404);
+        return found->second(++attempts[action]);
+    }
+
+    QMutex mutex;
+    std::map<QString, Answer> answers;
+    std::map<QString, int> attempts;
+};
+
+std::optional<QString> categoryOf(const XtreamCategories& categories, ContentKind kind,
+                                  const QString& idOrTitle)
+{
+    XtreamCategories::CategoryMemo memo;
+    if (kind == ContentKind::series) return categories.categoryFor(idOrTitle, kind, std::nullopt, memo);
+    return categories.categoryFor(QString(), kind, idOrTitle, memo);
+}
+
+// Which kinds got categories: "live", "movie", "series" joined by blanks.
+QString mappedKinds(const XtreamCategories& categories)
+{
+    QStringList kinds;
+    if (categoryOf(categories, ContentKind::live, "101")) kinds << "live";
+    if (categoryOf(categories, ContentKind::movie, "201")) kinds << "movie";
+    if (categoryOf(categories, ContentKind::series, "Dark")) kinds << "series";
+    return kinds.join(' ');
+}
+
+QString failureOf(HttpXtreamCategoriesLoader& loader, const XtreamApi& api)
+{
+    try {
+        runTask(loader.load(api));
+    } catch (const XtreamCategoriesException& error) {
+        return error.message();
+    }
+    return QStringLiteral("(no failure)");
+}
+
+TEST(HttpXtreamCategoriesLoaderTest, ReadsTheSixListsInOrderAndMapsEveryKind)
+{
+    FakePanel panel;
+    // Streamed in small gzip-compressed chunks, and one body whose first chunks are blank.
+    HttpResponse live = HttpResponse::text(R"([{"stream_id":101,"name":"One","category_id":"1"},)"
+                                           R"({"stream_id":"102","name":"Two","category_id":2}])");
+    live.gzip = live.chunkedEncoding = true;
+    live.chunkSize = 7;
+    panel.set("get_live_streams", live);
+    HttpResponse vod =
+        HttpResponse::text(" \r\n\t[{\"stream_id\":201,\"name\":\"Film\",\"category_id\":\"10\"}]");
+    vod.chunkedEncoding = true;
+    vod.chunkSize = 1;
+    panel.set("get_vod_streams", vod);
+
+    HttpXtreamCategoriesLoader loader(testLimits);
+    const XtreamCategories categories = runTask(loader.load(panel.api()));
+
+    EXPECT_EQ(categoryOf(categories, ContentKind::live, "101"), "News");
+    EXPECT_EQ(categoryOf(categories, ContentKind::live, "102"), "Sport");
+    EXPECT_EQ(categoryOf(categories, ContentKind::movie, "201"), "Drama");
+    EXPECT_EQ(categoryOf(categories, ContentKind::series, "Dark"), "Crime");
+    EXPECT_EQ(categories.order(), QStringList({"News", "Sport", "Drama", "Crime"}));
+
+    QStringList expected;
+    for (const char* action : sixActions)
+        expected << action;
+    EXPECT_EQ(panel.actionsAsked(), expected);
+    for (const HttpRequest& request : panel.server.requests()) {
+        EXPECT_EQ(request.header("user-agent"), "Vexilo/0.1");
+        const QUrlQuery query(request.url());
+        EXPECT_EQ(query.queryItemValue("username"), "user");
+        EXPECT_EQ(query.queryItemValue("password"), "secret");
+    }
+}
+
+TEST(HttpXtreamCategoriesLoaderTest, PanelThatRefusesEveryRequestDidNotAnswer)
+{
+    FakePanel panel;
+    panel.setAll(HttpResponse::text("denied", 401));
+    HttpXtreamCategoriesLoader loader(testLimits);
+
+    EXPECT_EQ(failureOf(loader, panel.api()), "El panel no contestó.");
+    // Two attempts of each, in order.
+    QStringList expected;
+    for (const char* action : sixActions)
+        expected << action << action;
+    EXPECT_EQ(panel.actionsAsked(), expected);
+}
+
+TEST(HttpXtreamCategoriesLoaderTest, PanelWithoutKnownCategoryIdsHasNoCategories)
+{
+    FakePanel panel;
+    panel.set("get_live_streams", HttpResponse::text(R"([{"stream_id":101,"category_id":"99"}])"));
+    panel.set("get_vod_streams", HttpResponse::text(R"([{"stream_id":201,"category_id":"98"}])"));
+    panel.set("get_series", HttpResponse::text(R"([{"name":"Dark","category_id":"97"}])"));
+    HttpXtreamCategoriesLoader loader(testLimits);
+
+    EXPECT_EQ(failureOf(loader, panel.api()), "El panel no trae categorías.");
+}
+
+TEST(HttpXtreamCategoriesLoaderTest, BodyThatIsNotJsonFailsOnlyItsList)
+{
+    const QByteArray liveList = R"([{"stream_id":101,"category_id":"1"}])";
+    const struct {
+        const char* what;
+        HttpResponse answer;
+        bool mapped;
+    } cases[] = {
+        {"HTML page", HttpResponse::text("<!DOCTYPE html><html>Login</html>"), false},
+        {"HTML after blank lines", HttpResponse::text("\r\n\r\n  <html>{[</html>"), false},
+        {"blank body", HttpResponse::text(" \n\t "), false},
+        {"empty body", HttpResponse::text(""), false},
+        {"error status with JSON", HttpResponse::text(liveList, 503), false},
+        {"JSON after blank lines", HttpResponse::text("\n\n   " + liveList), true},
+        {"object at the top", HttpResponse::text(R"({"0":{"stream_id":101,"category_id":"1"}})"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePanel panel;
+        HttpResponse answer = c.answer;
+        answer.chunkedEncoding = true;
+        answer.chunkSize = 1;
+        panel.set("get_live_streams", answer);
+        HttpXtreamCategoriesLoader loader(testLimits);
+
+        const XtreamCategories categories = runTask(loader.load(panel.api()));
+        EXPECT_EQ(mappedKinds(categories), c.mapped ? "live movie series" : "movie series");
+        EXPECT_EQ(panel.actionsAsked().count("get_live_streams"), c.mapped ? 1 : 2);
+    }
+}
+
+TEST(HttpXtreamCategoriesLoaderTest, SlowAnswersFailOnlyTheirOwnAttempt)
+{
+    HttpResponse stalled = HttpResponse::text(R"([{"stream_id":201,"category_id":"10"},{"stream_id":202}])");
+    stalled.stallAfterBytes = 30;
+    HttpResponse late = HttpResponse::text(R"([{"stream_id":201,"category_id":"10"}])");
+    late.headerDelayMs = 1500; // beyond the response limit
+    HttpResponse waited = late;
+    waited.headerDelayMs = 600; // beyond the connection limit, within the response limit
+    HttpResponse trickle =
+        HttpResponse::text(R"([{"stream_id":201,"category_id":"10"}])" + QByteArray(40, ' '));
+    trickle.chunkedEncoding = true;
+    trickle.chunkSize = 8;
+    trickle.chunkDelayMs = 60; // a whole body slower than the idle limit, each pause within it
+    const HttpResponse good = HttpResponse::text(R"([{"stream_id":201,"category_id":"10"}])");
+
+    const struct {
+        const char* what;
+        FakePanel::Answer vodStreams;
+        bool mapped;
+        int attempts;
+    } cases[] = {
+        {"stalls, then answers", [&](int n) { return n == 1 ? stalled : good; }, true, 2},
+        {"stalls twice", [&](int) { return stalled; }, false, 2},
+        {"headers too late, then answers", [&](int n) { return n == 1 ? late : good; }, true, 2},
+        {"headers after connecting slowly", [&](int) { return waited; }, true, 1},
+        {"trickles steadily", [&](int) { return trickle; }, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePanel panel;
+        panel.set("get_vod_streams", c.vodStreams);
+        HttpXtreamCategoriesLoader loader(testLimits);
+
+        const XtreamCategories categories = runTask(loader.load(panel.api()));
+        EXPECT_EQ(mappedKinds(categories), c.mapped ? "live movie series" : "live series");
+        EXPECT_EQ(panel.actionsAsked().count("get_vod_streams"), c.attempts);
+    }
+}
+
+TEST(HttpXtreamCategoriesLoaderTest, FollowsRedirects)
+{
+    FakePanel panel;
+    LoopbackHttpServer front;
+    front.route("/player_api.php", [&panel](const HttpRequest& request) {
+        HttpResponse moved = HttpResponse::text("", 302);
+        return moved.withHeader("Location", panel.server.url(QString::fromUtf8(request.target)).toEncoded());
+    });
+    HttpXtreamCategoriesLoader loader(testLimits);
+
+    const XtreamApi api(QStringLiteral("http://127.0.0.1:%1").arg(front.port()), "user", "pass");
+    EXPECT_EQ(mappedKinds(runTask(loader.load(api))), "live movie series");
+}
+
+TEST(HttpXtreamCategoriesLoaderTest, ClosingTheLoaderStopsAFetchInFlight)
+{
+    FakePanel panel;
+    HttpResponse hanging = HttpResponse::text("[]");
+    hanging.stallAfterBytes = 0;
+    panel.set("get_live_categories", hanging);
+    auto loader = std::make_unique<HttpXtreamCategoriesLoader>(XtreamFetchLimits{
+        .connectTimeout = 60s, .responseTimeout = 60s, .idleTimeout = 60s, .retryPause = 60s});
+
+    auto task = loader->load(panel.api());
+    ASSERT_TRUE(spinUntil([&] { return panel.server.requestCount("/player_api.php") == 1; }));
+    loader.reset();
+    EXPECT_THROW(runTask(std::move(task), 5s), XtreamFetchCancelled);
+}
+
+class XtreamLoadAndApplyTest : public TempDirTest {
+protected:
+    XtreamLoadAndApplyTest()
+    {
+        const auto entry = [](QString name, QString url) {
+            auto channel = std::make_shared<Channel>();
+            channel->name = std::move(name);
+            channel->url = std::move(url);
+            channel->group = QStringLiteral("Old");
+            return ChannelPtr(channel);
+        };
+        const Playlist playlist(
+            {entry("One", "http://p/live/u/p/101.ts"), entry("Film", "http://p/movie/u/p/201.mkv"),
+             entry("Dark S01E02", "http://p/series/u/p/301.mkv"), entry("Other", "http://p/live/u/p/999.ts")},
+            0, {"http://p/epg.xml"}, {{"x-tvg-url", "http://p/epg.xml"}}, {"Old"});
+        EXPECT_TRUE(writePlaylistSnapshotSync(snapshotPath, playlist));
+        followUp.snapshotPath = snapshotPath;
+        followUp.expectedCount = 4;
+        followUp.epgUrls = playlist.epgUrls();
+        followUp.attributes = playlist.attributes();
+        followUp.categoryOrder = playlist.categoryOrder();
+        followUp.cachePath = cache.pathFor(panel.api().hostKey());
+        followUp.savedAt = savedAt;
+    }
+
+    QStringList groupsInSnapshot() const
+    {
+        const PlaylistPtr read = runTask(readPlaylistSnapshot(snapshotPath));
+        QStringList groups;
+        if (read)
+            for (const ChannelPtr& channel : read->channels())
+                groups << channel->group.value_or("-");
+        return groups;
+    }
+
+    const QDateTime savedAt = QDateTime::fromString(QStringLiteral("2024-03-10T12:00:00Z"), Qt::ISODate);
+    const QString snapshotPath = path(QStringLiteral("playlists/playlist_src_0123456789ab.vlist"));
+    FileXtreamCategoriesCache cache{path(QStringLiteral("categories"))};
+    FakePanel panel;
+    XtreamFollowUp followUp;
+    HttpXtreamCategoriesLoader loader{testLimits};
+};
+
+TEST_F(XtreamLoadAndApplyTest, WritesTheCacheAndRegroupsTheSnapshotInThePanelOrder)
+{
+    const XtreamLoadOutcome outcome = runTask(loader.loadAndApply(panel.api(), followUp));
+
+    EXPECT_TRUE(outcome.snapshotRewritten);
+    EXPECT_TRUE(outcome.cacheWritten);
+    EXPECT_EQ(mappedKinds(outcome.categories), "live movie series");
+
+    const PlaylistPtr rewritten = runTask(readPlaylistSnapshot(snapshotPath));
+    ASSERT_TRUE(rewritten);
+    EXPECT_EQ(rewritten->categoryOrder(), QStringList({"News", "Sport", "Drama", "Crime"}));
+    EXPECT_EQ(groupsInSnapshot(), QStringList({"News", "Drama", "Crime", "Old"}));
+    EXPECT_EQ(rewritten->epgUrls(), followUp.epgUrls);
+    EXPECT_EQ(rewritten->attributes(), followUp.attributes);
+
+    const auto cached = runTask(cache.read(panel.api().hostKey(), 86400s, savedAt.addSecs(3600)));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->toJson(), outcome.categories.toJson());
+}
+
+TEST_F(XtreamLoadAndApplyTest, SnapshotOfAnotherPlaylistIsLeftAlone)
+{
+    followUp.expectedCount = 5;
+    const XtreamLoadOutcome outcome = runTask(loader.loadAndApply(panel.api(), followUp));
+
+    EXPECT_FALSE(outcome.snapshotRewritten);
+    EXPECT_TRUE(outcome.cacheWritten);
+    EXPECT_EQ(groupsInSnapshot(), QStringList({"Old", "Old", "Old", "Old"}));
+}
+
+TEST_F(XtreamLoadAndApplyTest, FailedFetchWritesNothing)
+{
+    panel.setAll(HttpResponse::text("denied", 403));
+
+    EXPECT_THROW(runTask(loader.loadAndApply(panel.api(), followUp)), XtreamCategoriesException);
+    EXPECT_FALSE(QFileInfo::exists(followUp.cachePath));
+    EXPECT_EQ(groupsInSnapshot(), QStringList({"Old", "Old", "Old", "Old"}));
+}
+
+} // namespace
