@@ -12,40 +12,29 @@ void appendJsonString(QString& out, const QString& text)
 {
     static const char hex[] = "0123456789abcdef";
     out += QLatin1Char('"');
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    const QChar* data = text.constData();
+    const qsizetype size = text.size();
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = data[i].unicode();
+        if (u >= 0x20 && u != u'"' && u != u'\\') continue;
+        out.append(data + plainFrom, i - plainFrom);
+        plainFrom = i + 1;
         switch (u) {
-        case u'"':
-            out += QLatin1String("\\\"");
-            break;
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        case u'\b':
-            out += QLatin1String("\\b");
-            break;
-        case u'\f':
-            out += QLatin1String("\\f");
-            break;
+        case u'"': out += QLatin1String("\\\""); break;
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        case u'\b': out += QLatin1String("\\b"); break;
+        case u'\f': out += QLatin1String("\\f"); break;
         default:
-            if (u < 0x20) {
-                out += QLatin1String("\\u00");
-                out += QLatin1Char(hex[u >> 4]);
-                out += QLatin1Char(hex[u & 0xF]);
-            } else {
-                out += c;
-            }
+            out += QLatin1String("\\u00");
+            out += QLatin1Char(hex[u >> 4]);
+            out += QLatin1Char(hex[u & 0xF]);
         }
     }
+    out.append(data + plainFrom, size - plainFrom);
     out += QLatin1Char('"');
 }
 } // namespace
@@ -78,6 +67,9 @@ bool StringMap::remove(const QString& key)
 QByteArray StringMap::toJson() const
 {
     QString out;
+    qsizetype estimate = 2;
+    for (const QString& key : keys_) estimate += key.size() + values_.value(key).size() + 6;
+    out.reserve(estimate);
     out += QLatin1Char('{');
     for (qsizetype i = 0; i < keys_.size(); ++i) {
         if (i > 0) out += QLatin1Char(',');
@@ -91,10 +83,12 @@ QByteArray StringMap::toJson() const
 
 std::optional<StringMap> StringMap::fromJson(const QByteArray& bytes)
 {
+    // Decoded only to check the text; the JSON reader takes the bytes themselves.
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
+    [[maybe_unused]] const QString decoded = decoder(bytes);
     if (decoder.hasError()) throw IoError(QStringLiteral("El texto no es UTF-8 válido"));
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
+    const QByteArray utf8 = bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(utf8, &parseError);
     if (parseError.error != QJsonParseError::NoError) {

@@ -6,6 +6,7 @@
 #include "app/platform/aes_gcm_data_protection.h"
 #include "app/platform/desktop_user_key_store.h"
 #include "app/platform/key_file_key_store.h"
+#include "app/platform/secret_service_key_store.h"
 #include "core/util/io_error.h"
 #include "tests/support/fake_key_store.h"
 #include "tests/support/temp_dir.h"
@@ -134,4 +135,12 @@ TEST_F(KeyFileTest, TheKeyFileWinsOnceItExistsElseTheSecretService)
     DesktopUserKeyStore fallback(keyFile, refusing);
     fallback.store(QByteArray(32, 'g'));
     EXPECT_EQ(readFile("config/secrets.key"), QByteArray(32, 'g'));
+}
+
+TEST(SecretServiceKeyStore, IsUnavailableWithoutASessionBus)
+{
+    // Only this process's first bus connection reads the address: nothing else here uses the bus.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vexilo-test-bus");
+    SecretServiceKeyStore store;
+    EXPECT_FALSE(store.available());
 }
