@@ -14,8 +14,9 @@ QString progressRecord(int count)
     QString out = QStringLiteral("{");
     for (int i = 0; i < count; ++i) {
         if (i > 0) out += QLatin1Char(',');
-        out += QStringLiteral(R"("movie|http://panel.example.com:8080/movie/user/pass/%1.mkv":)"
-                              R"({"position":%2,"duration":6120,"updatedAt":"2024-05-01T20:15:00Z","done":false})")
+        out += QStringLiteral(
+                   R"("movie|http://panel.example.com:8080/movie/user/pass/%1.mkv":)"
+                   R"({"position":%2,"duration":6120,"updatedAt":"2024-05-01T20:15:00Z","done":false})")
                    .arg(100000 + i)
                    .arg(i * 7 % 6000);
     }
@@ -27,10 +28,12 @@ QString sourcesRecord(int count)
     QString out = QStringLiteral("[");
     for (int i = 0; i < count; ++i) {
         if (i > 0) out += QLatin1Char(',');
-        out += QStringLiteral(R"({"type":"xtream","id":"%1","name":"Proveedor %2",)"
-                              R"("serverUrl":"http://panel%2.example.com:8080","username":"user%2","password":"pw-%2-x9"})")
-                   .arg(QString::number(0xA1B2C3D4E5F60000ULL + quint64(i), 16).toUpper())
-                   .arg(i);
+        out +=
+            QStringLiteral(
+                R"({"type":"xtream","id":"%1","name":"Proveedor %2",)"
+                R"("serverUrl":"http://panel%2.example.com:8080","username":"user%2","password":"pw-%2-x9"})")
+                .arg(QString::number(0xA1B2C3D4E5F60000ULL + quint64(i), 16).toUpper())
+                .arg(i);
     }
     return out + QLatin1Char(']');
 }
@@ -38,7 +41,8 @@ QString sourcesRecord(int count)
 StringMap realisticStore()
 {
     StringMap map;
-    for (int i = 0; i < 40; ++i) map.insert(QStringLiteral("setting_%1").arg(i), QStringLiteral("value %1").arg(i));
+    for (int i = 0; i < 40; ++i)
+        map.insert(QStringLiteral("setting_%1").arg(i), QStringLiteral("value %1").arg(i));
     map.insert(QStringLiteral("library_progress"), progressRecord(5000));
     map.insert(QStringLiteral("library_history"), progressRecord(100));
     return map;
@@ -67,7 +71,8 @@ BENCHMARK(BM_StoreEncode)->Unit(benchmark::kMillisecond);
 void BM_StoreDecode(benchmark::State& state)
 {
     const QByteArray json = realisticStore().toJson();
-    for (auto _ : state) benchmark::DoNotOptimize(StringMap::fromJson(json));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StringMap::fromJson(json));
     state.SetBytesProcessed(state.iterations() * json.size());
 }
 BENCHMARK(BM_StoreDecode)->Unit(benchmark::kMillisecond);
@@ -78,7 +83,8 @@ void BM_StoreSave(benchmark::State& state)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("store.json"));
     const StringMap map = realisticStore();
-    for (auto _ : state) writeWholeFile(file, map.toJson());
+    for (auto _ : state)
+        writeWholeFile(file, map.toJson());
 }
 BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 

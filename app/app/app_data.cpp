@@ -48,8 +48,8 @@ QCoro::Task<AppData> AppData::open(QString support, std::optional<QString> famil
             consoleLine(QStringLiteral("Sin carpeta propia de la Tienda, se usa la compartida: ") + e.text());
         }
     }
-    QCoro::Task<std::shared_ptr<PlatformPreferences>> opening = openPlatformPreferences(support);
-    std::shared_ptr<PlatformPreferences> preferences = co_await std::move(opening);
+    QCoro::Task<std::shared_ptr<KeyValueStore>> opening = openPlatformPreferences(support);
+    std::shared_ptr<KeyValueStore> preferences = co_await std::move(opening);
     co_return AppData{support, std::make_shared<SharedPreferencesStore>(std::move(preferences)), support};
 }
 

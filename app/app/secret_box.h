@@ -16,6 +16,8 @@
 class SecretBox : public std::enable_shared_from_this<SecretBox> {
 public:
     SecretBox(QString file, std::shared_ptr<DataProtection> protection);
+    SecretBox(const SecretBox&) = delete;
+    SecretBox& operator=(const SecretBox&) = delete;
 
     // No file gives an empty map. Fails (IoError) on a file that is present but not readable:
     // "Formato desconocido" without the magic or with nothing after it, "Contenido inesperado"

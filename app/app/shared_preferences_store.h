@@ -3,13 +3,12 @@
 #include <memory>
 
 #include "app/app/key_value_store.h"
-#include "app/platform/platform_preferences.h"
 
 // The plain store when the program has no data folder of its own: every operation goes to the
 // platform's preferences store.
 class SharedPreferencesStore final : public KeyValueStore {
 public:
-    explicit SharedPreferencesStore(std::shared_ptr<PlatformPreferences> preferences)
+    explicit SharedPreferencesStore(std::shared_ptr<KeyValueStore> preferences)
         : preferences_(std::move(preferences))
     {
     }
@@ -25,5 +24,5 @@ public:
     QCoro::Task<void> remove(QString key) override { return preferences_->remove(std::move(key)); }
 
 private:
-    std::shared_ptr<PlatformPreferences> preferences_;
+    std::shared_ptr<KeyValueStore> preferences_;
 };

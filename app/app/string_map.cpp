@@ -21,13 +21,27 @@ void appendJsonString(QString& out, const QString& text)
         out.append(data + plainFrom, i - plainFrom);
         plainFrom = i + 1;
         switch (u) {
-        case u'"': out += QLatin1String("\\\""); break;
-        case u'\\': out += QLatin1String("\\\\"); break;
-        case u'\n': out += QLatin1String("\\n"); break;
-        case u'\r': out += QLatin1String("\\r"); break;
-        case u'\t': out += QLatin1String("\\t"); break;
-        case u'\b': out += QLatin1String("\\b"); break;
-        case u'\f': out += QLatin1String("\\f"); break;
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        case u'\b':
+            out += QLatin1String("\\b");
+            break;
+        case u'\f':
+            out += QLatin1String("\\f");
+            break;
         default:
             out += QLatin1String("\\u00");
             out += QLatin1Char(hex[u >> 4]);
@@ -68,7 +82,8 @@ QByteArray StringMap::toJson() const
 {
     QString out;
     qsizetype estimate = 2;
-    for (const QString& key : keys_) estimate += key.size() + values_.value(key).size() + 6;
+    for (const QString& key : keys_)
+        estimate += key.size() + values_.value(key).size() + 6;
     out.reserve(estimate);
     out += QLatin1Char('{');
     for (qsizetype i = 0; i < keys_.size(); ++i) {

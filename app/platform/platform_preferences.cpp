@@ -9,7 +9,7 @@
 #include "core/util/whole_file.h"
 
 namespace {
-class JsonFilePreferences final : public PlatformPreferences {
+class JsonFilePreferences final : public KeyValueStore {
 public:
     explicit JsonFilePreferences(std::shared_ptr<FileKeyValueStore> file) : file_(std::move(file)) {}
 
@@ -53,7 +53,7 @@ QString platformPreferencesKeyPrefix()
     return QStringLiteral("vexilo::");
 }
 
-QCoro::Task<std::shared_ptr<PlatformPreferences>> openPlatformPreferences(QString supportFolder)
+QCoro::Task<std::shared_ptr<KeyValueStore>> openPlatformPreferences(QString supportFolder)
 {
     const QString path = QDir(supportFolder).filePath(platformPreferencesFileName());
     std::shared_ptr<FileKeyValueStore> file;

@@ -51,8 +51,9 @@ TEST_F(SecureStoreTest, TheSecretsFileRoundTripsAndHidesItsContent)
     EXPECT_FALSE(exists("secrets.bin.tmp"));
     EXPECT_EQ(readBox(), map);
     // A later run: a fresh protection reads the same user key again.
-    SecretBox later(path("secrets.bin"), std::make_shared<AesGcmDataProtection>(keys));
-    EXPECT_EQ(runTask(std::make_shared<SecretBox>(later)->read()), map);
+    auto later =
+        std::make_shared<SecretBox>(path("secrets.bin"), std::make_shared<AesGcmDataProtection>(keys));
+    EXPECT_EQ(runTask(later->read()), map);
     EXPECT_EQ(readBox().size(), 2);
     EXPECT_TRUE(runTask(std::make_shared<SecretBox>(path("absent.bin"), protection)->read()).isEmpty());
 }

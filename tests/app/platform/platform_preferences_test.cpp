@@ -6,7 +6,7 @@
 
 class PlatformPreferencesTest : public TempDirTest {
 protected:
-    std::shared_ptr<PlatformPreferences> open() { return runTask(openPlatformPreferences(path())); }
+    std::shared_ptr<KeyValueStore> open() { return runTask(openPlatformPreferences(path())); }
 };
 
 TEST_F(PlatformPreferencesTest, KeepsPrefixedKeysInItsFile)
