@@ -9,7 +9,7 @@
 
 #include <array>
 #include <coroutine>
-#include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -17,69 +17,68 @@ namespace {
 // sending faster than we scan waits instead of filling memory.
 constexpr qint64 readBufferSize = 1024 * 1024;
 
-// Suspends until the reply has news (request sent, headers, data, end) or the limit passes.
+// One wait until the reply has news (request sent, headers, data, end) or the limit passes.
 // The coroutine is resumed from the event loop, never inside one of the reply's own signals,
-// so it may release the reply right away. Copies share one wait.
+// so it may release the reply right away. Awaited through wait(), a plain handle that the
+// compiler may copy freely; the wait itself stays a named local of the coroutine.
 class ReplyNews {
 public:
-    ReplyNews(QNetworkReply* reply, std::chrono::milliseconds limit)
-        : m_wait(std::make_shared<Wait>(reply, limit))
+    ReplyNews(QNetworkReply* reply, std::chrono::milliseconds limit) : m_reply(reply), m_limit(limit) {}
+    ReplyNews(const ReplyNews&) = delete;
+    ReplyNews& operator=(const ReplyNews&) = delete;
+    ~ReplyNews()
     {
+        for (const auto& connection : m_connections)
+            QObject::disconnect(connection);
     }
 
-    bool await_ready() const { return m_wait->reply->isFinished(); }
-    void await_suspend(std::coroutine_handle<> waiter) { m_wait->start(waiter); }
-    // False when the limit passed without news.
-    bool await_resume() const { return !m_wait->timedOut; }
+    struct Awaiter {
+        ReplyNews* news;
+
+        bool await_ready() const { return news->m_reply->isFinished(); }
+        void await_suspend(std::coroutine_handle<> waiter) const { news->start(waiter); }
+        // False when the limit passed without news.
+        bool await_resume() const { return !news->m_timedOut; }
+    };
+    Awaiter wait() { return Awaiter{this}; }
 
 private:
-    struct Wait {
-        Wait(QNetworkReply* r, std::chrono::milliseconds l) : reply(r), limit(l) {}
-        Wait(const Wait&) = delete;
-        Wait& operator=(const Wait&) = delete;
-        ~Wait()
-        {
-            for (const auto& connection : connections)
-                QObject::disconnect(connection);
-        }
+    void start(std::coroutine_handle<> waiter)
+    {
+        m_waiter = waiter;
+        const auto wake = [this] { finish(false); };
+        m_connections = {
+            QObject::connect(m_reply, &QNetworkReply::requestSent, wake),
+            QObject::connect(m_reply, &QNetworkReply::metaDataChanged, wake),
+            QObject::connect(m_reply, &QIODevice::readyRead, wake),
+            QObject::connect(m_reply, &QNetworkReply::finished, wake),
+        };
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { finish(true); });
+        m_timer.start(std::max(m_limit, std::chrono::milliseconds(0)));
+    }
 
-        void start(std::coroutine_handle<> w)
-        {
-            waiter = w;
-            const auto wake = [this] { finish(false); };
-            connections = {
-                QObject::connect(reply, &QNetworkReply::requestSent, wake),
-                QObject::connect(reply, &QNetworkReply::metaDataChanged, wake),
-                QObject::connect(reply, &QIODevice::readyRead, wake),
-                QObject::connect(reply, &QNetworkReply::finished, wake),
-            };
-            timer.setSingleShot(true);
-            QObject::connect(&timer, &QTimer::timeout, [this] { finish(true); });
-            timer.start(std::max(limit, std::chrono::milliseconds(0)));
-        }
+    void finish(bool timedOut)
+    {
+        if (m_woken) return;
+        m_woken = true;
+        m_timedOut = timedOut;
+        for (const auto& connection : m_connections)
+            QObject::disconnect(connection);
+        m_timer.stop();
+        QTimer::singleShot(0, [waiter = m_waiter] { waiter.resume(); });
+    }
 
-        void finish(bool limitPassed)
-        {
-            if (woken) return;
-            woken = true;
-            timedOut = limitPassed;
-            for (const auto& connection : connections)
-                QObject::disconnect(connection);
-            timer.stop();
-            QTimer::singleShot(0, [w = waiter] { w.resume(); });
-        }
-
-        QNetworkReply* reply;
-        std::chrono::milliseconds limit;
-        std::coroutine_handle<> waiter;
-        std::array<QMetaObject::Connection, 4> connections;
-        QTimer timer;
-        bool woken = false;
-        bool timedOut = false;
-    };
-
-    std::shared_ptr<Wait> m_wait;
+    QNetworkReply* m_reply;
+    std::chrono::milliseconds m_limit;
+    std::coroutine_handle<> m_waiter;
+    std::array<QMetaObject::Connection, 4> m_connections;
+    QTimer m_timer;
+    bool m_woken = false;
+    bool m_timedOut = false;
 };
+static_assert(std::is_trivially_copyable_v<ReplyNews::Awaiter> &&
+              std::is_trivially_destructible_v<ReplyNews::Awaiter>);
 
 // A pause that resumes from the event loop.
 struct Pause {
@@ -180,7 +179,8 @@ XtreamActionFetcher::attempt(QString action, JsonArrayScanner::ObjectHandler onO
         const auto remaining = limit - std::chrono::milliseconds(clock.elapsed());
         if (remaining.count() <= 0) co_return Attempt::failed;
         ReplyNews news(reply, remaining);
-        co_await news;
+        auto waiting = news.wait();
+        co_await waiting;
         throwIfCancelled();
     }
 
@@ -203,7 +203,8 @@ XtreamActionFetcher::attempt(QString action, JsonArrayScanner::ObjectHandler onO
         }
         if (reply->isFinished()) break;
         ReplyNews news(reply, m_limits.idleTimeout);
-        const bool moved = co_await news;
+        auto waiting = news.wait();
+        const bool moved = co_await waiting;
         throwIfCancelled();
         if (!moved) co_return Attempt::failed;
     }
