@@ -10,6 +10,7 @@
 
 #include "app/l10n/app_l10n_context.h"
 #include "app_bootstrap.h"
+#include "gallery_mode.h"
 
 Q_IMPORT_QML_PLUGIN(VexiloPlugin)
 
@@ -24,6 +25,11 @@ int main(int argc, char* argv[])
 
     QQmlApplicationEngine engine;
     AppL10nContext l10n(engine);
+    const GalleryOptions gallery = parseGalleryOptions(app.arguments());
+    if (gallery.requested) {
+        if (!startGallery(engine, gallery)) return 1;
+        return app.exec();
+    }
     if (!loadMainWindow(engine)) return 1;
     return app.exec();
 }

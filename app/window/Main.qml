@@ -1,8 +1,7 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
+import Vexilo
 
-ApplicationWindow {
+AppWindow {
     id: window
     objectName: "main-window"
     width: 1280
@@ -11,13 +10,9 @@ ApplicationWindow {
     minimumHeight: 500
     visible: true
     title: "Vexilon"
-    Material.theme: Material.Dark
 
-    Label {
-        objectName: "product-name"
+    BrandMark {
         anchors.centerIn: parent
-        text: "Vexilon"
-        font.pixelSize: 48
-        font.weight: Font.DemiBold
+        size: 64
     }
 }

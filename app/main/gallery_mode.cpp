@@ -1,0 +1,45 @@
+#include "app/main/gallery_mode.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include "app/tv/television_scope.h"
+#include "core/util/console_log.h"
+
+GalleryOptions parseGalleryOptions(const QStringList& arguments)
+{
+    GalleryOptions options;
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--gallery")) options.requested = true;
+        else if (argument == QLatin1String("--television")) options.television = true;
+        else if (argument.startsWith(QLatin1String("--gallery-dialog=")))
+            options.openDialog = argument.section(QLatin1Char('='), 1);
+        else if (argument.startsWith(QLatin1String("--screenshot=")))
+            options.screenshotPath = argument.section(QLatin1Char('='), 1);
+    }
+    return options;
+}
+
+bool startGallery(QQmlApplicationEngine& engine, const GalleryOptions& options)
+{
+    TelevisionScope::instance()->setActive(options.television);
+    engine.setInitialProperties({{QStringLiteral("openOnStart"), options.openDialog}});
+    engine.load(QUrl(QStringLiteral("qrc:/Vexilo/ThemeGallery.qml")));
+    if (engine.rootObjects().isEmpty()) return false;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    if (!window) return false;
+    if (options.screenshotPath.isEmpty()) return true;
+
+    // Give the first frames and the dialog's opening animation time to finish, then save.
+    const QString path = options.screenshotPath;
+    QTimer::singleShot(1500, window, [window, path] {
+        const QImage image = window->grabWindow();
+        const bool saved = !image.isNull() && image.save(path, "PNG");
+        if (!saved) consoleLine(QStringLiteral("no se pudo guardar la captura ") + path);
+        QCoreApplication::exit(saved ? 0 : 1);
+    });
+    return true;
+}

@@ -1,0 +1,212 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// A developer page that shows the theme and every variant of the common dialog, inline and
+// (with "Open") as the real modal dialog.
+AppWindow {
+    id: gallery
+    objectName: "theme-gallery"
+    width: 1500
+    height: 1500
+    visible: true
+    title: "Vexilon · gallery"
+
+    // Key of a variant to open as a modal dialog once the page is shown.
+    property string openOnStart: ""
+    property var lastResult: undefined
+
+    readonly property var variants: [
+        { key: "brand", icon: "tv", tone: "brand", title: "Add this playlist?",
+          text: "Vexilon downloads the list and keeps a copy on this computer so that it opens at once next time.",
+          actions: [{ label: "Cancel", kind: "text", result: false },
+                    { label: "Add playlist", kind: "filled", result: true }] },
+        { key: "info", icon: "info", tone: "info", title: "Guide updated",
+          text: "The programme guide now covers the next 7 days for 1,284 channels.",
+          actions: [{ label: "Later", kind: "outlined", result: false },
+                    { label: "Open guide", kind: "filled", result: true }] },
+        { key: "warning", icon: "warning", tone: "warning", title: "Slow connection",
+          text: "The list is taking longer than usual to download. You can keep waiting or try again later.",
+          actions: [{ label: "Keep waiting", kind: "outlined", result: "wait" },
+                    { label: "Cancel download", kind: "filled", result: "cancel" }] },
+        { key: "danger", icon: "delete", tone: "danger", title: "Delete playlist?",
+          text: "“Sports HD” and its favorites, history and downloads list will be removed from this computer.",
+          actions: [{ label: "Cancel", kind: "outlined", result: false },
+                    { label: "Delete", kind: "filled", result: true }] },
+        { key: "success", icon: "check", tone: "success", title: "Download finished",
+          text: "“Night Train (2019)” is ready to watch offline.",
+          actions: [{ label: "OK", kind: "filled", result: true }] },
+        { key: "no-icon", icon: "", tone: "brand", title: "Leave the player?",
+          text: "Playback stops and the stream is closed.",
+          actions: [{ label: "Stay", kind: "text", result: false },
+                    { label: "Leave", kind: "filled", result: true }] },
+        { key: "no-actions", icon: "lock", tone: "info", title: "Locked category",
+          text: "Enter the PIN in Settings to show adult categories.", actions: [] },
+        { key: "fields", icon: "lock", tone: "brand", title: "Xtream Codes account",
+          text: "Your provider gave you these details.", fields: true,
+          actions: [{ label: "Cancel", kind: "outlined", result: false },
+                    { label: "Save", kind: "filled", result: true }] },
+        { key: "long", icon: "info", tone: "info", title: "Licence notices", long: true,
+          text: Array(14).fill("This program uses libraries under their own licences; their notices "
+                               + "follow in full and apply to the parts they name.").join(" "),
+          actions: [{ label: "Close", kind: "filled", result: true }] }
+    ]
+
+    function variant(key) {
+        for (const v of variants) if (v.key === key) return v
+        return null
+    }
+
+    function makeActions(owner, v, dialog) {
+        return v.actions.map(a => actionButton.createObject(owner, {
+            objectName: "action-" + a.label.toLowerCase().replace(/ /g, "-"),
+            text: a.label, kind: a.kind,
+            dialog: dialog, result: a.result }))
+    }
+
+    function openVariant(key) {
+        const v = variant(key)
+        if (!v) return null
+        const dialog = dialogComponent.createObject(gallery.contentItem, {
+            objectName: "gallery-dialog-" + v.key, icon: v.icon, tone: v.tone, title: v.title, text: v.text })
+        if (v.long) dialog.maxWidth = 520
+        if (v.fields) dialog.content = fieldsComponent.createObject(dialog.card)
+        dialog.actions = makeActions(dialog.card, v, dialog)
+        dialog.finished.connect(r => gallery.lastResult = r)
+        dialog.open()
+        return dialog
+    }
+
+    Component {
+        id: actionButton
+        AppButton {
+            property var dialog: null
+            property var result
+            onClicked: if (dialog) dialog.done(result)
+        }
+    }
+    Component {
+        id: dialogComponent
+        ReaderAlertDialog { destroyOnClose: true }
+    }
+    Component {
+        id: fieldsComponent
+        Column {
+            spacing: 10
+            AppTextField { width: parent.width; placeholderText: "Server address"; text: "http://panel.example" }
+            AppTextField { width: parent.width; placeholderText: "User name"; error: true }
+        }
+    }
+
+    Component.onCompleted: if (openOnStart !== "") Qt.callLater(() => openVariant(openOnStart))
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: page.implicitHeight
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: page
+            width: parent.width
+            padding: 32
+            spacing: 24
+
+            Row {
+                spacing: 24
+                BrandMark { size: 40 }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: TelevisionScope.active ? "Television (remote-control) theme" : "Desktop theme"
+                    color: Theme.secondaryText
+                    font.pixelSize: Theme.app.type.titleMedium
+                }
+            }
+
+            Row {
+                spacing: 20
+                VexiloMark { size: 24; anchors.verticalCenter: parent.verticalCenter }
+                VexiloMark { size: 40; anchors.verticalCenter: parent.verticalCenter }
+                VexiloMark { size: 64; anchors.verticalCenter: parent.verticalCenter }
+                Item { width: 12; height: 1 }
+                Repeater {
+                    model: ["brand", "info", "warning", "danger", "success"]
+                    ReaderIconBadge {
+                        anchors.verticalCenter: parent.verticalCenter
+                        tone: modelData
+                        icon: ({ brand: "tv", info: "info", warning: "warning", danger: "error",
+                                 success: "check" })[modelData]
+                    }
+                }
+            }
+
+            Row {
+                spacing: 12
+                AppButton { text: "Filled"; kind: "filled" }
+                AppButton { text: "Outlined"; kind: "outlined" }
+                AppButton { text: "Text"; kind: "text" }
+                AppButton { text: "Disabled"; kind: "filled"; enabled: false }
+                Item { width: 24; height: 1 }
+                AppButton { text: "Kit filled"; kind: "filled"; kit: true }
+                AppButton { text: "Kit outlined"; kind: "outlined"; kit: true }
+                AppButton { text: "Kit text"; kind: "text"; kit: true }
+            }
+
+            Row {
+                spacing: 12
+                AppTextField { width: 260; placeholderText: "Playlist name" }
+                AppTextField { width: 260; text: "not a link"; error: true }
+                AppTextField { width: 260; placeholderText: "Kit field"; kit: true }
+            }
+
+            Text {
+                text: "Dialogs"
+                color: Theme.text
+                font.pixelSize: Theme.app.type.titleLarge
+                font.weight: 800
+            }
+
+            Flow {
+                width: page.width - 2 * page.padding
+                spacing: 28
+
+                Repeater {
+                    model: gallery.variants
+                    Column {
+                        id: entry
+                        required property var modelData
+                        spacing: 8
+
+                        Row {
+                            spacing: 8
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: entry.modelData.key
+                                color: Theme.secondaryText
+                                font.pixelSize: Theme.app.type.bodySmall
+                            }
+                            AppButton {
+                                objectName: "open-" + entry.modelData.key
+                                text: "Open"
+                                kind: "text"
+                                onClicked: gallery.openVariant(entry.modelData.key)
+                            }
+                        }
+                        ReaderDialogCard {
+                            id: inline
+                            objectName: "gallery-card-" + entry.modelData.key
+                            icon: entry.modelData.icon
+                            tone: entry.modelData.tone
+                            title: entry.modelData.title
+                            text: entry.modelData.text
+                            maxHeight: entry.modelData.long ? 300 : Infinity
+                            Component.onCompleted: {
+                                if (entry.modelData.fields) content = fieldsComponent.createObject(inline)
+                                actions = gallery.makeActions(inline, entry.modelData, null)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

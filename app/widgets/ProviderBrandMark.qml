@@ -1,0 +1,8 @@
+import QtQuick
+import Vexilo
+
+// The mark in the headers of the home screens.
+BrandMark {
+    // The application controller the headers pass in.
+    property var controller: null
+}

@@ -1,0 +1,135 @@
+#include "app/widgets/app_icon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+using Glyph = std::function<void(QPainter&)>;
+
+void dot(QPainter& p, qreal x, qreal y)
+{
+    QPen pen = p.pen();
+    p.setBrush(pen.color());
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(x, y), 1.3, 1.3);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(pen);
+}
+
+void polyline(QPainter& p, std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF& point : points) {
+        if (first) path.moveTo(point);
+        else path.lineTo(point);
+        first = false;
+    }
+    p.drawPath(path);
+}
+
+const std::map<QString, Glyph>& glyphs()
+{
+    static const std::map<QString, Glyph> table = {
+        {QStringLiteral("info"),
+         [](QPainter& p) {
+             p.drawEllipse(QPointF(12, 12), 9, 9);
+             p.drawLine(QPointF(12, 11), QPointF(12, 16.5));
+             dot(p, 12, 7.8);
+         }},
+        {QStringLiteral("error"),
+         [](QPainter& p) {
+             p.drawEllipse(QPointF(12, 12), 9, 9);
+             p.drawLine(QPointF(12, 7), QPointF(12, 13));
+             dot(p, 12, 16.5);
+         }},
+        {QStringLiteral("warning"),
+         [](QPainter& p) {
+             polyline(p, {{12, 3.5}, {21.5, 20}, {2.5, 20}, {12, 3.5}});
+             p.drawLine(QPointF(12, 9.5), QPointF(12, 14));
+             dot(p, 12, 17);
+         }},
+        {QStringLiteral("check"),
+         [](QPainter& p) {
+             p.drawEllipse(QPointF(12, 12), 9, 9);
+             polyline(p, {{7.8, 12.3}, {10.6, 15.1}, {16.4, 9.3}});
+         }},
+        {QStringLiteral("delete"),
+         [](QPainter& p) {
+             p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
+             polyline(p, {{9, 6.5}, {9, 4}, {15, 4}, {15, 6.5}});
+             polyline(p, {{6, 6.5}, {7, 20}, {17, 20}, {18, 6.5}});
+             p.drawLine(QPointF(10, 10.5), QPointF(10, 16));
+             p.drawLine(QPointF(14, 10.5), QPointF(14, 16));
+         }},
+        {QStringLiteral("lock"),
+         [](QPainter& p) {
+             p.drawRoundedRect(QRectF(5, 10.5, 14, 10), 2, 2);
+             polyline(p, {{8, 10.5}, {8, 7.5}});
+             polyline(p, {{16, 10.5}, {16, 7.5}});
+             p.drawArc(QRectF(8, 3.5, 8, 8), 0, 180 * 16);
+             dot(p, 12, 15.5);
+         }},
+        {QStringLiteral("download"),
+         [](QPainter& p) {
+             p.drawLine(QPointF(12, 4), QPointF(12, 15));
+             polyline(p, {{7, 10}, {12, 15}, {17, 10}});
+             p.drawLine(QPointF(5, 19.5), QPointF(19, 19.5));
+         }},
+        {QStringLiteral("tv"),
+         [](QPainter& p) {
+             p.drawRoundedRect(QRectF(3, 5, 18, 12), 2, 2);
+             p.drawLine(QPointF(8, 20.5), QPointF(16, 20.5));
+         }},
+    };
+    return table;
+}
+
+} // namespace
+
+AppIcon::AppIcon(QQuickItem* parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    setImplicitSize(24, 24);
+}
+
+QStringList AppIcon::names()
+{
+    QStringList list;
+    for (const auto& [name, glyph] : glyphs()) list.append(name);
+    return list;
+}
+
+void AppIcon::setName(const QString& name)
+{
+    if (m_name == name) return;
+    m_name = name;
+    update();
+    emit nameChanged();
+}
+
+void AppIcon::setColor(const QColor& color)
+{
+    if (m_color == color) return;
+    m_color = color;
+    update();
+    emit colorChanged();
+}
+
+void AppIcon::paint(QPainter* painter)
+{
+    const auto glyph = glyphs().find(m_name);
+    if (glyph == glyphs().end()) return;
+    const qreal side = std::min(width(), height());
+    if (side <= 0) return;
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate((width() - side) / 2, (height() - side) / 2);
+    painter->scale(side / 24, side / 24);
+    painter->setPen(QPen(m_color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
+    glyph->second(*painter);
+}

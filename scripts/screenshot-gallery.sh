@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the program, shows the theme and dialog gallery on a virtual X display and saves it as
+# PNG files: the desktop gallery, the television gallery and one dialog open over each.
+#   scripts/screenshot-gallery.sh [output folder]   (default: build/screenshots)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="${1:-$root/build/screenshots}"
+bash "$root/scripts/build.sh" >/dev/null
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+
+shoot() {
+    local name="$1"
+    shift
+    # xcb under Xvfb: Mesa's llvmpipe gives the OpenGL scene graph, so shadows render.
+    env -u QT_QPA_PLATFORM -u QT_QUICK_BACKEND \
+        xvfb-run --auto-servernum --server-args="-screen 0 1600x1600x24" \
+        "$root/build/app/vexilotv" --gallery --screenshot="$out/$name.png" "$@"
+    echo "$out/$name.png"
+}
+
+shoot gallery-desktop
+shoot gallery-desktop-dialog --gallery-dialog=danger
+shoot gallery-television --television
+shoot gallery-television-dialog --television --gallery-dialog=fields
