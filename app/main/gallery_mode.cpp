@@ -1,6 +1,7 @@
 #include "app/main/gallery_mode.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -13,8 +14,10 @@ GalleryOptions parseGalleryOptions(const QStringList& arguments)
 {
     GalleryOptions options;
     for (const QString& argument : arguments) {
-        if (argument == QLatin1String("--gallery")) options.requested = true;
-        else if (argument == QLatin1String("--television")) options.television = true;
+        if (argument == QLatin1String("--gallery"))
+            options.requested = true;
+        else if (argument == QLatin1String("--television"))
+            options.television = true;
         else if (argument.startsWith(QLatin1String("--gallery-dialog=")))
             options.openDialog = argument.section(QLatin1Char('='), 1);
         else if (argument.startsWith(QLatin1String("--screenshot=")))
@@ -33,13 +36,22 @@ bool startGallery(QQmlApplicationEngine& engine, const GalleryOptions& options)
     if (!window) return false;
     if (options.screenshotPath.isEmpty()) return true;
 
-    // Give the first frames and the dialog's opening animation time to finish, then save.
+    // Save once the first frames are out and a requested dialog has finished opening (software
+    // OpenGL makes both slow); give up after 20 s.
     const QString path = options.screenshotPath;
-    QTimer::singleShot(1500, window, [window, path] {
-        const QImage image = window->grabWindow();
+    auto* poll = new QTimer(window);
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, window, [window, path, poll, clock] {
+        const bool settled = window->property("settled").toBool();
+        if (clock->elapsed() < 1000 || (!settled && clock->elapsed() < 20000)) return;
+        poll->stop();
+        delete clock;
+        const QImage image = settled ? window->grabWindow() : QImage();
         const bool saved = !image.isNull() && image.save(path, "PNG");
         if (!saved) consoleLine(QStringLiteral("no se pudo guardar la captura ") + path);
         QCoreApplication::exit(saved ? 0 : 1);
     });
+    poll->start(100);
     return true;
 }

@@ -15,6 +15,8 @@ AppWindow {
     // Key of a variant to open as a modal dialog once the page is shown.
     property string openOnStart: ""
     property var lastResult: undefined
+    // False while the dialog asked for at start is still opening.
+    property bool settled: openOnStart === ""
 
     readonly property var variants: [
         { key: "brand", icon: "tv", tone: "brand", title: "Add this playlist?",
@@ -87,7 +89,10 @@ AppWindow {
     }
     Component {
         id: dialogComponent
-        ReaderAlertDialog { destroyOnClose: true }
+        ReaderAlertDialog {
+            destroyOnClose: true
+            onOpened: gallery.settled = true
+        }
     }
     Component {
         id: fieldsComponent

@@ -25,8 +25,10 @@ void polyline(QPainter& p, std::initializer_list<QPointF> points)
     QPainterPath path;
     bool first = true;
     for (const QPointF& point : points) {
-        if (first) path.moveTo(point);
-        else path.lineTo(point);
+        if (first)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
         first = false;
     }
     p.drawPath(path);
@@ -100,7 +102,8 @@ AppIcon::AppIcon(QQuickItem* parent) : QQuickPaintedItem(parent)
 QStringList AppIcon::names()
 {
     QStringList list;
-    for (const auto& [name, glyph] : glyphs()) list.append(name);
+    for (const auto& [name, glyph] : glyphs())
+        list.append(name);
     return list;
 }
 

@@ -8,8 +8,7 @@
 
 namespace {
 
-template <typename Visit>
-bool visitInOrder(QQuickItem* item, const Visit& visit)
+template <typename Visit> bool visitInOrder(QQuickItem* item, const Visit& visit)
 {
     if (!item) return false;
     if (visit(item)) return true;
@@ -134,7 +133,9 @@ namespace {
 
 class HeldOkGuard : public QObject {
 public:
-    explicit HeldOkGuard(QQuickItem* dialog) : QObject(dialog), m_dialog(dialog) {}
+    static constexpr QLatin1StringView name{"held-ok-guard"};
+
+    explicit HeldOkGuard(QQuickItem* dialog) : QObject(dialog), m_dialog(dialog) { setObjectName(name); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -153,8 +154,8 @@ private:
 
 void ReaderDialogFocus::guardHeldOk(QQuickItem* dialog) const
 {
-    if (!dialog || !dialog->window() || dialog->findChild<HeldOkGuard*>(QString(), Qt::FindDirectChildrenOnly))
-        return;
+    if (!dialog || !dialog->window()) return;
+    if (dialog->findChild<QObject*>(HeldOkGuard::name, Qt::FindDirectChildrenOnly)) return;
     dialog->window()->installEventFilter(new HeldOkGuard(dialog));
 }
 

@@ -5,11 +5,16 @@
 QColor readerToneColor(ReaderTone tone)
 {
     switch (tone) {
-    case ReaderTone::brand: return QColor::fromRgba(AppPalette::primary);
-    case ReaderTone::info: return QColor::fromRgba(AppPalette::secondary);
-    case ReaderTone::warning: return QColor::fromRgba(AppPalette::warning);
-    case ReaderTone::danger: return QColor::fromRgba(AppPalette::error);
-    case ReaderTone::success: return QColor::fromRgba(AppPalette::success);
+    case ReaderTone::brand:
+        return QColor::fromRgba(AppPalette::primary);
+    case ReaderTone::info:
+        return QColor::fromRgba(AppPalette::secondary);
+    case ReaderTone::warning:
+        return QColor::fromRgba(AppPalette::warning);
+    case ReaderTone::danger:
+        return QColor::fromRgba(AppPalette::error);
+    case ReaderTone::success:
+        return QColor::fromRgba(AppPalette::success);
     }
     return QColor::fromRgba(AppPalette::primary);
 }

@@ -19,7 +19,8 @@ WrapPlacement layoutWrapRow(const QList<QSizeF>& sizes, qreal width, qreal spaci
             ++end;
         }
         qreal runHeight = 0;
-        for (qsizetype i = start; i < end; ++i) runHeight = std::max(runHeight, sizes[i].height());
+        for (qsizetype i = start; i < end; ++i)
+            runHeight = std::max(runHeight, sizes[i].height());
 
         qreal x = std::max<qreal>(0, width - runWidth);
         for (qsizetype i = start; i < end; ++i) {
@@ -100,6 +101,7 @@ void WrapRow::updatePolish()
     // Without a width of its own the row is laid out as one run.
     const qreal available = width() > 0 ? width() : singleRun;
     const WrapPlacement placement = layoutWrapRow(sizes, available, m_spacing, m_runSpacing, m_mirrored);
-    for (qsizetype i = 0; i < shown.size(); ++i) shown[i]->setPosition(placement.positions[i]);
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        shown[i]->setPosition(placement.positions[i]);
     setImplicitSize(singleRun, placement.size.height());
 }

@@ -17,11 +17,14 @@ class QmlWindow {
 public:
     explicit QmlWindow(const QByteArray& qml)
     {
+        // The module's qmldir lives at qrc:/Vexilo/.
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&m_engine);
         component.setData("import QtQuick\nimport QtQuick.Controls\nimport Vexilo\n" + qml,
                           QUrl(QStringLiteral("qrc:/tests/TestWindow.qml")));
         m_window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        if (!m_window) ADD_FAILURE() << component.errorString().toStdString();
+        if (!m_window)
+            ADD_FAILURE() << component.errorString().toStdString();
         else {
             m_window->show();
             if (!QTest::qWaitForWindowExposed(m_window.get())) ADD_FAILURE() << "window not exposed";
@@ -31,14 +34,27 @@ public:
     QQuickWindow* window() const { return m_window.get(); }
     QQmlEngine& engine() { return m_engine; }
 
-    template <typename T = QObject>
-    T* find(const QString& objectName) const
+    template <typename T = QObject> T* find(const QString& objectName) const
     {
         return m_window ? m_window->findChild<T*>(objectName) : nullptr;
     }
     QQuickItem* item(const QString& objectName) const { return find<QQuickItem>(objectName); }
 
     QQuickItem* focused() const { return m_window ? m_window->activeFocusItem() : nullptr; }
+
+    // Lets pending layout and a few frames happen (positioners lay out when a frame is made).
+    bool settle(int frames = 3) const
+    {
+        int swapped = 0;
+        const auto connection =
+            QObject::connect(m_window.get(), &QQuickWindow::frameSwapped, [&swapped] { ++swapped; });
+        const bool done = spinUntil([&] {
+            if (swapped < frames) m_window->update();
+            return swapped >= frames;
+        });
+        QObject::disconnect(connection);
+        return done;
+    }
 
     void click(QQuickItem* target) const
     {

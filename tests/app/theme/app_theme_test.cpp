@@ -86,8 +86,8 @@ TEST(AppTheme, TelevisionVariantChangesOnlyFocusFieldsAndWindows)
     EXPECT_EQ(tv.focusColor.rgb(), desktop.colors.primary.rgb());
     EXPECT_NEAR(tv.focusColor.alphaF(), 0.28, 0.005);
     EXPECT_EQ(tv.selectedTileColor, tv.colors.primary);
-    for (const ButtonStyle* style : {&tv.filledButton, &tv.outlinedButton, &tv.textButton, &tv.iconButton,
-                                     &tv.segmentedButton}) {
+    for (const ButtonStyle* style :
+         {&tv.filledButton, &tv.outlinedButton, &tv.textButton, &tv.iconButton, &tv.segmentedButton}) {
         EXPECT_EQ(style->focusOverlay.rgb(), tv.colors.primary.rgb());
         EXPECT_NEAR(style->focusOverlay.alphaF(), 0.18, 0.005);
     }
@@ -148,7 +148,7 @@ TEST(ReaderTone, NamesAndColours)
         ReaderTone tone;
         QRgb colour;
     } cases[] = {
-        {u"brand", ReaderTone::brand, 0xFFFF5FC8},   {u"info", ReaderTone::info, 0xFF7C6CFF},
+        {u"brand", ReaderTone::brand, 0xFFFF5FC8},     {u"info", ReaderTone::info, 0xFF7C6CFF},
         {u"warning", ReaderTone::warning, 0xFFF6C85F}, {u"danger", ReaderTone::danger, 0xFFFF6B7A},
         {u"success", ReaderTone::success, 0xFF4ADE9B},
     };
@@ -196,10 +196,10 @@ TEST(VexiloMark, DrawsGradientPennantAndBadge)
         return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
                std::abs(a.blue() - b.blue()) < 40;
     };
-    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);     // rounded corner
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0); // rounded corner
     EXPECT_EQ(image.pixelColor(63, 63).alpha(), 0);
-    EXPECT_TRUE(near(image.pixelColor(8, 8), argb(0xFF7C6CFF)));   // gradient start
-    EXPECT_TRUE(near(image.pixelColor(60, 34), argb(0xFFFF5FC8))); // towards its end
-    EXPECT_EQ(image.pixelColor(26, 29), QColor(Qt::white));        // the pennant
+    EXPECT_TRUE(near(image.pixelColor(8, 8), argb(0xFF7C6CFF)));       // gradient start
+    EXPECT_TRUE(near(image.pixelColor(60, 34), argb(0xFFFF5FC8)));     // towards its end
+    EXPECT_EQ(image.pixelColor(26, 29), QColor(Qt::white));            // the pennant
     EXPECT_EQ(image.pixelColor(37, 45).rgb(), argb(0xFF0D0F2B).rgb()); // inside the badge
 }
