@@ -104,7 +104,12 @@ Catalog Catalog::fromChannels(const QList<ChannelPtr>& channels, const QStringLi
     QString lastTitle;
     qsizetype lastBuilder = -1;
 
-    for (const ChannelPtr& entry : channels) {
+    const qsizetype count = channels.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        // The pass is bound by memory: fetch the entries and URLs a little ahead.
+        if (i + 16 < count) __builtin_prefetch(channels[i + 16].get());
+        if (i + 8 < count) __builtin_prefetch(channels[i + 8]->url.constData());
+        const ChannelPtr& entry = channels[i];
         switch (contentKindOfUrl(entry->url)) {
         case ContentKind::live:
             catalog.live.append(entry);

@@ -56,7 +56,12 @@ constexpr bool isAsciiWordChar(char16_t c)
 }
 
 // "\b" before index i of text.
-bool isWordBoundary(QStringView text, qsizetype i);
+inline bool isWordBoundary(QStringView text, qsizetype i)
+{
+    const bool before = i > 0 && isAsciiWordChar(text[i - 1].unicode());
+    const bool after = i < text.size() && isAsciiWordChar(text[i].unicode());
+    return before != after;
+}
 
 // The text without trim-set characters at both ends.
 QStringView trimText(QStringView text);
@@ -64,6 +69,6 @@ QStringView trimText(QStringView text);
 // Same, as a QString that shares the buffer of `text` when nothing had to be removed.
 QString trimText(const QString& text);
 
-// The full Unicode lower-case mapping, context-sensitive final sigma and U+0130 -> "i̇"
-// included, independent of any locale.
+// The full Unicode lower-case mapping applied to each character on its own, independent of
+// any locale: U+0130 becomes "i" and U+0307, a final capital sigma becomes "σ" like any other.
 QString lowerCased(QStringView text);
