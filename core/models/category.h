@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <algorithm>
 #include <optional>
 
 // A named list of entries or series. The category without a name holds the uncategorized
@@ -15,36 +13,25 @@ template <typename T> struct Category {
     QList<T> items;
 };
 
-// Puts categories in the preferred order: the names listed in `categoryOrder` first, in that
+// The preferred order of categories: the names listed in `categoryOrder` first, in that
 // order (a name listed twice keeps its later place), then the others as they were, the
-// uncategorized category last. An empty order leaves the list as it is.
+// uncategorized category (an absent name) last. Gives the positions in `names` in that order;
+// an empty `categoryOrder` keeps the order as it is.
+QList<qsizetype> preferredCategoryOrder(const QList<std::optional<QString>>& names,
+                                        const QStringList& categoryOrder);
+
+// The categories put in the preferred order (see preferredCategoryOrder).
 template <typename T>
 QList<Category<T>> orderCategories(QList<Category<T>> categories, const QStringList& categoryOrder)
 {
     if (categoryOrder.isEmpty()) return categories;
-    QHash<QString, qsizetype> position;
-    position.reserve(categoryOrder.size());
-    for (qsizetype i = 0; i < categoryOrder.size(); ++i)
-        position.insert(categoryOrder[i], i);
-
-    // Ranks: listed names by their position, then unlisted names, then the uncategorized one;
-    // a stable sort keeps the built order among equal ranks.
-    const qsizetype unlisted = categoryOrder.size();
-    auto rank = [&](const Category<T>& c) -> qsizetype {
-        if (!c.name) return unlisted + 1;
-        const auto it = position.constFind(*c.name);
-        return it == position.cend() ? unlisted : *it;
-    };
-    QList<std::pair<qsizetype, qsizetype>> keyed; // (rank, built index)
-    keyed.reserve(categories.size());
-    for (qsizetype i = 0; i < categories.size(); ++i)
-        keyed.append({rank(categories[i]), i});
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-
+    QList<std::optional<QString>> names;
+    names.reserve(categories.size());
+    for (const Category<T>& c : categories)
+        names.append(c.name);
     QList<Category<T>> ordered;
     ordered.reserve(categories.size());
-    for (const auto& k : keyed)
-        ordered.append(std::move(categories[k.second]));
+    for (const qsizetype i : preferredCategoryOrder(names, categoryOrder))
+        ordered.append(std::move(categories[i]));
     return ordered;
 }

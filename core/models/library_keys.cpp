@@ -5,19 +5,18 @@
 
 QString normalizeSeriesTitle(QStringView title)
 {
-    const QString lower = lowerCased(trimText(title));
-    QString out;
-    out.reserve(lower.size());
+    QString out = lowerCased(trimText(title));
+    // Collapse white-space runs in place: the text only shrinks.
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    qsizetype written = 0;
     bool inSpace = false;
-    for (const QChar c : lower) {
-        if (isPatternSpace(c.unicode())) {
-            if (!inSpace) out.append(u' ');
-            inSpace = true;
-        } else {
-            out.append(c);
-            inSpace = false;
-        }
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t c = d[i];
+        const bool space = isPatternSpace(c);
+        if (!space || !inSpace) d[written++] = space ? u' ' : c;
+        inSpace = space;
     }
+    out.truncate(written);
     return out;
 }
 

@@ -115,3 +115,11 @@ TEST(Catalog, SeasonsSkipEpisodesWithoutOne)
     ASSERT_EQ(unnumbered.size(), 1);
     EXPECT_EQ(unnumbered[0].channel, channels[1]);
 }
+
+TEST(Catalog, PreferredOrderRanksListedThenUnlistedThenUncategorized)
+{
+    const QList<std::optional<QString>> names{QStringLiteral("X"), QStringLiteral("B"), std::nullopt,
+                                              QStringLiteral("Y"), QStringLiteral("A")};
+    EXPECT_EQ(preferredCategoryOrder(names, {"A", "Q", "B"}), (QList<qsizetype>{4, 1, 0, 3, 2}));
+    EXPECT_EQ(preferredCategoryOrder(names, {}), (QList<qsizetype>{0, 1, 2, 3, 4}));
+}
