@@ -1,4 +1,6 @@
+#include "bench/support/m3u_playlist_generator.h"
 #include "bench/support/playlist_generator.h"
+#include "core/m3u/m3u_chunked_parser.h"
 #include "core/models/catalog.h"
 #include "core/models/episode_title.h"
 #include "core/models/library_keys.h"
@@ -63,26 +65,35 @@ void showKeyOfEveryEpisode(benchmark::State& state)
 }
 BENCHMARK(showKeyOfEveryEpisode)->Unit(benchmark::kMillisecond);
 
-// Memory held by a playlist of generated entries, and what its catalog adds.
+// Memory held by a playlist, and what its catalog adds: range 0 builds the generated
+// entries directly, range 1 parses a generated provider playlist as the parse worker does.
 void memoryPerEntry(benchmark::State& state)
 {
     for (auto _ : state) {
         const qint64 heapBefore = heapBytesInUse();
         const qint64 residentBefore = residentBytes();
-        auto playlist = std::make_shared<const Playlist>(generateChannels({.entries = kEntries}));
+        PlaylistPtr playlist;
+        if (state.range(0) == 0) {
+            playlist = std::make_shared<const Playlist>(generateChannels({.entries = kEntries}));
+        } else {
+            M3uChunkedParser parser(std::nullopt, {});
+            parser.add(generateM3uPlaylist(kEntries));
+            playlist = parser.finish();
+        }
         const qint64 heapPlaylist = heapBytesInUse();
         const qint64 residentPlaylist = residentBytes();
         benchmark::DoNotOptimize(playlist->catalog().live.size());
         const qint64 heapCatalog = heapBytesInUse();
         const qint64 residentCatalog = residentBytes();
-        state.counters["heap_per_entry"] = double(heapPlaylist - heapBefore) / kEntries;
-        state.counters["resident_per_entry"] = double(residentPlaylist - residentBefore) / kEntries;
-        state.counters["catalog_heap_per_entry"] = double(heapCatalog - heapPlaylist) / kEntries;
-        state.counters["catalog_resident_per_entry"] = double(residentCatalog - residentPlaylist) / kEntries;
+        const double entries = double(playlist->channels().size());
+        state.counters["heap_per_entry"] = double(heapPlaylist - heapBefore) / entries;
+        state.counters["resident_per_entry"] = double(residentPlaylist - residentBefore) / entries;
+        state.counters["catalog_heap_per_entry"] = double(heapCatalog - heapPlaylist) / entries;
+        state.counters["catalog_resident_per_entry"] = double(residentCatalog - residentPlaylist) / entries;
         state.counters["channel_object_bytes"] = double(sizeof(Channel));
     }
 }
-BENCHMARK(memoryPerEntry)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(memoryPerEntry)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -201,48 +201,6 @@ QList<ChannelPtr> generateChannels(const PlaylistGeneratorOptions& options)
     return channels;
 }
 
-QByteArray generateM3u(const PlaylistGeneratorOptions& options)
-{
-    QByteArray out;
-    out.reserve(qsizetype(options.entries) * 260);
-    out += "#EXTM3U url-tvg=\"";
-    out += kHost;
-    out += "/xmltv.php?username=";
-    out += kUser;
-    out += "&password=";
-    out += kPassword;
-    out += "\"\n";
-    auto attribute = [&](const char* key, const std::optional<QString>& value) {
-        out += ' ';
-        out += key;
-        out += "=\"";
-        if (value) out += value->toUtf8();
-        out += '"';
-    };
-    forEachGeneratedEntry(options, [&](const GeneratedEntry& e) {
-        out += "#EXTINF:-1";
-        attribute("tvg-id", e.tvgId);
-        attribute("tvg-name", e.name);
-        attribute("tvg-logo", e.logo);
-        attribute("group-title", e.group);
-        if (e.number) attribute("tvg-chno", QString::number(*e.number));
-        if (e.country) attribute("tvg-country", e.country);
-        if (e.language) attribute("tvg-language", e.language);
-        if (e.catchupType) attribute("catchup", e.catchupType);
-        if (e.catchupDays) attribute("catchup-days", QString::number(*e.catchupDays));
-        out += ',';
-        out += e.name.toUtf8();
-        out += '\n';
-        for (auto it = e.headers.cbegin(); it != e.headers.cend(); ++it) {
-            if (it.key().compare(QLatin1StringView("User-Agent"), Qt::CaseInsensitive) == 0)
-                out += "#EXTVLCOPT:http-user-agent=" + it.value().toUtf8() + '\n';
-        }
-        out += e.url.toUtf8();
-        out += '\n';
-    });
-    return out;
-}
-
 qint64 residentBytes()
 {
     malloc_trim(0);

@@ -2,7 +2,6 @@
 
 #include "core/models/channel.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -42,9 +41,6 @@ void forEachGeneratedEntry(const PlaylistGeneratorOptions& options,
 // The entries as shared channels, with repeated texts sharing one buffer and tvgName sharing
 // the name's buffer, as a parser keeps them.
 QList<ChannelPtr> generateChannels(const PlaylistGeneratorOptions& options = {});
-
-// The same entries as M3U text ("m3u_plus" style, one "#EXTINF" line and one URL line each).
-QByteArray generateM3u(const PlaylistGeneratorOptions& options = {});
 
 // Resident memory of this process, after returning freed heap to the system.
 qint64 residentBytes();
