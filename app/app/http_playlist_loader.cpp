@@ -1,0 +1,467 @@
+#include "http_playlist_loader.h"
+
+#include "app/app/loop_wakeup.h"
+#include "app/app/provider_network.h"
+#include "core/models/text_rules.h"
+#include "core/sources/xtream_source.h"
+#include "core/util/console_log.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+namespace {
+
+using Failure = PlaylistLoadFailure;
+
+// Body bytes the client may hold while the parser is behind; beyond this it stops reading
+// from the connection.
+constexpr qint64 replyBufferBytes = 1024 * 1024;
+constexpr qsizetype sniffBytes = 512;
+
+// Aborts a reply that is still running and deletes it later: the reply may be inside one of
+// its own signals when its owner lets go of it.
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const
+    {
+        if (!reply->isFinished()) reply->abort();
+        reply->deleteLater();
+    }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+std::optional<int> statusOf(const QNetworkReply& reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() ? std::optional<int>(status.toInt()) : std::nullopt;
+}
+
+std::chrono::milliseconds sinceStart(const QElapsedTimer& clock)
+{
+    return std::chrono::milliseconds(clock.elapsed());
+}
+
+// The process's peak resident memory in whole megabytes, or nothing when the system does not
+// tell.
+std::optional<qint64> peakResidentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text)) return std::nullopt;
+    while (!status.atEnd()) {
+        const QByteArray line = status.readLine();
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    }
+    return std::nullopt;
+}
+
+QString sniffedText(const QByteArray& sniff)
+{
+    const QString text = QString::fromUtf8(sniff);
+    qsizetype start = 0;
+    while (start < text.size() && isTrimSpace(text[start].unicode())) ++start;
+    return text.sliced(start).toLower();
+}
+
+} // namespace
+
+// One load: its source, its cancellation signal, its clock and what it has reported.
+struct HttpPlaylistLoader::Run {
+    PlaylistSourcePtr source;
+    ProgressCallback onProgress;
+    std::optional<QString> snapshotPath;
+    std::optional<XtreamCategories> categories;
+    std::shared_ptr<CancellationSignal> cancel;
+    Limits limits;
+
+    QElapsedTimer clock;
+    QTimer slowNotice;
+    bool bodyArrived = false;
+    LoadProgressMeter meter;
+    QElapsedTimer sinceReport; // invalid until the first report
+    qint64 bytes = 0;
+    qint64 entries = 0;
+    std::optional<qint64> total;
+
+    void progress(PlaylistLoadStage stage, qint64 bytesNow, std::optional<qint64> totalNow, double fraction)
+    {
+        if (onProgress) onProgress(PlaylistLoadProgress{stage, entries, bytesNow, totalNow, fraction});
+    }
+
+    void report(PlaylistLoadStage stage, bool force)
+    {
+        const qint64 intervalNs = std::chrono::nanoseconds(limits.progressInterval).count();
+        if (!force && sinceReport.isValid() && sinceReport.nsecsElapsed() < intervalNs) return;
+        sinceReport.start();
+        const LoadPhase phase =
+            stage == PlaylistLoadStage::processing ? LoadPhase::processing : LoadPhase::downloading;
+        progress(stage, bytes, total, meter.update(bytes, phase, total));
+    }
+
+    void markBodyArrived()
+    {
+        bodyArrived = true;
+        slowNotice.stop();
+    }
+};
+
+namespace {
+
+// The response body as a stream of chunks, read only when asked for: while the parser is
+// behind, nothing is read and the client's bounded buffer holds the connection back. Keeps the
+// first bytes for the final check, fails after the idle limit without a chunk, and fails with
+// `cancelled` as soon as the load is cancelled.
+class ReplyBodyStream : public ByteChunkStream {
+public:
+    ReplyBodyStream(QNetworkReply* reply, std::shared_ptr<CancellationSignal> cancel,
+                    std::chrono::milliseconds idleLimit)
+        : m_reply(reply), m_cancel(std::move(cancel)),
+          m_subscription(*m_cancel, [this] { m_wakeup.notify(); })
+    {
+        QObject::connect(reply, &QNetworkReply::readyRead, &m_context, [this] { m_wakeup.notify(); });
+        QObject::connect(reply, &QNetworkReply::finished, &m_context, [this] { m_wakeup.notify(); });
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(idleLimit);
+        QObject::connect(&m_idle, &QTimer::timeout, &m_context, [this] {
+            m_idleExpired = true;
+            m_wakeup.notify();
+        });
+    }
+
+    QCoro::Task<std::optional<QByteArray>> next() override
+    {
+        for (;;) {
+            if (m_cancel->isFired()) throw PlaylistLoadException(Failure::cancelled);
+            const qint64 available = m_reply->bytesAvailable();
+            if (available > 0) {
+                m_idle.stop();
+                QByteArray chunk = m_reply->read(available);
+                if (m_sniff.size() < sniffBytes) m_sniff.append(chunk.left(sniffBytes - m_sniff.size()));
+                m_delivered += chunk.size();
+                co_return chunk;
+            }
+            if (m_reply->isFinished()) {
+                m_idle.stop();
+                const QNetworkReply::NetworkError error = m_reply->error();
+                if (error == QNetworkReply::NoError) co_return std::nullopt;
+                // Damaged compressed data, or a broken transfer encoding.
+                if (error == QNetworkReply::ProtocolFailure) throw PlaylistLoadException(Failure::interrupted);
+                throw PlaylistLoadException(m_delivered == 0 ? Failure::network : Failure::interrupted);
+            }
+            if (m_idleExpired) throw PlaylistLoadException(Failure::timeout);
+            if (!m_idle.isActive()) m_idle.start();
+            co_await m_wakeup.wait();
+        }
+    }
+
+    const QByteArray& sniff() const { return m_sniff; }
+
+private:
+    QNetworkReply* m_reply;
+    std::shared_ptr<CancellationSignal> m_cancel;
+    LoopWakeup m_wakeup;
+    CancellationSignal::Subscription m_subscription;
+    QObject m_context; // owns the connections; goes first
+    QTimer m_idle;
+    bool m_idleExpired = false;
+    QByteArray m_sniff;
+    qint64 m_delivered = 0;
+};
+
+} // namespace
+
+QCoro::Task<bool> deviceIsOnline(QString host, std::chrono::milliseconds limit)
+{
+    LoopWakeup wakeup;
+    std::optional<bool> answer;
+    bool timedOut = false;
+    QObject context;
+    const int lookup = QHostInfo::lookupHost(host, &context, [&](const QHostInfo& info) {
+        answer = info.error() == QHostInfo::NoError && !info.addresses().isEmpty();
+        wakeup.notify();
+    });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &context, [&] {
+        timedOut = true;
+        wakeup.notify();
+    });
+    timer.start(limit);
+    while (!answer && !timedOut) co_await wakeup.wait();
+    if (!answer) QHostInfo::abortHostLookup(lookup);
+    co_return answer.value_or(false);
+}
+
+bool xtreamLoginRejected(const QByteArray& body)
+{
+    // Malformed UTF-8 is replaced first, as for any outside text.
+    const QJsonDocument document = QJsonDocument::fromJson(QString::fromUtf8(body).toUtf8());
+    if (!document.isObject()) return false;
+    const QJsonValue userInfo = document.object().value(QStringLiteral("user_info"));
+    if (!userInfo.isObject()) return false;
+    const QJsonValue auth = userInfo.toObject().value(QStringLiteral("auth"));
+    return (auth.isDouble() && auth.toDouble() == 0) || (auth.isString() && auth.toString() == u"0") ||
+           (auth.isBool() && !auth.toBool());
+}
+
+PlaylistLoadFailure failureForStatus(int status, bool fromPanel)
+{
+    if (fromPanel && (status == 401 || status == 403 || status == 404)) return Failure::unauthorized;
+    switch (status) {
+    case 401:
+    case 403:
+    case 407:
+    case 429: return Failure::rejected;
+    case 404:
+    case 410: return Failure::notFound;
+    default: return status >= 500 ? Failure::serverError : Failure::httpStatus;
+    }
+}
+
+HttpPlaylistLoader::HttpPlaylistLoader() : HttpPlaylistLoader(Options()) {}
+
+HttpPlaylistLoader::HttpPlaylistLoader(Options options) : m_options(std::move(options)) {}
+
+HttpPlaylistLoader::~HttpPlaylistLoader() = default;
+
+QNetworkAccessManager& HttpPlaylistLoader::network()
+{
+    if (!m_network) m_network = createProviderNetwork();
+    return *m_network;
+}
+
+void HttpPlaylistLoader::cancel()
+{
+    if (m_current) m_current->fire();
+}
+
+QCoro::Task<PlaylistPtr> HttpPlaylistLoader::load(PlaylistSourcePtr source, ProgressCallback onProgress,
+                                                  std::optional<QString> snapshotPath,
+                                                  std::optional<XtreamCategories> categories)
+{
+    auto signal = std::make_shared<CancellationSignal>();
+    m_current = signal;
+    auto current = std::make_shared<Run>();
+    current->source = std::move(source);
+    current->onProgress = std::move(onProgress);
+    current->snapshotPath = std::move(snapshotPath);
+    current->categories = std::move(categories);
+    current->cancel = signal;
+    current->limits = m_options.limits;
+
+    PlaylistPtr playlist;
+    std::exception_ptr error;
+    std::optional<PlaylistLoadFailure> failure;
+    try {
+        QCoro::Task<PlaylistPtr> running = run(current);
+        playlist = co_await running;
+    } catch (const PlaylistLoadException& exception) {
+        failure = exception.failure();
+        error = std::current_exception();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    current->slowNotice.stop();
+    if (m_current == signal) m_current.reset();
+    if (!error) co_return playlist;
+
+    // A network-type failure on a device without a connection is told as such.
+    if (failure == Failure::network || failure == Failure::timeout || failure == Failure::interrupted) {
+        QCoro::Task<bool> probe = isOnline();
+        const bool online = co_await probe;
+        if (!online) throw PlaylistLoadException(Failure::offline);
+    }
+    std::rethrow_exception(error);
+}
+
+QCoro::Task<bool> HttpPlaylistLoader::isOnline()
+{
+    if (m_options.onlineProbe) {
+        QCoro::Task<bool> probe = m_options.onlineProbe();
+        co_return co_await probe;
+    }
+    // Without a host to ask there is no evidence of being offline.
+    if (m_options.probeHost.isEmpty()) co_return true;
+    QCoro::Task<bool> probe = deviceIsOnline(m_options.probeHost, m_options.limits.onlineProbe);
+    co_return co_await probe;
+}
+
+QCoro::Task<PlaylistPtr> HttpPlaylistLoader::run(std::shared_ptr<Run> current)
+{
+    Run* const load = current.get();
+    load->clock.start();
+    load->slowNotice.setSingleShot(true);
+    QObject::connect(&load->slowNotice, &QTimer::timeout, [load] {
+        if (!load->bodyArrived) load->progress(PlaylistLoadStage::slow, 0, std::nullopt, 0);
+    });
+    load->slowNotice.start(load->limits.slowNotice);
+    load->progress(PlaylistLoadStage::connecting, 0, std::nullopt, load->meter.last());
+
+    if (const auto* xtream = dynamic_cast<const XtreamSource*>(load->source.get())) {
+        QCoro::Task<void> check = checkXtreamLogin(xtream->loginCheckUri());
+        co_await check;
+    }
+
+    QCoro::Task<QNetworkReply*> headers = awaitHeaders(current);
+    ReplyPtr reply(co_await headers);
+    QCoro::Task<PlaylistPtr> body = download(current, reply.get());
+    PlaylistPtr playlist = co_await body;
+    co_return playlist;
+}
+
+QCoro::Task<void> HttpPlaylistLoader::checkXtreamLogin(QUrl loginUri)
+{
+    ReplyPtr reply(network().get(providerRequest(loginUri)));
+    LoopWakeup wakeup;
+    bool timedOut = false;
+    QObject context;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &context, [&] { wakeup.notify(); });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &context, [&] {
+        timedOut = true;
+        wakeup.notify();
+    });
+    limit.start(m_options.limits.loginCheck);
+    while (!reply->isFinished() && !timedOut) co_await wakeup.wait();
+
+    // A panel that answers late, or with another status, or with something that is not JSON,
+    // gives no verdict: the playlist request decides.
+    if (!reply->isFinished()) co_return;
+    const std::optional<int> status = statusOf(*reply);
+    if (status && *status != 200) co_return;
+    if (reply->error() != QNetworkReply::NoError) throw PlaylistLoadException(Failure::network);
+    if (xtreamLoginRejected(reply->readAll())) throw PlaylistLoadException(Failure::unauthorized);
+}
+
+QCoro::Task<QNetworkReply*> HttpPlaylistLoader::awaitHeaders(std::shared_ptr<Run> current)
+{
+    Run* const load = current.get();
+    ReplyPtr reply(network().get(providerRequest(load->source->playlistUri())));
+    reply->setReadBufferSize(replyBufferBytes);
+
+    LoopWakeup wakeup;
+    bool headersArrived = false;
+    QObject context;
+    CancellationSignal::Subscription subscription(*load->cancel, [&] { wakeup.notify(); });
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, [&] {
+        // Headers of a redirect that is being followed do not count.
+        const std::optional<int> status = statusOf(*reply);
+        if (status && (*status < 300 || *status >= 400)) {
+            headersArrived = true;
+            wakeup.notify();
+        }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &context, [&] { wakeup.notify(); });
+    QTimer budget;
+    budget.setSingleShot(true);
+    bool budgetSpent = false;
+    QObject::connect(&budget, &QTimer::timeout, &context, [&] {
+        budgetSpent = true;
+        wakeup.notify();
+    });
+    budget.start(std::max(load->limits.headerBudget - sinceStart(load->clock), std::chrono::milliseconds(0)));
+
+    for (;;) {
+        if (load->cancel->isFired()) throw PlaylistLoadException(Failure::cancelled);
+        if (headersArrived || reply->isFinished()) break;
+        if (budgetSpent) {
+            consoleLine(QStringLiteral("Lista: sin respuesta del proveedor tras %1 ms").arg(load->clock.elapsed()));
+            throw PlaylistLoadException(Failure::timeout);
+        }
+        co_await wakeup.wait();
+    }
+
+    const std::optional<int> status = statusOf(*reply);
+    if (!status) throw PlaylistLoadException(Failure::network);
+
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    // An inflated body is longer than the announced length, which then says nothing.
+    if (length.isValid() && (encoding.isEmpty() || encoding == "identity")) load->total = length.toLongLong();
+    consoleLine(QStringLiteral("Lista: el proveedor respondió %1 a los %2 ms; tamaño %3")
+                    .arg(*status)
+                    .arg(load->clock.elapsed())
+                    .arg(load->total ? QString::number(*load->total) : QStringLiteral("desconocido")));
+    if (*status != 200) {
+        const bool fromPanel = dynamic_cast<const XtreamSource*>(load->source.get()) != nullptr;
+        throw PlaylistLoadException(failureForStatus(*status, fromPanel), *status);
+    }
+    co_return reply.release();
+}
+
+QCoro::Task<PlaylistPtr> HttpPlaylistLoader::download(std::shared_ptr<Run> current, QNetworkReply* reply)
+{
+    Run* const load = current.get();
+    load->bytes = 0;
+    load->entries = 0;
+
+    const std::optional<qint64> memory = availableMemoryMb();
+    const std::optional<qint64> cap; // no entry budget without a memory figure
+    consoleLine(QStringLiteral("Memoria libre %1 MB; tope de entradas: %2")
+                    .arg(memory ? QString::number(*memory) : QStringLiteral("null"),
+                         cap ? QString::number(*cap) : QStringLiteral("sin tope")));
+
+    std::unique_ptr<ParseWorker> worker =
+        ParseWorker::start(load->categories, cap, load->snapshotPath, m_options.worker);
+    load->report(PlaylistLoadStage::downloading, true);
+
+    auto body = std::make_shared<ReplyBodyStream>(reply, load->cancel, load->limits.bodyIdle);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> feeding = worker->feed(body, [load](qint64 length, qint64 entries) {
+            load->markBodyArrived();
+            load->bytes += length;
+            load->entries = entries;
+            load->report(PlaylistLoadStage::downloading, false);
+        });
+        co_await feeding;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        worker->dispose();
+        std::rethrow_exception(failure);
+    }
+    const qint64 downloadedAt = load->clock.elapsed();
+    load->report(PlaylistLoadStage::processing, true);
+
+    QCoro::Task<PlaylistPtr> finishing = worker->finish();
+    PlaylistPtr playlist = co_await finishing;
+
+    const qint64 entries = playlist->channels().size();
+    const std::optional<qint64> peak = peakResidentMb();
+    consoleLine(QStringLiteral("Lista: %1 entradas%2; descarga %3 s, proceso %4 s; memoria máxima %5 MB")
+                    .arg(entries)
+                    .arg(playlist->omitted() > 0
+                             ? QStringLiteral(" (+%1 que no caben en la memoria)").arg(playlist->omitted())
+                             : QString())
+                    .arg(downloadedAt / 1000)
+                    .arg((load->clock.elapsed() - downloadedAt) / 1000)
+                    .arg(peak ? QString::number(*peak) : QStringLiteral("?")));
+
+    // The final check, before anything replaces the saved copy.
+    const QString sniffed = sniffedText(body->sniff());
+    const bool webPage = reply->rawHeader("Content-Type").toLower().contains("text/html") ||
+                         sniffed.startsWith(u"<!doctype") || sniffed.startsWith(u"<html");
+    std::optional<Failure> rejected;
+    if (webPage)
+        rejected = Failure::invalid;
+    else if (entries == 0)
+        rejected = load->bytes == 0 || sniffed.toUpper().startsWith(u"#EXTM3U") ? Failure::empty : Failure::invalid;
+    if (rejected) {
+        worker->dispose();
+        throw PlaylistLoadException(*rejected);
+    }
+    if (load->snapshotPath) {
+        QCoro::Task<bool> committing = worker->commitSnapshot();
+        co_await committing;
+    } else {
+        worker->dispose();
+    }
+    co_return playlist;
+}

@@ -1,0 +1,291 @@
+#include "parse_worker.h"
+
+#include "core/lists/xtream_category_refiner.h"
+#include "core/m3u/m3u_chunked_parser.h"
+#include "core/snapshots/playlist_snapshot_stream.h"
+#include "core/util/console_log.h"
+#include "core/util/url_redaction.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+
+QString failureText(const std::exception& error)
+{
+    return redactUrls(QString::fromUtf8(error.what()));
+}
+
+} // namespace
+
+// Lives on the worker thread and owns everything of the parse: the parser, the entries and the
+// snapshot being written. Talks to the handle only through its queued signals.
+class ParseWorkerCore : public QObject {
+    Q_OBJECT
+public:
+    ParseWorkerCore(std::optional<XtreamCategories> categories, std::optional<qint64> cap,
+                    std::optional<QString> snapshotPath, std::shared_ptr<std::atomic_bool> stop,
+                    std::function<void(ParseWorker::Step)> onStep)
+        : m_categories(std::move(categories)), m_cap(cap), m_snapshotPath(std::move(snapshotPath)),
+          m_stop(std::move(stop)), m_onStep(std::move(onStep))
+    {
+    }
+
+    void open()
+    {
+        m_total.start();
+        try {
+            if (m_snapshotPath) m_stream = PlaylistSnapshotStream::open(*m_snapshotPath);
+            std::unique_ptr<CategoryRefiner> refiner;
+            if (m_categories && !m_categories->isEmpty())
+                refiner = std::make_unique<XtreamCategoryRefiner>(std::move(*m_categories));
+            m_categories.reset();
+            // Entries are kept even while the snapshot is written: the playlist is handed back
+            // by pointer, and it still loads when the snapshot cannot be written.
+            M3uAccumulator::Sink sink = [this](const ChannelPtr& channel) {
+                m_channels.append(channel);
+                if (m_stream) m_stream->add(*channel);
+            };
+            m_parser = std::make_unique<M3uChunkedParser>(m_cap, std::move(sink), std::move(refiner));
+        } catch (const std::exception& error) {
+            fail(failureText(error));
+        }
+    }
+
+    void parse(const QList<QByteArray>& chunks)
+    {
+        if (m_failed || m_stop->load()) return;
+        try {
+            if (m_onStep) m_onStep(ParseWorker::Step::block);
+            QElapsedTimer busy;
+            busy.start();
+            for (const QByteArray& chunk : chunks) {
+                m_parser->add(chunk);
+                m_bytes += chunk.size();
+            }
+            m_busyMs += busy.elapsed();
+            emit progressed(m_bytes, m_channels.size());
+        } catch (const std::exception& error) {
+            fail(failureText(error));
+        }
+    }
+
+    void finish()
+    {
+        if (m_failed || m_stop->load()) return;
+        try {
+            if (m_onStep) m_onStep(ParseWorker::Step::finish);
+            QElapsedTimer busy;
+            busy.start();
+            const PlaylistPtr parsed = m_parser->finish();
+            m_busyMs += busy.elapsed();
+            auto playlist = std::make_shared<const Playlist>(std::move(m_channels), parsed->omitted(),
+                                                             parsed->epgUrls(), parsed->attributes(),
+                                                             parsed->categoryOrder());
+            m_channels = {};
+            m_parser.reset();
+            QElapsedTimer catalog;
+            catalog.start();
+            playlist->catalog();
+            consoleLine(QStringLiteral("Lista, en el hilo de análisis: ocupado %1 ms de %2 ms, reparto %3 ms")
+                            .arg(m_busyMs)
+                            .arg(m_total.elapsed())
+                            .arg(catalog.elapsed()));
+            m_playlist = playlist;
+            emit finished(playlist);
+        } catch (const std::exception& error) {
+            fail(failureText(error));
+        }
+    }
+
+    void commit()
+    {
+        if (m_failed || m_stop->load()) return;
+        bool committed = false;
+        if (m_stream && m_playlist) {
+            QElapsedTimer closing;
+            closing.start();
+            committed = m_stream->commit(m_playlist->attributes(), m_playlist->categoryOrder(),
+                                         m_playlist->epgUrls(), m_playlist->omitted());
+            consoleLine(QStringLiteral("Lista, en el hilo de análisis (streaming): ocupado %1 ms de %2 ms, "
+                                       "cierre de la copia %3 ms")
+                            .arg(m_busyMs)
+                            .arg(m_total.elapsed())
+                            .arg(closing.elapsed()));
+        }
+        m_stream.reset();
+        m_playlist.reset();
+        emit committedSnapshot(committed);
+    }
+
+signals:
+    void progressed(qint64 bytesParsed, qint64 entries);
+    void finished(PlaylistPtr playlist);
+    void committedSnapshot(bool committed);
+    void failed(QString text);
+
+private:
+    void fail(const QString& text)
+    {
+        m_failed = true;
+        m_parser.reset();
+        m_channels = {};
+        if (m_stream) m_stream->abort();
+        m_stream.reset();
+        emit failed(text);
+    }
+
+    std::optional<XtreamCategories> m_categories;
+    std::optional<qint64> m_cap;
+    std::optional<QString> m_snapshotPath;
+    std::shared_ptr<std::atomic_bool> m_stop;
+    std::function<void(ParseWorker::Step)> m_onStep;
+
+    std::unique_ptr<PlaylistSnapshotStream> m_stream;
+    std::unique_ptr<M3uChunkedParser> m_parser;
+    QList<ChannelPtr> m_channels;
+    PlaylistPtr m_playlist;
+    qint64 m_bytes = 0;
+    qint64 m_busyMs = 0;
+    QElapsedTimer m_total;
+    bool m_failed = false;
+};
+
+ParseWorker::ParseWorker(Options options) : m_options(std::move(options)) {}
+
+std::unique_ptr<ParseWorker> ParseWorker::start(std::optional<XtreamCategories> categories,
+                                                std::optional<qint64> cap, std::optional<QString> snapshotPath,
+                                                Options options)
+{
+    std::unique_ptr<ParseWorker> worker(new ParseWorker(std::move(options)));
+    auto* core = new ParseWorkerCore(std::move(categories), cap, std::move(snapshotPath), worker->m_stop,
+                                     worker->m_options.onWorkerStep);
+    auto* thread = new QThread;
+    thread->setObjectName(QStringLiteral("parse-worker"));
+    core->moveToThread(thread);
+    // The thread and its core go away on their own once the thread ends, whenever that is.
+    QObject::connect(thread, &QThread::finished, core, &QObject::deleteLater);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+
+    ParseWorker* handle = worker.get();
+    connect(core, &ParseWorkerCore::progressed, handle, &ParseWorker::onProgressed, Qt::QueuedConnection);
+    connect(core, &ParseWorkerCore::finished, handle, &ParseWorker::onFinished, Qt::QueuedConnection);
+    connect(core, &ParseWorkerCore::committedSnapshot, handle, &ParseWorker::onCommitted,
+            Qt::QueuedConnection);
+    connect(core, &ParseWorkerCore::failed, handle, &ParseWorker::onFailed, Qt::QueuedConnection);
+
+    worker->m_thread = thread;
+    worker->m_core = core;
+    thread->start();
+    worker->send([](ParseWorkerCore& c) { c.open(); });
+    return worker;
+}
+
+ParseWorker::~ParseWorker()
+{
+    dispose();
+}
+
+void ParseWorker::send(std::function<void(ParseWorkerCore&)> call)
+{
+    if (m_closed || !m_core) return;
+    ParseWorkerCore* core = m_core;
+    QMetaObject::invokeMethod(core, [core, call = std::move(call)] { call(*core); }, Qt::QueuedConnection);
+}
+
+void ParseWorker::flush()
+{
+    if (m_batch.isEmpty()) return;
+    send([chunks = std::exchange(m_batch, {})](ParseWorkerCore& core) { core.parse(chunks); });
+    m_batchBytes = 0;
+}
+
+QCoro::Task<void> ParseWorker::feed(std::shared_ptr<ByteChunkStream> stream, ProgressCallback onProgress)
+{
+    const auto backlog = [this] { return m_bytesRead - m_bytesParsed; };
+    for (;;) {
+        if (m_failure) throw ParseWorkerError(*m_failure);
+        if (m_closed) co_return;
+        QCoro::Task<std::optional<QByteArray>> pulling = stream->next();
+        std::optional<QByteArray> chunk = co_await pulling;
+        if (m_closed) co_return;
+        if (!chunk) break;
+        const qsizetype length = chunk->size();
+        m_bytesRead += length;
+        // The chunks travel as they are, back to back in one message: no bytes are copied.
+        m_batch.append(std::move(*chunk));
+        m_batchBytes += length;
+        if (m_batchBytes >= m_options.batchBytes) flush();
+        if (onProgress) onProgress(length, m_entries);
+        if (backlog() > m_options.pauseAbove) {
+            flush();
+            while (backlog() >= m_options.resumeBelow && !m_failure && !m_closed) co_await m_wakeup.wait();
+        }
+    }
+    flush();
+    while (m_bytesParsed < m_bytesRead && !m_failure && !m_closed) co_await m_wakeup.wait();
+    if (m_failure) throw ParseWorkerError(*m_failure);
+    if (onProgress && !m_closed) onProgress(0, m_entries);
+}
+
+QCoro::Task<PlaylistPtr> ParseWorker::finish()
+{
+    flush();
+    send([](ParseWorkerCore& core) { core.finish(); });
+    while (!m_result && !m_failure && !m_closed) co_await m_wakeup.wait();
+    if (m_failure) throw ParseWorkerError(*m_failure);
+    if (!m_result) throw ParseWorkerError(QStringLiteral("el análisis terminó sin lista"));
+    co_return m_result;
+}
+
+QCoro::Task<bool> ParseWorker::commitSnapshot()
+{
+    send([](ParseWorkerCore& core) { core.commit(); });
+    while (!m_committed && !m_failure && !m_closed) co_await m_wakeup.wait();
+    const bool committed = m_committed.value_or(false);
+    close();
+    co_return committed;
+}
+
+void ParseWorker::dispose()
+{
+    m_stop->store(true);
+    close();
+}
+
+void ParseWorker::close()
+{
+    if (m_closed) return;
+    m_closed = true;
+    if (m_core) disconnect(m_core, nullptr, this, nullptr);
+    if (m_thread) m_thread->quit();
+    m_thread = nullptr;
+    m_wakeup.notify();
+}
+
+void ParseWorker::onProgressed(qint64 bytesParsed, qint64 entries)
+{
+    m_bytesParsed = bytesParsed;
+    m_entries = entries;
+    m_wakeup.notify();
+}
+
+void ParseWorker::onFinished(PlaylistPtr playlist)
+{
+    m_result = std::move(playlist);
+    m_wakeup.notify();
+}
+
+void ParseWorker::onCommitted(bool committed)
+{
+    m_committed = committed;
+    m_wakeup.notify();
+}
+
+void ParseWorker::onFailed(const QString& text)
+{
+    m_failure = text;
+    m_wakeup.notify();
+}
+
+#include "parse_worker.moc"

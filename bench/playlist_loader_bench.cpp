@@ -1,0 +1,136 @@
+// Downloads a generated 300,000-entry playlist from a loopback HTTP server, parses it on the
+// parse worker and writes its snapshot, as a refresh of a big provider list does.
+// Counters: total_ms, the whole load (connect, download, parse, catalog, snapshot put in place);
+// peak_MB, the peak resident memory of the load above what the process held before it;
+// text_ratio, that peak over the size of the playlist text. The server runs in a child process
+// so that its copy of the text and its socket buffers are not counted.
+#include "app/app/http_playlist_loader.h"
+#include "bench/support/m3u_playlist_generator.h"
+#include "core/sources/m3u_url_source.h"
+#include "tests/support/loopback_http_server.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kEntries = 300000;
+
+struct ServerInfo {
+    quint16 port = 0;
+    qint64 textBytes = 0;
+};
+ServerInfo server;
+
+qint64 statusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0) return std::stoll(line.substr(prefix.size())) * 1024;
+    return 0;
+}
+
+qint64 resetPeak()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusBytes("VmRSS");
+}
+
+void BM_PlaylistLoadFromLoopback(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const auto source = std::make_shared<M3uUrlSource>(
+        QStringLiteral("bench"), QStringLiteral("Bench"),
+        QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(server.port));
+    double totalMs = 0;
+    double peakBytes = 0;
+    qint64 entries = 0;
+    for (auto _ : state) {
+        const qint64 before = resetPeak();
+        const auto start = std::chrono::steady_clock::now();
+        HttpPlaylistLoader loader;
+        PlaylistPtr playlist;
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            QCoro::Task<PlaylistPtr> loading =
+                loader.load(source, {}, folder.filePath(QStringLiteral("playlist_bench_000000000000.vlist")));
+            try {
+                playlist = co_await loading;
+            } catch (const std::exception& error) {
+                state.SkipWithError(error.what());
+            }
+            done = true;
+        };
+        QCoro::Task<void> task = run();
+        QEventLoop loop;
+        while (!done) loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const qint64 peak = statusBytes("VmHWM") - before;
+        totalMs = std::max(totalMs, ms);
+        peakBytes = std::max(peakBytes, double(peak));
+        entries = playlist ? playlist->channels().size() : 0;
+        state.PauseTiming();
+        playlist.reset();
+        state.ResumeTiming();
+    }
+    if (entries != kEntries) state.SkipWithError("wrong entry count");
+    state.SetItemsProcessed(state.iterations() * entries);
+    state.SetBytesProcessed(state.iterations() * server.textBytes);
+    state.counters["text_MB"] = double(server.textBytes) / 1e6;
+    state.counters["slowest_total_ms"] = totalMs;
+    state.counters["peak_MB"] = peakBytes / 1e6;
+    state.counters["text_ratio"] = peakBytes / double(server.textBytes);
+}
+
+BENCHMARK(BM_PlaylistLoadFromLoopback)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The child: serves the playlist until it is killed.
+[[noreturn]] void serve(int argc, char** argv, int reply)
+{
+    QCoreApplication app(argc, argv);
+    const QByteArray text = generateM3uPlaylist(kEntries);
+    LoopbackHttpServer http;
+    http.route("/list.m3u", HttpResponse::text(text));
+    const ServerInfo info{http.port(), text.size()};
+    if (write(reply, &info, sizeof info) != sizeof info) _exit(1);
+    app.exec();
+    _exit(0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return 1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        serve(argc, argv, pipeEnds[1]);
+    }
+    close(pipeEnds[1]);
+    if (read(pipeEnds[0], &server, sizeof server) != sizeof server) return 1;
+
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    return 0;
+}
