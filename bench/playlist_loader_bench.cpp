@@ -53,9 +53,9 @@ qint64 resetPeak()
 void BM_PlaylistLoadFromLoopback(benchmark::State& state)
 {
     QTemporaryDir folder;
-    const auto source = std::make_shared<M3uUrlSource>(
-        QStringLiteral("bench"), QStringLiteral("Bench"),
-        QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(server.port));
+    const auto source =
+        std::make_shared<M3uUrlSource>(QStringLiteral("bench"), QStringLiteral("Bench"),
+                                       QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(server.port));
     double totalMs = 0;
     double peakBytes = 0;
     qint64 entries = 0;
@@ -77,7 +77,8 @@ void BM_PlaylistLoadFromLoopback(benchmark::State& state)
         };
         QCoro::Task<void> task = run();
         QEventLoop loop;
-        while (!done) loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        while (!done)
+            loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const qint64 peak = statusBytes("VmHWM") - before;

@@ -13,7 +13,8 @@ public:
         if (m_fired) return;
         m_fired = true;
         const auto listeners = m_listeners;
-        for (const auto& [id, listener] : listeners) listener();
+        for (const auto& [id, listener] : listeners)
+            listener();
     }
 
     // Keeps a listener for the life of the subscription.

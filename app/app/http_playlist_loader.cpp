@@ -51,11 +51,11 @@ std::chrono::milliseconds sinceStart(const QElapsedTimer& clock)
 std::optional<qint64> peakResidentMb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text)) return std::nullopt;
-    while (!status.atEnd()) {
-        const QByteArray line = status.readLine();
+    if (!status.open(QIODevice::ReadOnly)) return std::nullopt;
+    // A /proc file has no size: read it to its end rather than asking where that is.
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray& line : lines)
         if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
-    }
     return std::nullopt;
 }
 
@@ -63,7 +63,8 @@ QString sniffedText(const QByteArray& sniff)
 {
     const QString text = QString::fromUtf8(sniff);
     qsizetype start = 0;
-    while (start < text.size() && isTrimSpace(text[start].unicode())) ++start;
+    while (start < text.size() && isTrimSpace(text[start].unicode()))
+        ++start;
     return text.sliced(start).toLower();
 }
 
@@ -149,7 +150,8 @@ public:
                 const QNetworkReply::NetworkError error = m_reply->error();
                 if (error == QNetworkReply::NoError) co_return std::nullopt;
                 // Damaged compressed data, or a broken transfer encoding.
-                if (error == QNetworkReply::ProtocolFailure) throw PlaylistLoadException(Failure::interrupted);
+                if (error == QNetworkReply::UnknownContentError || error == QNetworkReply::ProtocolFailure)
+                    throw PlaylistLoadException(Failure::interrupted);
                 throw PlaylistLoadException(m_delivered == 0 ? Failure::network : Failure::interrupted);
             }
             if (m_idleExpired) throw PlaylistLoadException(Failure::timeout);
@@ -165,7 +167,7 @@ private:
     std::shared_ptr<CancellationSignal> m_cancel;
     LoopWakeup m_wakeup;
     CancellationSignal::Subscription m_subscription;
-    QObject m_context; // owns the connections; goes first
+    QObject m_context; // owns the connections to the reply and the timer
     QTimer m_idle;
     bool m_idleExpired = false;
     QByteArray m_sniff;
@@ -191,7 +193,8 @@ QCoro::Task<bool> deviceIsOnline(QString host, std::chrono::milliseconds limit)
         wakeup.notify();
     });
     timer.start(limit);
-    while (!answer && !timedOut) co_await wakeup.wait();
+    while (!answer && !timedOut)
+        co_await wakeup.wait();
     if (!answer) QHostInfo::abortHostLookup(lookup);
     co_return answer.value_or(false);
 }
@@ -215,10 +218,13 @@ PlaylistLoadFailure failureForStatus(int status, bool fromPanel)
     case 401:
     case 403:
     case 407:
-    case 429: return Failure::rejected;
+    case 429:
+        return Failure::rejected;
     case 404:
-    case 410: return Failure::notFound;
-    default: return status >= 500 ? Failure::serverError : Failure::httpStatus;
+    case 410:
+        return Failure::notFound;
+    default:
+        return status >= 500 ? Failure::serverError : Failure::httpStatus;
     }
 }
 
@@ -327,7 +333,8 @@ QCoro::Task<void> HttpPlaylistLoader::checkXtreamLogin(QUrl loginUri)
         wakeup.notify();
     });
     limit.start(m_options.limits.loginCheck);
-    while (!reply->isFinished() && !timedOut) co_await wakeup.wait();
+    while (!reply->isFinished() && !timedOut)
+        co_await wakeup.wait();
 
     // A panel that answers late, or with another status, or with something that is not JSON,
     // gives no verdict: the playlist request decides.
@@ -370,7 +377,8 @@ QCoro::Task<QNetworkReply*> HttpPlaylistLoader::awaitHeaders(std::shared_ptr<Run
         if (load->cancel->isFired()) throw PlaylistLoadException(Failure::cancelled);
         if (headersArrived || reply->isFinished()) break;
         if (budgetSpent) {
-            consoleLine(QStringLiteral("Lista: sin respuesta del proveedor tras %1 ms").arg(load->clock.elapsed()));
+            consoleLine(
+                QStringLiteral("Lista: sin respuesta del proveedor tras %1 ms").arg(load->clock.elapsed()));
             throw PlaylistLoadException(Failure::timeout);
         }
         co_await wakeup.wait();
@@ -452,7 +460,8 @@ QCoro::Task<PlaylistPtr> HttpPlaylistLoader::download(std::shared_ptr<Run> curre
     if (webPage)
         rejected = Failure::invalid;
     else if (entries == 0)
-        rejected = load->bytes == 0 || sniffed.toUpper().startsWith(u"#EXTM3U") ? Failure::empty : Failure::invalid;
+        rejected =
+            load->bytes == 0 || sniffed.toUpper().startsWith(u"#EXTM3U") ? Failure::empty : Failure::invalid;
     if (rejected) {
         worker->dispose();
         throw PlaylistLoadException(*rejected);

@@ -79,9 +79,9 @@ public:
             busy.start();
             const PlaylistPtr parsed = m_parser->finish();
             m_busyMs += busy.elapsed();
-            auto playlist = std::make_shared<const Playlist>(std::move(m_channels), parsed->omitted(),
-                                                             parsed->epgUrls(), parsed->attributes(),
-                                                             parsed->categoryOrder());
+            auto playlist =
+                std::make_shared<const Playlist>(std::move(m_channels), parsed->omitted(), parsed->epgUrls(),
+                                                 parsed->attributes(), parsed->categoryOrder());
             m_channels = {};
             m_parser.reset();
             QElapsedTimer catalog;
@@ -154,8 +154,8 @@ private:
 ParseWorker::ParseWorker(Options options) : m_options(std::move(options)) {}
 
 std::unique_ptr<ParseWorker> ParseWorker::start(std::optional<XtreamCategories> categories,
-                                                std::optional<qint64> cap, std::optional<QString> snapshotPath,
-                                                Options options)
+                                                std::optional<qint64> cap,
+                                                std::optional<QString> snapshotPath, Options options)
 {
     std::unique_ptr<ParseWorker> worker(new ParseWorker(std::move(options)));
     auto* core = new ParseWorkerCore(std::move(categories), cap, std::move(snapshotPath), worker->m_stop,
@@ -190,7 +190,8 @@ void ParseWorker::send(std::function<void(ParseWorkerCore&)> call)
 {
     if (m_closed || !m_core) return;
     ParseWorkerCore* core = m_core;
-    QMetaObject::invokeMethod(core, [core, call = std::move(call)] { call(*core); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        core, [core, call = std::move(call)] { call(*core); }, Qt::QueuedConnection);
 }
 
 void ParseWorker::flush()
@@ -219,11 +220,13 @@ QCoro::Task<void> ParseWorker::feed(std::shared_ptr<ByteChunkStream> stream, Pro
         if (onProgress) onProgress(length, m_entries);
         if (backlog() > m_options.pauseAbove) {
             flush();
-            while (backlog() >= m_options.resumeBelow && !m_failure && !m_closed) co_await m_wakeup.wait();
+            while (backlog() >= m_options.resumeBelow && !m_failure && !m_closed)
+                co_await m_wakeup.wait();
         }
     }
     flush();
-    while (m_bytesParsed < m_bytesRead && !m_failure && !m_closed) co_await m_wakeup.wait();
+    while (m_bytesParsed < m_bytesRead && !m_failure && !m_closed)
+        co_await m_wakeup.wait();
     if (m_failure) throw ParseWorkerError(*m_failure);
     if (onProgress && !m_closed) onProgress(0, m_entries);
 }
@@ -232,7 +235,8 @@ QCoro::Task<PlaylistPtr> ParseWorker::finish()
 {
     flush();
     send([](ParseWorkerCore& core) { core.finish(); });
-    while (!m_result && !m_failure && !m_closed) co_await m_wakeup.wait();
+    while (!m_result && !m_failure && !m_closed)
+        co_await m_wakeup.wait();
     if (m_failure) throw ParseWorkerError(*m_failure);
     if (!m_result) throw ParseWorkerError(QStringLiteral("el análisis terminó sin lista"));
     co_return m_result;
@@ -241,7 +245,8 @@ QCoro::Task<PlaylistPtr> ParseWorker::finish()
 QCoro::Task<bool> ParseWorker::commitSnapshot()
 {
     send([](ParseWorkerCore& core) { core.commit(); });
-    while (!m_committed && !m_failure && !m_closed) co_await m_wakeup.wait();
+    while (!m_committed && !m_failure && !m_closed)
+        co_await m_wakeup.wait();
     const bool committed = m_committed.value_or(false);
     close();
     co_return committed;

@@ -47,10 +47,10 @@ public:
     enum class Step { block, finish };
 
     struct Options {
-        qsizetype batchBytes = 256 * 1024;       // chunks are sent in blocks of at least this much
-        qint64 pauseAbove = 4 * 1024 * 1024;     // stop reading when this much is read but not parsed
-        qint64 resumeBelow = 2 * 1024 * 1024;    // and read again below this
-        std::function<void(Step)> onWorkerStep;  // runs on the worker thread; may throw
+        qsizetype batchBytes = 256 * 1024;      // chunks are sent in blocks of at least this much
+        qint64 pauseAbove = 4 * 1024 * 1024;    // stop reading when this much is read but not parsed
+        qint64 resumeBelow = 2 * 1024 * 1024;   // and read again below this
+        std::function<void(Step)> onWorkerStep; // runs on the worker thread; may throw
     };
 
     using ProgressCallback = std::function<void(qint64 chunkLength, qint64 entries)>;

@@ -3,18 +3,30 @@
 QString playlistLoadFailureName(PlaylistLoadFailure failure)
 {
     switch (failure) {
-    case PlaylistLoadFailure::network: return QStringLiteral("network");
-    case PlaylistLoadFailure::timeout: return QStringLiteral("timeout");
-    case PlaylistLoadFailure::httpStatus: return QStringLiteral("httpStatus");
-    case PlaylistLoadFailure::empty: return QStringLiteral("empty");
-    case PlaylistLoadFailure::unauthorized: return QStringLiteral("unauthorized");
-    case PlaylistLoadFailure::offline: return QStringLiteral("offline");
-    case PlaylistLoadFailure::interrupted: return QStringLiteral("interrupted");
-    case PlaylistLoadFailure::rejected: return QStringLiteral("rejected");
-    case PlaylistLoadFailure::notFound: return QStringLiteral("notFound");
-    case PlaylistLoadFailure::serverError: return QStringLiteral("serverError");
-    case PlaylistLoadFailure::invalid: return QStringLiteral("invalid");
-    case PlaylistLoadFailure::cancelled: return QStringLiteral("cancelled");
+    case PlaylistLoadFailure::network:
+        return QStringLiteral("network");
+    case PlaylistLoadFailure::timeout:
+        return QStringLiteral("timeout");
+    case PlaylistLoadFailure::httpStatus:
+        return QStringLiteral("httpStatus");
+    case PlaylistLoadFailure::empty:
+        return QStringLiteral("empty");
+    case PlaylistLoadFailure::unauthorized:
+        return QStringLiteral("unauthorized");
+    case PlaylistLoadFailure::offline:
+        return QStringLiteral("offline");
+    case PlaylistLoadFailure::interrupted:
+        return QStringLiteral("interrupted");
+    case PlaylistLoadFailure::rejected:
+        return QStringLiteral("rejected");
+    case PlaylistLoadFailure::notFound:
+        return QStringLiteral("notFound");
+    case PlaylistLoadFailure::serverError:
+        return QStringLiteral("serverError");
+    case PlaylistLoadFailure::invalid:
+        return QStringLiteral("invalid");
+    case PlaylistLoadFailure::cancelled:
+        return QStringLiteral("cancelled");
     }
     return QString();
 }

@@ -11,10 +11,10 @@ enum class PlaylistLoadStage { connecting, downloading, processing, slow };
 // One progress report of a playlist load. Immutable.
 struct PlaylistLoadProgress {
     PlaylistLoadStage stage = PlaylistLoadStage::connecting;
-    qint64 entries = 0;                // entries parsed so far
-    qint64 bytes = 0;                  // body bytes received so far
-    std::optional<qint64> totalBytes;  // announced body length, when the response gives one
-    double fraction = 0;               // 0 to 1, never goes back within one load
+    qint64 entries = 0;               // entries parsed so far
+    qint64 bytes = 0;                 // body bytes received so far
+    std::optional<qint64> totalBytes; // announced body length, when the response gives one
+    double fraction = 0;              // 0 to 1, never goes back within one load
 
     bool operator==(const PlaylistLoadProgress&) const = default;
 };

@@ -80,8 +80,8 @@ protected:
     PlaylistSourcePtr panel() const
     {
         return std::make_shared<XtreamSource>(QStringLiteral("p1"), QStringLiteral("Panel"),
-                                              server.url(QStringLiteral("/")).toString(), QStringLiteral("user"),
-                                              QStringLiteral("secret"));
+                                              server.url(QStringLiteral("/")).toString(),
+                                              QStringLiteral("user"), QStringLiteral("secret"));
     }
 
     QString snapshotPath() const { return path(QStringLiteral("playlists/playlist_s1_0123456789ab.vlist")); }
@@ -209,11 +209,14 @@ TEST_F(HttpPlaylistLoaderTest, StatusesMapToTheirFailures)
         Failure failure;
     };
     const Case cases[] = {
-        {404, false, Failure::notFound},    {410, false, Failure::notFound},   {401, false, Failure::rejected},
-        {403, false, Failure::rejected},    {407, false, Failure::rejected},   {429, false, Failure::rejected},
-        {204, false, Failure::httpStatus},  {400, false, Failure::httpStatus}, {500, false, Failure::serverError},
-        {503, false, Failure::serverError}, {401, true, Failure::unauthorized}, {403, true, Failure::unauthorized},
-        {404, true, Failure::unauthorized}, {429, true, Failure::rejected},    {502, true, Failure::serverError},
+        {404, false, Failure::notFound},    {410, false, Failure::notFound},
+        {401, false, Failure::rejected},    {403, false, Failure::rejected},
+        {407, false, Failure::rejected},    {429, false, Failure::rejected},
+        {204, false, Failure::httpStatus},  {400, false, Failure::httpStatus},
+        {500, false, Failure::serverError}, {503, false, Failure::serverError},
+        {401, true, Failure::unauthorized}, {403, true, Failure::unauthorized},
+        {404, true, Failure::unauthorized}, {429, true, Failure::rejected},
+        {502, true, Failure::serverError},
     };
     server.route("/player_api.php", HttpResponse::text(panelLoginOk));
     for (const Case& c : cases) {
@@ -384,9 +387,11 @@ TEST_F(HttpPlaylistLoaderTest, RejectedBodiesNeverReplaceTheSavedCopy)
         {"header only", HttpResponse::text("#EXTM3U x-tvg-url=\"a\"\n# nothing here\n\n"), Failure::empty},
         {"lowercase header", HttpResponse::text("  #extm3u\n"), Failure::empty},
         {"comments only", HttpResponse::text("#just a note\n#another\n"), Failure::invalid},
-        {"web page", HttpResponse::text(" \r\n\t<!DOCTYPE html>\n<html><body>login</body></html>\n"), Failure::invalid},
+        {"web page", HttpResponse::text(" \r\n\t<!DOCTYPE html>\n<html><body>login</body></html>\n"),
+         Failure::invalid},
         {"bare html", HttpResponse::text("<HTML>\n<a href=x>y</a>\n"), Failure::invalid},
-        {"html content type", HttpResponse::text(playlistOf(5)).withHeader("Content-Type", "text/html; charset=utf-8"),
+        {"html content type",
+         HttpResponse::text(playlistOf(5)).withHeader("Content-Type", "text/html; charset=utf-8"),
          Failure::invalid},
     };
     const QByteArray saved = saveGoodCopy();
@@ -403,9 +408,22 @@ TEST_F(HttpPlaylistLoaderTest, RejectedBodiesNeverReplaceTheSavedCopy)
     EXPECT_EQ(probes, 0);
 }
 
+TEST_F(HttpPlaylistLoaderTest, SnapshotThatCannotBeWrittenStillLoadsThePlaylist)
+{
+    // A folder where the snapshot should go: the copy cannot be put in place.
+    writeFile(QStringLiteral("playlists/playlist_s1_0123456789ab.vlist/keep"), "x");
+    server.route("/list.m3u", HttpResponse::text(playlistOf(30)));
+    const Outcome outcome = load(link(), snapshotPath());
+    ASSERT_TRUE(outcome.playlist);
+    EXPECT_EQ(outcome.playlist->channels().size(), 30);
+    EXPECT_TRUE(QFileInfo(snapshotPath()).isDir());
+    EXPECT_TRUE(spinUntil([&] { return temporaryFiles().isEmpty(); }));
+}
+
 TEST_F(HttpPlaylistLoaderTest, DamagedCompressedBodyIsInterrupted)
 {
-    server.route("/list.m3u", HttpResponse::text(QByteArray(4000, 'x')).withHeader("Content-Encoding", "gzip"));
+    server.route("/list.m3u",
+                 HttpResponse::text(QByteArray(4000, 'x')).withHeader("Content-Encoding", "gzip"));
     EXPECT_EQ(load(link()).failure, Failure::interrupted);
     EXPECT_EQ(probes, 1);
 }
@@ -416,8 +434,9 @@ TEST_F(HttpPlaylistLoaderTest, UnreachableHostIsNetworkOrOffline)
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();
     closed.close();
-    const auto source = std::make_shared<M3uUrlSource>(QStringLiteral("s1"), QStringLiteral("Lista"),
-                                                       QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(port));
+    const auto source =
+        std::make_shared<M3uUrlSource>(QStringLiteral("s1"), QStringLiteral("Lista"),
+                                       QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(port));
     EXPECT_EQ(load(source).failure, Failure::network);
     online = false;
     EXPECT_EQ(load(source).failure, Failure::offline);
@@ -438,8 +457,9 @@ TEST_F(HttpPlaylistLoaderTest, ConnectionLostIsNetworkBeforeDataAndInterruptedAf
             socket->disconnectFromHost();
         });
     });
-    const auto source = std::make_shared<M3uUrlSource>(
-        QStringLiteral("s1"), QStringLiteral("Lista"), QStringLiteral("http://127.0.0.1:%1/x").arg(raw.serverPort()));
+    const auto source =
+        std::make_shared<M3uUrlSource>(QStringLiteral("s1"), QStringLiteral("Lista"),
+                                       QStringLiteral("http://127.0.0.1:%1/x").arg(raw.serverPort()));
 
     EXPECT_EQ(load(source).failure, Failure::network);
     sent = playlistOf(50);

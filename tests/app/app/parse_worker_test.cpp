@@ -51,7 +51,10 @@ struct Report {
 
 class ParseWorkerTest : public TempDirTest {
 protected:
-    QStringList temporaryFiles() const { return QDir(path()).entryList({QStringLiteral("*.tmp")}, QDir::Files); }
+    QStringList temporaryFiles() const
+    {
+        return QDir(path()).entryList({QStringLiteral("*.tmp")}, QDir::Files);
+    }
 };
 
 } // namespace
@@ -67,8 +70,10 @@ TEST_F(ParseWorkerTest, SmallBodyTravelsAsOneBlockAtTheEnd)
     text.resize(102400, '\n');
     auto worker = ParseWorker::start(std::nullopt, std::nullopt, std::nullopt, options);
     std::vector<Report> reports;
-    runTask(worker->feed(std::make_shared<MemoryStream>(text, text.size()),
-                         [&](qint64 length, qint64 entries) { reports.push_back({length, entries}); }));
+    runTask(
+        worker->feed(std::make_shared<MemoryStream>(text, text.size()), [&](qint64 length, qint64 entries) {
+            reports.push_back({length, entries});
+        }));
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].length, 102400);
     EXPECT_EQ(reports[1].length, 0);
@@ -92,8 +97,11 @@ TEST_F(ParseWorkerTest, BackPressurePausesReadingUntilTheWorkerCatchesUp)
         if (step == ParseWorker::Step::block && !open) gate.acquire();
     };
     auto worker = ParseWorker::start(std::nullopt, std::nullopt, std::nullopt, options);
-    const QByteArray text = playlistOf(110000); // a little over 10 MiB
-    ASSERT_GT(text.size(), 10 * MiB);
+    // 10 MiB, mostly comment lines: cheap to parse, so the test measures the flow, not the parser.
+    QByteArray text = playlistOf(1000);
+    const QByteArray comment = "# " + QByteArray(97, 'x') + "\n";
+    while (text.size() < 10 * MiB)
+        text += comment;
     auto stream = std::make_shared<MemoryStream>(text, chunk);
     std::vector<qint64> backlogs; // read but not parsed, at every pull
     stream->onPull = [&] { backlogs.push_back(stream->pulled() - worker->bytesParsed()); };
@@ -113,8 +121,9 @@ TEST_F(ParseWorkerTest, BackPressurePausesReadingUntilTheWorkerCatchesUp)
     // The first pull after the pause came once the backlog was under 2 MiB.
     ASSERT_GT(backlogs.size(), pullsWhilePaused);
     EXPECT_LT(backlogs[pullsWhilePaused], 2 * MiB);
-    for (qint64 backlog : backlogs) EXPECT_LE(backlog, 4 * MiB + chunk);
-    EXPECT_EQ(runTask(worker->finish())->channels().size(), 110000);
+    for (qint64 backlog : backlogs)
+        EXPECT_LE(backlog, 4 * MiB + chunk);
+    EXPECT_EQ(runTask(worker->finish())->channels().size(), 1000);
 }
 
 TEST_F(ParseWorkerTest, SnapshotIsPutInPlaceOnlyWhenCommitted)
@@ -159,9 +168,12 @@ TEST_F(ParseWorkerTest, DisposeWhileFeedingReportsNothingFurther)
         if (++pulls == 4) worker->dispose();
     };
     std::vector<Report> reports;
-    runTask(worker->feed(stream, [&](qint64 length, qint64 entries) { reports.push_back({length, entries}); }));
+    runTask(worker->feed(stream, [&](qint64 length, qint64 entries) {
+        reports.push_back({length, entries});
+    }));
     EXPECT_EQ(reports.size(), 3u);
-    for (const Report& report : reports) EXPECT_GT(report.length, 0);
+    for (const Report& report : reports)
+        EXPECT_GT(report.length, 0);
     EXPECT_THROW(runTask(worker->finish()), ParseWorkerError);
     EXPECT_TRUE(spinUntil([&] { return temporaryFiles().isEmpty(); }));
     EXPECT_FALSE(QFileInfo::exists(snapshot));
@@ -172,7 +184,8 @@ TEST_F(ParseWorkerTest, FailureWhileFinishingGivesItsTextAndCommitsNothing)
     const QString snapshot = path(QStringLiteral("x.vlist"));
     ParseWorker::Options options;
     options.onWorkerStep = [](ParseWorker::Step step) {
-        if (step == ParseWorker::Step::finish) throw std::runtime_error("disk went away at http://u:p@panel.test/x");
+        if (step == ParseWorker::Step::finish)
+            throw std::runtime_error("disk went away at http://u:p@panel.test/x");
     };
     auto worker = ParseWorker::start(std::nullopt, std::nullopt, snapshot, options);
     runTask(worker->feed(std::make_shared<MemoryStream>(playlistOf(50), 100), {}));

@@ -38,8 +38,9 @@ TEST(PlaylistLoadException, TextFormAndDeclarationOrder)
               u"PlaylistLoadException(PlaylistLoadFailure.notFound, status: 404)");
     EXPECT_EQ(PlaylistLoadException(PlaylistLoadFailure::offline).toString(),
               u"PlaylistLoadException(PlaylistLoadFailure.offline, status: null)");
-    const char* names[] = {"network",     "timeout",  "httpStatus", "empty",       "unauthorized", "offline",
-                           "interrupted", "rejected", "notFound",   "serverError", "invalid",      "cancelled"};
+    const char* names[] = {"network",      "timeout",     "httpStatus",  "empty",
+                           "unauthorized", "offline",     "interrupted", "rejected",
+                           "notFound",     "serverError", "invalid",     "cancelled"};
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(playlistLoadFailureName(PlaylistLoadFailure(i)), QLatin1String(names[i])) << i;
 }
