@@ -4,6 +4,7 @@
 // before it, and text_ratio, that peak over the text size; process_ratio, the whole process's
 // peak (text included) over the text size.
 #include "bench/support/m3u_playlist_generator.h"
+#include "bench/support/process_memory.h"
 #include "core/m3u/m3u_chunked_parser.h"
 
 #include <benchmark/benchmark.h>
@@ -11,9 +12,7 @@
 #include <QFile>
 
 #include <chrono>
-#include <fstream>
 #include <malloc.h>
-#include <string>
 
 namespace {
 
@@ -24,25 +23,6 @@ const QByteArray& playlistText()
 {
     static const QByteArray text = generateM3uPlaylist(kEntries);
     return text;
-}
-
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
-qint64 statusBytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0) return std::stoll(line.substr(prefix.size())) * 1024;
-    return 0;
-}
-
-// Starts a fresh peak: gives freed memory back and resets the high-water mark.
-qint64 resetPeak()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusBytes("VmRSS");
 }
 
 // One parse of the whole text: the playlist and the number of entries built.
@@ -64,12 +44,12 @@ void parse(benchmark::State& state, bool withSink)
     const QByteArray& text = playlistText();
 
     // A cold parse first, on memory given back to the system: its peak and its time.
-    const qint64 before = resetPeak();
+    const qint64 before = resetPeakMemory();
     const auto coldStart = std::chrono::steady_clock::now();
     auto [playlist, entries] = parseOnce(text, withSink);
     const double coldMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - coldStart).count();
-    const qint64 peak = statusBytes("VmHWM");
+    const qint64 peak = processStatusBytes("VmHWM");
     playlist.reset();
 
     // Then timed parses on a heap that keeps its pages: fresh pages are very slow to fault in

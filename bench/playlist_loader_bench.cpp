@@ -1,11 +1,12 @@
 // Downloads a generated 300,000-entry playlist from a loopback HTTP server, parses it on the
 // parse worker and writes its snapshot, as a refresh of a big provider list does.
-// Counters: total_ms, the whole load (connect, download, parse, catalog, snapshot put in place);
-// peak_MB, the peak resident memory of the load above what the process held before it;
-// text_ratio, that peak over the size of the playlist text. The server runs in a child process
-// so that its copy of the text and its socket buffers are not counted.
+// Time is the whole load (connect, download, parse, catalog, snapshot put in place) and
+// slowest_total_ms the slowest run; peak_MB is the peak resident memory of a load above what the
+// process held before it, and text_ratio that peak over the size of the playlist text. The server runs in a
+// child process so that its copy of the text and its socket buffers are not counted.
 #include "app/app/http_playlist_loader.h"
 #include "bench/support/m3u_playlist_generator.h"
+#include "bench/support/process_memory.h"
 #include "core/sources/m3u_url_source.h"
 #include "tests/support/loopback_http_server.h"
 
@@ -17,9 +18,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
-#include <malloc.h>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,23 +31,6 @@ struct ServerInfo {
 };
 ServerInfo server;
 
-qint64 statusBytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0) return std::stoll(line.substr(prefix.size())) * 1024;
-    return 0;
-}
-
-qint64 resetPeak()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusBytes("VmRSS");
-}
-
 void BM_PlaylistLoadFromLoopback(benchmark::State& state)
 {
     QTemporaryDir folder;
@@ -60,7 +41,7 @@ void BM_PlaylistLoadFromLoopback(benchmark::State& state)
     double peakBytes = 0;
     qint64 entries = 0;
     for (auto _ : state) {
-        const qint64 before = resetPeak();
+        const qint64 before = resetPeakMemory();
         const auto start = std::chrono::steady_clock::now();
         HttpPlaylistLoader loader;
         PlaylistPtr playlist;
@@ -81,7 +62,7 @@ void BM_PlaylistLoadFromLoopback(benchmark::State& state)
             loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        const qint64 peak = statusBytes("VmHWM") - before;
+        const qint64 peak = processStatusBytes("VmHWM") - before;
         totalMs = std::max(totalMs, ms);
         peakBytes = std::max(peakBytes, double(peak));
         entries = playlist ? playlist->channels().size() : 0;

@@ -4,6 +4,7 @@
 #include "core/snapshots/playlist_snapshot_cache.h"
 #include "core/sources/m3u_url_source.h"
 #include "core/sources/xtream_source.h"
+#include "tests/app/app/m3u_text.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"
@@ -22,11 +23,7 @@ namespace {
 
 QByteArray playlistOf(int entries)
 {
-    QByteArray text = "#EXTM3U url-tvg=\"http://guide.test/epg.xml\"\n";
-    for (int i = 0; i < entries; ++i)
-        text += "#EXTINF:-1 tvg-id=\"c" + QByteArray::number(i) + "\" group-title=\"News\",Channel " +
-                QByteArray::number(i) + "\nhttp://example.test/live/u/p/" + QByteArray::number(i) + ".ts\n";
-    return text;
+    return m3uText(entries, "url-tvg=\"http://guide.test/epg.xml\"");
 }
 
 const QByteArray panelLoginOk = R"({"user_info":{"auth":1,"status":"Active"}})";

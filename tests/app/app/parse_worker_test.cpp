@@ -2,6 +2,7 @@
 
 #include "app/app/parse_worker.h"
 #include "core/snapshots/playlist_snapshot_cache.h"
+#include "tests/app/app/m3u_text.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"
 
@@ -11,15 +12,6 @@
 #include <atomic>
 
 namespace {
-
-QByteArray playlistOf(int entries)
-{
-    QByteArray text = "#EXTM3U\n";
-    for (int i = 0; i < entries; ++i)
-        text += "#EXTINF:-1 tvg-id=\"c" + QByteArray::number(i) + "\" group-title=\"News\",Channel " +
-                QByteArray::number(i) + "\nhttp://example.test/live/u/p/" + QByteArray::number(i) + ".ts\n";
-    return text;
-}
 
 // The text in chunks of a fixed size; records the backlog the worker had at every pull.
 class MemoryStream : public ByteChunkStream {
@@ -66,7 +58,7 @@ TEST_F(ParseWorkerTest, SmallBodyTravelsAsOneBlockAtTheEnd)
     options.onWorkerStep = [&](ParseWorker::Step step) {
         if (step == ParseWorker::Step::block) ++blocks;
     };
-    QByteArray text = playlistOf(800);
+    QByteArray text = m3uText(800);
     text.resize(102400, '\n');
     auto worker = ParseWorker::start(std::nullopt, std::nullopt, std::nullopt, options);
     std::vector<Report> reports;
@@ -98,7 +90,7 @@ TEST_F(ParseWorkerTest, BackPressurePausesReadingUntilTheWorkerCatchesUp)
     };
     auto worker = ParseWorker::start(std::nullopt, std::nullopt, std::nullopt, options);
     // 10 MiB, mostly comment lines: cheap to parse, so the test measures the flow, not the parser.
-    QByteArray text = playlistOf(1000);
+    QByteArray text = m3uText(1000);
     const QByteArray comment = "# " + QByteArray(97, 'x') + "\n";
     while (text.size() < 10 * MiB)
         text += comment;
@@ -130,7 +122,7 @@ TEST_F(ParseWorkerTest, SnapshotIsPutInPlaceOnlyWhenCommitted)
 {
     const QString snapshot = path(QStringLiteral("playlist_a_0123456789ab.vlist"));
     auto worker = ParseWorker::start(std::nullopt, std::nullopt, snapshot);
-    runTask(worker->feed(std::make_shared<MemoryStream>(playlistOf(300), 1000), {}));
+    runTask(worker->feed(std::make_shared<MemoryStream>(m3uText(300), 1000), {}));
     EXPECT_EQ(runTask(worker->finish())->channels().size(), 300);
     EXPECT_FALSE(QFileInfo::exists(snapshot));
     EXPECT_TRUE(runTask(worker->commitSnapshot()));
@@ -142,7 +134,7 @@ TEST_F(ParseWorkerTest, SnapshotIsPutInPlaceOnlyWhenCommitted)
     // A worker that is let go after parsing leaves the saved copy as it was.
     const QByteArray before = readFile(QFileInfo(snapshot).fileName());
     auto rejected = ParseWorker::start(std::nullopt, std::nullopt, snapshot);
-    runTask(rejected->feed(std::make_shared<MemoryStream>(playlistOf(5), 1000), {}));
+    runTask(rejected->feed(std::make_shared<MemoryStream>(m3uText(5), 1000), {}));
     runTask(rejected->finish());
     rejected->dispose();
     EXPECT_TRUE(spinUntil([&] { return temporaryFiles().isEmpty(); }));
@@ -153,7 +145,7 @@ TEST_F(ParseWorkerTest, SnapshotThatCannotBeCreatedGivesThePlaylistInMemory)
 {
     writeFile(QStringLiteral("file"), "not a folder");
     auto worker = ParseWorker::start(std::nullopt, std::nullopt, path(QStringLiteral("file/sub/x.vlist")));
-    runTask(worker->feed(std::make_shared<MemoryStream>(playlistOf(40), 100), {}));
+    runTask(worker->feed(std::make_shared<MemoryStream>(m3uText(40), 100), {}));
     EXPECT_EQ(runTask(worker->finish())->channels().size(), 40);
     EXPECT_FALSE(runTask(worker->commitSnapshot()));
 }
@@ -162,7 +154,7 @@ TEST_F(ParseWorkerTest, DisposeWhileFeedingReportsNothingFurther)
 {
     const QString snapshot = path(QStringLiteral("x.vlist"));
     auto worker = ParseWorker::start(std::nullopt, std::nullopt, snapshot);
-    auto stream = std::make_shared<MemoryStream>(playlistOf(5000), 1000);
+    auto stream = std::make_shared<MemoryStream>(m3uText(5000), 1000);
     int pulls = 0;
     stream->onPull = [&] {
         if (++pulls == 4) worker->dispose();
@@ -188,7 +180,7 @@ TEST_F(ParseWorkerTest, FailureWhileFinishingGivesItsTextAndCommitsNothing)
             throw std::runtime_error("disk went away at http://u:p@panel.test/x");
     };
     auto worker = ParseWorker::start(std::nullopt, std::nullopt, snapshot, options);
-    runTask(worker->feed(std::make_shared<MemoryStream>(playlistOf(50), 100), {}));
+    runTask(worker->feed(std::make_shared<MemoryStream>(m3uText(50), 100), {}));
     try {
         runTask(worker->finish());
         FAIL() << "finish succeeded";
