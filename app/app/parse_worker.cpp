@@ -6,8 +6,11 @@
 #include "core/util/console_log.h"
 #include "core/util/url_redaction.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <map>
 
 namespace {
 
@@ -151,6 +154,56 @@ private:
     bool m_failed = false;
 };
 
+namespace {
+
+// Every parse thread that has not been joined yet. A thread is joined and deleted once it has
+// ended, and at the latest when the application object goes away, so that no parse thread is
+// still running while the process tears down. UI thread only.
+class ParseThreads {
+public:
+    static void add(QThread* thread, std::shared_ptr<std::atomic_bool> stop)
+    {
+        static const bool registered = [] {
+            qAddPostRoutine(&ParseThreads::joinAll);
+            return true;
+        }();
+        Q_UNUSED(registered);
+        live().emplace(thread, std::move(stop));
+        QObject::connect(
+            thread, &QThread::finished, QCoreApplication::instance(), [thread] { join(thread); },
+            Qt::QueuedConnection);
+    }
+
+private:
+    static std::map<QThread*, std::shared_ptr<std::atomic_bool>>& live()
+    {
+        static std::map<QThread*, std::shared_ptr<std::atomic_bool>> threads;
+        return threads;
+    }
+
+    static void join(QThread* thread)
+    {
+        if (live().erase(thread) == 0) return;
+        thread->wait();
+        delete thread;
+    }
+
+    static void joinAll()
+    {
+        auto threads = std::exchange(live(), {});
+        for (auto& [thread, stop] : threads) {
+            stop->store(true);
+            thread->quit();
+        }
+        for (auto& [thread, stop] : threads) {
+            thread->wait();
+            delete thread;
+        }
+    }
+};
+
+} // namespace
+
 ParseWorker::ParseWorker(Options options) : m_options(std::move(options)) {}
 
 std::unique_ptr<ParseWorker> ParseWorker::start(std::optional<XtreamCategories> categories,
@@ -163,9 +216,9 @@ std::unique_ptr<ParseWorker> ParseWorker::start(std::optional<XtreamCategories> 
     auto* thread = new QThread;
     thread->setObjectName(QStringLiteral("parse-worker"));
     core->moveToThread(thread);
-    // The thread and its core go away on their own once the thread ends, whenever that is.
+    // The core goes away with its thread, whenever that ends; the thread is joined by the keeper.
     QObject::connect(thread, &QThread::finished, core, &QObject::deleteLater);
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    ParseThreads::add(thread, worker->m_stop);
 
     ParseWorker* handle = worker.get();
     connect(core, &ParseWorkerCore::progressed, handle, &ParseWorker::onProgressed, Qt::QueuedConnection);

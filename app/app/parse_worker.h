@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 
 #include <atomic>
 #include <functional>
@@ -17,7 +18,6 @@
 #include <optional>
 #include <stdexcept>
 
-class QThread;
 class ParseWorkerCore;
 
 // A body arriving in chunks. next() gives the next chunk, nothing at the end, or throws the
@@ -98,7 +98,7 @@ private:
     void onFailed(const QString& text);
 
     Options m_options;
-    QThread* m_thread = nullptr;
+    QPointer<QThread> m_thread;
     QPointer<ParseWorkerCore> m_core;
     std::shared_ptr<std::atomic_bool> m_stop = std::make_shared<std::atomic_bool>(false);
     LoopWakeup m_wakeup;
