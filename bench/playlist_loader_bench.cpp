@@ -33,6 +33,7 @@ ServerInfo server;
 
 void BM_PlaylistLoadFromLoopback(benchmark::State& state)
 {
+    const bool withSnapshot = state.range(0) != 0;
     QTemporaryDir folder;
     const auto source =
         std::make_shared<M3uUrlSource>(QStringLiteral("bench"), QStringLiteral("Bench"),
@@ -47,8 +48,11 @@ void BM_PlaylistLoadFromLoopback(benchmark::State& state)
         PlaylistPtr playlist;
         bool done = false;
         auto run = [&]() -> QCoro::Task<void> {
-            QCoro::Task<PlaylistPtr> loading =
-                loader.load(source, {}, folder.filePath(QStringLiteral("playlist_bench_000000000000.vlist")));
+            const std::optional<QString> snapshot =
+                withSnapshot
+                    ? std::optional(folder.filePath(QStringLiteral("playlist_bench_000000000000.vlist")))
+                    : std::nullopt;
+            QCoro::Task<PlaylistPtr> loading = loader.load(source, {}, snapshot);
             try {
                 playlist = co_await loading;
             } catch (const std::exception& error) {
@@ -79,7 +83,14 @@ void BM_PlaylistLoadFromLoopback(benchmark::State& state)
     state.counters["text_ratio"] = peakBytes / double(server.textBytes);
 }
 
-BENCHMARK(BM_PlaylistLoadFromLoopback)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Argument 1: with the snapshot, as a refresh does; 0: in memory only, for comparison.
+BENCHMARK(BM_PlaylistLoadFromLoopback)
+    ->ArgName("snapshot")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // The child: serves the playlist until it is killed.
 [[noreturn]] void serve(int argc, char** argv, int reply)

@@ -10,7 +10,11 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -20,6 +24,89 @@ QString failureText(const std::exception& error)
 }
 
 } // namespace
+
+// Writes the snapshot on a thread of its own, beside the parse: entries reach it in batches and
+// are encoded and compressed there, so the parse never waits for the file. Owns the stream; an
+// uncommitted snapshot is thrown away with the pipe.
+class SnapshotPipe {
+public:
+    explicit SnapshotPipe(std::unique_ptr<PlaylistSnapshotStream> stream)
+        : m_stream(std::move(stream)), m_thread([this] { run(); })
+    {
+    }
+
+    ~SnapshotPipe()
+    {
+        m_discard = true;
+        drain();
+    }
+
+    void add(ChannelPtr channel)
+    {
+        m_batch.append(std::move(channel));
+        if (m_batch.size() >= batchSize) handOver();
+    }
+
+    // Waits for every entry to be written, then puts the snapshot in place.
+    bool commit(const QMap<QString, QString>& attributes, const QStringList& categoryOrder,
+                const QStringList& epgUrls, qint64 omitted)
+    {
+        drain();
+        return m_stream->commit(attributes, categoryOrder, epgUrls, omitted);
+    }
+
+    // Sends what was added so far without waiting for a full batch.
+    void handOver()
+    {
+        if (m_batch.isEmpty()) return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::exchange(m_batch, {}));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    static constexpr qsizetype batchSize = 4096;
+
+    void drain()
+    {
+        if (!m_thread.joinable()) return;
+        handOver();
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    void run()
+    {
+        for (;;) {
+            QList<ChannelPtr> batch;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return !m_queue.empty() || m_closed; });
+                if (m_queue.empty()) return;
+                batch = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            if (m_discard) continue;
+            for (const ChannelPtr& channel : batch)
+                m_stream->add(*channel);
+        }
+    }
+
+    std::unique_ptr<PlaylistSnapshotStream> m_stream;
+    QList<ChannelPtr> m_batch;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<QList<ChannelPtr>> m_queue;
+    bool m_closed = false;
+    std::atomic_bool m_discard = false;
+    std::thread m_thread; // last: starts once everything above exists
+};
 
 // Lives on the worker thread and owns everything of the parse: the parser, the entries and the
 // snapshot being written. Talks to the handle only through its queued signals.
@@ -38,7 +125,10 @@ public:
     {
         m_total.start();
         try {
-            if (m_snapshotPath) m_stream = PlaylistSnapshotStream::open(*m_snapshotPath);
+            if (m_snapshotPath) {
+                if (auto stream = PlaylistSnapshotStream::open(*m_snapshotPath))
+                    m_snapshot = std::make_unique<SnapshotPipe>(std::move(stream));
+            }
             std::unique_ptr<CategoryRefiner> refiner;
             if (m_categories && !m_categories->isEmpty())
                 refiner = std::make_unique<XtreamCategoryRefiner>(std::move(*m_categories));
@@ -47,7 +137,7 @@ public:
             // by pointer, and it still loads when the snapshot cannot be written.
             M3uAccumulator::Sink sink = [this](const ChannelPtr& channel) {
                 m_channels.append(channel);
-                if (m_stream) m_stream->add(*channel);
+                if (m_snapshot) m_snapshot->add(channel);
             };
             m_parser = std::make_unique<M3uChunkedParser>(m_cap, std::move(sink), std::move(refiner));
         } catch (const std::exception& error) {
@@ -82,6 +172,8 @@ public:
             busy.start();
             const PlaylistPtr parsed = m_parser->finish();
             m_busyMs += busy.elapsed();
+            // The last entries go to the snapshot writer while the catalog is built.
+            if (m_snapshot) m_snapshot->handOver();
             auto playlist =
                 std::make_shared<const Playlist>(std::move(m_channels), parsed->omitted(), parsed->epgUrls(),
                                                  parsed->attributes(), parsed->categoryOrder());
@@ -105,18 +197,18 @@ public:
     {
         if (m_failed || m_stop->load()) return;
         bool committed = false;
-        if (m_stream && m_playlist) {
+        if (m_snapshot && m_playlist) {
             QElapsedTimer closing;
             closing.start();
-            committed = m_stream->commit(m_playlist->attributes(), m_playlist->categoryOrder(),
-                                         m_playlist->epgUrls(), m_playlist->omitted());
+            committed = m_snapshot->commit(m_playlist->attributes(), m_playlist->categoryOrder(),
+                                           m_playlist->epgUrls(), m_playlist->omitted());
             consoleLine(QStringLiteral("Lista, en el hilo de análisis (streaming): ocupado %1 ms de %2 ms, "
                                        "cierre de la copia %3 ms")
                             .arg(m_busyMs)
                             .arg(m_total.elapsed())
                             .arg(closing.elapsed()));
         }
-        m_stream.reset();
+        m_snapshot.reset();
         m_playlist.reset();
         emit committedSnapshot(committed);
     }
@@ -133,8 +225,7 @@ private:
         m_failed = true;
         m_parser.reset();
         m_channels = {};
-        if (m_stream) m_stream->abort();
-        m_stream.reset();
+        m_snapshot.reset();
         emit failed(text);
     }
 
@@ -144,7 +235,7 @@ private:
     std::shared_ptr<std::atomic_bool> m_stop;
     std::function<void(ParseWorker::Step)> m_onStep;
 
-    std::unique_ptr<PlaylistSnapshotStream> m_stream;
+    std::unique_ptr<SnapshotPipe> m_snapshot;
     std::unique_ptr<M3uChunkedParser> m_parser;
     QList<ChannelPtr> m_channels;
     PlaylistPtr m_playlist;
