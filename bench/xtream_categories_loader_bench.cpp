@@ -5,6 +5,7 @@
 // fetch above what the process held before it; file_KB, the size of the cache file.
 #include "app/app/http_xtream_categories_loader.h"
 #include "app/app/xtream_categories_cache.h"
+#include "bench/support/process_memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,11 +18,8 @@
 #include <QThread>
 #include <QUrlQuery>
 
-#include <fstream>
-#include <malloc.h>
 #include <map>
 #include <random>
-#include <string>
 
 namespace {
 
@@ -141,23 +139,6 @@ private:
     }
 };
 
-qint64 statusBytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0) return std::stoll(line.substr(prefix.size())) * 1024;
-    return 0;
-}
-
-qint64 resetPeak()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusBytes("VmRSS");
-}
-
 template <typename T> T runUntilDone(QCoro::Task<T> task)
 {
     std::optional<T> result;
@@ -201,9 +182,9 @@ void BM_LoadPanel(benchmark::State& state)
     HttpXtreamCategoriesLoader loader;
     qint64 peak = 0;
     for (auto _ : state) {
-        const qint64 before = resetPeak();
+        const qint64 before = resetPeakMemory();
         XtreamCategories categories = runUntilDone(loader.load(panel.api()));
-        peak = std::max(peak, statusBytes("VmHWM") - before);
+        peak = std::max(peak, processStatusBytes("VmHWM") - before);
         benchmark::DoNotOptimize(categories);
     }
     state.SetBytesProcessed(state.iterations() * panelBytes());
