@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "app/app/string_map.h"
+#include "app/stores/string_map.h"
 #include "app/platform/aes_gcm_data_protection.h"
 #include "core/util/whole_file.h"
 

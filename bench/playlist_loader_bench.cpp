@@ -4,7 +4,7 @@
 // slowest_total_ms the slowest run; peak_MB is the peak resident memory of a load above what the
 // process held before it, and text_ratio that peak over the size of the playlist text. The server runs in a
 // child process so that its copy of the text and its socket buffers are not counted.
-#include "app/app/http_playlist_loader.h"
+#include "app/loading/http_playlist_loader.h"
 #include "bench/support/m3u_playlist_generator.h"
 #include "bench/support/process_memory.h"
 #include "core/sources/m3u_url_source.h"

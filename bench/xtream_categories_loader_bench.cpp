@@ -3,8 +3,8 @@
 // process, and writes and reads back its categories cache file.
 // Counters: MB/s of panel JSON through the loader; peak_MB, the peak resident memory of one
 // fetch above what the process held before it; file_KB, the size of the cache file.
-#include "app/app/http_xtream_categories_loader.h"
-#include "app/app/xtream_categories_cache.h"
+#include "app/loading/http_xtream_categories_loader.h"
+#include "app/loading/xtream_categories_cache.h"
 #include "bench/support/process_memory.h"
 
 #include <benchmark/benchmark.h>

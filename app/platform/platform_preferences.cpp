@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "app/app/file_key_value_store.h"
+#include "app/stores/file_key_value_store.h"
 #include "core/util/console_log.h"
 #include "core/util/io_error.h"
 #include "core/util/off_thread.h"

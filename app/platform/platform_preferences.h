@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/app/key_value_store.h"
+#include "app/stores/key_value_store.h"
 
 // The platform's own preferences store: the plain store when the program has no data folder of
 // its own. Here it is a JSON file of prefixed keys in the support folder.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/app/playlist_load_exception.h"
-#include "app/app/playlist_load_progress.h"
+#include "app/loading/playlist_load_exception.h"
+#include "app/loading/playlist_load_progress.h"
 
 #include <cmath>
 #include <limits>

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/app/string_map.h"
+#include "app/stores/string_map.h"
 #include "app/platform/data_protection.h"
 #include "core/util/serial_task_queue.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/app/key_value_store.h"
+#include "app/stores/key_value_store.h"
 
 // The plain store when the program has no data folder of its own: every operation goes to the
 // platform's preferences store.

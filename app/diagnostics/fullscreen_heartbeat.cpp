@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "app/app/diagnostic_log.h"
-#include "app/app/frame_counter.h"
+#include "app/diagnostics/diagnostic_log.h"
+#include "app/diagnostics/frame_counter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "app/app/http_xtream_categories_loader.h"
+#include "app/loading/http_xtream_categories_loader.h"
 
-#include "app/app/xtream_categories_cache.h"
+#include "app/loading/xtream_categories_cache.h"
 #include "core/lists/xtream_categories_builder.h"
 #include "core/snapshots/recategorize_snapshot.h"
 #include "core/util/console_log.h"

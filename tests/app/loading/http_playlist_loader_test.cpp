@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/app/http_playlist_loader.h"
+#include "app/loading/http_playlist_loader.h"
 #include "core/snapshots/playlist_snapshot_cache.h"
 #include "core/sources/m3u_url_source.h"
 #include "core/sources/xtream_source.h"
-#include "tests/app/app/m3u_text.h"
+#include "tests/app/loading/m3u_text.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app/loop_wakeup.h"
+#include "app/loading/loop_wakeup.h"
 #include "core/lists/xtream_categories.h"
 #include "core/models/playlist.h"
 

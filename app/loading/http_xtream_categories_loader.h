@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app/xtream_action_fetcher.h"
+#include "app/loading/xtream_action_fetcher.h"
 #include "core/lists/xtream_categories.h"
 #include "core/sources/xtream_api.h"
 

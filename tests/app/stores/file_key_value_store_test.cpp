@@ -3,8 +3,8 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "app/app/file_key_value_store.h"
-#include "app/app/memory_store.h"
+#include "app/stores/file_key_value_store.h"
+#include "app/stores/memory_store.h"
 #include "core/util/io_error.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"

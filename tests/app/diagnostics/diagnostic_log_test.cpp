@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QQuickWindow>
 
-#include "app/app/diagnostic_log.h"
-#include "app/app/frame_counter.h"
+#include "app/diagnostics/diagnostic_log.h"
+#include "app/diagnostics/frame_counter.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/app/xtream_action_fetcher.h"
+#include "app/loading/xtream_action_fetcher.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>

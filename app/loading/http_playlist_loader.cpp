@@ -1,7 +1,7 @@
 #include "http_playlist_loader.h"
 
-#include "app/app/loop_wakeup.h"
-#include "app/app/provider_network.h"
+#include "app/loading/loop_wakeup.h"
+#include "app/loading/provider_network.h"
 #include "core/models/text_rules.h"
 #include "core/sources/xtream_source.h"
 #include "core/util/console_log.h"

@@ -1,4 +1,4 @@
-#include "app/app/xtream_categories_cache.h"
+#include "app/loading/xtream_categories_cache.h"
 
 #include "core/util/gzip.h"
 #include "core/util/safe_name.h"

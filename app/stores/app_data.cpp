@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/app/file_key_value_store.h"
-#include "app/app/shared_preferences_store.h"
-#include "app/app/string_map.h"
+#include "app/stores/file_key_value_store.h"
+#include "app/stores/shared_preferences_store.h"
+#include "app/stores/string_map.h"
 #include "app/platform/platform_preferences.h"
 #include "core/util/console_log.h"
 #include "core/util/io_error.h"

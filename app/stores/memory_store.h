@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app/key_value_store.h"
-#include "app/app/string_map.h"
+#include "app/stores/key_value_store.h"
+#include "app/stores/string_map.h"
 
 // Values in memory only, for components built without a store; writes complete at once.
 class MemoryStore final : public KeyValueStore {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/app/parse_worker.h"
+#include "app/loading/parse_worker.h"
 #include "core/snapshots/playlist_snapshot_cache.h"
-#include "tests/app/app/m3u_text.h"
+#include "tests/app/loading/m3u_text.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/app/file_key_value_store.h"
-#include "app/app/memory_store.h"
-#include "app/app/secret_box.h"
-#include "app/app/secure_key_value_store.h"
+#include "app/stores/file_key_value_store.h"
+#include "app/stores/memory_store.h"
+#include "app/stores/secret_box.h"
+#include "app/stores/secure_key_value_store.h"
 #include "app/platform/aes_gcm_data_protection.h"
 #include "core/util/io_error.h"
 #include "tests/support/fake_key_store.h"

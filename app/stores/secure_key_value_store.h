@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "app/app/key_value_store.h"
-#include "app/app/secret_box.h"
-#include "app/app/string_map.h"
+#include "app/stores/key_value_store.h"
+#include "app/stores/secret_box.h"
+#include "app/stores/string_map.h"
 #include "app/platform/data_protection.h"
 
 // Keeps a fixed set of keys (the playlist sources, which hold provider credentials) in the

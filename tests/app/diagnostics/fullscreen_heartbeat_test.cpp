@@ -2,8 +2,8 @@
 
 #include <QWindow>
 
-#include "app/app/diagnostic_log.h"
-#include "app/app/fullscreen_heartbeat.h"
+#include "app/diagnostics/diagnostic_log.h"
+#include "app/diagnostics/fullscreen_heartbeat.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

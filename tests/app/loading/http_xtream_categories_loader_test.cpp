@@ -1,6 +1,6 @@
-#include "app/app/http_xtream_categories_loader.h"
+#include "app/loading/http_xtream_categories_loader.h"
 
-#include "app/app/xtream_categories_cache.h"
+#include "app/loading/xtream_categories_cache.h"
 #include "core/snapshots/legacy_playlist_snapshot.h"
 #include "core/snapshots/playlist_snapshot_cache.h"
 #include "tests/support/loopback_http_server.h"

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "app/app/frame_counter.h"
+#include "app/diagnostics/frame_counter.h"
 #include "core/util/console_log.h"
 #include "core/util/url_redaction.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/app/cancellation_signal.h"
-#include "app/app/parse_worker.h"
-#include "app/app/playlist_load_exception.h"
-#include "app/app/playlist_load_progress.h"
+#include "app/loading/cancellation_signal.h"
+#include "app/loading/parse_worker.h"
+#include "app/loading/playlist_load_exception.h"
+#include "app/loading/playlist_load_progress.h"
 #include "core/lists/xtream_categories.h"
 #include "core/models/playlist.h"
 #include "core/sources/playlist_source.h"

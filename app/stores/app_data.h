@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/app/key_value_store.h"
+#include "app/stores/key_value_store.h"
 #include "app/platform/package_identity.h"
 #include "app/platform/platform_folders.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/app/app_data.h"
-#include "app/app/shared_preferences_store.h"
+#include "app/stores/app_data.h"
+#include "app/stores/shared_preferences_store.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"
 

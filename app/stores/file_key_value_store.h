@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/app/key_value_store.h"
-#include "app/app/string_map.h"
+#include "app/stores/key_value_store.h"
+#include "app/stores/string_map.h"
 #include "core/util/serial_task_queue.h"
 
 // The values in memory, kept in one JSON file that every change rewrites whole. Saves run one
