@@ -25,10 +25,12 @@ import sys
 
 TEMPLATE_LANGUAGE = "en"
 
-# Plural categories of each language (CLDR cardinal rules) and the languages whose "one"
-# category also holds counts other than 1, so that form must show the count.
+# Plural forms each language must give (CLDR cardinal rules) and the languages whose "one"
+# category also holds counts other than 1, so that form must show the count. A zero form is
+# always allowed and needed only where English has one: an Arabic message without it shows
+# the other form for 0.
 PLURAL_CATEGORIES = {
-    "ar": ("zero", "one", "two", "few", "many", "other"),
+    "ar": ("one", "two", "few", "many", "other"),
     "pl": ("one", "few", "many", "other"),
     "ru": ("one", "few", "many", "other"),
 }
