@@ -7,6 +7,12 @@ that takes some, as "@key": "name: kind [format], ...", with kind integer, numbe
 format plain (integer default), decimal or oneDecimal. Another language may repeat a
 declaration; it must then be identical.
 
+A template declaration may instead be an object that also states a same-text rule, written once:
+{"values": "...", "sameAs": "otherKey", "except": "es, it"} gives the key the texts of otherKey
+in every language but the excepted ones; "sameAs": "otherKey.count" the forms of the choice on
+count inside otherKey; "sameInEveryLanguage": true the template's text in every language. The
+texts stay written in every file, and a table that breaks a rule is an error.
+
 Message syntax: literal text with {name} where a value goes; {name, plural, one{...} other{...}}
 chooses a form by a count, {name, select, a{...} other{...}} by a text. A backslash escapes
 "{", "}" or itself.
@@ -238,6 +244,70 @@ def parse_declaration(text):
     return values
 
 
+class SameTextRule:
+    def __init__(self, target, part, every, excepted):
+        self.target = target  # key, or None
+        self.part = part  # value of the target whose choice is meant, or None for the whole text
+        self.every = every  # identical in every language
+        self.excepted = excepted  # languages the rule leaves free
+
+
+DECLARATION_FIELDS = ("values", "sameAs", "except", "sameInEveryLanguage")
+
+
+def parse_template_declaration(declaration):
+    """Returns the value declaration text (or None) and the same-text rule (or None)."""
+    if not isinstance(declaration, dict):
+        return declaration, None
+    unknown = [f for f in declaration if f not in DECLARATION_FIELDS]
+    if unknown:
+        raise CatalogueError("unknown declaration field %s (known: %s)"
+                             % (", ".join(unknown), ", ".join(DECLARATION_FIELDS)))
+    values = declaration.get("values")
+    if values is not None and not isinstance(values, str):
+        raise CatalogueError("\"values\" must be a text such as \"count: integer\"")
+    same_as = declaration.get("sameAs")
+    every = declaration.get("sameInEveryLanguage", False)
+    excepted = declaration.get("except", "")
+    if same_as is not None and not isinstance(same_as, str):
+        raise CatalogueError("\"sameAs\" must name a key, or a key and a value as key.value")
+    if not isinstance(every, bool):
+        raise CatalogueError("\"sameInEveryLanguage\" must be true or false")
+    if not isinstance(excepted, str):
+        raise CatalogueError("\"except\" must list languages as a text such as \"es, it\"")
+    excepted = [l.strip() for l in excepted.split(",") if l.strip()]
+    if same_as is None and not every:
+        if excepted:
+            raise CatalogueError("\"except\" needs \"sameAs\" or \"sameInEveryLanguage\"")
+        return values, None
+    target, part = same_as, None
+    if same_as is not None:
+        target, _, part = same_as.partition(".")
+        if not KEY_RE.match(target) or (part and not NAME_RE.match(part)) or same_as.endswith("."):
+            raise CatalogueError("\"sameAs\": %r is not a key or key.value" % same_as)
+        part = part or None
+    return values, SameTextRule(target, part, every, excepted)
+
+
+def canonical_text(nodes, names):
+    """The message in one spelling, values renamed by names, so equal texts compare equal."""
+    out = []
+    for node in nodes:
+        if isinstance(node, Literal):
+            out.append(re.sub(r"([{}\\])", r"\\\1", node.text))
+        elif isinstance(node, Placeholder):
+            out.append("{%s}" % names.get(node.name, "?" + node.name))
+        else:
+            if node.kind == "plural":
+                branches = sorted(node.branches, key=lambda b: FORM_ORDER.index(b[0])
+                                  if b[0] in FORM_ORDER else len(FORM_ORDER))
+            else:
+                branches = sorted(node.branches, key=lambda b: (b[0] == "other", b[0]))
+            out.append("{%s, %s, %s}" % (names.get(node.name, "?" + node.name), node.kind, " ".join(
+                "%s{%s}" % (key, canonical_text(branch, names)) for key, branch in branches)))
+    return "".join(out)
+
+
 # ---------------------------------------------------------------------------------------------
 # Reading and checking
 
@@ -248,6 +318,7 @@ class Message:
         self.domain = domain
         self.values = []
         self.declaration = None
+        self.same = None  # SameTextRule or None
         self.texts = {}  # language -> source text
         self.nodes = {}  # language -> parsed nodes
 
@@ -298,6 +369,9 @@ class Checker:
             self.read_domain(domain)
         for message in self.messages.values():
             self.check_message(message)
+        for message in self.messages.values():
+            if message.same is not None:
+                self.check_same_text(message)
 
     def path(self, domain, language):
         return os.path.join(self.texts_dir, domain, language + ".json")
@@ -338,8 +412,10 @@ class Checker:
             declaration = template.get("@" + entry)
             if declaration is not None:
                 try:
-                    message.values = parse_declaration(declaration)
-                    message.declaration = declaration
+                    values, message.same = parse_template_declaration(declaration)
+                    if values is not None:
+                        message.values = parse_declaration(values)
+                        message.declaration = values
                 except CatalogueError as e:
                     self.error(template_path, "%s: %s" % (entry, e))
                     continue
@@ -355,7 +431,11 @@ class Checker:
                 if entry.startswith("@"):
                     key = entry[1:]
                     if key in keys and language != TEMPLATE_LANGUAGE:
-                        self.check_declaration(path, self.messages[key], text)
+                        if isinstance(text, dict):
+                            self.error(path, "%s: same-text rules are declared once, in %s.json"
+                                       % (entry, TEMPLATE_LANGUAGE))
+                        else:
+                            self.check_declaration(path, self.messages[key], text)
                     elif key not in template:
                         self.error(path, "%s: declares values of a key that does not exist" % entry)
                     continue
@@ -403,6 +483,68 @@ class Checker:
                     if isinstance(node, Choice) and node.kind == "plural" and any(
                             k == "zero" for k, _ in node.branches):
                         template_zero.add(node.name)
+
+    def check_same_text(self, message):
+        rule = message.same
+        where = "%s: %s" % (self.path(message.domain, TEMPLATE_LANGUAGE), message.key)
+        unknown = [l for l in rule.excepted if l not in self.languages]
+        if unknown:
+            self.error(where, "except names %s, not one of the languages %s"
+                       % (", ".join(unknown), ", ".join(self.languages)))
+            return
+        languages = [l for l in self.languages if l not in rule.excepted]
+        own = {v.name: "#%d" % i for i, v in enumerate(message.values)}
+        if rule.every and TEMPLATE_LANGUAGE in rule.excepted:
+            self.error(where, "sameInEveryLanguage compares with %s, which except cannot name"
+                       % TEMPLATE_LANGUAGE)
+            return
+        if rule.every and TEMPLATE_LANGUAGE in message.nodes:
+            expected = canonical_text(message.nodes[TEMPLATE_LANGUAGE], own)
+            for language in languages:
+                nodes = message.nodes.get(language)
+                if nodes is not None and canonical_text(nodes, own) != expected:
+                    self.error("%s: %s" % (self.path(message.domain, language), message.key),
+                               "differs from %s.json, but is declared the same in every language"
+                               % TEMPLATE_LANGUAGE)
+        if rule.target is None:
+            return
+        target = self.messages.get(rule.target)
+        if target is None or target is message:
+            self.error(where, "sameAs names %s, %s" % (rule.target, "itself" if target else
+                                                      "which is not a key"))
+            return
+        if rule.part is None:
+            theirs = {v.name: "#%d" % i for i, v in enumerate(target.values)}
+            if [(v.kind, v.fmt) for v in message.values] != [(v.kind, v.fmt) for v in target.values]:
+                self.error(where, "sameAs %s, whose values differ in kind or number" % target.key)
+                return
+        else:
+            value = next((v for v in target.values if v.name == rule.part), None)
+            if value is None or len(message.values) != 1 or (
+                    message.values[0].kind, message.values[0].fmt) != (value.kind, value.fmt):
+                self.error(where, "sameAs %s.%s: %s must take one value of the kind of %s in %s"
+                           % (target.key, rule.part, message.key, rule.part, target.key))
+                return
+            theirs = {rule.part: "#0"}
+        for language in languages:
+            mine, other = message.nodes.get(language), target.nodes.get(language)
+            if mine is None or other is None:
+                continue
+            target_where = self.path(target.domain, language)
+            if rule.part is not None:
+                choices = [n for n in walk(other) if isinstance(n, Choice) and n.name == rule.part]
+                if len(choices) != 1:
+                    self.error("%s: %s" % (target_where, target.key), "holds %d choices on %s; "
+                               "%s takes the forms of exactly one" % (len(choices), rule.part,
+                                                                       message.key))
+                    continue
+                other = choices
+            if canonical_text(mine, own) != canonical_text(other, theirs):
+                self.error("%s: %s" % (self.path(message.domain, language), message.key),
+                           "differs from %s%s, but is declared the same%s"
+                           % (target.key, " (its choice on %s)" % rule.part if rule.part else "",
+                              " in every language but " + ", ".join(rule.excepted)
+                              if rule.excepted else ""))
 
     def check_nodes(self, where, language, message, nodes, template_zero):
         declared = {v.name: v for v in message.values}

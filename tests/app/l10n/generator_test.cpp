@@ -35,6 +35,26 @@ TEST(GeneratorFixtureTest, RejectsACatalogueWithAMissingKey)
     EXPECT_TRUE(run.errors.contains("de.json: retry: missing key")) << run.errors.toStdString();
 }
 
+// Texts are written in every table even where a rule makes them equal; the rule catches a table
+// that drifts. Forms in another order and excepted languages are no fault.
+TEST(GeneratorFixtureTest, RejectsTablesThatBreakASameTextRule)
+{
+    const GeneratorRun run = runGenerator(QStringLiteral(VEXILO_L10N_FIXTURES "/same_text"), "en,de,ru");
+    EXPECT_EQ(run.exitCode, 1);
+    const char* expected[] = {
+        "de.json: statsAspectRatio: differs from fitTooltip, but is declared the same\n",
+        "ru.json: clearHistoryTitle: differs from clearHistory, but is declared the same in every language "
+        "but de\n",
+        "ru.json: episodeCount: differs from seasonsEpisodes (its choice on episodes), but is declared the "
+        "same\n",
+        "ru.json: signalSummary: differs from en.json, but is declared the same in every language\n",
+        "4 error(s)",
+    };
+    for (const char* error : expected)
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(error))) << error << "\n"
+                                                                   << run.errors.toStdString();
+}
+
 // Every case sits in a text folder of its own with keys of its own, so one run reports them all.
 TEST_F(GeneratorTest, RejectsEveryInconsistency)
 {
@@ -88,6 +108,19 @@ TEST_F(GeneratorTest, RejectsEveryInconsistency)
         {"key defined in two folders", R"({"a1": "A again"})", R"({"a1": "А"})",
          "a1: key already defined in case01"},
         {"missing language file", R"({"a19": "A"})", {}, "case19/ru.json: missing"},
+        {"same text as an unknown key", R"({"a20": "A", "@a20": {"sameAs": "nowhere"}})", R"({"a20": "А"})",
+         "en.json: a20: sameAs names nowhere, which is not a key"},
+        {"same-text rule repeated in a translation", R"({"a21": "A", "@a21": {"sameInEveryLanguage": true}})",
+         R"({"a21": "A", "@a21": {"sameInEveryLanguage": true}})",
+         "ru.json: @a21: same-text rules are declared once, in en.json"},
+        {"excepted language that is not a table", R"({"a22": "A", "@a22": {"sameAs": "a1", "except": "xx"}})",
+         R"({"a22": "А"})", "en.json: a22: except names xx"},
+        {"forms of a value the other key lacks",
+         R"({"a23": "{n, plural, one{1} other{{n}}}", "@a23": {"values": "n: integer", "sameAs": "a1.count"}})",
+         R"({"a23": "{n, plural, one{{n}} few{{n}} many{{n}} other{{n}}}"})",
+         "en.json: a23: sameAs a1.count: a23 must take one value"},
+        {"unknown declaration field", R"({"a24": "A", "@a24": {"same": "a1"}})", R"({"a24": "А"})",
+         "en.json: a24: unknown declaration field same"},
     };
     int number = 0;
     for (const Case& c : cases) {
