@@ -17,7 +17,8 @@ void appendJsonString(QString& out, const QString& text)
     qsizetype plainFrom = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t u = data[i].unicode();
-        if (u >= 0x20 && u != u'"' && u != u'\\') continue;
+        // U+FEFF is written escaped: Qt's JSON reader drops it raw at the start of a string.
+        if (u >= 0x20 && u != u'"' && u != u'\\' && u != 0xFEFF) continue;
         out.append(data + plainFrom, i - plainFrom);
         plainFrom = i + 1;
         switch (u) {
@@ -41,6 +42,9 @@ void appendJsonString(QString& out, const QString& text)
             break;
         case u'\f':
             out += QLatin1String("\\f");
+            break;
+        case 0xFEFF:
+            out += QLatin1String("\\ufeff");
             break;
         default:
             out += QLatin1String("\\u00");
@@ -103,7 +107,10 @@ std::optional<StringMap> StringMap::fromJson(const QByteArray& bytes)
     [[maybe_unused]] const QString decoded = decoder(bytes);
     if (decoder.hasError()) throw IoError(QStringLiteral("El texto no es UTF-8 válido"));
     const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
-    const QByteArray utf8 = bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes;
+    QByteArray utf8 = bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes;
+    // Any other byte order mark lies inside a string (outside one the JSON is broken either
+    // way): escaped, the reader keeps it.
+    if (utf8.contains(bom)) utf8.replace(bom, QByteArrayLiteral("\\ufeff"));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(utf8, &parseError);
     if (parseError.error != QJsonParseError::NoError) {

@@ -1,5 +1,7 @@
 #include "core/lists/json_array_scanner.h"
 
+#include "core/util/utf8_decoder.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QString>
@@ -15,7 +17,7 @@ namespace {
 
 QString toQString(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return decodeUtf8(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 // Walks a nested value to its end so that malformed JSON anywhere in the element is caught
@@ -201,7 +203,7 @@ struct JsonArrayScanner::Decoder {
     // Malformed UTF-8 is replaced (U+FFFD) rather than failing the whole element.
     Result decodeRepaired(const char* data, size_t size)
     {
-        const QByteArray clean = QString::fromUtf8(data, qsizetype(size)).toUtf8();
+        const QByteArray clean = decodeUtf8(QByteArrayView(data, qsizetype(size))).toUtf8();
         repaired.assign(size_t(clean.size()) + simdjson::SIMDJSON_PADDING, '\0');
         std::memcpy(repaired.data(), clean.constData(), size_t(clean.size()));
         return decode(repaired.data(), size_t(clean.size()));

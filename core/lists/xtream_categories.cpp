@@ -4,6 +4,7 @@
 #include "core/models/stream_path.h"
 #include "core/models/text_rules.h"
 #include "core/sources/xtream_api.h"
+#include "core/util/utf8_decoder.h"
 
 #include <simdjson.h>
 
@@ -17,7 +18,7 @@ namespace {
 
 QString toQString(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return decodeUtf8(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 void appendJsonString(QByteArray& out, QStringView text)

@@ -2,6 +2,7 @@
 
 #include "core/models/text_rules.h"
 #include "core/sources/xtream_api.h"
+#include "core/util/utf8_decoder.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,7 +18,7 @@ namespace {
 
 QString toQString(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return decodeUtf8(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 // Length of the trim-set character at the start of `text` (UTF-8), 0 when there is none.

@@ -10,14 +10,25 @@ bool startsWith(QByteArrayView line, QByteArrayView prefix)
            std::memcmp(line.data(), prefix.data(), size_t(prefix.size())) == 0;
 }
 
-bool equalsIgnoringAsciiCase(QByteArrayView text, const char* lower)
+// Lengths first: a name is never read past its end, and a name with more bytes (a NUL
+// included) is never taken for the option.
+bool equalsIgnoringAsciiCase(QByteArrayView text, QByteArrayView lower)
 {
+    if (text.size() != lower.size()) return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
         if (c != lower[i]) return false;
     }
-    return lower[text.size()] == '\0';
+    return true;
+}
+
+// An option name holds no control character at all.
+bool isSafeOptionName(QByteArrayView name)
+{
+    for (char c : name)
+        if (uchar(c) < 0x20 || uchar(c) == 0x7F) return false;
+    return true;
 }
 
 // A header value may not carry line breaks or NUL: it would smuggle further headers into the
@@ -155,7 +166,7 @@ void M3uAccumulator::applyVlcOption(QByteArrayView rest)
     if (eq < 0) return;
     const QByteArrayView name = M3uParser::trimmed(rest.first(eq));
     const QByteArrayView value = M3uParser::trimmed(rest.sliced(eq + 1));
-    if (value.isEmpty() || !isSafeHeaderValue(value)) return;
+    if (value.isEmpty() || !isSafeOptionName(name) || !isSafeHeaderValue(value)) return;
     if (equalsIgnoringAsciiCase(name, "http-user-agent"))
         m_pending.userAgent = m_decoder.decode(value);
     else if (equalsIgnoringAsciiCase(name, "http-referrer"))

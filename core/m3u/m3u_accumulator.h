@@ -2,7 +2,7 @@
 
 #include "core/m3u/category_refiner.h"
 #include "core/m3u/m3u_parser.h"
-#include "core/m3u/utf8_decoder.h"
+#include "core/util/utf8_decoder.h"
 #include "core/models/channel.h"
 #include "core/models/playlist.h"
 

@@ -2,6 +2,17 @@
 
 #include <cstring>
 
+namespace {
+
+// The length a line counts against the bound: the CR of a CR LF is not part of it, so a CR LF
+// file parses exactly like its LF twin.
+qsizetype countedLength(const char* start, qsizetype length)
+{
+    return length > 0 && start[length - 1] == '\r' ? length - 1 : length;
+}
+
+} // namespace
+
 M3uChunkedParser::M3uChunkedParser(std::optional<qint64> cap, M3uAccumulator::Sink sink,
                                    std::unique_ptr<CategoryRefiner> refiner, qsizetype maxLineBytes)
     : m_accumulator(cap, std::move(sink), std::move(refiner)), m_maxLineBytes(maxLineBytes)
@@ -25,7 +36,8 @@ void M3uChunkedParser::add(QByteArrayView chunk)
     if (!m_tail.isEmpty()) {
         // Only the first line straddles the chunks; the rest is parsed in place.
         const qsizetype first = block.indexOf('\n');
-        if (m_tail.size() + first > m_maxLineBytes) {
+        const bool endsInCr = first > 0 ? block[first - 1] == '\r' : m_tail.endsWith('\r');
+        if (m_tail.size() + first - (endsInCr ? 1 : 0) > m_maxLineBytes) {
             ++m_overlong;
         } else {
             m_tail.append(block.first(first));
@@ -41,7 +53,10 @@ void M3uChunkedParser::add(QByteArrayView chunk)
 PlaylistPtr M3uChunkedParser::finish()
 {
     if (!m_tail.isEmpty()) {
-        m_accumulator.addLine(m_tail);
+        if (countedLength(m_tail.constData(), m_tail.size()) > m_maxLineBytes)
+            ++m_overlong;
+        else
+            m_accumulator.addLine(m_tail);
         m_tail.clear();
     }
     m_skipping = false;
@@ -57,7 +72,7 @@ void M3uChunkedParser::addLines(QByteArrayView block)
         const auto* lf = static_cast<const char*>(std::memchr(start, '\n', size_t(end - start)));
         if (!lf) lf = end;
         const qsizetype length = lf - start;
-        if (length > m_maxLineBytes)
+        if (countedLength(start, length) > m_maxLineBytes)
             ++m_overlong;
         else
             m_accumulator.addLine(QByteArrayView(start, length));
@@ -68,7 +83,8 @@ void M3uChunkedParser::addLines(QByteArrayView block)
 void M3uChunkedParser::keepTail(QByteArrayView bytes)
 {
     if (bytes.isEmpty()) return;
-    if (m_tail.size() + bytes.size() > m_maxLineBytes) {
+    // One byte more than the bound may wait: it can be the CR of a CR LF.
+    if (m_tail.size() + bytes.size() > m_maxLineBytes + 1) {
         ++m_overlong;
         m_tail = QByteArray(); // give the memory back
         m_skipping = true;

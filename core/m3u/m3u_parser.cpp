@@ -1,6 +1,6 @@
 #include "core/m3u/m3u_parser.h"
 
-#include "core/m3u/utf8_decoder.h"
+#include "core/util/utf8_decoder.h"
 
 #include "core/models/text_rules.h"
 

@@ -1,5 +1,7 @@
 #include "core/models/playlist_binary_format.h"
 
+#include "core/util/utf8_decoder.h"
+
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -12,8 +14,10 @@ namespace {
 // Deflate cannot expand its input more than 1032 times; with the block length in front of
 // every block this bounds what a file can still hold.
 constexpr quint64 kMaxExpansion = 1032;
-// Longest text accepted from a snapshot (QString's own limit is near 2^30 characters).
-constexpr quint64 kMaxStringBytes = quint64(1) << 30;
+// Longest text accepted from a snapshot: a text comes from one line of at most 16 MiB (or one
+// panel reply element of at most that), and decoding turns each byte into at most three bytes
+// of UTF-8 (a malformed byte becomes U+FFFD). A hostile file cannot ask for more.
+constexpr quint64 kMaxStringBytes = quint64(3 * 16) << 20;
 
 bool isAscii(QStringView text)
 {
@@ -331,7 +335,8 @@ qint64 PlaylistBinaryIn::count64()
 
 QString PlaylistBinaryIn::decode(const char* data, qsizetype size) const
 {
-    return QString::fromUtf8(data, size);
+    // Keeps a leading U+FEFF, which QString::fromUtf8 would drop.
+    return decodeUtf8(QByteArrayView(data, size));
 }
 
 std::optional<QString> PlaylistBinaryIn::string()
@@ -339,13 +344,14 @@ std::optional<QString> PlaylistBinaryIn::string()
     const quint64 code = varint();
     if (code == 0) return std::nullopt;
     const quint64 size = code - 1;
+    if (size > kMaxStringBytes) throw PlaylistBinaryFormatError("texto demasiado largo");
     if (size <= quint64(m_len - m_pos)) {
         const char* data = m_block.get() + m_pos;
         m_pos += qsizetype(size);
         return decode(data, qsizetype(size));
     }
     // The text continues in the next blocks.
-    if (size > kMaxStringBytes || size > remainingBound()) throw PlaylistBinaryFormatError("fin inesperado");
+    if (size > remainingBound()) throw PlaylistBinaryFormatError("fin inesperado");
     m_scratch.clear();
     m_scratch.reserve(qsizetype(std::min<quint64>(size, kPlaylistBinaryBlockSize * 4)));
     qsizetype left = qsizetype(size);

@@ -1,5 +1,7 @@
 #include "core/models/text_rules.h"
 
+#include <unicode/ustring.h>
+
 QStringView trimText(QStringView text)
 {
     qsizetype begin = 0;
@@ -20,6 +22,35 @@ QString trimText(const QString& text)
 
 QString lowerCased(QStringView text)
 {
-    // Qt maps each character on its own with the full mapping (U+0130 becomes two units).
+    const qsizetype size = text.size();
+    char16_t bits = 0;
+    for (const QChar c : text)
+        bits |= c.unicode();
+    if (bits < 0x80) {
+        QString out(size, Qt::Uninitialized);
+        QChar* o = out.data();
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t c = text[i].unicode();
+            o[i] = QChar(c >= 'A' && c <= 'Z' ? char16_t(c + 0x20) : c);
+        }
+        return out;
+    }
+    // ICU's full mapping in the root locale: linear in the length (QString::toLower is not when
+    // characters grow), with the final-sigma rule.
+    static_assert(sizeof(UChar) == sizeof(QChar));
+    QString out(size + 16, Qt::Uninitialized);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length =
+            u_strToLower(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+                         reinterpret_cast<const UChar*>(text.utf16()), int32_t(size), "", &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(length);
+            continue;
+        }
+        if (U_FAILURE(status)) break;
+        out.truncate(length);
+        return out;
+    }
     return text.toString().toLower();
 }

@@ -69,6 +69,7 @@ QStringView trimText(QStringView text);
 // Same, as a QString that shares the buffer of `text` when nothing had to be removed.
 QString trimText(const QString& text);
 
-// The full Unicode lower-case mapping applied to each character on its own, independent of
-// any locale: U+0130 becomes "i" and U+0307, a final capital sigma becomes "σ" like any other.
+// The full Unicode lower-case mapping, independent of any locale: U+0130 becomes "i" and
+// U+0307, and a capital sigma at the end of a word becomes the final "ς". Linear in the length.
+// Every rule that lower-cases goes through here.
 QString lowerCased(QStringView text);

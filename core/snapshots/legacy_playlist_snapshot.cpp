@@ -9,12 +9,15 @@
 
 #include <simdjson.h>
 
+#include <cmath>
+
 
 #include "core/models/catalog.h"
 #include "core/models/playlist_binary_writer.h"
 #include "core/snapshots/snapshot_files.h"
 #include "core/util/console_log.h"
 #include "core/util/gzip.h"
+#include "core/util/utf8_decoder.h"
 
 namespace {
 
@@ -29,7 +32,7 @@ QString textOf(element value)
 {
     std::string_view text;
     if (value.get_string().get(text)) throw BadDocument{};
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return decodeUtf8(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 std::optional<QString> optionalText(element value)
@@ -44,7 +47,9 @@ std::optional<qint64> optionalNumber(element value)
     int64_t whole = 0;
     if (!value.get_int64().get(whole)) return qint64(whole);
     double real = 0;
-    if (!value.get_double().get(real) && real == double(qint64(real))) return qint64(real);
+    // In range before the cast (a cast of a value outside 64 bits is undefined); NaN fails too.
+    if (!value.get_double().get(real) && real >= -0x1p63 && real < 0x1p63 && real == std::trunc(real))
+        return qint64(real);
     throw BadDocument{};
 }
 
@@ -110,7 +115,7 @@ ChannelPtr entryFrom(element value)
         }
         if (!extra.at_key("h").get(part)) {
             for (auto [key, headerValue] : objectOf(part))
-                channel->headers.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), textOf(headerValue));
+                channel->headers.insert(decodeUtf8(QByteArrayView(key.data(), qsizetype(key.size()))), textOf(headerValue));
         }
         if (!extra.at_key("c").get(part)) channel->country = optionalText(part);
         if (!extra.at_key("l").get(part)) channel->language = optionalText(part);
@@ -184,7 +189,7 @@ PlaylistPtr buildPlaylist(element root)
 
     QMap<QString, QString> attributes;
     for (auto [key, value] : objectOf(field(document, "attrs")))
-        attributes.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), textOf(value));
+        attributes.insert(decodeUtf8(QByteArrayView(key.data(), qsizetype(key.size()))), textOf(value));
 
     qint64 omitted = 0;
     element omittedValue;

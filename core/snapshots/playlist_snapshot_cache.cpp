@@ -21,10 +21,14 @@ QCoro::Task<std::optional<PlaylistSnapshot>> FilePlaylistSnapshotCache::read(QSt
     const QString path = *pathFor(cacheKey);
     if (!QFileInfo::exists(path)) {
         if (!QFileInfo::exists(snapshot_files::legacyPathOf(path))) co_return std::nullopt;
-        if (!co_await convertLegacySnapshot(path)) co_return std::nullopt;
+        // Tasks are named before they are awaited: GCC 12 destroys temporaries of a co_await
+        // expression twice.
+        QCoro::Task<bool> converting = convertLegacySnapshot(path);
+        if (!co_await converting) co_return std::nullopt;
     }
     const QDateTime savedAt = QFileInfo(path).lastModified();
-    PlaylistPtr playlist = co_await readPlaylistSnapshot(path);
+    QCoro::Task<PlaylistPtr> reading = readPlaylistSnapshot(path);
+    PlaylistPtr playlist = co_await reading;
     if (!playlist) co_return std::nullopt;
     co_return PlaylistSnapshot{std::move(playlist), savedAt};
 }
@@ -63,7 +67,8 @@ QCoro::Task<PlaylistPtr> readPlaylistSnapshot(QString path)
 {
     QElapsedTimer stopwatch;
     stopwatch.start();
-    PlaylistPtr playlist = co_await readPlaylistBinary(path);
+    QCoro::Task<PlaylistPtr> reading = readPlaylistBinary(path);
+    PlaylistPtr playlist = co_await reading;
     consoleLine(QStringLiteral("Copia de la lista leída: %1 entradas en %2 ms")
                     .arg(playlist ? QString::number(playlist->channels().size()) : QStringLiteral("null"))
                     .arg(stopwatch.elapsed()));

@@ -46,19 +46,19 @@ QString decodeSegment(const QString& segment)
     if (!segment.contains(QLatin1Char('%'))) return segment;
     QByteArray bytes;
     bytes.reserve(segment.size());
+    qsizetype plainFrom = 0; // runs between escapes are encoded whole, surrogate pairs intact
     for (qsizetype i = 0; i < segment.size(); ++i) {
-        const QChar c = segment.at(i);
-        if (c != QLatin1Char('%')) {
-            bytes += QStringView(&segment.constData()[i], 1).toUtf8();
-            continue;
-        }
+        if (segment.at(i) != QLatin1Char('%')) continue;
+        bytes += QStringView(segment).sliced(plainFrom, i - plainFrom).toUtf8();
         if (i + 2 >= segment.size()) return segment;
         const int hi = hexValue(segment.at(i + 1));
         const int lo = hexValue(segment.at(i + 2));
         if (hi < 0 || lo < 0) return segment;
         bytes += char(hi * 16 + lo);
         i += 2;
+        plainFrom = i + 1;
     }
+    bytes += QStringView(segment).sliced(plainFrom).toUtf8();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString decoded = decoder.decode(bytes);
     return decoder.hasError() ? segment : decoded;

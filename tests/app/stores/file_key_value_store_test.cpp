@@ -138,3 +138,17 @@ TEST(MemoryStore, CompletesAtOnce)
     EXPECT_TRUE(removal.isReady());
     EXPECT_EQ(store.getString(QStringLiteral("k")), std::nullopt);
 }
+
+TEST_F(FileKeyValueStoreTest, ATextThatBeginsWithAByteOrderMarkReadsBackWhole)
+{
+    const QString value = QStringLiteral("\uFEFFv\uFEFF");
+    auto store = openStore();
+    runTask(store->setString(QStringLiteral("\uFEFFk"), value));
+    auto reopened = openStore();
+    EXPECT_EQ(reopened->getString(QStringLiteral("\uFEFFk")), value);
+
+    // A file whose strings hold the mark raw, as other writers leave it.
+    writeFile(QStringLiteral("raw.json"), "\xEF\xBB\xBF{\"k\":\"\xEF\xBB\xBFv\"}");
+    auto raw = openStore(QStringLiteral("raw.json"));
+    EXPECT_EQ(raw->getString(QStringLiteral("k")), QStringLiteral("\uFEFFv"));
+}

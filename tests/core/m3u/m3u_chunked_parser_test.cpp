@@ -113,6 +113,13 @@ TEST(M3uChunkedParser, BuildsEntriesAlikeForEveryChunking)
          "#EXTVLCOPT:http-user-agent=Good\n#EXTVLCOPT:http-user-agent=a\rX-Evil: 1\n"
          "#EXTVLCOPT:http-referrer=r\x01\n#EXTVLCOPT:http-referrer=a\0b\nhttp://h/12\n"sv,
          {"name=http://h/12 | url=http://h/12 | Referer:r\x01 | User-Agent:Good"}},
+        {"option names holding a control character are dropped, never read past",
+         "#EXTVLCOPT:http-user-agent\0=x\n#EXTVLCOPT:http-referrer\x01=y\n#EXTVLCOPT:http-user-agen=z\n"
+         "#EXTVLCOPT:http-user-agent-x=w\nhttp://h/12b\n"sv,
+         {"name=http://h/12b | url=http://h/12b"}},
+        {"a truncated UTF-8 sequence is one replacement character",
+         "#EXTINF:-1 group-title=\"G\xE2\x80\",A\xE2\x80" "B\nhttp://h/12c\n",
+         {"name=A\xEF\xBF\xBD" "B | url=http://h/12c | group=G\xEF\xBF\xBD"}},
         {"two URL lines in a row",
          "#EXTINF:-1 tvg-id=\"1\",One\nhttp://h/a\nhttp://h/b\n",
          {"name=One | url=http://h/a | id=1", "name=http://h/b | url=http://h/b"}},
@@ -153,11 +160,11 @@ TEST(M3uChunkedParser, BuildsEntriesAlikeForEveryChunking)
          "a\",Caf\xC3\xA9 \xF0\x9F\x98\x80\nhttp://h/\xE2\x82\xAC\n",
          {"name=Caf\xC3\xA9 \xF0\x9F\x98\x80 | url=http://h/\xE2\x82\xAC | group=Espa\xC3\xB1"
           "a"}},
-        {"malformed UTF-8 is replaced",
+        {"malformed UTF-8 is replaced, once per maximal subpart",
          "#EXTINF:-1,A\xFF"
          "B\xE2\x82\nu\xC3\n",
          {"name=A\xEF\xBF\xBD"
-          "B\xEF\xBF\xBD\xEF\xBF\xBD | url=u\xEF\xBF\xBD"}},
+          "B\xEF\xBF\xBD | url=u\xEF\xBF\xBD"}},
         {"no final line feed", "#EXTINF:-1,Last\nhttp://h/15", {"name=Last | url=http://h/15"}},
     };
     for (const Case& c : cases) {
@@ -285,6 +292,10 @@ TEST(M3uChunkedParser, SkipsAndCountsOverlongLines)
         {longLine + longLine, {}, 1}, // no line feed at all
         {longLine + "\r\n" + longLine + "\nhttp://h/c", {"name=http://h/c | url=http://h/c"}, 2},
         {"0123456789abcdef\n", {"name=0123456789abcdef | url=0123456789abcdef"}, 0}, // exactly the bound
+        // The CR of a CR LF does not count: the same line with CR LF, and at the very end.
+        {"0123456789abcdef\r\n", {"name=0123456789abcdef | url=0123456789abcdef"}, 0},
+        {"x\n0123456789abcdef\r", {"name=x | url=x", "name=0123456789abcdef | url=0123456789abcdef"}, 0},
+        {"0123456789abcdefg\r\n", {}, 1},
     };
     for (const Case& c : cases) {
         for (qsizetype chunk : kChunkSizes) {

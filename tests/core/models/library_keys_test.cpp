@@ -73,6 +73,23 @@ TEST(ContentKindAndKey, LongUrlsStayLinear)
     EXPECT_EQ(contentKindOfUrl(longQuery), ContentKind::movie);
 }
 
+TEST(SeriesKeys, CapitalAndSmallGreekTitlesShareTheirKey)
+{
+    // "ΟΔΟΣ S01E01" and "οδος S01E02" are episodes of one series.
+    const QString capital = QString::fromUtf8("\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3");
+    const QString small = QString::fromUtf8("\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82");
+    EXPECT_EQ(showKey(capital), showKey(small));
+}
+
+TEST(SeriesKeys, CharactersThatGrowWhenLowerCasedStayLinear)
+{
+    // Each U+0130 becomes two characters; 400,000 of them once took seconds.
+    const QString title(400000, QChar(0x130));
+    const QString key = normalizeSeriesTitle(title);
+    ASSERT_EQ(key.size(), 800000);
+    EXPECT_EQ(key.first(4), QStringLiteral("i\u0307i\u0307"));
+}
+
 TEST(SeriesKeys, TrimLowerCaseAndCollapseWhiteSpace)
 {
     struct Case {
@@ -92,7 +109,9 @@ TEST(SeriesKeys, TrimLowerCaseAndCollapseWhiteSpace)
          "b"},
         {"\xC4\xB0stanbul", "i\xCC\x87stanbul"},
         {"\xC3\x89LITE \xC3\x96ZEL", "\xC3\xA9lite \xC3\xB6zel"},
-        {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83"}, // no final form
+        {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"}, // final sigma
+        {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 \xCE\xA3\xCE\x91", // final only where a word ends
+         "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82 \xCF\x83\xCE\xB1"},
         {"\xD0\x9C\xD0\x90\xD0\xA8\xD0\x90", "\xD0\xBC\xD0\xB0\xD1\x88\xD0\xB0"},
         {"", ""},
     };

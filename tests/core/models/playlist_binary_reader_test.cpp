@@ -142,6 +142,36 @@ TEST(PlaylistBinaryReader, DamagedFilesGiveNothing)
         EXPECT_EQ(readBytes(file), nullptr) << what;
 }
 
+TEST(PlaylistBinaryReader, TextsKeepALeadingByteOrderMark)
+{
+    const QString name = QStringLiteral("\uFEFFA");
+    const QString group = QStringLiteral("\uFEFFG");
+    const Playlist playlist({entry(name, QStringLiteral("\uFEFFu"), group)});
+    for (const QByteArray& file : {writeV4(playlist), writeV3(playlist)}) {
+        const PlaylistPtr read = readBytes(file);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->channels()[0]->name, name);
+        EXPECT_EQ(read->channels()[0]->url, QStringLiteral("\uFEFFu"));
+        EXPECT_EQ(read->channels()[0]->group, group);
+    }
+}
+
+TEST(PlaylistBinaryReader, ATextLongerThanAnyLineIsRefused)
+{
+    // 49 MiB of one letter compress to a few hundred KiB: the reader must not take it.
+    const qsizetype size = qsizetype(49) << 20;
+    QByteArray record = bytes("56584c33 04");
+    quint64 code = quint64(size) + 1;
+    while (code >= 0x80) {
+        record += char(0x80 | (code & 0x7F));
+        code >>= 7;
+    }
+    record += char(code);
+    record += QByteArray(size, 'a');
+    record += bytes("02 75 00 00 00 00 00 00 00");
+    EXPECT_EQ(readBytes(assembleV4(record, kHeader4, kCatalog, 1)), nullptr);
+}
+
 class PlaylistBinaryReaderFile : public TempDirTest {};
 
 TEST_F(PlaylistBinaryReaderFile, ReadsOnAWorkerAndGivesTheFinishedPlaylist)

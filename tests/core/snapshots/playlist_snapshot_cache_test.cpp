@@ -210,6 +210,9 @@ TEST(LegacySnapshot, UnsoundDocumentsGiveNothing)
         R"({"v":1,"ch":[[1,"u",null,null,null,null,null]],"series":[],"seriesCats":[],"live":[],"liveCats":[],"movies":[],"movieCats":[],"epg":[],"attrs":{},"order":[]})",
         "[1,2,3]",
         "{\"v\":1,\"ch\":[[\"\xff\",\"u\",null,null,null,null,null]]}",
+        // Numbers beyond 64 bits, for a channel number, are refused rather than cast.
+        R"({"v":1,"ch":[["n","u",null,null,null,null,1e300]],"series":[],"seriesCats":[],"live":[],"liveCats":[],"movies":[],"movieCats":[],"epg":[],"attrs":{},"order":[]})",
+        R"({"v":1,"ch":[["n","u",null,null,null,null,-9.3e18]],"series":[],"seriesCats":[],"live":[],"liveCats":[],"movies":[],"movieCats":[],"epg":[],"attrs":{},"order":[]})",
     };
     for (const char* document : documents) EXPECT_EQ(playlistFromJson(QByteArray(document)), nullptr) << document;
 

@@ -43,6 +43,9 @@ TEST(XtreamApi, RecognisesStreamUrls)
         {QStringLiteral("http://h/live/john%20doe/p%C3%A9+x/1.ts"), Api{"http://h", "john doe", "pé+x"}},
         {QStringLiteral("http://h/live/50%/p%zz/1.ts"), Api{"http://h", "50%", "p%zz"}},
         {QStringLiteral("http://h/live/a%FF/p/1.ts"), Api{"http://h", "a%FF", "p"}},
+        // A character outside the basic plane next to an escape keeps both of its halves.
+        {QString::fromUtf8("http://h/live/a%20b\xF0\x9F\x98\x80/\xF0\x9F\x98\x80%21/1.ts"),
+         Api{"http://h", QString::fromUtf8("a b\xF0\x9F\x98\x80"), QString::fromUtf8("\xF0\x9F\x98\x80!")}},
         {QStringLiteral("http://h/live/u/p"), std::nullopt},
         {QStringLiteral("http://h/timeshift/u/p/60/2024-01-01:10-00/1.ts"), std::nullopt},
         {QStringLiteral("http://h/streaming/u/p/1.ts"), std::nullopt},

@@ -4,8 +4,12 @@
 #include <QString>
 #include <QStringDecoder>
 
-// Decodes UTF-8 with every malformed sequence replaced by U+FFFD, keeping a byte order mark
-// where it stands (it is part of the text). Holds no state between calls.
+// UTF-8 as outside data is decoded everywhere: each maximal subpart of an ill-formed sequence
+// becomes one U+FFFD (the Unicode standard's practice, so "A\xE2\x80B" is "A\uFFFDB"), and a
+// byte order mark stays where it stands (it is part of the text).
+QString decodeUtf8(QByteArrayView bytes);
+
+// The same, reusing its buffers from call to call. Holds no state between calls.
 class Utf8Decoder {
 public:
     QString decode(QByteArrayView bytes);

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include "core/util/utf8_decoder.h"
+
+TEST(Utf8Decoder, OneReplacementPerMaximalSubpartAndTheByteOrderMarkStays)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"truncated three-byte sequence", "A\xE2\x80" "B", u"A\uFFFDB"},
+        {"truncated four-byte sequence at the end", "A\xF0\x9F\x98", u"A\uFFFD"},
+        {"lone continuation bytes", "\x80\xBF", u"\uFFFD\uFFFD"},
+        {"overlong form", "\xC0\xAF" "x", u"\uFFFD\uFFFDx"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"lead without its last byte before ASCII", "\xF0\x9F\x98" "A\xC3", u"\uFFFDA\uFFFD"},
+        {"well-formed text next to a fault", "\xC3\xA9\xF0\x9F\x98\x80\xFF", u"\u00E9\U0001F600\uFFFD"},
+        {"byte order mark at the start", "\xEF\xBB\xBF" "A", u"\uFEFFA"},
+        {"byte order mark beside a fault", "\xEF\xBB\xBF\xFF", u"\uFEFF\uFFFD"},
+        {"empty", "", u""},
+    };
+    for (const Case& c : cases) {
+        // Not fromStdU16String: it would take a leading U+FEFF for a byte order indicator.
+        const QString expected(reinterpret_cast<const QChar*>(c.text.data()), qsizetype(c.text.size()));
+        EXPECT_EQ(decodeUtf8(c.bytes), expected) << c.what;
+        Utf8Decoder decoder;
+        EXPECT_EQ(decoder.decode(c.bytes), expected) << c.what;
+        EXPECT_EQ(decoder.decodeScratch(c.bytes), expected) << c.what;
+    }
+}
