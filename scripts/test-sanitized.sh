@@ -2,8 +2,8 @@
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs every
 # test there. Not part of CI: run it before landing changes to loaders, parsers and coroutines.
 #   scripts/test-sanitized.sh [ctest options...]     e.g. -R core/  or  -j2
-# Leak detection is off by default (Qt and the graphics stack keep allocations to the end);
-# turn it on with ASAN_OPTIONS=detect_leaks=1 in the environment.
+# Leak detection is off (Qt and the graphics stack keep allocations to the end); the asan test
+# preset holds the sanitizer options.
 set -euo pipefail
 started=$(date +%s)
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
