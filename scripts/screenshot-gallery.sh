@@ -23,3 +23,4 @@ shoot gallery-desktop
 shoot gallery-desktop-dialog --gallery-dialog=danger
 shoot gallery-television --television
 shoot gallery-television-dialog --television --gallery-dialog=fields
+shoot gallery-lite-suggestion --gallery-dialog=lite-suggestion

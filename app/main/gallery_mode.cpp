@@ -20,7 +20,10 @@ GalleryOptions parseGalleryOptions(const QStringList& arguments)
             options.television = true;
         else if (argument.startsWith(QLatin1String("--gallery-dialog=")))
             options.openDialog = argument.section(QLatin1Char('='), 1);
-        else if (argument.startsWith(QLatin1String("--screenshot=")))
+        else if (argument.startsWith(QLatin1String("--gallery-size="))) {
+            const QStringList sides = argument.section(QLatin1Char('='), 1).split(QLatin1Char('x'));
+            if (sides.size() == 2) options.size = QSize(sides[0].toInt(), sides[1].toInt());
+        } else if (argument.startsWith(QLatin1String("--screenshot=")))
             options.screenshotPath = argument.section(QLatin1Char('='), 1);
     }
     return options;
@@ -34,6 +37,7 @@ bool startGallery(QQmlApplicationEngine& engine, const GalleryOptions& options)
     if (engine.rootObjects().isEmpty()) return false;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!window) return false;
+    if (options.size.isValid() && !options.size.isEmpty()) window->resize(options.size);
     if (options.screenshotPath.isEmpty()) return true;
 
     // Save once the first frames are out and a requested dialog has finished opening (software

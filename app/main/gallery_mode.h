@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -7,12 +8,14 @@ class QQmlApplicationEngine;
 
 // The developer gallery of the theme and dialogs, started with --gallery instead of the main
 // window. --television shows the remote-control variant, --gallery-dialog=KEY opens one dialog
-// on top, and --screenshot=PATH saves the rendered window as a PNG and quits.
+// on top, --gallery-size=WxH sizes the window and --screenshot=PATH saves the rendered window as
+// a PNG and quits.
 struct GalleryOptions {
     bool requested = false;
     bool television = false;
     QString openDialog;
     QString screenshotPath;
+    QSize size;
 };
 
 GalleryOptions parseGalleryOptions(const QStringList& arguments);

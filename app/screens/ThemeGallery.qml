@@ -67,6 +67,12 @@ AppWindow {
     }
 
     function openVariant(key) {
+        if (key === "lite-suggestion") {
+            const lite = liteSuggestionComponent.createObject(gallery.contentItem)
+            lite.finished.connect(r => gallery.lastResult = r)
+            lite.open()
+            return lite
+        }
         const v = variant(key)
         if (!v) return null
         const dialog = dialogComponent.createObject(gallery.contentItem, {
@@ -90,6 +96,13 @@ AppWindow {
     Component {
         id: dialogComponent
         ReaderAlertDialog {
+            destroyOnClose: true
+            onOpened: gallery.settled = true
+        }
+    }
+    Component {
+        id: liteSuggestionComponent
+        LiteSuggestionDialog {
             destroyOnClose: true
             onOpened: gallery.settled = true
         }
@@ -161,6 +174,22 @@ AppWindow {
                 AppTextField { width: 260; placeholderText: "Playlist name" }
                 AppTextField { width: 260; text: "not a link"; error: true }
                 AppTextField { width: 260; placeholderText: "Kit field"; kit: true }
+            }
+
+            Row {
+                spacing: 12
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Lite mode offer"
+                    color: Theme.secondaryText
+                    font.pixelSize: Theme.app.type.bodySmall
+                }
+                AppButton {
+                    objectName: "open-lite-suggestion"
+                    text: "Open"
+                    kind: "text"
+                    onClicked: gallery.openVariant("lite-suggestion")
+                }
             }
 
             Text {

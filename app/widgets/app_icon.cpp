@@ -82,6 +82,12 @@ const std::map<QString, Glyph>& glyphs()
              polyline(p, {{7, 10}, {12, 15}, {17, 10}});
              p.drawLine(QPointF(5, 19.5), QPointF(19, 19.5));
          }},
+        {QStringLiteral("speed"),
+         [](QPainter& p) {
+             p.drawArc(QRectF(3, 5, 18, 18), -30 * 16, 240 * 16);
+             p.drawLine(QPointF(12, 14), QPointF(16.5, 9));
+             dot(p, 12, 14);
+         }},
         {QStringLiteral("tv"),
          [](QPainter& p) {
              p.drawRoundedRect(QRectF(3, 5, 18, 12), 2, 2);

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "app/tv/television_scope.h"
@@ -15,8 +16,10 @@
 // A window built from QML text that imports the program's module, shown offscreen.
 class QmlWindow {
 public:
-    explicit QmlWindow(const QByteArray& qml)
+    // `prepare` runs on the engine before the window is created (context properties, say).
+    explicit QmlWindow(const QByteArray& qml, const std::function<void(QQmlEngine&)>& prepare = {})
     {
+        if (prepare) prepare(m_engine);
         // The module's qmldir lives at qrc:/Vexilo/.
         m_engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&m_engine);

@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// Offers lite mode on a device that keeps freezing. "Turn on" closes with true and has the
+// focus from the start, "Not now" closes with false.
+ReaderAlertDialog {
+    id: dialog
+    objectName: "lite-suggestion"
+    icon: "speed"
+    tone: "info"
+    maxWidth: 460
+    title: l10n.liteSuggestTitle
+    text: l10n.liteSuggestBody
+    actions: [
+        AppButton {
+            objectName: "lite-suggestion-no"
+            text: l10n.liteSuggestNo
+            kind: "text"
+            onClicked: dialog.done(false)
+        },
+        AppButton {
+            id: yes
+            objectName: "lite-suggestion-yes"
+            text: l10n.liteSuggestYes
+            kind: "filled"
+            onClicked: dialog.done(true)
+        }
+    ]
+    onOpened: yes.forceActiveFocus()
+}
