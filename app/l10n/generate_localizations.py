@@ -11,7 +11,8 @@ A template declaration may instead be an object that also states a same-text rul
 {"values": "...", "sameAs": "otherKey", "except": "es, it"} gives the key the texts of otherKey
 in every language but the excepted ones; "sameAs": "otherKey.count" the forms of the choice on
 count inside otherKey; "sameInEveryLanguage": true the template's text in every language. The
-texts stay written in every file, and a table that breaks a rule is an error.
+texts stay written in every file, and a table that breaks a rule is an error. "unused": "seconds"
+names values that every text leaves out on purpose (the accessor still takes them).
 
 Message syntax: literal text with {name} where a value goes; {name, plural, one{...} other{...}}
 chooses a form by a count, {name, select, a{...} other{...}} by a text. A backslash escapes
@@ -252,7 +253,7 @@ class SameTextRule:
         self.excepted = excepted  # languages the rule leaves free
 
 
-DECLARATION_FIELDS = ("values", "sameAs", "except", "sameInEveryLanguage")
+DECLARATION_FIELDS = ("values", "sameAs", "except", "sameInEveryLanguage", "unused")
 
 
 def parse_template_declaration(declaration):
@@ -289,6 +290,21 @@ def parse_template_declaration(declaration):
     return values, SameTextRule(target, part, every, excepted)
 
 
+def parse_unused(declaration, values):
+    """The values that every text leaves out on purpose, from "unused": "name, ..."."""
+    if not isinstance(declaration, dict) or "unused" not in declaration:
+        return set()
+    text = declaration["unused"]
+    if not isinstance(text, str):
+        raise CatalogueError("\"unused\" must list value names as a text such as \"seconds\"")
+    names = [n.strip() for n in text.split(",") if n.strip()]
+    declared = {v.name for v in values}
+    for name in names:
+        if name not in declared:
+            raise CatalogueError("\"unused\" names %s, which is not a declared value" % name)
+    return set(names)
+
+
 def canonical_text(nodes, names):
     """The message in one spelling, values renamed by names, so equal texts compare equal."""
     out = []
@@ -319,6 +335,7 @@ class Message:
         self.values = []
         self.declaration = None
         self.same = None  # SameTextRule or None
+        self.unused = set()  # values no text shows, on purpose
         self.texts = {}  # language -> source text
         self.nodes = {}  # language -> parsed nodes
 
@@ -416,6 +433,7 @@ class Checker:
                     if values is not None:
                         message.values = parse_declaration(values)
                         message.declaration = values
+                    message.unused = parse_unused(declaration, message.values)
                 except CatalogueError as e:
                     self.error(template_path, "%s: %s" % (entry, e))
                     continue
@@ -571,10 +589,15 @@ class Checker:
                 if not any(k == "other" for k, _ in node.branches):
                     self.error(where, "select on %s has no other case" % node.name)
                     ok = False
-        unused = [v.name for v in message.values if v.name not in used]
+        unused = [v.name for v in message.values if v.name not in used | message.unused]
         if unused:
             self.error(where, "value names differ between languages: the text does not use %s"
                        % ", ".join(unused))
+            ok = False
+        shown = sorted(used & message.unused)
+        if shown:
+            self.error(where, "the text uses %s, which %s.json declares unused"
+                       % (", ".join(shown), TEMPLATE_LANGUAGE))
             ok = False
         return ok
 

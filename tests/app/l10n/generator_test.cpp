@@ -121,6 +121,15 @@ TEST_F(GeneratorTest, RejectsEveryInconsistency)
          "en.json: a23: sameAs a1.count: a23 must take one value"},
         {"unknown declaration field", R"({"a24": "A", "@a24": {"same": "a1"}})", R"({"a24": "А"})",
          "en.json: a24: unknown declaration field same"},
+        {"value declared unused but shown",
+         R"({"a25": "{n} s", "@a25": {"values": "n: integer", "unused": "n"}})", R"({"a25": "{n} с"})",
+         "ru.json: a25: the text uses n, which en.json declares unused"},
+        {"unused value that is not declared",
+         R"({"a26": "A", "@a26": {"values": "n: integer", "unused": "m"}})", R"({"a26": "А"})",
+         "en.json: a26: \"unused\" names m, which is not a declared value"},
+        {"another value dropped beside an unused one",
+         R"({"a27": "A", "@a27": {"values": "n: integer, m: integer", "unused": "n"}})", R"({"a27": "А"})",
+         "ru.json: a27: value names differ between languages: the text does not use m"},
     };
     int number = 0;
     for (const Case& c : cases) {

@@ -50,7 +50,6 @@ TEST(GuideTextsTest, TellingRowsOfEveryLanguage)
         EXPECT_TRUE(l10n.guideTimeRangeInCategory("20:00", "21:30", "News")
                         .startsWith(l10n.guideTimeRange("20:00", "21:30") + utf8(" · ")))
             << row.language;
-        EXPECT_EQ(l10n.guideRemindersTooltip(), l10n.guideRemindersTitle()) << row.language;
     }
 }
 

@@ -153,18 +153,3 @@ TEST(HomeTextsTest, DateShapesAndRuntimes)
     EXPECT_EQ(table("en").homeRuntimeHoursMinutes(2, 5), "2 h 5 min");
     EXPECT_EQ(table("fr").homeRuntimeHoursMinutes(2, 5), utf8("2\u00A0h 5\u00A0min"));
 }
-
-TEST(HomeTextsTest, FavoritesShareTheGalleryWordWhereTheLanguageAgrees)
-{
-    for (const AppLocale& locale : supportedAppLocales()) {
-        const AppLocalizations& l10n = lookupAppLocalizations(locale);
-        const QString language = l10n.localeName();
-        EXPECT_EQ(l10n.categoryFavoritesChannels(), l10n.galleryFavorites()) << language.toStdString();
-        EXPECT_EQ(l10n.categoryFavoritesMovies() == l10n.galleryFavorites(), language != "es")
-            << language.toStdString();
-        EXPECT_EQ(l10n.categoryFavoritesSeries() == l10n.galleryFavorites(),
-                  language != "es" && language != "it" && language != "pt")
-            << language.toStdString();
-        EXPECT_EQ(l10n.categoryListTitle(), l10n.homeCategoriesMenuTooltip()) << language.toStdString();
-    }
-}
