@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QStringView>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -15,11 +17,23 @@ public:
 
 class ByteArraySink final : public ByteSink {
 public:
-    void write(std::string_view bytes) override { m_bytes.append(bytes.data(), qsizetype(bytes.size())); }
-    QByteArray& bytes() { return m_bytes; }
+    void write(std::string_view bytes) override
+    {
+        // Grown by doubling, by hand: appending to a large QByteArray may copy it every time.
+        const qsizetype need = m_used + qsizetype(bytes.size());
+        if (need > m_bytes.size()) m_bytes.resize(std::max(need, m_bytes.size() * 2));
+        std::memcpy(m_bytes.data() + m_used, bytes.data(), bytes.size());
+        m_used = need;
+    }
+    QByteArray& bytes()
+    {
+        m_bytes.resize(m_used);
+        return m_bytes;
+    }
 
 private:
     QByteArray m_bytes;
+    qsizetype m_used = 0;
 };
 
 // Writes JSON text in pieces, buffered, into a sink. Strings must be valid UTF-8 (or UTF-16,
