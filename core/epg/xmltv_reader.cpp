@@ -1,0 +1,782 @@
+#include "xmltv_reader.h"
+
+#include "core/epg/xmltv_time.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr size_t textPassLength = 64 * 1024;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isNameStart(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+}
+
+bool isNameChar(unsigned char c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+size_t nameLength(std::string_view s)
+{
+    if (s.empty() || !isNameStart(static_cast<unsigned char>(s[0]))) return 0;
+    size_t n = 1;
+    while (n < s.size() && isNameChar(static_cast<unsigned char>(s[n])))
+        ++n;
+    return n;
+}
+
+int sequenceLength(unsigned char lead)
+{
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+void appendCodePoint(char32_t c, std::string& out)
+{
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (c >> 18)));
+        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+bool isXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+} // namespace
+
+XmltvReader::XmltvReader(const PackedEpgFilter& filter) : m_builder(filter) {}
+
+void XmltvReader::fail(const char* what) const
+{
+    throw XmltvError(QStringLiteral("La guía no es XML válido: %1 (hacia el byte %2).")
+                         .arg(QString::fromUtf8(what))
+                         .arg(m_consumed + qint64(m_pos)));
+}
+
+void XmltvReader::validateUtf8(std::string_view chunk)
+{
+    const auto bad = [] { throw XmltvError(QStringLiteral("La guía no es UTF-8 válido.")); };
+    if (!m_utf8Carry.empty()) {
+        const auto need = size_t(sequenceLength(static_cast<unsigned char>(m_utf8Carry[0])));
+        const size_t take = std::min(need - m_utf8Carry.size(), chunk.size());
+        m_utf8Carry.append(chunk.substr(0, take));
+        chunk.remove_prefix(take);
+        if (m_utf8Carry.size() < need) return;
+        if (!simdjson::validate_utf8(m_utf8Carry.data(), m_utf8Carry.size())) bad();
+        m_utf8Carry.clear();
+    }
+    size_t keep = 0;
+    for (size_t i = 1; i <= 3 && i <= chunk.size(); ++i) {
+        const auto b = static_cast<unsigned char>(chunk[chunk.size() - i]);
+        if (b < 0x80) break;
+        if (b >= 0xC0) {
+            if (size_t(sequenceLength(b)) > i) keep = i;
+            break;
+        }
+    }
+    if (!simdjson::validate_utf8(chunk.data(), chunk.size() - keep)) bad();
+    m_utf8Carry.assign(chunk.substr(chunk.size() - keep));
+}
+
+void XmltvReader::feed(std::string_view chunk)
+{
+    m_total += qint64(chunk.size());
+    validateUtf8(chunk);
+    m_buf.append(chunk);
+    process(false);
+    m_consumed += qint64(m_pos);
+    m_buf.erase(0, m_pos);
+    m_pos = 0;
+}
+
+EpgGuide XmltvReader::finish()
+{
+    if (!m_utf8Carry.empty()) throw XmltvError(QStringLiteral("La guía no es UTF-8 válido."));
+    process(true);
+    if (m_long != Long::none || m_pos < m_buf.size()) fail("el documento está cortado");
+    if (!m_seenRoot) fail("no hay ningún elemento");
+    if (!m_stack.empty()) fail("el documento está cortado");
+    return m_builder.build();
+}
+
+void XmltvReader::account(size_t bytes)
+{
+    if (m_selected == Selected::none) return;
+    m_selectedBytes += bytes;
+    if (m_selectedBytes > maxElementBytes && !m_tooBig) {
+        m_tooBig = true;
+        m_skip = true;
+        m_field = Field::none;
+        m_channel = {};
+        m_programme = {};
+    }
+}
+
+void XmltvReader::process(bool atEnd)
+{
+    if (!m_begun) {
+        static constexpr char bom[] = "\xEF\xBB\xBF";
+        const size_t have = m_buf.size() - m_pos;
+        const size_t probe = std::min<size_t>(have, 3);
+        if (std::memcmp(m_buf.data() + m_pos, bom, probe) == 0) {
+            if (have < 3 && !atEnd) return;
+            if (have >= 3) m_pos += 3;
+        }
+        m_begun = true;
+    }
+    for (;;) {
+        if (m_long != Long::none) {
+            continueLong();
+            if (m_long != Long::none) return;
+            continue;
+        }
+        if (m_pos >= m_buf.size()) return;
+        if (m_buf[m_pos] == '<') {
+            if (!processMarkup(atEnd)) return;
+            continue;
+        }
+        const char* base = m_buf.data();
+        const void* lt = std::memchr(base + m_pos, '<', m_buf.size() - m_pos);
+        size_t end = lt ? size_t(static_cast<const char*>(lt) - base) : m_buf.size();
+        if (!lt && !atEnd) {
+            // Text that goes on in the next chunk: pass a long run now, never splitting a
+            // reference or a CR LF pair.
+            if (end - m_pos < textPassLength) return;
+            const size_t amp = m_buf.rfind('&');
+            if (amp != std::string::npos && amp >= m_pos && end - amp < 64 &&
+                m_buf.find(';', amp) == std::string::npos)
+                end = amp;
+            if (end > m_pos && m_buf[end - 1] == '\r') --end;
+            if (end == m_pos) return;
+        }
+        processText(std::string_view(base + m_pos, end - m_pos));
+        account(end - m_pos);
+        m_pos = end;
+        m_seenMarkup = true;
+    }
+}
+
+void XmltvReader::processText(std::string_view text)
+{
+    if (!m_seenRoot || m_rootClosed || m_stack.empty()) {
+        for (const char c : text)
+            if (!isSpace(c)) fail("texto fuera del elemento raíz");
+        return;
+    }
+    if (m_field == Field::none || m_skip) return;
+    std::string* out = nullptr;
+    switch (m_field) {
+    case Field::displayName:
+        out = &m_channel.displayNames.back();
+        break;
+    case Field::title:
+        out = &m_programme.title;
+        break;
+    case Field::description:
+        out = &m_programme.description;
+        break;
+    case Field::category:
+        out = &m_programme.category;
+        break;
+    case Field::none:
+        return;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '&') {
+            const size_t semi = text.find(';', i + 1);
+            if (semi == std::string_view::npos) fail("referencia sin «;»");
+            const std::string_view ref = text.substr(i + 1, semi - i - 1);
+            if (!ref.empty() && ref[0] == '#') {
+                char32_t code = 0;
+                const bool hex = ref.size() > 1 && ref[1] == 'x';
+                const std::string_view digits = ref.substr(hex ? 2 : 1);
+                if (digits.empty() || digits.size() > 8) fail("referencia de carácter no válida");
+                for (const char d : digits) {
+                    int v;
+                    if (d >= '0' && d <= '9')
+                        v = d - '0';
+                    else if (hex && d >= 'a' && d <= 'f')
+                        v = d - 'a' + 10;
+                    else if (hex && d >= 'A' && d <= 'F')
+                        v = d - 'A' + 10;
+                    else
+                        fail("referencia de carácter no válida");
+                    code = code * (hex ? 16 : 10) + char32_t(v);
+                }
+                if (!isXmlChar(code)) fail("referencia de carácter no válida");
+                appendCodePoint(code, *out);
+            } else if (ref == "lt") {
+                out->push_back('<');
+            } else if (ref == "gt") {
+                out->push_back('>');
+            } else if (ref == "amp") {
+                out->push_back('&');
+            } else if (ref == "quot") {
+                out->push_back('"');
+            } else if (ref == "apos") {
+                out->push_back('\'');
+            } else if (nameLength(ref) != ref.size()) {
+                fail("referencia no válida");
+            } // any other entity is left out
+            i = semi;
+        } else if (c == '\r') {
+            out->push_back('\n');
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 0x20 && c != '\n' && c != '\t') fail("carácter de control");
+            out->push_back(c);
+        }
+    }
+}
+
+namespace {
+
+// Decodes an attribute value: references, and white space normalized as XML does.
+bool decodeAttribute(std::string_view raw, std::string& out)
+{
+    out.clear();
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '<') return false;
+        if (c == '&') {
+            const size_t semi = raw.find(';', i + 1);
+            if (semi == std::string_view::npos) return false;
+            const std::string_view ref = raw.substr(i + 1, semi - i - 1);
+            if (!ref.empty() && ref[0] == '#') {
+                char32_t code = 0;
+                const bool hex = ref.size() > 1 && ref[1] == 'x';
+                const std::string_view digits = ref.substr(hex ? 2 : 1);
+                if (digits.empty() || digits.size() > 8) return false;
+                for (const char d : digits) {
+                    int v;
+                    if (d >= '0' && d <= '9')
+                        v = d - '0';
+                    else if (hex && d >= 'a' && d <= 'f')
+                        v = d - 'a' + 10;
+                    else if (hex && d >= 'A' && d <= 'F')
+                        v = d - 'A' + 10;
+                    else
+                        return false;
+                    code = code * (hex ? 16 : 10) + char32_t(v);
+                }
+                if (!isXmlChar(code)) return false;
+                appendCodePoint(code, out);
+            } else if (ref == "lt") {
+                out.push_back('<');
+            } else if (ref == "gt") {
+                out.push_back('>');
+            } else if (ref == "amp") {
+                out.push_back('&');
+            } else if (ref == "quot") {
+                out.push_back('"');
+            } else if (ref == "apos") {
+                out.push_back('\'');
+            } else if (nameLength(ref) != ref.size()) {
+                return false;
+            }
+            i = semi;
+        } else if (c == '\r') {
+            out.push_back(' ');
+            if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+        } else if (c == '\n' || c == '\t') {
+            out.push_back(' ');
+        } else {
+            if (static_cast<unsigned char>(c) < 0x20) return false;
+            out.push_back(c);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool XmltvReader::processMarkup(bool atEnd)
+{
+    const char* base = m_buf.data();
+    const size_t avail = m_buf.size() - m_pos;
+    const auto needMore = [&](Long kind, size_t scanned = 0) {
+        if (atEnd) fail("el documento está cortado");
+        // The next call goes on from here rather than scanning the token from its start.
+        m_resume = scanned;
+        if (avail > maxElementBytes + textPassLength && kind != Long::none) {
+            beginLong(kind);
+            return true;
+        }
+        return false;
+    };
+    if (avail < 2) return needMore(Long::none);
+    const char c = base[m_pos + 1];
+    const std::string_view rest(base + m_pos, avail);
+    if (c == '/') {
+        const size_t gt = rest.find('>', 2);
+        if (gt == std::string_view::npos) {
+            if (avail > maxElementBytes) fail("etiqueta de cierre demasiado larga");
+            return needMore(Long::none);
+        }
+        endTag(m_pos + gt);
+        return true;
+    }
+    if (c == '?') {
+        const size_t end = rest.find("?>", std::max<size_t>(2, m_resume));
+        if (end == std::string_view::npos) return needMore(Long::pi, avail - 1);
+        m_resume = 0;
+        const size_t target = nameLength(rest.substr(2));
+        if (target == 0) fail("instrucción de proceso sin nombre");
+        std::string name(rest.substr(2, target));
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](char ch) { return char(std::tolower(ch)); });
+        if (name == "xml" && m_seenMarkup) fail("declaración XML fuera de lugar");
+        m_seenMarkup = true;
+        account(end + 2);
+        m_pos += end + 2;
+        return true;
+    }
+    m_seenMarkup = true;
+    if (c == '!') {
+        if (avail < 4) return needMore(Long::none);
+        if (rest.substr(0, 4) == "<!--") {
+            const size_t dashes = rest.find("--", std::max<size_t>(4, m_resume));
+            if (dashes == std::string_view::npos || dashes + 2 >= avail)
+                return needMore(Long::comment,
+                                std::max<size_t>(4, dashes == std::string_view::npos ? avail - 1 : dashes));
+            m_resume = 0;
+            if (rest[dashes + 2] != '>') fail("«--» dentro de un comentario");
+            account(dashes + 3);
+            m_pos += dashes + 3;
+            return true;
+        }
+        if (avail < 9) {
+            if (std::string_view("<![CDATA[").starts_with(rest) ||
+                std::string_view("<!DOCTYPE").starts_with(rest))
+                return needMore(Long::none);
+            fail("declaración no válida");
+        }
+        if (rest.substr(0, 9) == "<![CDATA[") {
+            if (m_stack.empty()) fail("CDATA fuera del elemento raíz");
+            const size_t end = rest.find("]]>", std::max<size_t>(9, m_resume));
+            if (end == std::string_view::npos) return needMore(Long::cdata, avail - 2);
+            m_resume = 0;
+            if (m_field != Field::none && !m_skip) {
+                // The content is plain text: escape nothing, only line ends are normalized.
+                std::string* out = m_field == Field::displayName   ? &m_channel.displayNames.back()
+                                   : m_field == Field::title       ? &m_programme.title
+                                   : m_field == Field::description ? &m_programme.description
+                                                                   : &m_programme.category;
+                const std::string_view text = rest.substr(9, end - 9);
+                for (size_t i = 0; i < text.size(); ++i) {
+                    if (text[i] == '\r') {
+                        out->push_back('\n');
+                        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+                    } else {
+                        out->push_back(text[i]);
+                    }
+                }
+            }
+            account(end + 3);
+            m_pos += end + 3;
+            return true;
+        }
+        if (rest.substr(0, 9) == "<!DOCTYPE") {
+            if (m_seenRoot) fail("DOCTYPE después del elemento raíz");
+            m_pos += 9;
+            m_long = Long::doctype;
+            m_quote = 0;
+            m_bracketDepth = 0;
+            m_tail.clear();
+            return true;
+        }
+        fail("declaración no válida");
+    }
+    // A start tag: its end is the first ">" outside quotes.
+    char quote = m_resume ? m_resumeQuote : 0;
+    size_t i = std::max<size_t>(1, m_resume);
+    for (; i < avail; ++i) {
+        const char ch = rest[i];
+        if (quote) {
+            if (ch == quote)
+                quote = 0;
+            else if (ch == '<')
+                fail("«<» en un atributo");
+        } else if (ch == '"' || ch == '\'') {
+            quote = ch;
+        } else if (ch == '>') {
+            break;
+        } else if (ch == '<') {
+            fail("«<» dentro de una etiqueta");
+        }
+    }
+    if (i >= avail) {
+        m_resumeQuote = quote;
+        return needMore(Long::tag, avail);
+    }
+    m_resume = 0;
+    return startTag(m_pos + i);
+}
+
+void XmltvReader::endTag(size_t end)
+{
+    const std::string_view inner(m_buf.data() + m_pos + 2, end - m_pos - 2);
+    const size_t n = nameLength(inner);
+    if (n == 0) fail("etiqueta de cierre sin nombre");
+    for (size_t k = n; k < inner.size(); ++k)
+        if (!isSpace(inner[k])) fail("etiqueta de cierre mal formada");
+    if (m_stack.empty() || m_stack.back() != inner.substr(0, n)) fail("etiquetas que no se corresponden");
+    account(end + 1 - m_pos);
+    m_pos = end + 1;
+    closeElement();
+}
+
+bool XmltvReader::startTag(size_t end)
+{
+    std::string_view inner(m_buf.data() + m_pos + 1, end - m_pos - 1);
+    bool empty = false;
+    if (!inner.empty() && inner.back() == '/') {
+        empty = true;
+        inner.remove_suffix(1);
+    }
+    const size_t n = nameLength(inner);
+    if (n == 0) fail("etiqueta sin nombre");
+    const std::string_view name = inner.substr(0, n);
+    const std::string_view attributes = inner.substr(n);
+    if (!attributes.empty() && !isSpace(attributes[0])) fail("etiqueta mal formada");
+    const size_t length = end + 1 - m_pos;
+    const bool wasSelected = m_selected != Selected::none;
+    openElement(name, attributes, empty);
+    // The start tag counts toward the element it opens (and to the one around it).
+    if (!wasSelected && m_selected != Selected::none) m_selectedBytes = 0;
+    account(length);
+    m_pos = end + 1;
+    if (empty) closeElement();
+    return true;
+}
+
+namespace {
+
+// Calls onAttribute(name, raw value) for each attribute; false when the syntax is wrong or a
+// name repeats.
+template <typename OnAttribute> bool forEachAttribute(std::string_view s, OnAttribute&& onAttribute)
+{
+    std::string_view seen[16];
+    size_t seenCount = 0;
+    size_t i = 0;
+    for (;;) {
+        const size_t start = i;
+        while (i < s.size() && isSpace(s[i]))
+            ++i;
+        if (i == s.size()) return true;
+        if (i == start) return false; // attributes are separated by white space
+        const size_t n = nameLength(s.substr(i));
+        if (n == 0) return false;
+        const std::string_view name = s.substr(i, n);
+        i += n;
+        while (i < s.size() && isSpace(s[i]))
+            ++i;
+        if (i == s.size() || s[i] != '=') return false;
+        ++i;
+        while (i < s.size() && isSpace(s[i]))
+            ++i;
+        if (i == s.size() || (s[i] != '"' && s[i] != '\'')) return false;
+        const char quote = s[i];
+        const size_t close = s.find(quote, i + 1);
+        if (close == std::string_view::npos) return false;
+        for (size_t k = 0; k < seenCount; ++k)
+            if (seen[k] == name) return false;
+        if (seenCount < 16) seen[seenCount++] = name;
+        if (!onAttribute(name, s.substr(i + 1, close - i - 1))) return false;
+        i = close + 1;
+    }
+}
+
+} // namespace
+
+void XmltvReader::openElement(std::string_view name, std::string_view attributes, bool empty)
+{
+    if (m_rootClosed) fail("contenido después del elemento raíz");
+    m_seenRoot = true;
+    if (m_stack.size() + 1 > maxDepth) fail("anidamiento demasiado profundo");
+    const auto read =
+        [&](std::initializer_list<std::pair<std::string_view, std::pair<std::string*, bool*>>> wanted) {
+            const bool ok = forEachAttribute(attributes, [&](std::string_view attr, std::string_view raw) {
+                for (const auto& [key, target] : wanted) {
+                    if (attr != key) continue;
+                    if (!decodeAttribute(raw, *target.first)) return false;
+                    *target.second = true;
+                }
+                return true;
+            });
+            if (!ok) fail("atributos mal formados");
+        };
+    if (m_selected == Selected::none && (name == "channel" || name == "programme")) {
+        m_selectedDepth = m_stack.size() + 1;
+        m_skip = false;
+        m_tooBig = false;
+        m_field = Field::none;
+        m_seenIcon = false;
+        if (name == "channel") {
+            m_selected = Selected::channel;
+            m_channel = {};
+            read({{"id", {&m_channel.id, &m_channel.hasId}}});
+        } else {
+            m_selected = Selected::programme;
+            m_programme = {};
+            XmltvProgrammeElement& p = m_programme;
+            read({{"channel", {&p.channel, &p.hasChannel}},
+                  {"start", {&p.start, &p.hasStart}},
+                  {"stop", {&p.stop, &p.hasStop}}});
+            // What the builder would surely drop is passed over without collecting its texts.
+            if (!p.hasChannel || !m_builder.mayKeepChannel(p.channel)) {
+                m_skip = true;
+            } else {
+                const auto start = p.hasStart ? parseXmltvTime(std::string_view(p.start)) : std::nullopt;
+                const auto stop = p.hasStop ? parseXmltvTime(std::string_view(p.stop)) : std::nullopt;
+                if (!start || !stop || !(*stop > *start) || !m_builder.filter().inWindow(*start, *stop))
+                    m_skip = true;
+            }
+        }
+    } else if (m_selected != Selected::none && !m_skip && m_stack.size() == m_selectedDepth) {
+        if (m_selected == Selected::channel) {
+            if (name == "display-name") {
+                m_channel.displayNames.emplace_back();
+                m_field = Field::displayName;
+            } else if (name == "icon" && !m_seenIcon) {
+                m_seenIcon = true;
+                read({{"src", {&m_channel.icon, &m_channel.hasIcon}}});
+            }
+        } else {
+            XmltvProgrammeElement& p = m_programme;
+            if (name == "title" && !p.hasTitle) {
+                p.hasTitle = true;
+                m_field = Field::title;
+            } else if (name == "desc" && !p.hasDescription) {
+                p.hasDescription = true;
+                m_field = Field::description;
+            } else if (name == "category" && !p.hasCategory) {
+                p.hasCategory = true;
+                m_field = Field::category;
+            } else if (name == "icon" && !m_seenIcon) {
+                m_seenIcon = true;
+                read({{"src", {&p.icon, &p.hasIcon}}});
+            }
+        }
+        if (m_field != Field::none) m_fieldDepth = m_stack.size() + 1;
+    } else if (!attributes.empty() && m_selected != Selected::none && !m_skip) {
+        // Attributes inside kept elements are checked as a reader would.
+        read({});
+    }
+    m_stack.emplace_back(name);
+}
+
+void XmltvReader::closeElement()
+{
+    m_stack.pop_back();
+    if (m_field != Field::none && m_stack.size() < m_fieldDepth) m_field = Field::none;
+    if (m_selected != Selected::none && m_stack.size() < m_selectedDepth) finishSelected();
+    if (m_stack.empty()) m_rootClosed = true;
+}
+
+void XmltvReader::finishSelected()
+{
+    if (m_tooBig) {
+        ++m_dropped;
+    } else if (!m_skip) {
+        if (m_selected == Selected::channel)
+            m_builder.addChannel(m_channel);
+        else
+            m_builder.addProgramme(m_programme);
+    }
+    m_selected = Selected::none;
+    m_field = Field::none;
+}
+
+void XmltvReader::beginLong(Long kind)
+{
+    m_resume = 0;
+    // Find where the scan stands in the part held, then drop it.
+    const std::string_view held(m_buf.data() + m_pos, m_buf.size() - m_pos);
+    m_long = kind;
+    m_tail.clear();
+    m_quote = 0;
+    m_lastSignificant = 0;
+    size_t skip = 0;
+    switch (kind) {
+    case Long::tag: {
+        const size_t n = nameLength(held.substr(1));
+        if (n == 0 || n + 1 >= held.size()) fail("etiqueta demasiado larga");
+        m_longName.assign(held.substr(1, n));
+        for (size_t i = n + 1; i < held.size(); ++i) {
+            const char ch = held[i];
+            if (m_quote) {
+                if (ch == m_quote) m_quote = 0;
+            } else if (ch == '"' || ch == '\'') {
+                m_quote = ch;
+            }
+            if (!isSpace(ch)) m_lastSignificant = ch;
+        }
+        // The element it opens is dropped whole.
+        if (m_selected == Selected::none && (m_longName == "channel" || m_longName == "programme")) {
+            m_selected = m_longName == "channel" ? Selected::channel : Selected::programme;
+            m_selectedDepth = m_stack.size() + 1;
+            m_selectedBytes = 0;
+            m_field = Field::none;
+        }
+        if (m_selected != Selected::none) {
+            m_tooBig = true;
+            m_skip = true;
+            m_field = Field::none;
+        }
+        break;
+    }
+    case Long::comment:
+        skip = 4;
+        break;
+    case Long::pi:
+        skip = 2;
+        break;
+    case Long::cdata:
+        skip = 9;
+        if (m_selected != Selected::none) {
+            m_tooBig = true;
+            m_skip = true;
+            m_field = Field::none;
+        }
+        break;
+    default:
+        break;
+    }
+    if (kind != Long::tag)
+        m_tail.assign(held.substr(std::max(skip, held.size() - std::min<size_t>(held.size(), 2))));
+    account(held.size());
+    m_pos = m_buf.size();
+}
+
+void XmltvReader::continueLong()
+{
+    const std::string_view data(m_buf.data() + m_pos, m_buf.size() - m_pos);
+    size_t used = data.size();
+    bool done = false;
+    switch (m_long) {
+    case Long::tag:
+        for (size_t i = 0; i < data.size(); ++i) {
+            const char ch = data[i];
+            if (m_quote) {
+                if (ch == m_quote)
+                    m_quote = 0;
+                else if (ch == '<')
+                    fail("«<» en un atributo");
+            } else if (ch == '"' || ch == '\'') {
+                m_quote = ch;
+            } else if (ch == '>') {
+                used = i + 1;
+                done = true;
+                break;
+            } else if (ch == '<') {
+                fail("«<» dentro de una etiqueta");
+            }
+            if (!isSpace(ch)) m_lastSignificant = ch;
+        }
+        break;
+    case Long::comment:
+    case Long::pi:
+    case Long::cdata: {
+        const std::string_view end = m_long == Long::comment ? "-->" : m_long == Long::pi ? "?>" : "]]>";
+        // The terminator may straddle the held tail and the new bytes.
+        std::string joined = m_tail;
+        joined.append(data.substr(0, std::min<size_t>(data.size(), end.size())));
+        size_t at = joined.find(end);
+        if (at != std::string::npos) {
+            used = at + end.size() - m_tail.size();
+            done = true;
+        } else if ((at = data.find(end)) != std::string_view::npos) {
+            used = at + end.size();
+            done = true;
+        } else {
+            m_tail.assign(data.substr(data.size() - std::min<size_t>(data.size(), end.size() - 1)));
+            if (m_tail.size() < end.size() - 1)
+                m_tail = joined.substr(joined.size() - std::min(joined.size(), end.size() - 1));
+        }
+        break;
+    }
+    case Long::doctype:
+        // Quotes, the internal subset in brackets, and comments and declarations inside it;
+        // nothing in it is ever used.
+        for (size_t i = 0; i < data.size(); ++i) {
+            const char ch = data[i];
+            m_tail.push_back(ch);
+            if (m_tail.size() > 4) m_tail.erase(0, m_tail.size() - 4);
+            if (m_bracketDepth == 2) { // inside a comment of the subset
+                if (m_tail.size() >= 3 && m_tail.compare(m_tail.size() - 3, 3, "-->") == 0)
+                    m_bracketDepth = 1;
+                continue;
+            }
+            if (m_quote) {
+                if (ch == m_quote) m_quote = 0;
+                continue;
+            }
+            if (ch == '"' || ch == '\'') {
+                m_quote = ch;
+            } else if (m_bracketDepth == 1 && m_tail.size() >= 4 && m_tail == "<!--") {
+                m_bracketDepth = 2;
+            } else if (ch == '[' && m_bracketDepth == 0) {
+                m_bracketDepth = 1;
+            } else if (ch == ']' && m_bracketDepth == 1) {
+                m_bracketDepth = 0;
+            } else if (ch == '>' && m_bracketDepth == 0) {
+                used = i + 1;
+                done = true;
+                break;
+            }
+        }
+        break;
+    case Long::none:
+        return;
+    }
+    account(used);
+    m_pos += used;
+    if (!done) return;
+    const Long kind = m_long;
+    m_long = Long::none;
+    m_tail.clear();
+    if (kind == Long::tag) {
+        if (m_rootClosed) fail("contenido después del elemento raíz");
+        m_seenRoot = true;
+        if (m_stack.size() + 1 > maxDepth) fail("anidamiento demasiado profundo");
+        m_stack.push_back(m_longName);
+        if (m_lastSignificant == '/') closeElement();
+    }
+}
+
+EpgGuide XmltvParser::parseBytes(const QList<QByteArray>& chunks, const PackedEpgFilter& filter)
+{
+    XmltvReader reader(filter);
+    for (const QByteArray& chunk : chunks)
+        reader.feed(std::string_view(chunk.constData(), size_t(chunk.size())));
+    return reader.finish();
+}

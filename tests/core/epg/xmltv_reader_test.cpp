@@ -1,0 +1,243 @@
+#include "core/epg/xmltv_reader.h"
+#include "core/epg/xmltv_time.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    std::shared_ptr<const EpgGuide> guide;
+    QString error;
+    qint64 dropped = 0;
+};
+
+Outcome readIn(const QByteArray& xml, const PackedEpgFilter& filter, qsizetype chunk)
+{
+    Outcome out;
+    XmltvReader reader(filter);
+    try {
+        for (qsizetype at = 0; at < xml.size(); at += chunk) {
+            const QByteArray piece = xml.mid(at, chunk);
+            reader.feed(std::string_view(piece.constData(), size_t(piece.size())));
+        }
+        out.guide = std::make_shared<const EpgGuide>(reader.finish());
+    } catch (const XmltvError& e) {
+        out.error = e.message();
+    }
+    out.dropped = reader.droppedElements();
+    return out;
+}
+
+// Reads the document whole and in 1- and 7-byte chunks; all three must agree.
+Outcome read(const QByteArray& xml, const PackedEpgFilter& filter = {})
+{
+    const Outcome whole = readIn(xml, filter, qMax<qsizetype>(1, xml.size()));
+    for (const qsizetype chunk : {1, 7}) {
+        const Outcome part = readIn(xml, filter, chunk);
+        EXPECT_EQ(part.guide != nullptr, whole.guide != nullptr) << chunk;
+        EXPECT_EQ(part.error.isEmpty(), whole.error.isEmpty()) << chunk << part.error.toStdString();
+        if (part.guide && whole.guide) EXPECT_EQ(part.guide->toJson(), whole.guide->toJson()) << chunk;
+        EXPECT_EQ(part.dropped, whole.dropped) << chunk;
+    }
+    return whole;
+}
+
+PackedEpgFilter filterOf(QSet<QString> ids, QSet<QString> names, std::optional<EpgTime> from = {},
+                         std::optional<EpgTime> to = {})
+{
+    return EpgFilter{std::move(ids), std::move(names), from, to}.pack();
+}
+
+QByteArray tv(const QByteArray& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<tv generator-info-name=\"x\">\n" + body +
+           "</tv>\n";
+}
+
+QByteArray programme(const QByteArray& channel, const QByteArray& start, const QByteArray& stop,
+                     const QByteArray& inner = "<title>T</title>")
+{
+    return "<programme start=\"" + start + "\" stop=\"" + stop + "\" channel=\"" + channel + "\">" + inner +
+           "</programme>\n";
+}
+
+QStringList summary(const EpgGuide& guide)
+{
+    QStringList out;
+    for (const EpgChannel& c : guide.channels())
+        out.append("c:" + c.id + "=" + c.displayNames.join('|') + (c.icon ? "@" + *c.icon : QString()));
+    for (const QString& id : guide.programmeIds())
+        for (const Programme& p : guide.programmesFor(id))
+            out.append("p:" + id + "=" + p.title + "|" + p.description.value_or("-") + "|" +
+                       p.category.value_or("-") + "|" + p.icon.value_or("-"));
+    return out;
+}
+
+const QByteArray kStart = "20240301120000 +0000";
+const QByteArray kStop = "20240301130000 +0000";
+
+EpgTime at(const char* stamp)
+{
+    return *parseXmltvTime(std::string_view(stamp));
+}
+
+} // namespace
+
+TEST(XmltvReader, BuilderRules)
+{
+    struct Case {
+        const char* what;
+        QByteArray body;
+        PackedEpgFilter filter;
+        QStringList expected;
+    };
+    const QByteArray bbc = "<channel id=\"bbc1.UK\"><display-name>BBC One</display-name><icon src=\"i.png\"/>"
+                           "<icon src=\"j.png\"/></channel>\n";
+    const Case cases[] = {
+        {"programme before its channel, no filter",
+         programme("a", kStart, kStop) + "<channel id=\"a\"/>",
+         {},
+         {"c:a=", "p:a=T|-|-|-"}},
+        {"programme before its channel, with a filter",
+         programme("a", kStart, kStop) + "<channel id=\"a\"/>",
+         filterOf({"a"}, {}),
+         {"c:a="}},
+        {"channel without an element, with a filter",
+         programme("zz", kStart, kStop),
+         filterOf({}, {"zz"}),
+         {}},
+        {"ids without regard to case",
+         bbc + programme("BBC1.UK", kStart, kStop),
+         filterOf({"BBC1.uk"}, {}),
+         {"c:bbc1.UK=BBC One@i.png", "p:bbc1.UK=T|-|-|-"}},
+        {"one matching display name",
+         "<channel id=\"x\"><display-name>Uno</display-name><display-name> BBC One HD </display-name>"
+         "<display-name>  </display-name></channel>" +
+             programme("x", kStart, kStop),
+         filterOf({}, {"bbcone"}),
+         {"c:x=Uno|BBC One HD", "p:x=T|-|-|-"}},
+        {"a later verdict counts",
+         "<channel id=\"x\"><display-name>Other</display-name></channel>" + programme("x", kStart, kStop) +
+             "<channel id=\"X\"><display-name>Wanted</display-name></channel>" +
+             programme("x", kStart, kStop),
+         filterOf({}, {"wanted"}),
+         {"c:X=Wanted", "p:X=T|-|-|-"}},
+        {"start equal to stop, a missing stop, a bad time",
+         programme("a", kStart, kStart) + "<programme start=\"" + kStart +
+             "\" channel=\"a\"><title>T</title></programme>" + programme("a", "2024-03-01", kStop),
+         {},
+         {}},
+        {"window edges",
+         programme("a", "20240301100000", "20240301120000", "<title>ends at from</title>") +
+             programme("a", "20240301180000", "20240301190000", "<title>starts at to</title>") +
+             programme("a", "20240301115900", "20240301120100", "<title>inside</title>"),
+         filterOf({}, {}, at("20240301120000"), at("20240301180000")),
+         {}},
+        {"window with no sets keeps the channel rule open",
+         programme("a", "20240301115900", "20240301120100", "<title>inside</title>"),
+         PackedEpgFilter{{}, {}, at("20240301120000"), at("20240301180000")},
+         {"p:a=inside|-|-|-"}},
+        {"a blank first title",
+         programme("a", kStart, kStop, "<title>  </title><title>Second</title>") +
+             programme("a", kStart, kStop, "<title> Good </title><title>Other</title>"),
+         {},
+         {"p:a=Good|-|-|-"}},
+        {"first children, inner text, references, CDATA and line ends",
+         programme("a", kStart, kStop,
+                   "<title lang=\"es\">Caf&#233; <b>&amp; <i>m&#xE1;s</i></b> &unknown;</title>"
+                   "<desc>line\r\nnext<![CDATA[ <raw> & ]]></desc><desc>ignored</desc>"
+                   "<category> Film </category><icon/><icon src=\"late.png\"/>"),
+         {},
+         {"p:a=Café & más|line\nnext <raw> &|Film|-"}},
+        {"nested selected names stay inside",
+         "<channel id=\"c\"><programme channel=\"c\"/></channel>",
+         {},
+         {"c:c="}},
+    };
+    for (const Case& c : cases) {
+        const Outcome out = read(tv(c.body), c.filter);
+        ASSERT_TRUE(out.guide) << c.what << " " << out.error.toStdString();
+        EXPECT_EQ(summary(*out.guide), c.expected) << c.what;
+    }
+}
+
+TEST(XmltvReader, FailuresEndTheRead)
+{
+    struct Case {
+        const char* what;
+        QByteArray xml;
+        const char* error; // the start of the message
+    };
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const Case cases[] = {
+        {"bad UTF-8 in a kept element", tv(programme("a", kStart, kStop, "<title>\xC3\x28</title>")),
+         "La guía no es UTF-8"},
+        {"bad UTF-8 in a skipped element", tv("<junk>\xFF</junk>"), "La guía no es UTF-8"},
+        {"a sequence cut at the end", tv("") + "\xE2\x82", "La guía no es UTF-8"},
+        {"Latin-1", tv(programme("a", kStart, kStop, "<title>Caf\xE9</title>")), "La guía no es UTF-8"},
+        {"mismatched tags", tv("<a><b></a></b>"), "La guía no es XML válido"},
+        {"a cut document", tv("").left(30), "La guía no es XML válido"},
+        {"an unclosed root", "<tv><channel id=\"a\"/>", "La guía no es XML válido"},
+        {"nothing", "", "La guía no es XML válido"},
+        {"text outside the root", "<tv/>junk", "La guía no es XML válido"},
+        {"two roots", "<tv/><tv/>", "La guía no es XML válido"},
+        {"a bad reference in kept text", tv(programme("a", kStart, kStop, "<title>a & b</title>")),
+         "La guía no es XML válido"},
+        {"a repeated attribute", tv("<channel id=\"a\" id=\"b\"/>"), "La guía no es XML válido"},
+        {"a late declaration", "<tv/>\n<?xml version=\"1.0\"?>", "La guía no es XML válido"},
+        {"too deep", "<tv>" + QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300) + "</tv>",
+         "La guía no es XML válido"},
+    };
+    for (const Case& c : cases) {
+        const Outcome out = read(c.xml);
+        EXPECT_FALSE(out.guide) << c.what;
+        EXPECT_TRUE(out.error.startsWith(QString::fromUtf8(c.error)))
+            << c.what << ": " << out.error.toStdString();
+    }
+    // Valid: a character split across chunks, a byte order mark, a DOCTYPE with a subset.
+    const QByteArray fine = bom + "<!DOCTYPE tv SYSTEM \"xmltv.dtd\" [ <!ENTITY x \"]>\"> <!-- ] > --> ]>" +
+                            tv(programme("a", kStart, kStop, "<title>ñandú €</title>")).mid(43);
+    const Outcome out = read(fine);
+    ASSERT_TRUE(out.guide) << out.error.toStdString();
+    EXPECT_EQ(summary(*out.guide), QStringList{"p:a=ñandú €|-|-|-"});
+}
+
+TEST(XmltvReader, HostileInputStaysBounded)
+{
+    // Entities of the document are never expanded, nor anything fetched.
+    const QByteArray laughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY lol \"lol\">"
+        "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
+        "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">"
+        "<!ENTITY file SYSTEM \"file:///etc/passwd\"><!ENTITY % p SYSTEM \"http://x/p\"> %p;]>"
+        "<tv>" +
+        programme("a", kStart, kStop, "<title>A&lol3;&file;B</title><desc attr=\"&lol3;\"/>") + "</tv>";
+    const Outcome entities = read(laughs);
+    ASSERT_TRUE(entities.guide) << entities.error.toStdString();
+    EXPECT_EQ(summary(*entities.guide), QStringList{"p:a=AB|-|-|-"});
+
+    // A 5 MiB description and a 50 MiB attribute each drop their own element only.
+    // Built with room reserved: QByteArray concatenation would copy tens of MiB at every step.
+    QByteArray xml;
+    xml.reserve(60 << 20);
+    xml += "<tv>";
+    xml += programme("a", kStart, kStop, "<title>Before</title>");
+    xml += programme("a", kStart, kStop, "<title>Big</title><desc>").chopped(13);
+    xml.append(5 << 20, 'x');
+    xml += "</desc></programme>\n";
+    xml += "<programme channel=\"a\" start=\"" + kStart + "\" stop=\"" + kStop + "\" x=\"";
+    xml.append(50 << 20, 'y');
+    xml += "\"><title>Huge</title></programme>";
+    xml += "<!--";
+    for (int i = 0; i < (1 << 20); ++i)
+        xml += "- x";
+    xml += "-->";
+    xml += programme("a", kStart, kStop, "<title>After</title>");
+    xml += "</tv>";
+    for (const qsizetype chunk : {qsizetype(64 * 1024), qsizetype(7000), xml.size()}) {
+        const Outcome out = readIn(xml, {}, chunk);
+        ASSERT_TRUE(out.guide) << out.error.toStdString();
+        EXPECT_EQ(summary(*out.guide), (QStringList{"p:a=Before|-|-|-", "p:a=After|-|-|-"})) << chunk;
+        EXPECT_EQ(out.dropped, 2) << chunk;
+    }
+}
