@@ -11,6 +11,7 @@
 #include "app/diagnostics/frame_counter.h"
 #include "core/util/console_log.h"
 #include "core/util/url_redaction.h"
+#include "core/util/whole_file.h"
 
 DiagnosticLog diagnosticLog;
 
@@ -24,6 +25,34 @@ std::chrono::system_clock::time_point systemNow()
 struct OpenFailure {
     QString reason;
 };
+
+// One entry is one line: breaks inside a text are written as escapes, so every line of the file
+// starts with its time.
+QString oneLine(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\v':
+        case u'\f':
+        case 0x85:
+        case 0x2028:
+        case 0x2029:
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -54,9 +83,12 @@ DiagnosticLog DiagnosticLog::open(const QString& folder, const QString& versionL
 {
     if (!clock) clock = systemNow;
     try {
-        if (!QDir().mkpath(folder))
+        if (!tryMakePrivateFolder(folder))
             throw OpenFailure{QStringLiteral("no se puede crear la carpeta ") + folder};
         const QString path = QDir(folder).filePath(QString::fromLatin1(fileName));
+        // Logs of older versions were made with the umask's modes.
+        narrowToOwner(path);
+        narrowToOwner(path + QStringLiteral(".1"));
         const QFileInfo info(path);
         if (info.exists() && info.size() > rotateAbove) {
             const QString older = path + QStringLiteral(".1");
@@ -81,13 +113,13 @@ DiagnosticLog DiagnosticLog::open(const QString& folder, const QString& versionL
 
 QByteArray DiagnosticLog::line(const QString& text) const
 {
-    return (formatDiagnosticTime(clock_()) + u' ' + redactUrls(text) + u'\n').toUtf8();
+    return (formatDiagnosticTime(clock_()) + u' ' + oneLine(redactUrls(text)) + u'\n').toUtf8();
 }
 
 bool DiagnosticLog::append(const QByteArray& line) const
 {
     QFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    if (!openPrivateFile(file, QIODevice::WriteOnly | QIODevice::Append)) return false;
     if (file.write(line) != line.size() || !file.flush()) return false;
     // The log is read after crashes and power cuts: the line must be on disk, not in a cache.
     return ::fdatasync(file.handle()) == 0;

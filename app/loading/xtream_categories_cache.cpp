@@ -2,6 +2,7 @@
 
 #include "core/util/gzip.h"
 #include "core/util/safe_name.h"
+#include "core/util/whole_file.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <simdjson.h>
@@ -33,6 +35,7 @@ QMutex& fileWriteLock()
 std::optional<FileXtreamCategoriesCache::Saved> readFileSync(const QString& path)
 {
     try {
+        narrowToOwner(path); // written by an older version with the umask's mode
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileSize) return std::nullopt;
         return FileXtreamCategoriesCache::decode(file.readAll());
@@ -116,12 +119,11 @@ bool FileXtreamCategoriesCache::writeFileSync(const QString& file, const QDateTi
     try {
         const QByteArray bytes = encode(time, categories);
         const QMutexLocker locker(&fileWriteLock());
-        if (!QDir().mkpath(QFileInfo(file).absolutePath())) return false;
+        if (!tryMakePrivateFolder(QFileInfo(file).absolutePath())) return false;
         const QString temporary = file + QStringLiteral(".tmp");
         QFile out(temporary);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-        const bool written =
-            out.write(bytes) == bytes.size() && out.flush() && ::fdatasync(out.handle()) == 0;
+        if (!openPrivateFile(out, QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        const bool written = out.write(bytes) == bytes.size() && syncFile(out);
         out.close();
         if (!written ||
             std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(file).constData()) != 0) {
@@ -132,6 +134,12 @@ bool FileXtreamCategoriesCache::writeFileSync(const QString& file, const QDateTi
     } catch (...) {
         return false;
     }
+}
+
+bool FileXtreamCategoriesCache::isTemporaryName(const QString& fileName)
+{
+    static const QRegularExpression shape(QStringLiteral("^categories_[A-Za-z0-9_.-]+\\.json\\.gz\\.tmp$"));
+    return shape.match(fileName).hasMatch();
 }
 
 QCoro::Task<std::optional<XtreamCategories>> NoXtreamCategoriesCache::read(QString, std::chrono::seconds,

@@ -40,6 +40,8 @@ public:
     // Writes a cache file through "<file>.tmp" and a rename, creating its folder; false on any
     // failure, which leaves an existing file as it was. Synchronous: for worker threads.
     static bool writeFileSync(const QString& file, const QDateTime& time, const XtreamCategories& categories);
+    // True when the file name has the exact shape of a cache file's temporary file.
+    static bool isTemporaryName(const QString& fileName);
 
     struct Saved {
         XtreamCategories categories;

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "app/platform/key_unavailable_error.h"
 #include "core/util/io_error.h"
 
 namespace {
@@ -46,25 +47,38 @@ AesGcmDataProtection::~AesGcmDataProtection()
     if (!key_.isEmpty()) OPENSSL_cleanse(key_.data(), size_t(key_.size()));
 }
 
+std::optional<QByteArray> AesGcmDataProtection::loadKey()
+{
+    try {
+        return keys_->load();
+    } catch (const KeyUnavailableError&) {
+        throw;
+    } catch (const IoError& e) {
+        // A key that exists but cannot be used says nothing about the sealed data.
+        throw KeyUnavailableError(e.text());
+    }
+}
+
 QByteArray AesGcmDataProtection::key(bool create)
 {
     std::lock_guard lock(mutex_);
     if (!key_.isEmpty()) return key_;
-    std::optional<QByteArray> stored = keys_->load();
+    std::optional<QByteArray> stored = loadKey();
     if (!stored && create) {
         const QByteArray fresh = randomBytes(keySize);
         try {
             keys_->store(fresh);
             stored = fresh;
-        } catch (const IoError&) {
+        } catch (const IoError& e) {
             // Another process may have stored its key first: use that one.
-            stored = keys_->load();
-            if (!stored) throw;
+            stored = loadKey();
+            if (!stored) throw KeyUnavailableError(e.text());
         }
     }
+    // No key anywhere: whatever was sealed before can never be opened again.
     if (!stored) throw IoError(QStringLiteral("No hay clave para abrir los datos protegidos"));
     if (stored->size() != keySize)
-        throw IoError(QStringLiteral("La clave de los datos protegidos está dañada"));
+        throw KeyUnavailableError(QStringLiteral("La clave de los datos protegidos está dañada"));
     key_ = *stored;
     return key_;
 }

@@ -7,7 +7,7 @@
 // Seals small secrets so that only the current user can open them again. The associated data
 // is bound to the sealed bytes without being part of them: opening needs the same data. Both
 // calls block (they may ask the desktop's keyring) and are made from worker threads; failures
-// throw IoError.
+// throw IoError, KeyUnavailableError when the user's key cannot be had right now.
 class DataProtection {
 public:
     virtual ~DataProtection() = default;

@@ -6,9 +6,10 @@
 #include "app/platform/user_key_store.h"
 
 // The key file when one exists, else the Secret Service when the session offers one, else a new
-// key file (also when the Secret Service refuses to store a new key). Once a key file exists it stays the
-// key's place, so that a session without a Secret Service never leaves the user with two keys that each open
-// only part of their data.
+// key file (also when the Secret Service refuses to store a new key). Once a key file exists it
+// stays the key's place, so that a session without a Secret Service never leaves the user with
+// two keys that each open only part of their data. A Secret Service that does not answer in time
+// fails the call (KeyUnavailableError): its key may exist, so no key file is made in its place.
 class DesktopUserKeyStore final : public UserKeyStore {
 public:
     DesktopUserKeyStore(std::shared_ptr<UserKeyStore> keyFile, std::shared_ptr<UserKeyStore> secretService)
@@ -29,9 +30,11 @@ public:
             try {
                 secretService_->store(key);
                 return;
+            } catch (const KeyUnavailableError&) {
+                throw;
             } catch (const std::exception&) {
-                // Nothing was stored there (a key that exists is never replaced): the key file
-                // serves instead, and is found first from now on.
+                // Refused, and nothing was stored there (a key that exists is never replaced):
+                // the key file serves instead, and is found first from now on.
             }
         }
         keyFile_->store(key);

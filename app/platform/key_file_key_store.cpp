@@ -77,7 +77,7 @@ std::optional<QByteArray> KeyFileKeyStore::load()
 
 void KeyFileKeyStore::store(const QByteArray& key)
 {
-    makeFolder(QFileInfo(path_).absolutePath());
+    makePrivateFolder(QFileInfo(path_).absolutePath());
     const QByteArray name = QFile::encodeName(path_);
     const QByteArray temporary = name + ".tmp";
     const auto fail = [this](const QString& what) {
@@ -111,4 +111,6 @@ void KeyFileKeyStore::store(const QByteArray& key)
         errno = linkError;
         throw fail(linkError == EEXIST ? QStringLiteral("ya existe") : systemError());
     }
+    // A key lost to a power cut would leave everything sealed with it unreadable.
+    syncFolder(QFileInfo(path_).absolutePath());
 }

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <memory>
+
 #include <openssl/crypto.h>
 
 #include "core/util/io_error.h"
@@ -42,11 +44,15 @@ QString takeError(GError* error)
     return text;
 }
 
-IoError serviceError(GError* error)
+// Every failure of the service itself (no answer in time, a cancelled unlock prompt, a locked
+// collection) may pass: the key it holds is out of reach now, not gone.
+KeyUnavailableError serviceError(GError* error)
 {
-    return IoError(QStringLiteral("El servicio de secretos no respondió: %1").arg(takeError(error)));
+    return KeyUnavailableError(
+        QStringLiteral("El servicio de secretos no respondió: %1").arg(takeError(error)));
 }
 
+// The bus's answer to one of its own methods; a bus that does not answer in time fails.
 bool busCallAnswers(GDBusConnection* bus, const char* method, GVariant* arguments, const GVariantType* type,
                     bool (*check)(GVariant*))
 {
@@ -54,13 +60,24 @@ bool busCallAnswers(GDBusConnection* bus, const char* method, GVariant* argument
     GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                   "org.freedesktop.DBus", method, arguments, type,
                                                   G_DBUS_CALL_FLAGS_NONE, busTimeoutMs, nullptr, &error);
-    if (!reply) {
-        g_clear_error(&error);
-        return false;
-    }
+    if (!reply) throw serviceError(error);
     const bool answer = check(reply);
     g_variant_unref(reply);
     return answer;
+}
+
+// A refusal of the service (as opposed to no answer or a cancelled prompt): storing elsewhere
+// cannot hide a key it holds.
+bool refused(const GError* error)
+{
+    if (!error) return false;
+    if (error->domain == G_IO_ERROR)
+        return error->code != G_IO_ERROR_TIMED_OUT && error->code != G_IO_ERROR_CANCELLED;
+    if (error->domain == G_DBUS_ERROR)
+        return error->code != G_DBUS_ERROR_NO_REPLY && error->code != G_DBUS_ERROR_TIMEOUT &&
+               error->code != G_DBUS_ERROR_TIMED_OUT && error->code != G_DBUS_ERROR_SERVICE_UNKNOWN &&
+               error->code != G_DBUS_ERROR_NAME_HAS_NO_OWNER && error->code != G_DBUS_ERROR_DISCONNECTED;
+    return true;
 }
 
 // All items of the key, locked ones included; each unlocked and loaded when asked to.
@@ -79,14 +96,17 @@ GList* searchItems(SecretSearchFlags flags)
 
 bool SecretServiceKeyStore::available()
 {
-    if (available_) return *available_;
+    // Only a yes is kept: a service that is missing now may be started later in the session,
+    // and one that was slow to answer must be asked again before a key file replaces it.
+    if (available_) return true;
     GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!bus) {
+    std::unique_ptr<GDBusConnection, void (*)(GDBusConnection*)> connection(
+        g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error), [](GDBusConnection* c) { g_object_unref(c); });
+    if (!connection) {
         g_clear_error(&error);
-        available_ = false;
         return false;
     }
+    GDBusConnection* bus = connection.get();
     const bool running = busCallAnswers(bus, "NameHasOwner", g_variant_new("(s)", secretServiceName),
                                         G_VARIANT_TYPE("(b)"), [](GVariant* reply) {
                                             gboolean owned = FALSE;
@@ -105,8 +125,7 @@ bool SecretServiceKeyStore::available()
             g_variant_iter_free(names);
             return found;
         });
-    g_object_unref(bus);
-    available_ = startable;
+    available_.store(startable);
     return startable;
 }
 
@@ -122,7 +141,7 @@ std::optional<QByteArray> SecretServiceKeyStore::load()
         if (value) secret_value_unref(value);
         throw serviceError(error);
     }
-    if (!value) throw IoError(QStringLiteral("La clave del servicio de secretos está bloqueada"));
+    if (!value) throw KeyUnavailableError(QStringLiteral("La clave del servicio de secretos está bloqueada"));
     gsize length = 0;
     const gchar* text = secret_value_get(value, &length);
     QByteArray encoded(text, qsizetype(length));
@@ -146,5 +165,10 @@ void SecretServiceKeyStore::store(const QByteArray& key)
         keySchema(), SECRET_COLLECTION_DEFAULT, "Vexilon: clave del almacén seguro", encoded.constData(),
         nullptr, &error, "store", storeAttribute, nullptr);
     OPENSSL_cleanse(encoded.data(), size_t(encoded.size()));
-    if (!stored) throw serviceError(error);
+    if (!stored) {
+        if (refused(error))
+            throw IoError(
+                QStringLiteral("El servicio de secretos no guardó la clave: %1").arg(takeError(error)));
+        throw serviceError(error);
+    }
 }

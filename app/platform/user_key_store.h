@@ -4,13 +4,17 @@
 
 #include <optional>
 
+#include "app/platform/key_unavailable_error.h"
+
 // Where the user's own key for protected data lives. Calls block and may come from worker
-// threads; failures throw IoError.
+// threads; failures throw IoError, KeyUnavailableError when the place did not answer now (it
+// may answer later).
 class UserKeyStore {
 public:
     virtual ~UserKeyStore() = default;
 
-    // Whether this place can be used in this session at all.
+    // Whether this place can be used in this session at all. Throws KeyUnavailableError when that
+    // cannot be told right now.
     virtual bool available() { return true; }
 
     // The stored key, or none when no key was ever stored here. A key that exists but cannot be

@@ -1,7 +1,7 @@
 #include "app_data.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 
 #include "app/stores/file_key_value_store.h"
 #include "app/stores/shared_preferences_store.h"
@@ -18,7 +18,7 @@ const QString secretsFileName = QStringLiteral("secrets.bin");
 
 QCoro::Task<std::shared_ptr<KeyValueStore>> openPackagedStore(QString supportDirectory, QString dataDirectory)
 {
-    QCoro::Task<void> making = runOffThread([dataDirectory] { makeFolder(dataDirectory); });
+    QCoro::Task<void> making = runOffThread([dataDirectory] { makePrivateFolder(dataDirectory); });
     co_await std::move(making);
     const QString file = QDir(dataDirectory).filePath(storeFileName);
     if (!QFileInfo::exists(file)) {
@@ -80,9 +80,11 @@ QCoro::Task<void> AppData::migrateFromLegacy(QString supportDirectory, QString d
         QCoro::Task<void> copying = runOffThread([supportDirectory, dataDirectory] {
             const QString from = QDir(supportDirectory).filePath(secretsFileName);
             const QString to = QDir(dataDirectory).filePath(secretsFileName);
-            if (!QFileInfo::exists(from) || QFileInfo::exists(to)) return;
-            QFile source(from);
-            if (!source.copy(to)) throw IoError(QStringLiteral("%1: %2").arg(from, source.errorString()));
+            if (QFileInfo::exists(to)) return;
+            // Read and written again rather than copied: the copy is made owner-only whatever
+            // the old file's mode was.
+            const std::optional<QByteArray> bytes = readWholeFile(from);
+            if (bytes) writeWholeFile(to, *bytes);
         });
         co_await std::move(copying);
     } catch (const IoError& e) {

@@ -1,5 +1,7 @@
 #include "file_key_value_store.h"
 
+#include <QFileInfo>
+
 #include "core/util/off_thread.h"
 #include "core/util/whole_file.h"
 
@@ -11,6 +13,9 @@ FileKeyValueStore::FileKeyValueStore(QString file, StringMap values)
 QCoro::Task<std::shared_ptr<FileKeyValueStore>> FileKeyValueStore::open(QString file)
 {
     QCoro::Task<StringMap> reading = runOffThread([file] {
+        // Files and folders left by older versions were made with the umask's modes.
+        narrowToOwner(QFileInfo(file).absolutePath());
+        narrowToOwner(file);
         const std::optional<QByteArray> bytes = readWholeFile(file);
         if (!bytes) return StringMap();
         try {

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "app/platform/key_unavailable_error.h"
 #include "core/util/io_error.h"
 #include "core/util/off_thread.h"
 #include "core/util/whole_file.h"
@@ -27,6 +28,7 @@ QCoro::Task<StringMap> SecretBox::read()
     StringMap result;
     QCoro::Task<void> queued = queue_.run([self = shared_from_this(), &result]() -> QCoro::Task<void> {
         QCoro::Task<StringMap> reading = runOffThread([file = self->file_, protection = self->protection_] {
+            narrowToOwner(file);
             const std::optional<QByteArray> bytes = readWholeFile(file);
             if (!bytes) return StringMap();
             if (bytes->size() <= magic().size() || !bytes->startsWith(magic()))
@@ -38,10 +40,14 @@ QCoro::Task<StringMap> SecretBox::read()
         });
         try {
             result = co_await std::move(reading);
+        } catch (const KeyUnavailableError&) {
+            // Says nothing about the file: it stays as it is.
+            throw;
         } catch (const IoError&) {
-            self->unreadable_ = true;
+            self->content_ = Content::unreadable;
             throw;
         }
+        self->content_ = Content::known;
     });
     co_await std::move(queued);
     co_return result;
@@ -50,20 +56,26 @@ QCoro::Task<StringMap> SecretBox::read()
 QCoro::Task<void> SecretBox::write(StringMap map)
 {
     QCoro::Task<void> queued = queue_.run([self = shared_from_this(), map]() -> QCoro::Task<void> {
+        const QString file = self->file_;
+        if (self->content_ == Content::notRead) {
+            QCoro::Task<bool> checking = runOffThread([file] { return QFileInfo::exists(file); });
+            if (co_await std::move(checking))
+                throw KeyUnavailableError(QStringLiteral("El archivo de secretos aún no se pudo abrir"));
+        }
         QCoro::Task<QByteArray> sealing = runOffThread([map, protection = self->protection_] {
             return protection->protect(map.toJson(), associatedData());
         });
         const QByteArray sealed = co_await std::move(sealing);
-        const QString file = self->file_;
-        if (self->unreadable_) {
+        if (self->content_ == Content::unreadable) {
             QCoro::Task<void> moving = runOffThread([file] {
                 if (QFileInfo::exists(file)) replaceFile(file, file + QStringLiteral(".unreadable"));
             });
             co_await std::move(moving);
-            self->unreadable_ = false;
+            self->content_ = Content::notRead;
         }
         QCoro::Task<void> writing = runOffThread([file, sealed] { writeWholeFile(file, magic() + sealed); });
         co_await std::move(writing);
+        self->content_ = Content::known;
     });
     co_await std::move(queued);
 }

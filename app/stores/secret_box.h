@@ -11,8 +11,10 @@
 
 // The protected file of secrets: the ASCII magic "VXS1" followed by the sealed UTF-8 JSON object
 // of the secret values. Reads and writes run one at a time, in call order, off the UI thread.
-// A file that could not be read is moved aside (its name with ".unreadable" appended) before a
-// write replaces it, so a passing failure never wipes what it held.
+// The box replaces only a file whose content it knows: one it read or wrote, or none at all. A
+// file it could not open because the user's key could not be had (KeyUnavailableError) is never
+// replaced; one that the key at hand does not open, or that is damaged, is moved aside (its name
+// with ".unreadable" appended) before a write replaces it.
 class SecretBox : public std::enable_shared_from_this<SecretBox> {
 public:
     SecretBox(QString file, std::shared_ptr<DataProtection> protection);
@@ -21,10 +23,15 @@ public:
 
     // No file gives an empty map. Fails (IoError) on a file that is present but not readable:
     // "Formato desconocido" without the magic or with nothing after it, "Contenido inesperado"
-    // when the sealed JSON is not an object.
+    // when the sealed JSON is not an object; KeyUnavailableError when the key cannot be had now.
     QCoro::Task<StringMap> read();
-    // Seals the map and replaces the file through a temporary file and one rename.
+    // Seals the map and replaces the file through a temporary file and one rename. Fails with
+    // KeyUnavailableError, leaving the file as it is, while the box has not opened an existing file.
     QCoro::Task<void> write(StringMap map);
+
+    // True once the box has read its file, written it or found none; false also after a read
+    // that found the file unreadable (the next write moves it aside).
+    bool contentKnown() const { return content_ == Content::known; }
 
     const QString& file() const { return file_; }
 
@@ -35,6 +42,8 @@ public:
 private:
     QString file_;
     std::shared_ptr<DataProtection> protection_;
+    enum class Content { notRead, known, unreadable };
+
     SerialTaskQueue queue_;
-    bool unreadable_ = false;
+    Content content_ = Content::notRead;
 };

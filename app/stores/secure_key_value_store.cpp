@@ -2,12 +2,16 @@
 
 #include <QDir>
 
+#include "app/diagnostics/diagnostic_log.h"
+#include "app/platform/key_unavailable_error.h"
 #include "core/util/console_log.h"
 #include "core/util/io_error.h"
 
 namespace {
 const QString writeFailedLine = QStringLiteral("No se pudo escribir en el almacén seguro: ");
 const QString updateFailedLine = QStringLiteral("No se pudo actualizar el almacén seguro: ");
+const QString staleViewText =
+    QStringLiteral("el almacén seguro acaba de abrirse con valores que no se habían leído");
 } // namespace
 
 SecureKeyValueStore::SecureKeyValueStore(std::shared_ptr<KeyValueStore> inner, std::shared_ptr<SecretBox> box,
@@ -77,10 +81,43 @@ QCoro::Task<void> SecureKeyValueStore::setString(QString key, QString value)
         co_await std::move(writing);
         co_return;
     }
+    if (!box_->contentKnown()) {
+        QCoro::Task<void> catching = catchUp(key);
+        co_await std::move(catching);
+    }
     secrets_.insert(key, value);
     current_.insert(key);
     QCoro::Task<bool> saving = saveSecrets(writeFailedLine);
     co_await std::move(saving);
+}
+
+QCoro::Task<void> SecureKeyValueStore::catchUp(QString key)
+{
+    auto self = shared_from_this();
+    const std::optional<QString> seen = getString(key);
+    StringMap onDisk;
+    try {
+        QCoro::Task<StringMap> reading = box_->read();
+        onDisk = co_await std::move(reading);
+    } catch (const KeyUnavailableError& e) {
+        // The file may hold values this run never saw: it must not be replaced by what memory
+        // holds. The caller learns that nothing was saved.
+        consoleLine(writeFailedLine + e.text());
+        throw;
+    } catch (const IoError& e) {
+        // Not openable with the key at hand either: the write moves it aside.
+        consoleLine(QStringLiteral("No se pudo leer el almacén seguro: ") + e.text());
+        co_return;
+    }
+    for (const QString& name : onDisk.keys()) {
+        if (!current_.contains(name)) secrets_.insert(name, *onDisk.value(name));
+    }
+    if (getString(key) != seen) {
+        // The caller decided on a value it could not see; it can decide again on the one it
+        // sees now.
+        consoleLine(writeFailedLine + staleViewText);
+        throw IoError(staleViewText);
+    }
 }
 
 QCoro::Task<void> SecureKeyValueStore::remove(QString key)
@@ -92,6 +129,10 @@ QCoro::Task<void> SecureKeyValueStore::remove(QString key)
         co_await std::move(retrying);
         co_await std::move(removing);
         co_return;
+    }
+    if (!box_->contentKnown()) {
+        QCoro::Task<void> catching = catchUp(key);
+        co_await std::move(catching);
     }
     current_.insert(key);
     const bool held = secrets_.remove(key);
@@ -134,11 +175,55 @@ QCoro::Task<bool> SecureKeyValueStore::saveSecrets(QString failureLine)
     co_return true;
 }
 
+namespace {
+// What serves when the protected store cannot be built: protected keys live in memory for this
+// run only (a copy an older installation left in the plain store is still read), every other
+// key goes to the plain store.
+class MemorySecretsStore final : public KeyValueStore {
+public:
+    MemorySecretsStore(std::shared_ptr<KeyValueStore> inner, QStringList protectedKeys)
+        : inner_(std::move(inner)), protectedKeys_(std::move(protectedKeys))
+    {
+    }
+
+    std::optional<QString> getString(const QString& key) const override
+    {
+        if (!protectedKeys_.contains(key) || !current_.contains(key)) return inner_->getString(key);
+        return secrets_.value(key);
+    }
+    QCoro::Task<void> setString(QString key, QString value) override
+    {
+        if (!protectedKeys_.contains(key)) return inner_->setString(std::move(key), std::move(value));
+        secrets_.insert(key, value);
+        current_.insert(key);
+        return done();
+    }
+    QCoro::Task<void> remove(QString key) override
+    {
+        if (protectedKeys_.contains(key)) {
+            secrets_.remove(key);
+            current_.insert(key);
+        }
+        // A plain copy of a protected key goes too: the user asked for it to be gone.
+        return inner_->remove(std::move(key));
+    }
+
+private:
+    static QCoro::Task<void> done() { co_return; }
+
+    std::shared_ptr<KeyValueStore> inner_;
+    QStringList protectedKeys_;
+    StringMap secrets_;
+    QSet<QString> current_;
+};
+} // namespace
+
 QCoro::Task<std::shared_ptr<KeyValueStore>> openAppStore(std::shared_ptr<KeyValueStore> plain,
                                                          QString dataFolder,
                                                          std::shared_ptr<DataProtection> protection)
 {
     try {
+        if (!protection) throw IoError(QStringLiteral("sin protección de datos"));
         auto box = std::make_shared<SecretBox>(QDir(dataFolder).filePath(QStringLiteral("secrets.bin")),
                                                std::move(protection));
         QCoro::Task<std::shared_ptr<SecureKeyValueStore>> opening = SecureKeyValueStore::open(plain, box);
@@ -147,5 +232,9 @@ QCoro::Task<std::shared_ptr<KeyValueStore>> openAppStore(std::shared_ptr<KeyValu
         consoleLine(QStringLiteral("Sin almacén seguro, se usa el almacenamiento normal: ") +
                     QString::fromLocal8Bit(e.what()));
     }
-    co_return plain;
+    const QString memoryOnly =
+        QStringLiteral("Las fuentes se guardan solo en memoria hasta que se cierre el programa");
+    consoleLine(memoryOnly);
+    diagnosticLog.write(memoryOnly);
+    co_return std::make_shared<MemorySecretsStore>(plain, SecureKeyValueStore::defaultProtectedKeys());
 }

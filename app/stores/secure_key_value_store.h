@@ -14,6 +14,11 @@
 // protected secrets file and passes every other key to the plain store it wraps. A protected
 // value never goes to the plain store: when the protected file cannot be written the value stays
 // in memory and the write is tried again with the next change of any key.
+// When the file could not be opened at start (the user's key was out of reach), each protected
+// write first reads it again. While the key stays out of reach the write fails
+// (KeyUnavailableError) and changes nothing; once the file opens, the values this run has not
+// changed are taken from it. A write whose key thereby shows a value its caller could not see
+// fails too (IoError), so that no decision made on an empty view replaces stored values.
 class SecureKeyValueStore final : public KeyValueStore,
                                   public std::enable_shared_from_this<SecureKeyValueStore> {
 public:
@@ -37,6 +42,8 @@ private:
     // Writes the secrets as they stand; a failure writes the console line and leaves them unsaved.
     QCoro::Task<bool> saveSecrets(QString failureLine);
     QCoro::Task<void> retryUnsaved();
+    // Reads the file again when its content is not known yet (above).
+    QCoro::Task<void> catchUp(QString key);
 
     std::shared_ptr<KeyValueStore> inner_;
     std::shared_ptr<SecretBox> box_;
@@ -48,8 +55,10 @@ private:
     bool unsaved_ = false;
 };
 
-// The store every component receives: the plain store wrapped by the secure one, or the plain
-// store itself when the secure one cannot be opened.
+// The store every component receives: the plain store wrapped by the secure one. When the
+// secure one cannot be built, the plain store serves every other key and the protected keys are
+// kept in memory for this run only (console and diagnostic log say so); they never reach the
+// plain store.
 QCoro::Task<std::shared_ptr<KeyValueStore>>
 openAppStore(std::shared_ptr<KeyValueStore> plain, QString dataFolder,
              std::shared_ptr<DataProtection> protection = systemDataProtection());

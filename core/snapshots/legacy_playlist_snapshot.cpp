@@ -11,13 +11,13 @@
 
 #include <cmath>
 
-
 #include "core/models/catalog.h"
 #include "core/models/playlist_binary_writer.h"
 #include "core/snapshots/snapshot_files.h"
 #include "core/util/console_log.h"
 #include "core/util/gzip.h"
 #include "core/util/utf8_decoder.h"
+#include "core/util/whole_file.h"
 
 namespace {
 
@@ -241,12 +241,13 @@ bool writePlaylistSnapshotSync(const QString& path, const Playlist& playlist)
     const snapshot_files::PathLock lock = snapshot_files::lockPath(path);
     const QString temporaryPath = snapshot_files::uniqueTemporaryPath(path);
     try {
-        if (!QDir().mkpath(QFileInfo(path).absolutePath())) throw std::runtime_error("mkpath");
+        if (!tryMakePrivateFolder(QFileInfo(path).absolutePath())) throw std::runtime_error("mkpath");
         {
             QFile file(temporaryPath);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("open");
+            if (!openPrivateFile(file, QIODevice::WriteOnly | QIODevice::Truncate))
+                throw std::runtime_error("open");
             writePlaylistBinarySync(file, playlist);
-            if (!file.flush()) throw std::runtime_error("flush");
+            if (!syncFile(file)) throw std::runtime_error("flush");
         }
         if (!snapshot_files::replaceFile(temporaryPath, path)) throw std::runtime_error("rename");
     } catch (const std::exception& error) {

@@ -10,6 +10,7 @@
 #include "core/snapshots/legacy_playlist_snapshot.h"
 #include "core/snapshots/snapshot_files.h"
 #include "core/util/console_log.h"
+#include "core/util/whole_file.h"
 
 std::optional<QString> FilePlaylistSnapshotCache::pathFor(const QString& cacheKey) const
 {
@@ -59,7 +60,7 @@ QCoro::Task<void> NoPlaylistSnapshotCache::remove(QString) const
 
 std::shared_ptr<PlaylistSnapshotCache> createPlaylistSnapshotCache(const QString& folder)
 {
-    if (folder.isEmpty() || !QDir().mkpath(folder)) return std::make_shared<NoPlaylistSnapshotCache>();
+    if (folder.isEmpty() || !tryMakePrivateFolder(folder)) return std::make_shared<NoPlaylistSnapshotCache>();
     return std::make_shared<FilePlaylistSnapshotCache>(folder);
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/models/playlist_binary_writer.h"
 #include "core/util/console_log.h"
+#include "core/util/whole_file.h"
 
 std::unique_ptr<PlaylistSnapshotStream> PlaylistSnapshotStream::open(const QString& path,
                                                                      snapshot_files::PathLock heldLock)
@@ -15,10 +16,10 @@ std::unique_ptr<PlaylistSnapshotStream> PlaylistSnapshotStream::open(const QStri
     std::unique_ptr<PlaylistSnapshotStream> stream(new PlaylistSnapshotStream);
     stream->m_lock = heldLock.owns_lock() ? std::move(heldLock) : snapshot_files::lockPath(path);
     stream->m_path = path;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return nullptr;
+    if (!tryMakePrivateFolder(QFileInfo(path).absolutePath())) return nullptr;
     stream->m_temporaryPath = snapshot_files::uniqueTemporaryPath(path);
     stream->m_file = std::make_unique<QFile>(stream->m_temporaryPath);
-    if (!stream->m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) return nullptr;
+    if (!openPrivateFile(*stream->m_file, QIODevice::WriteOnly | QIODevice::Truncate)) return nullptr;
     stream->m_writer = std::make_unique<PlaylistBinaryWriter>(*stream->m_file);
     stream->m_stopwatch.start();
     return stream;
@@ -51,7 +52,8 @@ bool PlaylistSnapshotStream::commit(const QMap<QString, QString>& attributes, co
     if (!m_failed) {
         try {
             m_writer->finish(attributes, categoryOrder, epgUrls, omitted);
-            if (!m_file->flush()) throw std::runtime_error("flush");
+            // On disk before the rename, or a power cut could leave an empty snapshot in place.
+            if (!syncFile(*m_file)) throw std::runtime_error("flush");
             m_file->close();
             if (m_file->error() != QFileDevice::NoError) throw std::runtime_error("close");
             if (!snapshot_files::replaceFile(m_temporaryPath, m_path)) throw std::runtime_error("rename");

@@ -48,6 +48,13 @@ QString uniqueTemporaryPath(const QString& snapshotPath)
     return snapshotPath + QLatin1Char('.') + randomHex(12).toLower() + QStringLiteral(".tmp");
 }
 
+bool isTemporaryName(const QString& fileName)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^playlist_[A-Za-z0-9_.-]+_[0-9a-f]{12}\\.vlist(\\.[0-9a-f]{24})?\\.tmp$"));
+    return shape.match(fileName).hasMatch();
+}
+
 bool belongsToSource(const QString& fileName, const QString& sourceId)
 {
     return fileShapeFor(safeName(sourceId)).match(fileName).hasMatch();

@@ -7,30 +7,110 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/util/io_error.h"
 
 namespace {
+constexpr mode_t privateFileMode = 0600;
+constexpr mode_t privateFolderMode = 0700;
+
 QString systemErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
+
+// Narrows an open file or folder of ours; the descriptor pins it, so no link swapped in between
+// the check and the change is followed.
+void narrowDescriptor(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid()) return;
+    const mode_t wanted = S_ISDIR(info.st_mode) ? privateFolderMode : privateFileMode;
+    if ((info.st_mode & 07777) & ~wanted) ::fchmod(fd, (info.st_mode & 07777) & wanted);
+}
 } // namespace
 
-void makeFolder(const QString& path)
+void makePrivateFolder(const QString& path)
 {
-    if (!QDir().mkpath(path)) throw IoError(QStringLiteral("No se pudo crear la carpeta %1").arg(path));
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // Missing parents are found from the leaf upwards and made from the top down.
+    QStringList missing;
+    QString current = absolute;
+    while (!QFileInfo(current).exists()) {
+        missing.prepend(current);
+        const QString parent = QFileInfo(current).path();
+        if (parent == current) break;
+        current = parent;
+    }
+    for (const QString& folder : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(folder).constData(), privateFolderMode) != 0 && errno != EEXIST) {
+            const int error = errno;
+            throw IoError(
+                QStringLiteral("No se pudo crear la carpeta %1: %2").arg(folder, systemErrorText(error)));
+        }
+    }
+    const int fd = ::open(QFile::encodeName(absolute).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        throw IoError(
+            QStringLiteral("No se pudo crear la carpeta %1: %2").arg(absolute, systemErrorText(error)));
+    }
+    narrowDescriptor(fd);
+    ::close(fd);
+}
+
+bool tryMakePrivateFolder(const QString& path)
+{
+    try {
+        makePrivateFolder(path);
+        return true;
+    } catch (const IoError&) {
+        return false;
+    }
+}
+
+bool openPrivateFile(QFile& file, QIODevice::OpenMode mode)
+{
+    if (!file.open(mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return false;
+    narrowDescriptor(file.handle());
+    return true;
+}
+
+void narrowToOwner(const QString& path)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    narrowDescriptor(fd);
+    ::close(fd);
+}
+
+bool syncFile(QFile& file)
+{
+    return file.flush() && ::fsync(file.handle()) == 0;
+}
+
+bool syncFolder(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 void writeWholeFile(const QString& path, const QByteArray& bytes)
 {
-    makeFolder(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    makePrivateFolder(folder);
     const QString temporary = path + QStringLiteral(".tmp");
     QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!openPrivateFile(file, QIODevice::WriteOnly | QIODevice::Truncate))
         throw IoError(QStringLiteral("No se pudo abrir %1: %2").arg(temporary, file.errorString()));
-    const bool written = file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
+    const bool written = file.write(bytes) == bytes.size() && syncFile(file);
     const QString error = file.errorString();
     file.close();
     if (!written) {
@@ -42,6 +122,12 @@ void writeWholeFile(const QString& path, const QByteArray& bytes)
     } catch (const IoError&) {
         QFile::remove(temporary);
         throw;
+    }
+    // Without this the rename may still be only in memory when the power goes: the old name
+    // could then point at nothing or at an empty file.
+    if (!syncFolder(folder)) {
+        const int error = errno;
+        throw IoError(QStringLiteral("No se pudo asegurar %1: %2").arg(path, systemErrorText(error)));
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QQuickWindow>
 
+#include <sys/stat.h>
+
 #include "app/diagnostics/diagnostic_log.h"
 #include "app/diagnostics/frame_counter.h"
 #include "tests/support/temp_dir.h"
@@ -103,6 +105,31 @@ TEST_F(DiagnosticLogTest, AppendsLinesInOrderWithoutCredentials)
               expectedLine(sessionText("1.0.0")) + expectedLine("ciclo de vida: resumed") +
                   expectedLine("ventana: error en [enlace: panel.example]") +
                   expectedLine(sessionText("1.0.1")) + expectedLine("pantalla: 1920x1080"));
+}
+
+TEST_F(DiagnosticLogTest, EveryLineStartsWithItsTime)
+{
+    const DiagnosticLog log = DiagnosticLog::open(path(), "1.0.0", fixedClock);
+    log.write(QStringLiteral("error: uno\ndos\r\ntres\rcuatro\u2028cinco"));
+    const QByteArray text = readFile("diagnostico.log");
+    EXPECT_EQ(text, expectedLine(sessionText("1.0.0")) +
+                        expectedLine(QStringLiteral("error: uno\\ndos\\r\\ntres\\rcuatro\\u2028cinco")));
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.isEmpty()) {
+            EXPECT_TRUE(line.startsWith(formatDiagnosticTime(fixedNow).toUtf8())) << line.toStdString();
+        }
+    }
+}
+
+TEST_F(DiagnosticLogTest, LogsOfOlderVersionsAreNarrowedToTheirOwner)
+{
+    writeFile("diagnostico.log", "old\n");
+    writeFile("diagnostico.log.1", "older\n");
+    for (const char* name : {"diagnostico.log", "diagnostico.log.1"})
+        ASSERT_EQ(::chmod(QFile::encodeName(path(name)).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0755), 0);
+    ASSERT_TRUE(DiagnosticLog::open(path(), "1.0.0", fixedClock).hasFile());
+    EXPECT_EQ(pathsNotPrivate(path()), QStringList());
 }
 
 TEST_F(DiagnosticLogTest, LogThatCannotOpenWritesNothing)

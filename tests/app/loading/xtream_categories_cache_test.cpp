@@ -106,7 +106,7 @@ TEST_F(XtreamCategoriesCacheTest, FailedWriteLeavesThePreviousFile)
     const QByteArray before = readFile(QStringLiteral("cache/categories/categories_h_8080.json.gz"));
 
     // The temporary name is taken by a folder: nothing can be written.
-    ASSERT_TRUE(QDir().mkpath(file + ".tmp"));
+    ASSERT_TRUE(tryMakePrivateFolder(file + ".tmp"));
     EXPECT_FALSE(FileXtreamCategoriesCache::writeFileSync(file, savedAt.addSecs(5), sampleCategories()));
     runTask(cache.write(QStringLiteral("h:8080"), sampleCategories(), savedAt.addSecs(5)));
     EXPECT_EQ(readFile(QStringLiteral("cache/categories/categories_h_8080.json.gz")), before);

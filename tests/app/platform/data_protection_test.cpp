@@ -101,8 +101,42 @@ TEST_F(KeyFileTest, AFileOthersCouldReadOrThatIsALinkIsRefused)
     // A key protection keeps refusing: it never makes a new key over a refused one.
     ASSERT_EQ(::chmod(name.constData(), 0644), 0);
     AesGcmDataProtection protection(std::make_shared<KeyFileKeyStore>(keyPath()));
-    EXPECT_THROW(protection.protect("{}", associated), IoError);
+    EXPECT_THROW(protection.protect("{}", associated), KeyUnavailableError);
     EXPECT_EQ(readFile("config/secrets.key"), QByteArray(32, 'k'));
+    ::chmod(name.constData(), 0600);
+}
+
+TEST_F(KeyFileTest, AServiceThatDoesNotAnswerInTimeIsAskedAgainAndNeverReplacedByAKeyFile)
+{
+    auto keyFile = std::make_shared<KeyFileKeyStore>(keyPath());
+    auto service = std::make_shared<FakeKeyStore>();
+    service->key = QByteArray(32, 's');
+    service->answering = false;
+    auto desktop = std::make_shared<DesktopUserKeyStore>(keyFile, service);
+    AesGcmDataProtection protection(desktop);
+
+    // Its key may be there: no new key anywhere, and the failure says the key is out of reach.
+    EXPECT_THROW(desktop->load(), KeyUnavailableError);
+    EXPECT_THROW(protection.protect("{}", associated), KeyUnavailableError);
+    EXPECT_THROW(protection.unprotect(QByteArray(40, 'x'), associated), KeyUnavailableError);
+    EXPECT_FALSE(exists("config/secrets.key"));
+    EXPECT_EQ(service->key, QByteArray(32, 's'));
+
+    // Asked again once it answers: the key it held all along serves.
+    service->answering = true;
+    const QByteArray sealed = protection.protect("{}", associated);
+    auto sameKey = std::make_shared<FakeKeyStore>();
+    sameKey->key = service->key;
+    EXPECT_EQ(AesGcmDataProtection(sameKey).unprotect(sealed, associated), "{}");
+    EXPECT_FALSE(exists("config/secrets.key"));
+    EXPECT_EQ(service->stores, 0);
+
+    // A locked keyring: the same, with or without a key in it.
+    auto locked = std::make_shared<FakeKeyStore>();
+    locked->failing = true;
+    AesGcmDataProtection lockedProtection(std::make_shared<DesktopUserKeyStore>(keyFile, locked));
+    EXPECT_THROW(lockedProtection.protect("{}", associated), KeyUnavailableError);
+    EXPECT_FALSE(exists("config/secrets.key"));
 }
 
 TEST_F(KeyFileTest, TheKeyFileWinsOnceItExistsElseTheSecretService)
@@ -131,7 +165,7 @@ TEST_F(KeyFileTest, TheKeyFileWinsOnceItExistsElseTheSecretService)
     // A service that refuses to store leaves the key to the file.
     QFile::remove(keyPath());
     auto refusing = std::make_shared<FakeKeyStore>();
-    refusing->failing = true;
+    refusing->refusing = true;
     DesktopUserKeyStore fallback(keyFile, refusing);
     fallback.store(QByteArray(32, 'g'));
     EXPECT_EQ(readFile("config/secrets.key"), QByteArray(32, 'g'));

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "app/platform/aes_gcm_data_protection.h"
+#include "app/platform/key_unavailable_error.h"
 #include "app/stores/file_key_value_store.h"
 #include "app/stores/memory_store.h"
 #include "app/stores/secret_box.h"
 #include "app/stores/secure_key_value_store.h"
-#include "app/platform/aes_gcm_data_protection.h"
 #include "core/util/io_error.h"
 #include "tests/support/fake_key_store.h"
 #include "tests/support/run_task.h"
@@ -175,29 +178,129 @@ TEST_F(SecureStoreTest, AFailedProtectedWriteKeepsTheValueInMemoryOnlyAndRetries
     EXPECT_EQ(openSecure(plainStore())->getString(sources), sourcesJson);
 }
 
-TEST_F(SecureStoreTest, AnUnreadableFileIsKeptAsideBeforeItIsReplaced)
+TEST_F(SecureStoreTest, AFileTheKeyAtHandCannotOpenIsKeptAsideBeforeItIsReplaced)
 {
-    const QByteArray damaged = "VXS1" + QByteArray(64, 'z');
-    writeFile("secrets.bin", damaged);
-    testing::internal::CaptureStderr();
-    auto store = openSecure(std::make_shared<MemoryStore>());
-    const std::string console = testing::internal::GetCapturedStderr();
-    EXPECT_NE(console.find("[Vexilo] No se pudo leer el almacén seguro: "), std::string::npos) << console;
-    EXPECT_EQ(store->getString(sources), std::nullopt);
-    EXPECT_EQ(readFile("secrets.bin"), damaged);
+    StringMap other;
+    other.insert(sources, QStringLiteral("[other]"));
+    auto otherKeys = std::make_shared<FakeKeyStore>();
+    otherKeys->key = QByteArray(32, 'o');
+    const QByteArray wrongKey =
+        "VXS1" + AesGcmDataProtection(otherKeys).protect(other.toJson(), SecretBox::associatedData());
+    keys->key = QByteArray(32, 'k');
+    for (const QByteArray& unreadable : {QByteArray("VXS1" + QByteArray(64, 'z')), wrongKey}) {
+        writeFile("secrets.bin", unreadable);
+        QFile::remove(path("secrets.bin.unreadable"));
+        testing::internal::CaptureStderr();
+        auto store = openSecure(std::make_shared<MemoryStore>());
+        const std::string console = testing::internal::GetCapturedStderr();
+        EXPECT_NE(console.find("[Vexilo] No se pudo leer el almacén seguro: "), std::string::npos) << console;
+        EXPECT_EQ(store->getString(sources), std::nullopt);
+        EXPECT_EQ(readFile("secrets.bin"), unreadable);
 
-    // While the key cannot be had, nothing replaces the file.
+        // Tried once more with the key at hand; it still does not open, so it is kept aside.
+        testing::internal::CaptureStderr();
+        runTask(store->setString(sources, sourcesJson));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(readFile("secrets.bin.unreadable"), unreadable);
+        EXPECT_EQ(readBox().value(sources), sourcesJson);
+    }
+}
+
+TEST_F(SecureStoreTest, ALockedKeyringNeverCostsTheStoredSources)
+{
+    StringMap saved;
+    saved.insert(sources, sourcesJson);
+    runTask(box()->write(saved));
+    const QByteArray file = readFile("secrets.bin");
+
+    // A later run starts with the keyring locked (or its unlock prompt cancelled).
     keys->failing = true;
+    protection = std::make_shared<AesGcmDataProtection>(keys);
+    auto plain = std::make_shared<MemoryStore>();
     testing::internal::CaptureStderr();
-    runTask(store->setString(sources, sourcesJson));
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(readFile("secrets.bin"), damaged);
+    auto store = runTask(SecureKeyValueStore::open(plain, box(), {sources, QStringLiteral("pin")}));
+    EXPECT_EQ(store->getString(sources), std::nullopt);
+    // Protected writes fail visibly and change nothing; other keys are stored as usual.
+    EXPECT_THROW(runTask(store->setString(sources, QStringLiteral("[new]"))), KeyUnavailableError);
+    EXPECT_THROW(runTask(store->remove(sources)), KeyUnavailableError);
+    runTask(store->setString(QStringLiteral("home_view"), QStringLiteral("classic")));
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_NE(console.find("[Vexilo] No se pudo leer el almacén seguro: clave no disponible"),
+              std::string::npos)
+        << console;
+    EXPECT_NE(console.find("[Vexilo] No se pudo escribir en el almacén seguro: clave no disponible"),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(store->getString(sources), std::nullopt);
+    EXPECT_EQ(plain->getString(sources), std::nullopt);
+    EXPECT_EQ(readFile("secrets.bin"), file);
     EXPECT_FALSE(exists("secrets.bin.unreadable"));
 
+    // Unlocked: the next protected write reads the file again and keeps what it held.
     keys->failing = false;
-    runTask(store->setString(sources, sourcesJson));
-    EXPECT_EQ(readFile("secrets.bin.unreadable"), damaged);
+    runTask(store->setString(QStringLiteral("pin"), QStringLiteral("1234")));
+    EXPECT_EQ(store->getString(sources), sourcesJson);
     EXPECT_EQ(readBox().value(sources), sourcesJson);
+    EXPECT_EQ(readBox().value(QStringLiteral("pin")), QStringLiteral("1234"));
+}
+
+TEST_F(SecureStoreTest, AWriteMadeOnAViewWithoutTheLockedValuesIsRefusedOnceTheyOpen)
+{
+    StringMap saved;
+    saved.insert(sources, sourcesJson);
+    runTask(box()->write(saved));
+    keys->failing = true;
+    protection = std::make_shared<AesGcmDataProtection>(keys);
+    testing::internal::CaptureStderr();
+    auto store = openSecure(std::make_shared<MemoryStore>());
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(store->getString(sources), std::nullopt);
+
+    // The caller read no sources and writes a list of one; meanwhile the keyring was unlocked.
+    keys->failing = false;
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(runTask(store->setString(sources, QStringLiteral("[one]"))), IoError);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(store->getString(sources), sourcesJson);
+    EXPECT_EQ(readBox().value(sources), sourcesJson);
+
+    // Decided again on what it sees now, the write goes through.
+    runTask(store->setString(sources, QStringLiteral("[one]")));
+    EXPECT_EQ(readBox().value(sources), QStringLiteral("[one]"));
+}
+
+TEST_F(SecureStoreTest, WithoutAProtectedStoreSourcesStayInMemoryForThisRunOnly)
+{
+    auto plain = plainStore();
+    testing::internal::CaptureStderr();
+    auto store = runTask(openAppStore(plain, path(), nullptr));
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_NE(console.find("[Vexilo] Sin almacén seguro, se usa el almacenamiento normal: "),
+              std::string::npos)
+        << console;
+    EXPECT_NE(console.find("solo en memoria"), std::string::npos) << console;
+
+    runTask(store->setString(sources, sourcesJson));
+    runTask(store->setString(QStringLiteral("home_view"), QStringLiteral("classic")));
+    EXPECT_EQ(store->getString(sources), sourcesJson);
+    EXPECT_EQ(plain->getString(sources), std::nullopt);
+    EXPECT_EQ(plain->getString(QStringLiteral("home_view")), QStringLiteral("classic"));
+    EXPECT_FALSE(readFile("store.json").contains("s3cr3t-pw"));
+    EXPECT_FALSE(exists("secrets.bin"));
+    runTask(store->remove(sources));
+    EXPECT_EQ(store->getString(sources), std::nullopt);
+}
+
+TEST_F(SecureStoreTest, FilesOfOlderVersionsAreNarrowedToTheirOwnerWhenOpened)
+{
+    runTask(box()->write(StringMap()));
+    writeFile("store.json", R"({"home_view":"classic"})");
+    for (const char* name : {"secrets.bin", "store.json"})
+        ASSERT_EQ(::chmod(QFile::encodeName(path(name)).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0755), 0);
+
+    openSecure(plainStore());
+    EXPECT_EQ(pathsNotPrivate(path()), QStringList());
 }
 
 TEST_F(SecureStoreTest, RemovingAProtectedKeyAlsoClearsAPlainCopy)
