@@ -1,0 +1,39 @@
+#include "app/app/channel_organizer.h"
+
+ChannelOrganizer::ChannelOrganizer(std::shared_ptr<KeyValueStore> store,
+                                   std::shared_ptr<OrganizerProfileCache> profiles, QObject* parent)
+    : QObject(parent), store_(std::move(store)), profiles_(std::move(profiles))
+{
+}
+
+QCoro::Task<void> ChannelOrganizer::applyInstallDefault(KeyValueStore& store)
+{
+    const QString key = QString::fromLatin1(enabledKey);
+    if (store.getString(key)) co_return;
+    const bool existingInstallation =
+        store.getString(QStringLiteral("sources")) || store.getString(QStringLiteral("selected_source"));
+    auto write = store.setString(key, existingInstallation ? QStringLiteral("off") : QStringLiteral("on"));
+    co_await std::move(write);
+}
+
+bool ChannelOrganizer::enabled() const
+{
+    return store_->getString(QString::fromLatin1(enabledKey)) == QLatin1String("on");
+}
+
+PlaylistPtr ChannelOrganizer::apply(PlaylistPtr playlist, const QString&, EpgGuidePtr,
+                                    const AppLocalizations&, const QString&)
+{
+    return playlist;
+}
+
+QCoro::Task<void> ChannelOrganizer::forgetSource(QString sourceId)
+{
+    // Both outlive this call even if the organizer goes first.
+    std::shared_ptr<KeyValueStore> store = store_;
+    std::shared_ptr<OrganizerProfileCache> profiles = profiles_;
+    auto removeEdits = store->remove(QString::fromLatin1(editsKeyPrefix) + sourceId);
+    co_await std::move(removeEdits);
+    auto removeFiles = profiles->remove(sourceId);
+    co_await std::move(removeFiles);
+}
