@@ -68,7 +68,7 @@ QCoro::Task<void> FileOrganizerProfileCache::write(QString cacheKey, QJsonObject
     const QString ownName = filePrefix + safeKey + fileSuffix;
     try {
         auto writing = runOffThread([=] {
-            makeFolder(directory);
+            makePrivateFolder(directory);
             if (sourcePrefix != filePrefix) deleteFiles(directory, sourcePrefix, ownName);
             writeWholeFile(path, gzipCompress(QJsonDocument(profiles).toJson(QJsonDocument::Compact)));
         });
