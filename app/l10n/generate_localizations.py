@@ -15,8 +15,8 @@ texts stay written in every file, and a table that breaks a rule is an error. "u
 names values that every text leaves out on purpose (the accessor still takes them).
 
 Message syntax: literal text with {name} where a value goes; {name, plural, one{...} other{...}}
-chooses a form by a count, {name, select, a{...} other{...}} by a text. A backslash escapes
-"{", "}" or itself.
+chooses a form by a count, {name, select, a{...} other{...}} by a text; {@name} is replaced by the
+build setting given as --constant name=value. A backslash escapes "{", "}" or itself.
 
 Every inconsistency (missing or unknown key, undeclared or unused value, a plural without the
 forms its language needs, malformed text) is reported and the exit status is 1, which stops
@@ -97,12 +97,12 @@ class Choice:
         self.branches = branches  # list of (key, nodes) in source order
 
 
-def parse_message(text):
-    nodes, pos = _parse_nodes(text, 0, nested=False)
+def parse_message(text, constants=None):
+    nodes, pos = _parse_nodes(text, 0, False, constants or {})
     return nodes
 
 
-def _parse_nodes(text, pos, nested):
+def _parse_nodes(text, pos, nested, constants):
     nodes = []
     literal = []
 
@@ -118,9 +118,17 @@ def _parse_nodes(text, pos, nested):
                 raise CatalogueError("a backslash must be followed by {, } or another backslash")
             literal.append(text[pos + 1])
             pos += 2
+        elif text.startswith("{@", pos):
+            end = text.find("}", pos)
+            name = text[pos + 2:end] if end >= 0 else ""
+            if name not in constants:
+                raise CatalogueError("{@%s} is not a build constant given to the generator "
+                                     "(--constant %s=...)" % (name, name or "name"))
+            literal.append(constants[name])
+            pos = end + 1
         elif ch == "{":
             flush()
-            node, pos = _parse_placeholder(text, pos + 1)
+            node, pos = _parse_placeholder(text, pos + 1, constants)
             nodes.append(node)
         elif ch == "}":
             if nested:
@@ -140,7 +148,7 @@ def _parse_nodes(text, pos, nested):
     return nodes, pos
 
 
-def _parse_placeholder(text, pos):
+def _parse_placeholder(text, pos, constants):
     end = _find_any(text, pos, ",}")
     if end < 0:
         raise CatalogueError("a placeholder is not closed with }")
@@ -175,7 +183,7 @@ def _parse_placeholder(text, pos):
         if key in seen:
             raise CatalogueError("the %s on %s repeats %r" % (kind, name, key))
         seen.add(key)
-        nodes, pos = _parse_nodes(text, open_brace + 1, nested=True)
+        nodes, pos = _parse_nodes(text, open_brace + 1, True, constants)
         branches.append((key, nodes))
         pos += 1  # the closing brace of the form
     if not branches:
@@ -361,9 +369,10 @@ def read_file(path):
 
 
 class Checker:
-    def __init__(self, texts_dir, languages):
+    def __init__(self, texts_dir, languages, constants=None):
         self.texts_dir = texts_dir
         self.languages = languages
+        self.constants = constants or {}
         self.errors = []
         self.messages = {}  # key -> Message, in domain then file order
 
@@ -490,7 +499,7 @@ class Checker:
                 continue
             where = "%s: %s" % (self.path(message.domain, language), message.key)
             try:
-                nodes = parse_message(text)
+                nodes = parse_message(text, self.constants)
             except CatalogueError as e:
                 self.error(where, str(e))
                 continue
@@ -865,12 +874,22 @@ def main(argv):
     parser.add_argument("--languages", default="ar,de,en,es,fr,it,nl,pl,pt,ru,tr")
     parser.add_argument("--check", action="store_true", help="check the texts, write nothing")
     parser.add_argument("--source-label", help="how the generated files name their source")
+    parser.add_argument("--constant", action="append", default=[], metavar="NAME=VALUE",
+                        help="a build setting that texts insert as {@NAME}; may be empty")
     args = parser.parse_args(argv)
     if not args.check and not args.out:
         parser.error("--out is required unless --check is given")
+    constants = {}
+    for definition in args.constant:
+        name, sep, value = definition.partition("=")
+        if not sep or not NAME_RE.match(name):
+            parser.error("--constant wants NAME=VALUE, got %r" % definition)
+        if any(ord(c) < 0x20 or 0x7F <= ord(c) < 0xA0 or 0xE000 <= ord(c) <= 0xF8FF for c in value):
+            parser.error("--constant %s: the value holds a control or private use character" % name)
+        constants[name] = value
 
     languages = [l.strip() for l in args.languages.split(",") if l.strip()]
-    checker = Checker(args.texts, languages)
+    checker = Checker(args.texts, languages, constants)
     checker.run()
     if checker.errors:
         for line in checker.errors:

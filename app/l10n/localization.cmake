@@ -9,10 +9,11 @@ set(VEXILO_L10N_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/generate_localizations.py CA
 set(VEXILO_L10N_LANGUAGES ar de en es fr it nl pl pt ru tr)
 
 # vexilo_generate_localizations(<target> TEXTS <dir> CLASS <name> INCLUDE_DIR <dir>
-#                               LANGUAGES <codes...>)
+#                               LANGUAGES <codes...> [CONSTANTS <name=value>...])
 # Adds the generated catalogue to <target>; its headers are included as "<INCLUDE_DIR>/<file>".
+# CONSTANTS are build settings that texts insert as {@name}.
 function(vexilo_generate_localizations target)
-  cmake_parse_arguments(ARG "" "TEXTS;CLASS;INCLUDE_DIR" "LANGUAGES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEXTS;CLASS;INCLUDE_DIR" "LANGUAGES;CONSTANTS" ${ARGN})
   string(REGEX REPLACE "([a-z0-9])([A-Z])" "\\1_\\2" base "${ARG_CLASS}")
   string(TOLOWER "${base}" base)
   set(root ${CMAKE_CURRENT_BINARY_DIR}/generated_${base})
@@ -24,11 +25,15 @@ function(vexilo_generate_localizations target)
   list(JOIN ARG_LANGUAGES "," languages)
   file(GLOB_RECURSE texts CONFIGURE_DEPENDS ${ARG_TEXTS}/*.json)
   file(RELATIVE_PATH label ${PROJECT_SOURCE_DIR} ${ARG_TEXTS})
+  set(constants "")
+  foreach(constant IN LISTS ARG_CONSTANTS)
+    list(APPEND constants --constant "${constant}")
+  endforeach()
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND ${VEXILO_PYTHON3} -S ${VEXILO_L10N_GENERATOR}
       --texts ${ARG_TEXTS} --out ${root} --class ${ARG_CLASS} --include-dir ${ARG_INCLUDE_DIR}
-      --languages ${languages} --source-label ${label}
+      --languages ${languages} --source-label ${label} ${constants}
     DEPENDS ${VEXILO_L10N_GENERATOR} ${texts}
     COMMENT "Checking and generating ${ARG_CLASS} from ${label}"
     VERBATIM)
@@ -40,4 +45,5 @@ vexilo_generate_localizations(vexilo_app
   TEXTS ${CMAKE_CURRENT_LIST_DIR}/texts
   CLASS AppLocalizations
   INCLUDE_DIR app/l10n
-  LANGUAGES ${VEXILO_L10N_LANGUAGES})
+  LANGUAGES ${VEXILO_L10N_LANGUAGES}
+  CONSTANTS "serviceHost=${VEXILO_SERVICE_HOST}")

@@ -12,11 +12,13 @@ struct GeneratorRun {
     QString errors;
 };
 
-GeneratorRun runGenerator(const QString& texts, const QString& languages, const QString& out = {})
+GeneratorRun runGenerator(const QString& texts, const QString& languages, const QString& out = {},
+                          const QStringList& extra = {})
 {
     QStringList arguments{"-S",     QStringLiteral(VEXILO_L10N_GENERATOR), "--texts", texts, "--languages",
                           languages};
     arguments += out.isEmpty() ? QStringList{"--check"} : QStringList{"--out", out};
+    arguments += extra;
     QProcess process;
     process.start(QStringLiteral(VEXILO_PYTHON3), arguments);
     if (!process.waitForFinished(30000)) return {};
@@ -130,6 +132,8 @@ TEST_F(GeneratorTest, RejectsEveryInconsistency)
         {"another value dropped beside an unused one",
          R"({"a27": "A", "@a27": {"values": "n: integer, m: integer", "unused": "n"}})", R"({"a27": "А"})",
          "ru.json: a27: value names differ between languages: the text does not use m"},
+        {"build constant the run was not given", R"({"a28": "From {@host}."})", R"({"a28": "С {@host}."})",
+         "en.json: a28: {@host} is not a build constant"},
     };
     int number = 0;
     for (const Case& c : cases) {
@@ -160,4 +164,19 @@ TEST_F(GeneratorTest, WritesOnlyWhatChanged)
     EXPECT_TRUE(readFile("out/app/l10n/app_localizations_ru.cpp").contains("\\x411")); // Б
     EXPECT_EQ(readFile("out/app/l10n/app_localizations_en.cpp"), englishBefore);
     EXPECT_EQ(QFileInfo(english).lastModified(), englishTime);
+}
+
+TEST_F(GeneratorTest, InsertsBuildConstantsAsText)
+{
+    writeFile("texts/one/en.json", R"({"ask": "From {@host}, {size}?", "@ask": "size: text"})");
+    writeFile("texts/one/ru.json", R"({"ask": "С {@host}, {size}?"})");
+    ASSERT_EQ(
+        runGenerator(path("texts"), "en,ru", path("out"), {"--constant", "host=dl.example.org"}).exitCode, 0);
+    // The host is literal text in both tables; the message still takes only its size.
+    EXPECT_TRUE(readFile("out/app/l10n/app_localizations_ru.cpp").contains("dl.example.org"));
+    EXPECT_TRUE(
+        readFile("out/app/l10n/app_localizations.h").contains("QString ask(const QString& size) const;"));
+
+    const GeneratorRun bad = runGenerator(path("texts"), "en,ru", {}, {"--constant", "host=a\tb"});
+    EXPECT_EQ(bad.exitCode, 2) << bad.errors.toStdString();
 }
