@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+
+#include "core/update/update_public_keys.h"
+#include "core/update/update_release.h"
+
+// What both update controllers take from the program entry.
+struct UpdateSettings {
+    // The maker's web service: https only (plain http is accepted for a loopback host only).
+    QUrl origin;
+    QString platformKey = QString::fromLatin1(updatePlatformKey);
+    UpdatePublicKeys keys = updatePublicKeys();
+    std::chrono::milliseconds requestLimit{10000};
+    std::chrono::milliseconds downloadIdleLimit{600000};
+    // Far above a real manifest (a few hundred bytes).
+    qint64 manifestLimit = 64 * 1024;
+    // The user's cache folder; each download gets a fresh private folder inside it.
+    QString cacheFolder;
+    // Where a verified release file is put for the user (their downloads folder).
+    QString destinationFolder;
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+    // Shows a file in the file manager.
+    std::function<void(const QString&)> reveal;
+};
+
+// "Vexilon/<version> (<platform>)".
+QByteArray updateUserAgent(const QString& version, const QString& platformKey);
+
+// True for an https origin, or plain http on a loopback host.
+bool isTrustedUpdateOrigin(const QUrl& origin);
