@@ -67,6 +67,11 @@ AppWindow {
     }
 
     function openVariant(key) {
+        if (key === "forced-update") {
+            const gate = forcedUpdateComponent.createObject(gallery.contentItem)
+            gallery.settled = true
+            return gate
+        }
         if (key === "lite-suggestion") {
             const lite = liteSuggestionComponent.createObject(gallery.contentItem)
             lite.finished.connect(r => gallery.lastResult = r)
@@ -98,6 +103,23 @@ AppWindow {
         ReaderAlertDialog {
             destroyOnClose: true
             onOpened: gallery.settled = true
+        }
+    }
+    // The gate over nothing, blocked by stand-ins of the two controllers.
+    Component {
+        id: forcedUpdateComponent
+        ForcedUpdateGate {
+            id: forcedGate
+            anchors.fill: parent
+            z: 10
+            forcedController: QtObject {
+                property bool blocked: true
+                property string floorVersion: "2.0.0"
+                property string runningVersion: "1.4.2"
+                function startCheck(force) {}
+            }
+            updateController: QtObject { property bool working: false }
+            updateAction: function () { forcedGate.updateController.working = true }
         }
     }
     Component {
@@ -189,6 +211,19 @@ AppWindow {
                     text: "Open"
                     kind: "text"
                     onClicked: gallery.openVariant("lite-suggestion")
+                }
+                Item { width: 24; height: 1 }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Forced update"
+                    color: Theme.secondaryText
+                    font.pixelSize: Theme.app.type.bodySmall
+                }
+                AppButton {
+                    objectName: "open-forced-update"
+                    text: "Open"
+                    kind: "text"
+                    onClicked: gallery.openVariant("forced-update")
                 }
             }
 

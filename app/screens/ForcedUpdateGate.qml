@@ -1,0 +1,51 @@
+import QtQuick
+import Vexilo
+
+// Wraps the whole application. While the forced-update controller is `blocked`, the application
+// stays underneath but takes no input and no focus, and the forced-update screen covers it.
+// Checks the minimum version when created (always) and on each return to the foreground (at most
+// every 30 minutes, the controller's own spacing).
+FocusScope {
+    id: gate
+    objectName: "forced-update-gate"
+
+    // Anything with `blocked`, `floorVersion`, `runningVersion` and `startCheck(force)`.
+    property var forcedController: null
+    property var updateController: null
+    property var updateAction: function () {}
+
+    default property alias content: application.data
+    readonly property bool blocked: forcedController ? forcedController.blocked === true : false
+
+    FocusScope {
+        id: application
+        objectName: "forced-update-application"
+        anchors.fill: parent
+        enabled: !gate.blocked
+        focus: !gate.blocked
+    }
+
+    Loader {
+        id: cover
+        anchors.fill: parent
+        active: gate.blocked
+        focus: gate.blocked
+        sourceComponent: ForcedUpdateScreen {
+            required: gate.forcedController ? gate.forcedController.floorVersion : ""
+            current: gate.forcedController ? gate.forcedController.runningVersion : ""
+            updateController: gate.updateController
+            updateAction: gate.updateAction
+        }
+        onLoaded: item.forceActiveFocus()
+    }
+
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state === Qt.ApplicationActive && gate.forcedController)
+                gate.forcedController.startCheck(false)
+        }
+    }
+
+    Component.onCompleted: if (forcedController) forcedController.startCheck(true)
+}

@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// The only thing a blocked program offers: the update. Takes every click and key (Escape and Back
+// lead nowhere); the action button has the focus from the start and is disabled while the
+// update is being downloaded or installed.
+FocusScope {
+    id: screen
+    objectName: "forced-update"
+
+    // The minimum version and the running one; the line naming both shows when both are known.
+    property string required: ""
+    property string current: ""
+    // Anything with a `working` property (the update controller).
+    property var updateController: null
+    property var updateAction: function () {}
+
+    readonly property bool working: updateController ? updateController.working === true : false
+
+    LayoutMirroring.enabled: l10n.rightToLeft
+    LayoutMirroring.childrenInherit: true
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: (wheel) => wheel.accepted = true
+    }
+    Keys.onPressed: (event) => event.accepted = true
+    Keys.onReleased: (event) => event.accepted = true
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: Math.max(height, column.implicitHeight)
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: column
+            width: Math.min(560, parent.width)
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: Math.max(0, (parent.height - implicitHeight) / 2)
+            padding: 32
+
+            readonly property real lineWidth: width - 2 * padding
+
+            BrandMark {
+                size: 72
+                anchors.horizontalCenter: parent.horizontalCenter
+            }
+            Item { width: 1; height: 28 }
+            Text {
+                objectName: "forced-update-title"
+                width: column.lineWidth
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: l10n.forcedUpdateTitle
+                color: Theme.text
+                font.pixelSize: Theme.app.type.headlineSmall
+                font.weight: 800
+            }
+            Item { width: 1; height: 12 }
+            Text {
+                objectName: "forced-update-body"
+                width: column.lineWidth
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: l10n.forcedUpdateBody
+                color: Theme.secondaryText
+                font.pixelSize: Theme.app.type.bodyLarge
+            }
+            Item {
+                width: 1
+                height: 10
+                visible: versions.visible
+            }
+            Text {
+                id: versions
+                objectName: "forced-update-versions"
+                visible: screen.required !== "" && screen.current !== ""
+                width: column.lineWidth
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: visible ? l10n.forcedUpdateVersions(screen.current, screen.required) : ""
+                color: Theme.secondaryText
+                font.pixelSize: Theme.app.type.bodySmall
+            }
+            Item { width: 1; height: 28 }
+            AppButton {
+                id: action
+                objectName: "forced-update-action"
+                anchors.horizontalCenter: parent.horizontalCenter
+                kind: "filled"
+                focus: true
+                enabled: !screen.working
+                text: screen.working ? l10n.forcedUpdateWorking : l10n.forcedUpdateAction
+                onClicked: screen.updateAction()
+            }
+        }
+    }
+
+    Component.onCompleted: action.forceActiveFocus()
+}
