@@ -24,3 +24,4 @@ shoot gallery-desktop-dialog --gallery-dialog=danger
 shoot gallery-television --television
 shoot gallery-television-dialog --television --gallery-dialog=fields
 shoot gallery-lite-suggestion --gallery-dialog=lite-suggestion
+shoot gallery-forced-update --gallery-dialog=forced-update
