@@ -34,7 +34,8 @@ QCoro::Task<void> ForcedUpdateController::check(bool force)
     try {
         ++fetches_;
         const std::chrono::milliseconds limit = std::min(settings_.requestLimit, forcedRequestLimit);
-        QCoro::Task<std::optional<UpdateManifest>> fetching = fetchUpdateManifest(settings_, *running_, limit);
+        QCoro::Task<std::optional<UpdateManifest>> fetching =
+            fetchUpdateManifest(settings_, *running_, limit);
         const std::optional<UpdateManifest> manifest = co_await std::move(fetching);
         if (!manifest) co_return;
         floor_ = manifest->minimums.contains(settings_.platformKey)
@@ -49,7 +50,8 @@ QCoro::Task<void> ForcedUpdateController::check(bool force)
                 co_await std::move(removing);
             }
         } catch (const std::exception& e) {
-            consoleLine(QStringLiteral("No se pudo guardar la versión mínima: ") + QString::fromLocal8Bit(e.what()));
+            consoleLine(QStringLiteral("No se pudo guardar la versión mínima: ") +
+                        QString::fromLocal8Bit(e.what()));
         }
         const bool blocked = floor_ && *floor_ > *running_;
         if (blocked != blocked_) {

@@ -14,7 +14,8 @@ const QString latestKey = QStringLiteral("update_latest");
 constexpr qint64 checkIntervalSeconds = 86400;
 
 // Store writes complete on their own; a failed one only costs a repeated check.
-QCoro::Task<void> storeQuietly(std::shared_ptr<KeyValueStore> store, QString key, std::optional<QString> value)
+QCoro::Task<void> storeQuietly(std::shared_ptr<KeyValueStore> store, QString key,
+                               std::optional<QString> value)
 {
     try {
         if (value) {
@@ -129,7 +130,8 @@ QCoro::Task<void> UpdateController::install()
         QCoro::Task<void> checking = check(true);
         co_await std::move(checking);
     }
-    const std::optional<AppVersion> version = release_ ? AppVersion::tryParse(release_->version) : std::nullopt;
+    const std::optional<AppVersion> version =
+        release_ ? AppVersion::tryParse(release_->version) : std::nullopt;
     if (!release_ || !running_ || !version || !(*version > *running_)) {
         failInstall(QStringLiteral("no hay un instalador firmado más nuevo que el instalado"));
         co_return;
@@ -159,7 +161,8 @@ QCoro::Task<void> UpdateController::download(UpdateRelease release)
         fetch.headerLimit = settings_.requestLimit;
         fetch.idleLimit = settings_.downloadIdleLimit;
         fetch.onHeaders = [&release](std::optional<qint64> length) {
-            if (length && *length != release.size) throw UpdateError(QStringLiteral("Tamaño distinto al firmado"));
+            if (length && *length != release.size)
+                throw UpdateError(QStringLiteral("Tamaño distinto al firmado"));
         };
         UpdateDownloadFile* target = file.get();
         fetch.onPiece = [this, &release, target, &percent](const QByteArray& piece) {
@@ -181,7 +184,8 @@ QCoro::Task<void> UpdateController::download(UpdateRelease release)
         if (digest != release.sha256) throw UpdateError(QStringLiteral("La huella no coincide"));
 
         setStatus(Status::installing);
-        installedFile_ = placeUpdateForUser(file->path(), settings_.destinationFolder, release.size, release.sha256);
+        installedFile_ =
+            placeUpdateForUser(file->path(), settings_.destinationFolder, release.size, release.sha256);
         if (settings_.reveal) settings_.reveal(installedFile_);
         consoleLine(QStringLiteral("Actualización descargada y comprobada: ") + installedFile_);
         setStatus(Status::available);

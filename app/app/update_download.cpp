@@ -44,7 +44,8 @@ bool copyChecked(const QString& from, const QString& to, qint64 size, const QStr
 {
     const int in = ::open(encoded(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) throw UpdateError(QStringLiteral("No se pudo leer la descarga: ") + systemError());
-    const int out = ::open(encoded(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int out =
+        ::open(encoded(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         const int error = errno;
         ::close(in);
@@ -142,7 +143,8 @@ QString placeUpdateForUser(const QString& verifiedFile, const QString& destinati
     const QString base = source.completeBaseName();
     const QString suffix = source.suffix().isEmpty() ? QString() : QLatin1Char('.') + source.suffix();
     for (int n = 1; n < 1000; ++n) {
-        const QString name = n == 1 ? source.fileName() : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
+        const QString name =
+            n == 1 ? source.fileName() : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
         const QString target = QDir(destinationFolder).filePath(name);
         // link(2) never replaces an existing name.
         if (::link(encoded(verifiedFile).constData(), encoded(target).constData()) == 0) {

@@ -58,15 +58,16 @@ QCoro::Task<void> fetchForUpdate(UpdateFetch fetch)
     };
     for (;;) {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const bool redirecting = status.isValid() && status.toInt() >= 300 && status.toInt() < 400 &&
-                                 !reply->isFinished();
+        const bool redirecting =
+            status.isValid() && status.toInt() >= 300 && status.toInt() < 400 && !reply->isFinished();
         if (!headersSeen && status.isValid() && !redirecting) {
             headersSeen = true;
             if (status.toInt() != 200) fail(QStringLiteral("HTTP %1").arg(status.toInt()));
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             try {
                 if (fetch.onHeaders)
-                    fetch.onHeaders(length.isValid() ? std::optional<qint64>(length.toLongLong()) : std::nullopt);
+                    fetch.onHeaders(length.isValid() ? std::optional<qint64>(length.toLongLong())
+                                                     : std::nullopt);
             } catch (const UpdateError& e) {
                 fail(e.text());
             }
@@ -86,8 +87,7 @@ QCoro::Task<void> fetchForUpdate(UpdateFetch fetch)
             if (read) limit.start(fetch.idleLimit);
         }
         if (reply->isFinished()) {
-            if (reply->error() != QNetworkReply::NoError)
-                throw UpdateError(redactUrls(reply->errorString()));
+            if (reply->error() != QNetworkReply::NoError) throw UpdateError(redactUrls(reply->errorString()));
             if (!headersSeen) throw UpdateError(QStringLiteral("Respuesta sin estado"));
             co_return;
         }

@@ -25,7 +25,8 @@ QCoro::Task<std::optional<UpdateManifest>> fetchUpdateManifest(UpdateSettings se
         if (length && *length > bound) throw UpdateError(QStringLiteral("Manifiesto demasiado grande"));
     };
     fetch.onPiece = [&body, bound](const QByteArray& piece) {
-        if (body.size() + piece.size() > bound) throw UpdateError(QStringLiteral("Manifiesto demasiado grande"));
+        if (body.size() + piece.size() > bound)
+            throw UpdateError(QStringLiteral("Manifiesto demasiado grande"));
         body += piece;
     };
     QCoro::Task<void> fetching = fetchForUpdate(std::move(fetch));

@@ -121,7 +121,8 @@ TEST_F(UpdateTest, AnUnsignedOrBadlySignedReleaseIsNeverDownloaded)
     runTask(update->install());
     const std::string console = testing::internal::GetCapturedStderr();
     EXPECT_EQ(update->status(), Status::installFailed);
-    EXPECT_NE(console.find("no hay un instalador firmado más nuevo que el instalado"), std::string::npos) << console;
+    EXPECT_NE(console.find("no hay un instalador firmado más nuevo que el instalado"), std::string::npos)
+        << console;
 
     publish(release("1.3.0", payload, false));
     auto forged = controller();
@@ -151,12 +152,9 @@ TEST_F(UpdateTest, AFailedDownloadLeavesNoFileBehind)
         QString error;
     };
     const Case cases[] = {
-        {longer, "Tamaño distinto al firmado"},
-        {chunkedOver, "La descarga excede el tamaño firmado"},
-        {stalled, "Tiempo de espera agotado"},
-        {HttpResponse::text(tampered), "La huella no coincide"},
-        {chunkedShort, "Descarga incompleta"},
-        {HttpResponse::text("gone", 404), "HTTP 404"},
+        {longer, "Tamaño distinto al firmado"}, {chunkedOver, "La descarga excede el tamaño firmado"},
+        {stalled, "Tiempo de espera agotado"},  {HttpResponse::text(tampered), "La huella no coincide"},
+        {chunkedShort, "Descarga incompleta"},  {HttpResponse::text("gone", 404), "HTTP 404"},
     };
     publish(release("1.3.0", payload));
     for (const Case& c : cases) {

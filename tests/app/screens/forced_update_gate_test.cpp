@@ -67,7 +67,8 @@ TEST(ForcedUpdateGate, WhileBlockedOnlyTheUpdateIsReachable)
     EXPECT_EQ(view.focused(), action);
     EXPECT_EQ(action->property("text").toString(), "Update now");
     EXPECT_EQ(view.item("forced-update-title")->property("text").toString(), "Vexilon needs an update");
-    EXPECT_EQ(view.item("forced-update-versions")->property("text").toString(), "Installed 1.4.0 · minimum 2.0.0");
+    EXPECT_EQ(view.item("forced-update-versions")->property("text").toString(),
+              "Installed 1.4.0 · minimum 2.0.0");
 
     // Nothing reaches the application: not a click beside the screen's content, not a key.
     QTest::mouseClick(view.window(), Qt::LeftButton, {}, QPoint(20, 20));
