@@ -151,7 +151,7 @@ QCoro::Task<void> UpdateController::download(UpdateRelease release)
     std::unique_ptr<UpdateDownloadFile> file;
     try {
         if (!isTrustedUpdateOrigin(settings_.origin))
-            throw UpdateError(QStringLiteral("El servicio de actualizaciones no usa https"));
+            throw UpdateError(QStringLiteral("Sin servicio de actualizaciones seguro (https)"));
         const QString folder = prepareUpdateFolder(settings_.cacheFolder);
         file = std::make_unique<UpdateDownloadFile>(QDir(folder).filePath(release.file));
         int percent = 0;

@@ -11,7 +11,7 @@ QCoro::Task<std::optional<UpdateManifest>> fetchUpdateManifest(UpdateSettings se
                                                                std::chrono::milliseconds limit)
 {
     if (!isTrustedUpdateOrigin(settings.origin))
-        throw UpdateError(QStringLiteral("El servicio de actualizaciones no usa https"));
+        throw UpdateError(QStringLiteral("Sin servicio de actualizaciones seguro (https)"));
     QUrl url = settings.origin.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
     url.setPath(QStringLiteral("/latest.json"));
     QByteArray body;

@@ -10,10 +10,13 @@
 #include "core/update/update_public_keys.h"
 #include "core/update/update_release.h"
 
+// "https://" and the maker's service host this build was made with; invalid when it has none.
+QUrl makerServiceOrigin();
+
 // What both update controllers take from the program entry.
 struct UpdateSettings {
     // The maker's web service: https only (plain http is accepted for a loopback host only).
-    QUrl origin;
+    QUrl origin = makerServiceOrigin();
     QString platformKey = QString::fromLatin1(updatePlatformKey);
     UpdatePublicKeys keys = updatePublicKeys();
     std::chrono::milliseconds requestLimit{10000};

@@ -219,6 +219,8 @@ TEST_F(UpdateTest, AnOriginWithoutHttpsIsRefused)
     EXPECT_TRUE(isTrustedUpdateOrigin(QUrl("https://updates.example.com")));
     EXPECT_TRUE(isTrustedUpdateOrigin(QUrl("http://127.0.0.1:8080")));
     EXPECT_FALSE(isTrustedUpdateOrigin(QUrl("ftp://updates.example.com")));
+    // A build without the service host checks nothing.
+    EXPECT_FALSE(isTrustedUpdateOrigin(QUrl()));
 }
 
 TEST_F(UpdateTest, AFloorAboveTheRunningVersionBlocksAndIsKeptOffline)
