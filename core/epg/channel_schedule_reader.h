@@ -13,5 +13,7 @@
 using ChannelScheduleReader = std::function<EpgGuidePtr(
     const QList<ChannelPtr>& channels, EpgTime earliestEnd, EpgTime now, EpgTime latestStart)>;
 
-// Finds no event in any name, for while the schedule reader does not exist.
+// Finds no event in any name.
 ChannelScheduleReader noChannelSchedules();
+// Reads the events with guideFromChannelSchedules in the system's time zone.
+ChannelScheduleReader channelSchedules();

@@ -1,0 +1,23 @@
+#include "core/epg/channel_schedules.h"
+
+#include "core/epg/epg_guide_builder.h"
+#include "core/epg/scheduled_event.h"
+
+EpgGuidePtr guideFromChannelSchedules(const QList<ChannelPtr>& channels, EpgTime from, EpgTime now,
+                                      EpgTime to, const QTimeZone& zone)
+{
+    EpgGuideBuilder builder;
+    for (const ChannelPtr& channel : channels) {
+        const std::optional<ScheduledEvent> event = parseScheduledEvent(channel->name, now, zone);
+        if (!event || !(event->start < to) || !(event->end > from)) continue;
+        const QString id = QStringLiteral("evento:") + channel->url;
+        const qsizetype known = builder.channelCount();
+        builder.setChannel(EpgChannel{id, {channel->name}, channel->logo});
+        const quint32 list = builder.listFor(id);
+        if (builder.channelCount() == known) builder.clearList(list); // the same URL again
+        builder.addProgramme(list, Programme{event->start, event->end, event->title, std::nullopt,
+                                             channel->group, std::nullopt, true});
+    }
+    if (builder.programmeCount() == 0) return EpgGuide::empty();
+    return std::make_shared<const EpgGuide>(builder.build(false));
+}
