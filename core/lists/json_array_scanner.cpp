@@ -220,14 +220,20 @@ JsonArrayScanner::JsonArrayScanner(ObjectHandler onObject, qsizetype elementLimi
 
 JsonArrayScanner::~JsonArrayScanner() = default;
 
+void JsonArrayScanner::markBad()
+{
+    // Counted when the element ends; its bytes are not kept meanwhile.
+    oversized_ = true;
+    element_ = {};
+    elementSize_ = 0;
+}
+
 void JsonArrayScanner::appendToElement(const char* data, qsizetype size)
 {
     if (oversized_ || size == 0) return;
     const size_t used = elementSize_;
     if (qsizetype(used) + size > elementLimit_) {
-        oversized_ = true;
-        element_ = {};
-        elementSize_ = 0;
+        markBad();
         return;
     }
     const size_t needed = used + size_t(size) + simdjson::SIMDJSON_PADDING;
@@ -310,6 +316,7 @@ void JsonArrayScanner::add(QByteArrayView chunk)
             } else {
                 ++depth_;
             }
+            if (collecting_ && depth_ - 1 > kMaxElementDepth) markBad();
             break;
         case ']':
             if (depth_ < 2) {
@@ -327,9 +334,13 @@ void JsonArrayScanner::add(QByteArrayView chunk)
                 start = i;
             }
             ++depth_;
+            if (collecting_ && depth_ - 1 > kMaxElementDepth) markBad();
             break;
         case '}':
-            --depth_;
+            // A stray brace between the elements of the list closes nothing: scanning goes on
+            // with the next element.
+            if (depth_ == 1 && seenFirstBracket_) break;
+            if (depth_ > 0) --depth_;
             if (depth_ == 1 && collecting_) {
                 emitElement(data + start, i - start + 1);
                 start = -1;

@@ -48,6 +48,9 @@ public:
     using ObjectHandler = std::function<void(const JsonObjectView&)>;
 
     static constexpr qsizetype defaultElementLimit = 16 * 1024 * 1024;
+    // Deepest nesting of arrays and objects inside an element; a deeper one is a bad element
+    // (checking it would take a stack frame per level).
+    static constexpr qint64 kMaxElementDepth = 512;
 
     explicit JsonArrayScanner(ObjectHandler onObject, qsizetype elementLimit = defaultElementLimit);
     ~JsonArrayScanner();
@@ -57,7 +60,7 @@ public:
     // Feeds the next chunk of the body. A failure of the receiving function is not caught.
     void add(QByteArrayView chunk);
 
-    // Elements skipped because they could not be decoded or were too large.
+    // Elements skipped because they could not be decoded, were too large or too deep.
     qint64 failedCount() const { return failed_; }
     // Objects handed to the receiving function.
     qint64 objectCount() const { return objects_; }
@@ -67,6 +70,7 @@ private:
     void emitElement(const char* tail, qsizetype tailSize);
     void resetElement();
     void abandonElement();
+    void markBad();
 
     struct Decoder;
 
@@ -79,7 +83,7 @@ private:
     bool seenFirstBracket_ = false;
     // An object element is open: it started in an earlier chunk when a chunk begins with it set.
     bool collecting_ = false;
-    bool oversized_ = false;
+    bool oversized_ = false; // too large or too deep: skipped and counted once it ends
     // Bytes of the open element carried over from earlier chunks (with room for the decoder's
     // padding after them).
     std::vector<char> element_;

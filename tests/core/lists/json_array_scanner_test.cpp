@@ -71,6 +71,9 @@ TEST(JsonArrayScanner, SkipsWhatIsNotAWholeValidObject)
         {"[{\"a\":1},{\"b\":\"cut", "[{\"a\":1}]", 0},
         {"", "[]", 0},
         {"<html>{\"a\":1}</html>", "[]", 0},
+        // A stray closing brace or bracket between elements drops nothing that follows.
+        {"[{\"a\":1}},{\"b\":2}]", "[{\"a\":1},{\"b\":2}]", 0},
+        {"[{\"a\":1]},{\"b\":2},{\"c\":3}]", "[{\"b\":2},{\"c\":3}]", 1},
         // The values of a top-level object count as its elements.
         {"{\"1\":{\"a\":1},\"2\":{\"b\":2}}", "[{\"a\":1},{\"b\":2}]", 0},
     };
@@ -123,6 +126,23 @@ TEST(JsonArrayScanner, OversizedElementIsCountedAndSkipped)
     for (qsizetype chunk : {qsizetype(5), body.size()}) {
         const ScanResult result = scan(body, chunk, 100);
         EXPECT_EQ(result.objects, parsed("[{\"a\":1},{\"b\":2}]"));
+        EXPECT_EQ(result.failed, 1);
+    }
+}
+
+TEST(JsonArrayScanner, DeeplyNestedElementIsCountedAndSkipped)
+{
+    // 100,000 arrays deep (about 200 KB) once overflowed the stack of the check.
+    const QByteArray deep = "{\"n\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+    // The deepest element still taken: the object itself and 511 arrays inside it.
+    const QByteArray deepest = "{\"n\":" + QByteArray(511, '[') + QByteArray(511, ']') + "}";
+    const QByteArray body = "[{\"a\":1}," + deep + "," + deepest + ",{\"b\":2}]";
+    for (qsizetype chunk : {qsizetype(4096), body.size()}) {
+        const ScanResult result = scan(body, chunk);
+        ASSERT_EQ(result.objects.size(), 3);
+        EXPECT_EQ(result.objects[0].toObject()["a"].toInt(), 1);
+        EXPECT_TRUE(result.objects[1].toObject()["n"].isArray());
+        EXPECT_EQ(result.objects[2].toObject()["b"].toInt(), 2);
         EXPECT_EQ(result.failed, 1);
     }
 }

@@ -2,6 +2,12 @@
 
 #include "core/util/safe_name.h"
 #include "core/util/url_redaction.h"
+#include "tests/support/loopback_http_server.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
 
 TEST(UrlRedaction, ReplacesEveryUrlByItsHost)
 {
@@ -29,4 +35,95 @@ TEST(SafeName, KeepsOnlyTheSafeCharacters)
 {
     EXPECT_EQ(safeName(QStringLiteral("AZaz09_.-")), QStringLiteral("AZaz09_.-"));
     EXPECT_EQ(safeName(QStringLiteral("a/b\\c d:é")), QStringLiteral("a_b_c_d__"));
+}
+
+namespace {
+
+// The text Qt itself gives for a failed request, taken from a real request.
+QString qtErrorText(const QUrl& url)
+{
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.get(QNetworkRequest(url));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QString text = reply->errorString();
+    delete reply;
+    return text;
+}
+
+QUrl withCredentials(QUrl url, const QString& user, const QString& password)
+{
+    url.setUserName(user);
+    url.setPassword(password);
+    url.setQuery(QStringLiteral("username=") + QString::fromLatin1(QUrl::toPercentEncoding(user)) +
+                 QStringLiteral("&password=") + QString::fromLatin1(QUrl::toPercentEncoding(password)));
+    return url;
+}
+
+} // namespace
+
+TEST(UrlRedaction, HostileLinksInQtsErrorTextsLeaveOnlyTheHost)
+{
+    LoopbackHttpServer server; // answers 404 to everything
+    const QString user = QStringLiteral("us er");
+    const QString password = QStringLiteral("p w)x]y'z<v");
+    const QString served = qtErrorText(withCredentials(server.url(QStringLiteral("/get.php")), user, password));
+    ASSERT_TRUE(served.contains(QStringLiteral("server replied"))) << served.toStdString();
+
+    struct Case {
+        QString text;
+        QString host; // as it must appear
+        QStringList secrets;
+    };
+    const QStringList both{user, password};
+    const Case cases[] = {
+        {served, QStringLiteral("[enlace: 127.0.0.1]"), both},
+        {QStringLiteral("Error transferring http://u:pw@[::1]:8080/get.php?username=u&password=s3cr3t - "
+                        "server replied: Not Found"),
+         QStringLiteral("[enlace: ::1]"), {QStringLiteral("s3cr3t"), QStringLiteral("pw")}},
+        {QStringLiteral("Error transferring http://h.example/get.php?username=u&password=a b)c]d'e<f - server replied: x"),
+         QStringLiteral("[enlace: h.example]"), {QStringLiteral("a b)c]d'e<f")}},
+        {QStringLiteral("fallo: panel.example:8080/get.php?username=u&password=s3cr3t"),
+         QStringLiteral("[enlace: panel.example]"), {QStringLiteral("s3cr3t")}},
+        {QStringLiteral("fallo: //panel.example/live/u/s3cr3t/1.ts"), QStringLiteral("[enlace: panel.example]"),
+         {QStringLiteral("s3cr3t")}},
+        {QStringLiteral("fallo: u:s3cr3t@panel.example"), QStringLiteral("[enlace: panel.example]"),
+         {QStringLiteral("s3cr3t")}},
+        {QStringLiteral("http://h.example/live/us er/p w/1.ts falló"), QStringLiteral("[enlace: h.example]"),
+         {QStringLiteral("us er"), QStringLiteral("p w")}},
+    };
+    for (const Case& c : cases) {
+        const QString redacted = redactUrls(c.text);
+        EXPECT_TRUE(redacted.contains(c.host)) << c.text.toStdString() << " -> " << redacted.toStdString();
+        for (const QString& secret : c.secrets) {
+            for (const QString& piece : secret.split(u' ')) {
+                if (piece.size() > 2) EXPECT_FALSE(redacted.contains(piece)) << c.text.toStdString() << " -> " << redacted.toStdString();
+            }
+            EXPECT_FALSE(redactSecrets(c.text, c.secrets).contains(secret)) << c.text.toStdString();
+        }
+    }
+    // Qt's own words around the link stay.
+    EXPECT_TRUE(redactUrls(served).endsWith(QStringLiteral(" - server replied: Not Found"))) << redactUrls(served).toStdString();
+}
+
+TEST(UrlRedaction, ASourcesOwnCredentialsGoInEveryForm)
+{
+    const QStringList secrets{QStringLiteral("us er"), QStringLiteral("p&w\u00e9")};
+    const QString texts[] = {
+        QStringLiteral("us er / p&w\u00e9"),
+        QStringLiteral("username=us+er&password=p%26w%C3%A9"),
+        QStringLiteral("username=us%20er&password=p%26w%c3%a9"),
+        QStringLiteral("login us er:p&w\u00e9@h refused"),
+    };
+    for (const QString& text : texts) {
+        const QString redacted = redactSecrets(text, secrets);
+        EXPECT_EQ(redacted.count(QStringLiteral("[oculto]")), 2) << text.toStdString() << " -> " << redacted.toStdString();
+        EXPECT_FALSE(redacted.contains(u'\u00e9')) << redacted.toStdString();
+        EXPECT_FALSE(redacted.contains(QStringLiteral("%26w"))) << redacted.toStdString();
+    }
+    // Only whole occurrences: a password "pass" leaves the word "password" alone.
+    EXPECT_EQ(redactSecrets(QStringLiteral("password=pass"), {QStringLiteral("pass")}),
+              QStringLiteral("password=[oculto]"));
 }
