@@ -5,6 +5,7 @@
 #include "core/models/text_rules.h"
 #include "core/sources/xtream_source.h"
 #include "core/util/console_log.h"
+#include "core/util/url_redaction.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +15,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
+#include <QUrlQuery>
+
+#include <zlib.h>
 
 namespace {
 
@@ -23,6 +27,13 @@ using Failure = PlaylistLoadFailure;
 // from the connection.
 constexpr qint64 replyBufferBytes = 1024 * 1024;
 constexpr qsizetype sniffBytes = 512;
+// A NUL byte this early means the body is no text at all (a binary file, an archive).
+constexpr qint64 textCheckBytes = 4096;
+// Most inflated bytes handed on at once, so a small compressed chunk cannot become gigabytes
+// in one piece.
+constexpr qsizetype inflatePieceBytes = 1024 * 1024;
+// A panel's login answer is a small JSON object; anything larger is no answer.
+constexpr qint64 loginAnswerBytes = 1024 * 1024;
 
 // Aborts a reply that is still running and deletes it later: the reply may be inside one of
 // its own signals when its owner lets go of it.
@@ -70,8 +81,21 @@ QString sniffedText(const QByteArray& sniff)
 
 } // namespace
 
+struct HttpPlaylistLoader::Shared {
+    Options options;
+    std::unique_ptr<QNetworkAccessManager> network;
+    std::shared_ptr<CancellationSignal> current;
+
+    QNetworkAccessManager& client()
+    {
+        if (!network) network = createProviderNetwork();
+        return *network;
+    }
+};
+
 // One load: its source, its cancellation signal, its clock and what it has reported.
 struct HttpPlaylistLoader::Run {
+    std::shared_ptr<Shared> shared;
     PlaylistSourcePtr source;
     ProgressCallback onProgress;
     std::optional<QString> snapshotPath;
@@ -112,10 +136,81 @@ struct HttpPlaylistLoader::Run {
 
 namespace {
 
+// Inflates a gzip body that came without "Content-Encoding" (a ".m3u.gz" link), members one
+// after another, handing on at most inflatePieceBytes at a time.
+class GzipInflater {
+public:
+    GzipInflater()
+    {
+        m_ok = inflateInit2(&m_stream, 16 + MAX_WBITS) == Z_OK;
+    }
+    ~GzipInflater() { inflateEnd(&m_stream); }
+    GzipInflater(const GzipInflater&) = delete;
+    GzipInflater& operator=(const GzipInflater&) = delete;
+
+    void append(QByteArray input)
+    {
+        if (m_stream.avail_in > 0) {
+            m_input = m_input.sliced(m_input.size() - qsizetype(m_stream.avail_in)) + input;
+        } else {
+            m_input = std::move(input);
+        }
+        m_stream.next_in = reinterpret_cast<Bytef*>(m_input.data());
+        m_stream.avail_in = uInt(m_input.size());
+    }
+
+    bool hasInput() const { return m_stream.avail_in > 0 && !m_done; }
+    // True once the last member has ended (whatever follows it is ignored).
+    bool ended() const { return m_done || (m_memberEnded && m_stream.avail_in == 0); }
+
+    // The next inflated piece (may be empty when more input is needed). Throws `interrupted`
+    // on damaged data.
+    QByteArray inflateSome()
+    {
+        if (!m_ok) throw PlaylistLoadException(PlaylistLoadFailure::interrupted);
+        QByteArray out(inflatePieceBytes, Qt::Uninitialized);
+        m_stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        m_stream.avail_out = uInt(out.size());
+        while (m_stream.avail_in > 0 && m_stream.avail_out > 0 && !m_done) {
+            if (m_memberEnded) {
+                // Another member, or trailing bytes that are not one.
+                const auto* next = m_stream.next_in;
+                if (m_stream.avail_in >= 2 && (next[0] != 0x1F || next[1] != 0x8B)) {
+                    m_done = true;
+                    break;
+                }
+                if (m_stream.avail_in < 2) break;
+                inflateReset(&m_stream);
+                m_memberEnded = false;
+            }
+            const int rc = inflate(&m_stream, Z_NO_FLUSH);
+            if (rc == Z_STREAM_END) {
+                m_memberEnded = true;
+            } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
+                throw PlaylistLoadException(PlaylistLoadFailure::interrupted);
+            } else if (rc == Z_BUF_ERROR) {
+                break;
+            }
+        }
+        out.truncate(out.size() - qsizetype(m_stream.avail_out));
+        return out;
+    }
+
+private:
+    z_stream m_stream{};
+    QByteArray m_input;
+    bool m_ok = false;
+    bool m_memberEnded = false;
+    bool m_done = false;
+};
+
 // The response body as a stream of chunks, read only when asked for: while the parser is
 // behind, nothing is read and the client's bounded buffer holds the connection back. Keeps the
 // first bytes for the final check, fails after the idle limit without a chunk, and fails with
-// `cancelled` as soon as the load is cancelled.
+// `cancelled` as soon as the load is cancelled. A failure the client reports without finishing
+// the reply (damaged compressed data with a bounded read buffer) ends the body at once. A body
+// that begins with the gzip magic is inflated here; one whose first kilobytes hold a NUL byte
+// is no playlist and fails as `invalid`.
 class ReplyBodyStream : public ByteChunkStream {
 public:
     ReplyBodyStream(QNetworkReply* reply, std::shared_ptr<CancellationSignal> cancel,
@@ -125,6 +220,7 @@ public:
     {
         QObject::connect(reply, &QNetworkReply::readyRead, &m_context, [this] { m_wakeup.notify(); });
         QObject::connect(reply, &QNetworkReply::finished, &m_context, [this] { m_wakeup.notify(); });
+        QObject::connect(reply, &QNetworkReply::errorOccurred, &m_context, [this] { m_wakeup.notify(); });
         m_idle.setSingleShot(true);
         m_idle.setInterval(idleLimit);
         QObject::connect(&m_idle, &QTimer::timeout, &m_context, [this] {
@@ -137,22 +233,43 @@ public:
     {
         for (;;) {
             if (m_cancel->isFired()) throw PlaylistLoadException(Failure::cancelled);
+            if (m_inflater && m_inflater->hasInput()) {
+                QByteArray piece = m_inflater->inflateSome();
+                if (!piece.isEmpty()) co_return deliver(std::move(piece));
+            }
             const qint64 available = m_reply->bytesAvailable();
             if (available > 0) {
                 m_idle.stop();
+                m_received += available;
                 QByteArray chunk = m_reply->read(available);
-                if (m_sniff.size() < sniffBytes) m_sniff.append(chunk.left(sniffBytes - m_sniff.size()));
-                m_delivered += chunk.size();
-                co_return chunk;
+                if (!m_kindKnown) {
+                    // Two bytes decide whether the body is gzip data.
+                    m_head += chunk;
+                    if (m_head.size() < 2) continue;
+                    chunk = std::exchange(m_head, {});
+                    decideKind(chunk);
+                }
+                if (!m_inflater) co_return deliver(std::move(chunk));
+                m_inflater->append(std::move(chunk));
+                continue;
             }
-            if (m_reply->isFinished()) {
+            const QNetworkReply::NetworkError error = m_reply->error();
+            if (error != QNetworkReply::NoError) {
                 m_idle.stop();
-                const QNetworkReply::NetworkError error = m_reply->error();
-                if (error == QNetworkReply::NoError) co_return std::nullopt;
                 // Damaged compressed data, or a broken transfer encoding.
                 if (error == QNetworkReply::UnknownContentError || error == QNetworkReply::ProtocolFailure)
                     throw PlaylistLoadException(Failure::interrupted);
-                throw PlaylistLoadException(m_delivered == 0 ? Failure::network : Failure::interrupted);
+                throw PlaylistLoadException(m_received == 0 ? Failure::network : Failure::interrupted);
+            }
+            if (m_reply->isFinished()) {
+                m_idle.stop();
+                if (!m_kindKnown) {
+                    m_kindKnown = true;
+                    if (!m_head.isEmpty()) co_return deliver(std::exchange(m_head, {}));
+                }
+                // A gzip body cut short ends like a broken transfer.
+                if (m_inflater && !m_inflater->ended()) throw PlaylistLoadException(Failure::interrupted);
+                co_return std::nullopt;
             }
             if (m_idleExpired) throw PlaylistLoadException(Failure::timeout);
             if (!m_idle.isActive()) m_idle.start();
@@ -163,6 +280,22 @@ public:
     const QByteArray& sniff() const { return m_sniff; }
 
 private:
+    void decideKind(const QByteArray& head)
+    {
+        m_kindKnown = true;
+        if (head.startsWith("\x1F\x8B")) m_inflater = std::make_unique<GzipInflater>();
+    }
+
+    QByteArray deliver(QByteArray chunk)
+    {
+        if (m_sniff.size() < sniffBytes) m_sniff.append(chunk.left(sniffBytes - m_sniff.size()));
+        if (m_delivered < textCheckBytes &&
+            chunk.left(qsizetype(textCheckBytes - m_delivered)).contains('\0'))
+            throw PlaylistLoadException(Failure::invalid);
+        m_delivered += chunk.size();
+        return chunk;
+    }
+
     QNetworkReply* m_reply;
     std::shared_ptr<CancellationSignal> m_cancel;
     LoopWakeup m_wakeup;
@@ -171,7 +304,11 @@ private:
     QTimer m_idle;
     bool m_idleExpired = false;
     QByteArray m_sniff;
-    qint64 m_delivered = 0;
+    qint64 m_received = 0;  // bytes read from the reply
+    qint64 m_delivered = 0; // bytes handed on (inflated when the body was gzip data)
+    bool m_kindKnown = false;
+    QByteArray m_head;
+    std::unique_ptr<GzipInflater> m_inflater;
 };
 
 } // namespace
@@ -228,36 +365,54 @@ PlaylistLoadFailure failureForStatus(int status, bool fromPanel)
     }
 }
 
+QStringList credentialsOf(const PlaylistSource& source)
+{
+    QStringList secrets;
+    if (const auto* xtream = dynamic_cast<const XtreamSource*>(&source)) {
+        secrets << xtream->username() << xtream->password();
+    } else {
+        const QUrl uri = source.playlistUri();
+        secrets << uri.userName(QUrl::FullyDecoded) << uri.password(QUrl::FullyDecoded);
+        const QUrlQuery query(uri);
+        for (const QString& name : {QStringLiteral("username"), QStringLiteral("password")})
+            secrets << query.queryItemValue(name, QUrl::FullyDecoded);
+    }
+    secrets.removeAll(QString());
+    return secrets;
+}
+
 HttpPlaylistLoader::HttpPlaylistLoader() : HttpPlaylistLoader(Options()) {}
 
-HttpPlaylistLoader::HttpPlaylistLoader(Options options) : m_options(std::move(options)) {}
-
-HttpPlaylistLoader::~HttpPlaylistLoader() = default;
-
-QNetworkAccessManager& HttpPlaylistLoader::network()
+HttpPlaylistLoader::HttpPlaylistLoader(Options options) : m_shared(std::make_shared<Shared>())
 {
-    if (!m_network) m_network = createProviderNetwork();
-    return *m_network;
+    m_shared->options = std::move(options);
+}
+
+HttpPlaylistLoader::~HttpPlaylistLoader()
+{
+    cancel();
 }
 
 void HttpPlaylistLoader::cancel()
 {
-    if (m_current) m_current->fire();
+    if (m_shared->current) m_shared->current->fire();
 }
 
 QCoro::Task<PlaylistPtr> HttpPlaylistLoader::load(PlaylistSourcePtr source, ProgressCallback onProgress,
                                                   std::optional<QString> snapshotPath,
                                                   std::optional<XtreamCategories> categories)
 {
+    std::shared_ptr<Shared> shared = m_shared; // `this` may be gone when the load wakes next
     auto signal = std::make_shared<CancellationSignal>();
-    m_current = signal;
+    shared->current = signal;
     auto current = std::make_shared<Run>();
+    current->shared = shared;
     current->source = std::move(source);
     current->onProgress = std::move(onProgress);
     current->snapshotPath = std::move(snapshotPath);
     current->categories = std::move(categories);
     current->cancel = signal;
-    current->limits = m_options.limits;
+    current->limits = shared->options.limits;
 
     PlaylistPtr playlist;
     std::exception_ptr error;
@@ -268,31 +423,38 @@ QCoro::Task<PlaylistPtr> HttpPlaylistLoader::load(PlaylistSourcePtr source, Prog
     } catch (const PlaylistLoadException& exception) {
         failure = exception.failure();
         error = std::current_exception();
+    } catch (const ParseWorkerError& workerError) {
+        // The worker's text never shows the source's own credentials, whatever their form.
+        error = std::make_exception_ptr(
+            ParseWorkerError(redactSecrets(redactUrls(workerError.text()), credentialsOf(*current->source))));
     } catch (...) {
         error = std::current_exception();
     }
     current->slowNotice.stop();
-    if (m_current == signal) m_current.reset();
+    if (shared->current == signal) shared->current.reset();
     if (!error) co_return playlist;
 
-    // A network-type failure on a device without a connection is told as such.
-    if (failure == Failure::network || failure == Failure::timeout || failure == Failure::interrupted) {
-        QCoro::Task<bool> probe = isOnline();
+    // A network-type failure on a device without a connection is told as such; a cancelled load
+    // (the loader may be gone) asks nothing.
+    if (!signal->isFired() &&
+        (failure == Failure::network || failure == Failure::timeout || failure == Failure::interrupted)) {
+        QCoro::Task<bool> probe = isOnline(shared);
         const bool online = co_await probe;
         if (!online) throw PlaylistLoadException(Failure::offline);
     }
     std::rethrow_exception(error);
 }
 
-QCoro::Task<bool> HttpPlaylistLoader::isOnline()
+QCoro::Task<bool> HttpPlaylistLoader::isOnline(std::shared_ptr<Shared> shared)
 {
-    if (m_options.onlineProbe) {
-        QCoro::Task<bool> probe = m_options.onlineProbe();
+    const Options& options = shared->options;
+    if (options.onlineProbe) {
+        QCoro::Task<bool> probe = options.onlineProbe();
         co_return co_await probe;
     }
     // Without a host to ask there is no evidence of being offline.
-    if (m_options.probeHost.isEmpty()) co_return true;
-    QCoro::Task<bool> probe = deviceIsOnline(m_options.probeHost, m_options.limits.onlineProbe);
+    if (options.probeHost.isEmpty()) co_return true;
+    QCoro::Task<bool> probe = deviceIsOnline(options.probeHost, options.limits.onlineProbe);
     co_return co_await probe;
 }
 
@@ -308,7 +470,7 @@ QCoro::Task<PlaylistPtr> HttpPlaylistLoader::run(std::shared_ptr<Run> current)
     load->progress(PlaylistLoadStage::connecting, 0, std::nullopt, load->meter.last());
 
     if (const auto* xtream = dynamic_cast<const XtreamSource*>(load->source.get())) {
-        QCoro::Task<void> check = checkXtreamLogin(xtream->loginCheckUri());
+        QCoro::Task<void> check = checkXtreamLogin(current, xtream->loginCheckUri());
         co_await check;
     }
 
@@ -319,12 +481,24 @@ QCoro::Task<PlaylistPtr> HttpPlaylistLoader::run(std::shared_ptr<Run> current)
     co_return playlist;
 }
 
-QCoro::Task<void> HttpPlaylistLoader::checkXtreamLogin(QUrl loginUri)
+QCoro::Task<void> HttpPlaylistLoader::checkXtreamLogin(std::shared_ptr<Run> current, QUrl loginUri)
 {
-    ReplyPtr reply(network().get(providerRequest(loginUri)));
+    Run* const load = current.get();
+    ReplyPtr reply(load->shared->client().get(providerRequest(loginUri)));
     LoopWakeup wakeup;
     bool timedOut = false;
+    QByteArray body;
+    bool tooLong = false;
     QObject context;
+    // The answer is read as it arrives and given up past its bound: a panel cannot make the
+    // check hold an endless body.
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, [&] {
+        body += reply->readAll();
+        if (body.size() > loginAnswerBytes) {
+            tooLong = true;
+            wakeup.notify();
+        }
+    });
     QObject::connect(reply.get(), &QNetworkReply::finished, &context, [&] { wakeup.notify(); });
     QTimer limit;
     limit.setSingleShot(true);
@@ -332,28 +506,35 @@ QCoro::Task<void> HttpPlaylistLoader::checkXtreamLogin(QUrl loginUri)
         timedOut = true;
         wakeup.notify();
     });
-    limit.start(m_options.limits.loginCheck);
-    while (!reply->isFinished() && !timedOut)
+    limit.start(load->limits.loginCheck);
+    while (!reply->isFinished() && !timedOut && !tooLong)
         co_await wakeup.wait();
 
-    // A panel that answers late, or with another status, or with something that is not JSON,
-    // gives no verdict: the playlist request decides.
-    if (!reply->isFinished()) co_return;
+    // A panel that answers late, or too much, or with another status, or with something that
+    // is not JSON, gives no verdict: the playlist request decides.
+    if (!reply->isFinished() || tooLong) co_return;
     const std::optional<int> status = statusOf(*reply);
     if (status && *status != 200) co_return;
     if (reply->error() != QNetworkReply::NoError) throw PlaylistLoadException(Failure::network);
-    if (xtreamLoginRejected(reply->readAll())) throw PlaylistLoadException(Failure::unauthorized);
+    body += reply->readAll();
+    if (body.size() > loginAnswerBytes) co_return;
+    if (xtreamLoginRejected(body)) throw PlaylistLoadException(Failure::unauthorized);
 }
 
 QCoro::Task<QNetworkReply*> HttpPlaylistLoader::awaitHeaders(std::shared_ptr<Run> current)
 {
     Run* const load = current.get();
-    ReplyPtr reply(network().get(providerRequest(load->source->playlistUri())));
+    ReplyPtr reply(load->shared->client().get(providerRequest(load->source->playlistUri())));
     reply->setReadBufferSize(replyBufferBytes);
 
     LoopWakeup wakeup;
     bool headersArrived = false;
+    bool sent = false;
     QObject context;
+    QObject::connect(reply.get(), &QNetworkReply::requestSent, &context, [&] {
+        sent = true;
+        wakeup.notify();
+    });
     CancellationSignal::Subscription subscription(*load->cancel, [&] { wakeup.notify(); });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, [&] {
         // Headers of a redirect that is being followed do not count.
@@ -372,10 +553,23 @@ QCoro::Task<QNetworkReply*> HttpPlaylistLoader::awaitHeaders(std::shared_ptr<Run
         wakeup.notify();
     });
     budget.start(std::max(load->limits.headerBudget - sinceStart(load->clock), std::chrono::milliseconds(0)));
+    // A host that never takes the connection fails as unreachable, long before the budget.
+    QTimer connecting;
+    connecting.setSingleShot(true);
+    bool connectSpent = false;
+    QObject::connect(&connecting, &QTimer::timeout, &context, [&] {
+        connectSpent = true;
+        wakeup.notify();
+    });
+    connecting.start(load->limits.connect);
 
     for (;;) {
         if (load->cancel->isFired()) throw PlaylistLoadException(Failure::cancelled);
         if (headersArrived || reply->isFinished()) break;
+        if (connectSpent && !sent && !budgetSpent) {
+            consoleLine(QStringLiteral("Lista: sin conexión con el proveedor tras %1 ms").arg(load->clock.elapsed()));
+            throw PlaylistLoadException(Failure::network);
+        }
         if (budgetSpent) {
             consoleLine(
                 QStringLiteral("Lista: sin respuesta del proveedor tras %1 ms").arg(load->clock.elapsed()));
@@ -415,7 +609,7 @@ QCoro::Task<PlaylistPtr> HttpPlaylistLoader::download(std::shared_ptr<Run> curre
                          cap ? QString::number(*cap) : QStringLiteral("sin tope")));
 
     std::unique_ptr<ParseWorker> worker =
-        ParseWorker::start(load->categories, cap, load->snapshotPath, m_options.worker);
+        ParseWorker::start(load->categories, cap, load->snapshotPath, load->shared->options.worker);
     load->report(PlaylistLoadStage::downloading, true);
 
     auto body = std::make_shared<ReplyBodyStream>(reply, load->cancel, load->limits.bodyIdle);

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <chrono>
@@ -34,6 +35,7 @@ public:
 
     struct Limits {
         std::chrono::milliseconds slowNotice{20000};   // report `slow` when no body by then
+        std::chrono::milliseconds connect{15000};      // until the request is on its way
         std::chrono::milliseconds headerBudget{90000}; // from the start of the load to the headers
         std::chrono::milliseconds bodyIdle{90000};     // longest wait for the next body chunk
         std::chrono::milliseconds loginCheck{15000};   // the whole panel login check
@@ -52,7 +54,11 @@ public:
 
     HttpPlaylistLoader();
     explicit HttpPlaylistLoader(Options options);
+    // A load still running then fails with `cancelled` when it next wakes; it keeps what it
+    // uses (the HTTP client included) until it has ended.
     ~HttpPlaylistLoader();
+    HttpPlaylistLoader(const HttpPlaylistLoader&) = delete;
+    HttpPlaylistLoader& operator=(const HttpPlaylistLoader&) = delete;
 
     // Gives the playlist with its catalog, or fails with PlaylistLoadException (ParseWorkerError
     // when the worker itself failed). With a snapshot path the snapshot is written while the
@@ -68,18 +74,21 @@ public:
     void cancel();
 
 private:
+    // What loads use of the loader; each running load holds it, so it outlives the loader.
+    struct Shared;
     struct Run;
-    QCoro::Task<PlaylistPtr> run(std::shared_ptr<Run> run);
-    QCoro::Task<void> checkXtreamLogin(QUrl loginUri);
-    QCoro::Task<QNetworkReply*> awaitHeaders(std::shared_ptr<Run> run);
-    QCoro::Task<PlaylistPtr> download(std::shared_ptr<Run> run, QNetworkReply* reply);
-    QCoro::Task<bool> isOnline();
-    QNetworkAccessManager& network();
+    static QCoro::Task<PlaylistPtr> run(std::shared_ptr<Run> run);
+    static QCoro::Task<void> checkXtreamLogin(std::shared_ptr<Run> run, QUrl loginUri);
+    static QCoro::Task<QNetworkReply*> awaitHeaders(std::shared_ptr<Run> run);
+    static QCoro::Task<PlaylistPtr> download(std::shared_ptr<Run> run, QNetworkReply* reply);
+    static QCoro::Task<bool> isOnline(std::shared_ptr<Shared> shared);
 
-    Options m_options;
-    std::unique_ptr<QNetworkAccessManager> m_network;
-    std::shared_ptr<CancellationSignal> m_current;
+    std::shared_ptr<Shared> m_shared;
 };
+
+// The secrets of a source that its failure texts must never show: a panel's user name and
+// password, or those of a link's user information and its "username" and "password" values.
+QStringList credentialsOf(const PlaylistSource& source);
 
 // True when a panel's login check answer refuses the account: an object whose "user_info"
 // object has "auth" equal to the number 0, the text "0" or false.

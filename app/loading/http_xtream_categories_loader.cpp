@@ -4,6 +4,7 @@
 #include "core/lists/xtream_categories_builder.h"
 #include "core/snapshots/recategorize_snapshot.h"
 #include "core/util/console_log.h"
+#include "core/util/url_redaction.h"
 
 #include <QCoro/QCoroFuture>
 #include <QElapsedTimer>
@@ -89,6 +90,9 @@ QCoro::Task<XtreamCategories> buildStreaming(XtreamActionFetcher* fetcher)
         if (co_await fetch) ++answered;
     }
 
+    if (fetcher->skippedElements() > 0)
+        consoleLine(QStringLiteral("Xtream: %1 elementos de las listas del panel no se pudieron leer")
+                        .arg(fetcher->skippedElements()));
     if (answered == 0) throw XtreamCategoriesException(QStringLiteral("El panel no contestó."));
     XtreamCategories categories = builder.build();
     if (categories.isEmpty()) throw XtreamCategoriesException(QStringLiteral("El panel no trae categorías."));
@@ -188,6 +192,7 @@ QCoro::Task<XtreamLoadOutcome> HttpXtreamCategoriesLoader::runOnWorker(XtreamApi
     QFuture<XtreamLoadOutcome> future = promise->future();
     promise->start();
 
+    const QStringList secrets{api.username(), api.password()};
     auto* worker = new CategoriesWorker;
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     m_workers.removeAll(nullptr);
@@ -200,5 +205,14 @@ QCoro::Task<XtreamLoadOutcome> HttpXtreamCategoriesLoader::runOnWorker(XtreamApi
         },
         Qt::QueuedConnection);
 
-    co_return co_await future;
+    std::optional<XtreamLoadOutcome> outcome;
+    std::optional<QString> failure;
+    try {
+        outcome = co_await future;
+    } catch (const XtreamCategoriesException& error) {
+        // Its text never shows the panel's credentials, whatever their form.
+        failure = redactSecrets(redactUrls(error.message()), secrets);
+    }
+    if (failure) throw XtreamCategoriesException(*failure);
+    co_return std::move(*outcome);
 }

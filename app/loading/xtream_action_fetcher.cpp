@@ -35,7 +35,10 @@ public:
     struct Awaiter {
         ReplyNews* news;
 
-        bool await_ready() const { return news->m_reply->isFinished(); }
+        bool await_ready() const
+        {
+            return news->m_reply->isFinished() || news->m_reply->error() != QNetworkReply::NoError;
+        }
         void await_suspend(std::coroutine_handle<> waiter) const { news->start(waiter); }
         // False when the limit passed without news.
         bool await_resume() const { return !news->m_timedOut; }
@@ -52,6 +55,9 @@ private:
             QObject::connect(m_reply, &QNetworkReply::metaDataChanged, wake),
             QObject::connect(m_reply, &QIODevice::readyRead, wake),
             QObject::connect(m_reply, &QNetworkReply::finished, wake),
+            // With a bounded read buffer the client reports damaged compressed data without
+            // ever finishing the reply.
+            QObject::connect(m_reply, &QNetworkReply::errorOccurred, wake),
         };
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { finish(true); });
@@ -72,7 +78,7 @@ private:
     QNetworkReply* m_reply;
     std::chrono::milliseconds m_limit;
     std::coroutine_handle<> m_waiter;
-    std::array<QMetaObject::Connection, 4> m_connections;
+    std::array<QMetaObject::Connection, 5> m_connections;
     QTimer m_timer;
     bool m_woken = false;
     bool m_timedOut = false;
@@ -174,6 +180,7 @@ XtreamActionFetcher::attempt(QString action, JsonArrayScanner::ObjectHandler onO
 
     // Connecting, then waiting for the headers, each up to its own limit from the start.
     while (!reply->isFinished() && !headersIn(reply)) {
+        if (reply->error() != QNetworkReply::NoError) co_return Attempt::failed;
         const auto limit =
             sent ? m_limits.responseTimeout : std::min(m_limits.connectTimeout, m_limits.responseTimeout);
         const auto remaining = limit - std::chrono::milliseconds(clock.elapsed());
@@ -201,6 +208,8 @@ XtreamActionFetcher::attempt(QString action, JsonArrayScanner::ObjectHandler onO
             scanner.add(chunk);
             continue;
         }
+        // A failure ends the attempt at once, finished or not.
+        if (reply->error() != QNetworkReply::NoError) co_return Attempt::failed;
         if (reply->isFinished()) break;
         ReplyNews news(reply, m_limits.idleTimeout);
         auto waiting = news.wait();
@@ -210,5 +219,6 @@ XtreamActionFetcher::attempt(QString action, JsonArrayScanner::ObjectHandler onO
     }
     throwIfCancelled();
     if (!ok || reply->error() != QNetworkReply::NoError || !isJson) co_return Attempt::failed;
+    m_skipped += scanner.failedCount();
     co_return Attempt::answered;
 }

@@ -50,6 +50,9 @@ public:
     // Aborts the request in flight (call on the fetcher's thread, after setting the flag).
     void abortCurrent();
 
+    // List elements that answered attempts skipped as undecodable, too large or too deep.
+    qint64 skippedElements() const { return m_skipped; }
+
 private:
     enum class Attempt { answered, failed };
     QCoro::Task<Attempt> attempt(QString action, JsonArrayScanner::ObjectHandler onObject);
@@ -60,4 +63,5 @@ private:
     const std::atomic<bool>* m_cancelled;
     QNetworkAccessManager* m_client;
     QPointer<QNetworkReply> m_current;
+    qint64 m_skipped = 0;
 };

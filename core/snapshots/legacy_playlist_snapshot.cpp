@@ -238,7 +238,9 @@ bool writePlaylistSnapshotSync(const QString& path, const Playlist& playlist)
 {
     QElapsedTimer stopwatch;
     stopwatch.start();
-    const snapshot_files::PathLock lock = snapshot_files::lockPath(path);
+    // A rewrite: a download of the same source put in place meanwhile wins over this content.
+    const snapshot_files::WriterTicket ticket =
+        snapshot_files::registerWriter(path, snapshot_files::WriterTicket::Kind::rewrite);
     const QString temporaryPath = snapshot_files::uniqueTemporaryPath(path);
     try {
         if (!tryMakePrivateFolder(QFileInfo(path).absolutePath())) throw std::runtime_error("mkpath");
@@ -249,14 +251,18 @@ bool writePlaylistSnapshotSync(const QString& path, const Playlist& playlist)
             writePlaylistBinarySync(file, playlist);
             if (!syncFile(file)) throw std::runtime_error("flush");
         }
-        if (!snapshot_files::replaceFile(temporaryPath, path)) throw std::runtime_error("rename");
+        const bool inPlace = snapshot_files::putInPlace(ticket, [&] {
+            if (!snapshot_files::replaceFile(temporaryPath, path)) return false;
+            QFile::remove(snapshot_files::legacyPathOf(path));
+            snapshot_files::deleteOtherCopies(path);
+            return true;
+        });
+        if (!inPlace) throw std::runtime_error("rename");
     } catch (const std::exception& error) {
         QFile::remove(temporaryPath);
         consoleLine(QStringLiteral("No se pudo guardar la copia de la lista: ") + errorTypeName(error));
         return false;
     }
-    QFile::remove(snapshot_files::legacyPathOf(path));
-    snapshot_files::deleteOtherCopies(path);
     consoleLine(QStringLiteral("Copia de la lista guardada: %1 KB en %2 ms")
                     .arg(QFileInfo(path).size() / 1024)
                     .arg(stopwatch.elapsed()));

@@ -11,10 +11,12 @@
 #include "core/util/whole_file.h"
 
 std::unique_ptr<PlaylistSnapshotStream> PlaylistSnapshotStream::open(const QString& path,
-                                                                     snapshot_files::PathLock heldLock)
+                                                                     snapshot_files::WriterTicket ticket)
 {
     std::unique_ptr<PlaylistSnapshotStream> stream(new PlaylistSnapshotStream);
-    stream->m_lock = heldLock.owns_lock() ? std::move(heldLock) : snapshot_files::lockPath(path);
+    stream->m_ticket = ticket.isValid()
+                           ? std::move(ticket)
+                           : snapshot_files::registerWriter(path, snapshot_files::WriterTicket::Kind::fresh);
     stream->m_path = path;
     if (!tryMakePrivateFolder(QFileInfo(path).absolutePath())) return nullptr;
     stream->m_temporaryPath = snapshot_files::uniqueTemporaryPath(path);
@@ -56,16 +58,23 @@ bool PlaylistSnapshotStream::commit(const QMap<QString, QString>& attributes, co
             if (!syncFile(*m_file)) throw std::runtime_error("flush");
             m_file->close();
             if (m_file->error() != QFileDevice::NoError) throw std::runtime_error("close");
-            if (!snapshot_files::replaceFile(m_temporaryPath, m_path)) throw std::runtime_error("rename");
+            const bool inPlace = snapshot_files::putInPlace(m_ticket, [this] {
+                if (!snapshot_files::replaceFile(m_temporaryPath, m_path)) return false;
+                QFile::remove(snapshot_files::legacyPathOf(m_path));
+                snapshot_files::deleteOtherCopies(m_path);
+                return true;
+            });
+            if (!inPlace) {
+                // Superseded by a newer writer, or the rename failed: this content stays out.
+                abort();
+                return false;
+            }
             m_finished = true;
-            QFile::remove(snapshot_files::legacyPathOf(m_path));
-            snapshot_files::deleteOtherCopies(m_path);
             consoleLine(QStringLiteral("Copia de la lista guardada (en streaming): %1 KB, %2 entradas, %3 ms "
                                        "desde que empezó")
                             .arg(QFileInfo(m_path).size() / 1024)
                             .arg(m_writer->count())
                             .arg(m_stopwatch.elapsed()));
-            m_lock = {};
             return true;
         } catch (const std::exception& error) {
             fail(error);
@@ -82,7 +91,6 @@ void PlaylistSnapshotStream::abort()
         QFile::remove(m_temporaryPath);
     }
     m_finished = true;
-    m_lock = {};
 }
 
 void PlaylistSnapshotStream::fail(const std::exception& error)

@@ -20,17 +20,19 @@ class PlaylistBinaryWriter;
 class PlaylistSnapshotStream {
 public:
     // A stream for the snapshot path, or null when its folder or temporary file cannot be
-    // made (the caller then parses without saving). Waits while another writer of the same
-    // path is open; a caller that already holds the path's lock passes it in.
+    // made (the caller then parses without saving). Never waits for other writers of the
+    // path: without a ticket the stream is a download, which a later download of the same
+    // path supersedes (see snapshot_files::WriterTicket).
     static std::unique_ptr<PlaylistSnapshotStream> open(const QString& path,
-                                                        snapshot_files::PathLock heldLock = {});
+                                                        snapshot_files::WriterTicket ticket = {});
     ~PlaylistSnapshotStream();
 
     // Passes one entry, in playlist order; ignored once the stream has failed.
     void add(const Channel& channel);
 
     // Finishes the snapshot and puts it in place, then deletes the source's copies under other
-    // links. False when anything failed; the temporary file is gone then.
+    // links. False when anything failed or a newer writer superseded this one; the temporary
+    // file is gone then.
     bool commit(const QMap<QString, QString>& attributes, const QStringList& categoryOrder,
                 const QStringList& epgUrls, qint64 omitted);
 
@@ -47,7 +49,7 @@ private:
 
     QString m_path;
     QString m_temporaryPath;
-    snapshot_files::PathLock m_lock;
+    snapshot_files::WriterTicket m_ticket;
     std::unique_ptr<QFile> m_file;
     std::unique_ptr<PlaylistBinaryWriter> m_writer;
     QElapsedTimer m_stopwatch;

@@ -13,15 +13,16 @@ bool recategorizeSnapshotSync(const QString& path, const XtreamCategories& categ
                               const QStringList& epgUrls, const QMap<QString, QString>& attributes,
                               const QStringList& categoryOrder, qint64 omitted)
 {
-    // Held from the read to the rename: a download of the same source cannot commit in between
-    // and be overwritten by this older content.
-    snapshot_files::PathLock lock = snapshot_files::lockPath(path);
+    // Taken before the read: when a download of the same source puts its snapshot in place in
+    // between, this rewrite of the older content is not put in place.
+    snapshot_files::WriterTicket ticket =
+        snapshot_files::registerWriter(path, snapshot_files::WriterTicket::Kind::rewrite);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     std::optional<PlaylistBinaryScanner> scanner = PlaylistBinaryScanner::open(file);
     if (!scanner || scanner->count() != expectedCount) return false;
 
-    std::unique_ptr<PlaylistSnapshotStream> stream = PlaylistSnapshotStream::open(path, std::move(lock));
+    std::unique_ptr<PlaylistSnapshotStream> stream = PlaylistSnapshotStream::open(path, std::move(ticket));
     if (!stream) return false;
     try {
         XtreamCategories::CategoryMemo memo;

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <mutex>
+
 #include <cxxabi.h>
 #include <cstdio>
 #include <cstdlib>
@@ -85,19 +87,53 @@ bool replaceFile(const QString& source, const QString& target)
     return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
-PathLock lockPath(const QString& snapshotPath)
+namespace {
+
+struct PathWriters {
+    quint64 nextSequence = 0;
+    quint64 newestFreshInPlace = 0; // sequence of the newest download put in place
+    quint64 commits = 0;            // files put in place so far
+};
+
+std::mutex& registryMutex()
 {
-    static std::mutex registryMutex;
-    static QHash<QString, std::shared_ptr<std::mutex>> locks;
-    std::shared_ptr<std::mutex> pathMutex;
-    {
-        std::lock_guard guard(registryMutex);
-        auto& slot = locks[QFileInfo(snapshotPath).absoluteFilePath()];
-        if (!slot) slot = std::make_shared<std::mutex>();
-        pathMutex = slot;
-    }
-    // The registry keeps every mutex alive for the process: there is one per source.
-    return PathLock(*pathMutex);
+    static std::mutex mutex;
+    return mutex;
+}
+
+// One entry per snapshot path for the life of the process (a handful of integers per source).
+QHash<QString, PathWriters>& registry()
+{
+    static QHash<QString, PathWriters> writers;
+    return writers;
+}
+
+} // namespace
+
+WriterTicket registerWriter(const QString& snapshotPath, WriterTicket::Kind kind)
+{
+    WriterTicket ticket;
+    ticket.m_path = QFileInfo(snapshotPath).absoluteFilePath();
+    ticket.m_kind = kind;
+    std::lock_guard guard(registryMutex());
+    PathWriters& writers = registry()[ticket.m_path];
+    ticket.m_sequence = ++writers.nextSequence;
+    ticket.m_baseCommits = writers.commits;
+    return ticket;
+}
+
+bool putInPlace(const WriterTicket& ticket, const std::function<bool()>& replace)
+{
+    if (!ticket.isValid()) return false;
+    std::lock_guard guard(registryMutex());
+    PathWriters& writers = registry()[ticket.m_path];
+    const bool entitled = ticket.m_kind == WriterTicket::Kind::fresh
+                              ? ticket.m_sequence > writers.newestFreshInPlace
+                              : writers.commits == ticket.m_baseCommits;
+    if (!entitled || !replace()) return false;
+    ++writers.commits;
+    if (ticket.m_kind == WriterTicket::Kind::fresh) writers.newestFreshInPlace = ticket.m_sequence;
+    return true;
 }
 
 } // namespace snapshot_files

@@ -8,6 +8,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zlib.h>
 
 QByteArray HttpRequest::header(const QByteArray& name) const
@@ -290,4 +296,41 @@ HttpResponse LoopbackHttpServer::handle(const HttpRequest& request)
     }
     if (!handler) return HttpResponse::text("not found", 404);
     return handler(request);
+}
+
+UnansweredPort::UnansweredPort()
+{
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 0) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return;
+    port_ = ntohs(address.sin_port);
+    // Connections nobody accepts fill the queue; the first one that does not complete shows it
+    // is full.
+    for (int i = 0; i < 16; ++i) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (filler < 0) break;
+        ::fcntl(filler, F_SETFL, O_NONBLOCK);
+        fillers_.append(filler);
+        if (::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) continue;
+        pollfd waiting{filler, POLLOUT, 0};
+        if (::poll(&waiting, 1, 200) == 0) break; // still trying: the queue is full
+    }
+}
+
+UnansweredPort::~UnansweredPort()
+{
+    for (const int filler : std::as_const(fillers_))
+        ::close(filler);
+    if (listener_ >= 0) ::close(listener_);
+}
+
+QUrl UnansweredPort::url(const QString& pathAndQuery) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(pathAndQuery));
 }

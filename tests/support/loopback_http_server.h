@@ -76,5 +76,24 @@ private:
     LoopbackHttpWorker* worker_ = nullptr;
 };
 
+// A port on 127.0.0.1 that never completes a connection: its listen queue is kept full, so the
+// system drops every further connection request and a client waits until its own limit (an
+// unreachable host, without leaving the machine).
+class UnansweredPort {
+public:
+    UnansweredPort();
+    ~UnansweredPort();
+    UnansweredPort(const UnansweredPort&) = delete;
+    UnansweredPort& operator=(const UnansweredPort&) = delete;
+
+    quint16 port() const { return port_; }
+    QUrl url(const QString& pathAndQuery = QStringLiteral("/")) const;
+
+private:
+    int listener_ = -1;
+    QList<int> fillers_;
+    quint16 port_ = 0;
+};
+
 // Gzip of a byte string, for bodies and for cache files in tests.
 QByteArray gzipBytes(const QByteArray& plain);

@@ -463,3 +463,128 @@ TEST_F(HttpPlaylistLoaderTest, ConnectionLostIsNetworkBeforeDataAndInterruptedAf
     EXPECT_EQ(load(source).failure, Failure::interrupted);
     EXPECT_EQ(probes, 2);
 }
+
+TEST_F(HttpPlaylistLoaderTest, DamagedCompressedBodyEndsAtOnceAsInterrupted)
+{
+    useLimits([](HttpPlaylistLoader::Limits& limits) { limits.slowNotice = 2s; });
+    // Damage past the first megabytes: the client has filled its bounded read buffer when it
+    // meets it, reports the failure and never finishes the reply.
+    QByteArray corrupt = gzipBytes(QByteArray(3 * 1024 * 1024, '\n') + playlistOf(2000));
+    for (qsizetype i = corrupt.size() - 2000; i < corrupt.size() - 8; i += 7)
+        corrupt[i] = char(corrupt[i] ^ 0x55);
+    // A bomb: 32 MiB of line feeds from 32 KiB. The client may stop it as a bomb, or it streams
+    // through with bounded memory and gives no entries; either way it ends with the body.
+    const QByteArray bomb = gzipBytes(QByteArray(32 * 1024 * 1024, '\n'));
+    for (const QByteArray& body : {corrupt, bomb}) {
+        server.route("/list.m3u", HttpResponse::text(body).withHeader("Content-Encoding", "gzip"));
+        const Outcome outcome = load(link(), snapshotPath());
+        if (&body == &corrupt)
+            EXPECT_EQ(outcome.failure, Failure::interrupted);
+        else
+            EXPECT_TRUE(outcome.failure == Failure::interrupted || outcome.failure == Failure::invalid);
+        // Well before the idle limit (5 s here) and without a slow notice.
+        EXPECT_LT(outcome.elapsedMs, 4000);
+        EXPECT_EQ(outcome.count(Stage::slow), 0);
+    }
+    EXPECT_FALSE(QFile::exists(snapshotPath()));
+}
+
+TEST_F(HttpPlaylistLoaderTest, GzipBodyWithoutContentEncodingIsInflatedAndBinaryBodiesKeepTheSavedCopy)
+{
+    const QByteArray saved = saveGoodCopy();
+    // A ".m3u.gz" link: gzip data with no Content-Encoding, in two members and small chunks.
+    const QByteArray text = playlistOf(300);
+    HttpResponse packed = HttpResponse::text(gzipBytes(text.left(5000)) + gzipBytes(text.mid(5000)));
+    packed.chunkSize = 333;
+    server.route("/list.m3u.gz", packed);
+    const Outcome inflated = load(link(QStringLiteral("/list.m3u.gz")));
+    ASSERT_TRUE(inflated.playlist);
+    EXPECT_EQ(inflated.playlist->channels().size(), 300);
+
+    QByteArray binary("PK\x03\x04", 4);
+    binary += QByteArray(3000, '\0') + "\n#EXTINF:-1,X\nhttp://h/x\n";
+    QByteArray cutGzip = gzipBytes(text);
+    cutGzip.chop(cutGzip.size() / 2);
+    const std::pair<QByteArray, Failure> cases[] = {
+        {binary, Failure::invalid},
+        {gzipBytes(binary), Failure::invalid},
+        {cutGzip, Failure::interrupted},
+    };
+    for (const auto& [body, failure] : cases) {
+        server.route("/list.m3u", HttpResponse::text(body));
+        EXPECT_EQ(load(link(), snapshotPath()).failure, failure);
+        QFile file(snapshotPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), saved);
+    }
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+}
+
+TEST_F(HttpPlaylistLoaderTest, OversizedLoginAnswerGivesNoVerdict)
+{
+    // A refusal followed by more than the login answer may hold is no answer at all.
+    server.route("/player_api.php",
+                 HttpResponse::text(R"({"user_info":{"auth":0}})" + QByteArray(2 * 1024 * 1024, ' ')));
+    server.route("/get.php", HttpResponse::text(playlistOf(3)));
+    const Outcome outcome = load(panel());
+    ASSERT_TRUE(outcome.playlist);
+    EXPECT_EQ(outcome.playlist->channels().size(), 3);
+}
+
+TEST_F(HttpPlaylistLoaderTest, HostThatNeverTakesTheConnectionFailsAsNetworkAfterTheConnectLimit)
+{
+    useLimits([](HttpPlaylistLoader::Limits& limits) { limits.connect = 200ms; });
+    UnansweredPort silent;
+    const auto source = std::make_shared<M3uUrlSource>(QStringLiteral("s1"), QStringLiteral("Lista"),
+                                                       silent.url(QStringLiteral("/list.m3u")).toString());
+    const Outcome outcome = load(source);
+    EXPECT_EQ(outcome.failure, Failure::network);
+    EXPECT_LT(outcome.elapsedMs, 3000); // the header budget here is 5 s
+    EXPECT_EQ(probes, 1);
+}
+
+TEST_F(HttpPlaylistLoaderTest, LoaderDestroyedWhileLoadsRunEndsThemAsCancelled)
+{
+    HttpResponse late = HttpResponse::text(playlistOf(3));
+    late.headerDelayMs = 2000;
+    server.route("/late.m3u", late);
+    HttpResponse stalled = HttpResponse::text(playlistOf(500));
+    stalled.stallAfterBytes = 2000;
+    server.route("/stalled.m3u", stalled);
+
+    for (const char* path : {"/late.m3u", "/stalled.m3u"}) {
+        QCoro::Task<PlaylistPtr> running = loader->load(link(QString::fromLatin1(path)), {}, snapshotPath());
+        spinUntil([] { return false; }, 300ms);
+        loader.reset();
+        try {
+            runTask(std::move(running));
+            ADD_FAILURE() << path << " loaded";
+        } catch (const PlaylistLoadException& error) {
+            EXPECT_EQ(error.failure(), Failure::cancelled) << path;
+        }
+        loader = std::make_unique<HttpPlaylistLoader>(options());
+    }
+    EXPECT_EQ(probes, 0);
+}
+
+TEST_F(HttpPlaylistLoaderTest, ASecondLoadOfTheSameSourceNeverWaitsForTheFirstAndIsTheOneKept)
+{
+    HttpResponse stalled = HttpResponse::text(playlistOf(5000));
+    stalled.stallAfterBytes = 100000;
+    server.route("/stalled.m3u", stalled);
+    server.route("/list.m3u", HttpResponse::text(playlistOf(7)));
+    auto older = std::make_unique<HttpPlaylistLoader>(options());
+    QCoro::Task<PlaylistPtr> first = older->load(link(QStringLiteral("/stalled.m3u")), {}, snapshotPath());
+    spinUntil([] { return false; }, 300ms);
+
+    // The first writer of the path is still open; the second load neither waits for it nor
+    // loses its snapshot to it.
+    const Outcome second = load(link(), snapshotPath());
+    ASSERT_TRUE(second.playlist);
+    EXPECT_LT(second.elapsedMs, 3000);
+    older->cancel();
+    EXPECT_THROW(runTask(std::move(first)), PlaylistLoadException);
+    const PlaylistPtr saved = runTask(readPlaylistSnapshot(snapshotPath()));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->channels().size(), 7);
+}

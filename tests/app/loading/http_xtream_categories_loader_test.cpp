@@ -7,6 +7,7 @@
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -212,6 +213,40 @@ TEST(HttpXtreamCategoriesLoaderTest, BodyThatIsNotJsonFailsOnlyItsList)
         EXPECT_EQ(mappedKinds(categories), c.mapped ? "live movie series" : "movie series");
         EXPECT_EQ(panel.actionsAsked().count("get_live_streams"), c.mapped ? 1 : 2);
     }
+}
+
+TEST(HttpXtreamCategoriesLoaderTest, ElementNestedTooDeepIsSkippedAndTheRestOfTheListCounts)
+{
+    // 100,000 arrays deep inside one stream object (about 200 KB), then a stray brace, then the
+    // stream that maps: the fetch neither crashes nor loses what follows.
+    const QByteArray deep = "{\"stream_id\":9,\"x\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+    FakePanel panel;
+    HttpResponse answer = HttpResponse::text("[" + deep + "},{\"stream_id\":101,\"category_id\":\"1\"}]");
+    answer.chunkedEncoding = true;
+    answer.chunkSize = 65536;
+    panel.set("get_live_streams", answer);
+    HttpXtreamCategoriesLoader loader(testLimits);
+    const XtreamCategories categories = runTask(loader.load(panel.api()));
+    EXPECT_EQ(mappedKinds(categories), "live movie series");
+    EXPECT_EQ(panel.actionsAsked().count("get_live_streams"), 1);
+}
+
+TEST(HttpXtreamCategoriesLoaderTest, DamagedCompressedListFailsItsAttemptAtOnce)
+{
+    QByteArray corrupt = gzipBytes("[" + QByteArray(3 * 1024 * 1024, ' ') + "{\"stream_id\":101,\"category_id\":\"1\"}]");
+    for (qsizetype i = corrupt.size() / 2; i < corrupt.size() / 2 + 100; i += 3)
+        corrupt[i] = char(corrupt[i] ^ 0x55);
+    FakePanel panel;
+    panel.set("get_live_streams", HttpResponse::text(corrupt).withHeader("Content-Encoding", "gzip"));
+    XtreamFetchLimits limits = testLimits;
+    limits.idleTimeout = 5000ms;
+    HttpXtreamCategoriesLoader loader(limits);
+    QElapsedTimer clock;
+    clock.start();
+    const XtreamCategories categories = runTask(loader.load(panel.api()));
+    EXPECT_EQ(mappedKinds(categories), "movie series");
+    EXPECT_EQ(panel.actionsAsked().count("get_live_streams"), 2);
+    EXPECT_LT(clock.elapsed(), 4000); // neither attempt waits out the idle limit
 }
 
 TEST(HttpXtreamCategoriesLoaderTest, SlowAnswersFailOnlyTheirOwnAttempt)

@@ -77,6 +77,16 @@ TEST(LoopbackHttpServer, AnswersRangesAndStalls)
     EXPECT_EQ(server.requests().last().target, "/stall?x=1");
 }
 
+TEST(UnansweredPort, NeverCompletesAConnection)
+{
+    UnansweredPort silent;
+    ASSERT_NE(silent.port(), 0);
+    // Still connecting when the client's own limit ends it.
+    const Fetched fetched = runTask(fetch(silent.url(), {}, 300), std::chrono::seconds(10));
+    EXPECT_EQ(fetched.status, 0);
+    EXPECT_EQ(fetched.error, QNetworkReply::OperationCanceledError);
+}
+
 TEST(RunTask, RethrowsAndTimesOut)
 {
     auto failing = []() -> QCoro::Task<int> {
