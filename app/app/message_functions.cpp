@@ -1,0 +1,85 @@
+#include "app/app/message_functions.h"
+
+#include <initializer_list>
+
+#include "app/l10n/app_localizations_lookup.h"
+
+namespace {
+
+bool containsAny(const QString& text, std::initializer_list<const char*> words)
+{
+    for (const char* word : words)
+        if (text.contains(QLatin1String(word))) return true;
+    return false;
+}
+
+// The engine contract's test of its own start time-out text, in the interface language.
+bool saysStartTimedOut(const QString& lowered)
+{
+    const QString timeout = currentL10n().playerStartTimeout().toLower();
+    return !timeout.isEmpty() && lowered.contains(timeout);
+}
+
+} // namespace
+
+QString loadErrorMessage(const PlaylistLoadException& exception)
+{
+    return loadErrorMessage(exception.failure());
+}
+
+QString loadErrorMessage(PlaylistLoadFailure failure)
+{
+    const AppLocalizations& l10n = currentL10n();
+    switch (failure) {
+    case PlaylistLoadFailure::network:
+        return l10n.errorLoadNetwork();
+    case PlaylistLoadFailure::timeout:
+        return l10n.errorLoadTimeout();
+    case PlaylistLoadFailure::empty:
+        return l10n.errorLoadEmpty();
+    case PlaylistLoadFailure::unauthorized:
+        return l10n.errorLoadUnauthorized();
+    case PlaylistLoadFailure::offline:
+        return l10n.errorLoadOffline();
+    case PlaylistLoadFailure::interrupted:
+        return l10n.errorLoadInterrupted();
+    case PlaylistLoadFailure::notFound:
+        return l10n.errorLoadNotFound();
+    case PlaylistLoadFailure::serverError:
+        return l10n.errorLoadServerError();
+    case PlaylistLoadFailure::invalid:
+        return l10n.errorLoadInvalid();
+    case PlaylistLoadFailure::cancelled:
+        return l10n.errorLoadCancelled();
+    case PlaylistLoadFailure::rejected:
+    case PlaylistLoadFailure::httpStatus:
+        return l10n.errorLoadRejected();
+    }
+    return l10n.errorLoadNetwork();
+}
+
+QString urlErrorMessage(SourceError error)
+{
+    const AppLocalizations& l10n = currentL10n();
+    switch (error) {
+    case SourceError::empty:
+        return l10n.errorUrlEmpty();
+    case SourceError::invalidUrl:
+        return l10n.errorUrlInvalid();
+    case SourceError::unsupportedScheme:
+        return l10n.errorUrlUnsupportedScheme();
+    }
+    return l10n.errorUrlInvalid();
+}
+
+QString friendlyPlaybackMessage(const std::optional<QString>& engineText)
+{
+    const AppLocalizations& l10n = currentL10n();
+    const QString text = engineText.value_or(QString()).toLower();
+    if (containsAny(text, {"not found", "404", "no existe"})) return l10n.errorPlaybackNotFound();
+    if (containsAny(text, {"a tiempo", "timed out", "timeout"}) || saysStartTimedOut(text))
+        return l10n.errorPlaybackTimeout();
+    if (containsAny(text, {"forbidden", "403", "unauthorized", "401"})) return l10n.errorPlaybackForbidden();
+    if (containsAny(text, {"network", "connect", "offline", "resolve"})) return l10n.errorPlaybackNetwork();
+    return l10n.errorPlaybackGeneric();
+}

@@ -1,0 +1,30 @@
+#include "core/util/service_host.h"
+
+#ifndef VEXILO_SERVICE_HOST
+#define VEXILO_SERVICE_HOST ""
+#endif
+
+namespace {
+std::optional<QString>& overriddenHost()
+{
+    static std::optional<QString> host;
+    return host;
+}
+} // namespace
+
+QString makerServiceHost()
+{
+    return overriddenHost().value_or(QStringLiteral(VEXILO_SERVICE_HOST));
+}
+
+void overrideMakerServiceHost(std::optional<QString> host)
+{
+    overriddenHost() = std::move(host);
+}
+
+QUrl makerServiceUrl(const QString& path)
+{
+    const QString host = makerServiceHost();
+    if (host.isEmpty()) return {};
+    return QUrl(QStringLiteral("https://") + host + path);
+}

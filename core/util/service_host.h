@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// The maker's web service host, a build setting (VEXILO_SERVICE_HOST); empty when the build
+// names none, and then nothing of the program reaches the service.
+QString makerServiceHost();
+
+// Tests put a host of their own in place of the build's (none restores it).
+void overrideMakerServiceHost(std::optional<QString> host);
+
+// https://<host><path>, or an empty URL while no host is set.
+QUrl makerServiceUrl(const QString& path);
