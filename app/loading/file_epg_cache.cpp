@@ -62,12 +62,15 @@ QCoro::Task<void> FileEpgCache::write(QString sourceId, EpgSnapshot snapshot)
     try {
         auto queued = queue->run([directory, path, snapshot]() -> QCoro::Task<void> {
             auto writing = runOffThread([directory, path, snapshot] {
-                if (!QDir().mkpath(directory)) return;
+                if (!tryMakePrivateFolder(directory)) return;
                 // A name of its own, so writers never share a temporary file.
                 const QString temporary = snapshot_files::uniqueTemporaryPath(path);
                 if (!epg_snapshot_codec::writeFile(snapshot, temporary) ||
-                    !snapshot_files::replaceFile(temporary, path))
+                    !snapshot_files::replaceFile(temporary, path)) {
                     QFile::remove(temporary);
+                    return;
+                }
+                syncFolder(directory);
             });
             co_await std::move(writing);
         });

@@ -3,10 +3,9 @@
 #include "core/epg/epg_guide_json.h"
 #include "core/epg/json_text_writer.h"
 #include "core/util/gzip.h"
+#include "core/util/whole_file.h"
 
 #include <QFile>
-
-#include <unistd.h>
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -182,11 +181,10 @@ std::optional<EpgSnapshot> tryParse(const QByteArray& json)
 bool writeFile(const EpgSnapshot& snapshot, const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    if (!openPrivateFile(file, QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     GzipFileSink sink(file);
     writeJson(snapshot, sink);
-    if (!sink.finish() || !file.flush()) return false;
-    return file.handle() < 0 || ::fsync(file.handle()) == 0;
+    return sink.finish() && file.flush() && syncFile(file);
 }
 
 QByteArray encode(const EpgSnapshot& snapshot)
