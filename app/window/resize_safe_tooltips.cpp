@@ -1,0 +1,77 @@
+#include "app/window/resize_safe_tooltips.h"
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include "app/window/tooltip_switch.h"
+
+TooltipSwitch* TooltipSwitch::instance()
+{
+    static TooltipSwitch* tooltips = new TooltipSwitch;
+    return tooltips;
+}
+
+TooltipSwitch* TooltipSwitch::create(QQmlEngine*, QJSEngine*)
+{
+    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
+    return instance();
+}
+
+void TooltipSwitch::setAllowed(bool allowed)
+{
+    if (m_allowed == allowed) return;
+    m_allowed = allowed;
+    emit allowedChanged();
+}
+
+ResizeSafeTooltips::ResizeSafeTooltips(QQuickItem* parent) : QQuickItem(parent)
+{
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(400);
+    connect(&m_quiet, &QTimer::timeout, this, [this] {
+        m_hidden = false;
+        TooltipSwitch::instance()->setAllowed(true);
+    });
+}
+
+ResizeSafeTooltips::~ResizeSafeTooltips()
+{
+    if (m_hidden) TooltipSwitch::instance()->setAllowed(true);
+}
+
+void ResizeSafeTooltips::setQuietMs(int ms)
+{
+    if (m_quiet.interval() == ms) return;
+    m_quiet.setInterval(ms);
+    emit quietMsChanged();
+}
+
+void ResizeSafeTooltips::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange) watch(value.window);
+}
+
+void ResizeSafeTooltips::componentComplete()
+{
+    QQuickItem::componentComplete();
+    watch(window());
+}
+
+void ResizeSafeTooltips::watch(QQuickWindow* window)
+{
+    if (window == m_window) return;
+    if (m_window) disconnect(m_window, nullptr, this, nullptr);
+    m_window = window;
+    if (!window) return;
+    connect(window, &QWindow::widthChanged, this, &ResizeSafeTooltips::onResize);
+    connect(window, &QWindow::heightChanged, this, &ResizeSafeTooltips::onResize);
+}
+
+void ResizeSafeTooltips::onResize()
+{
+    m_quiet.start();
+    if (m_hidden) return;
+    m_hidden = true;
+    TooltipSwitch::instance()->setAllowed(false);
+}
