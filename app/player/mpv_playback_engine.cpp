@@ -1,0 +1,527 @@
+#include "mpv_playback_engine.h"
+
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/l10n/app_localizations_lookup.h"
+#include "app/l10n/playback_labels.h"
+#include "app/stores/app_data.h"
+#include "core/player/playback_exception.h"
+#include "core/player/track_description.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString cancelledText = QStringLiteral("Reproducción cancelada.");
+constexpr auto startedAbove = 300ms;
+constexpr auto publishStep = 250ms;
+constexpr auto disposeLimit = 10s;
+constexpr auto openFailureGrace = 100ms;
+constexpr qint64 baseDemuxerMaxBytes = 64 * 1024 * 1024;
+
+const QStringList playableSchemes{"http", "https", "rtmp", "rtmps", "rtsp", "udp", "rtp"};
+// Picture subtitles: the video view only draws text.
+const QStringList pictureSubtitleCodecs{"hdmv_pgs_subtitle", "dvd_subtitle", "dvb_subtitle", "dvb_teletext",
+                                        "xsub", "pgssub", "dvdsub"};
+
+QString firstLineOf(const std::exception& failure)
+{
+    return PlaybackException::firstLine(QString::fromLocal8Bit(failure.what()));
+}
+
+std::chrono::milliseconds distance(std::chrono::milliseconds a, std::chrono::milliseconds b)
+{
+    return a > b ? a - b : b - a;
+}
+
+bool isRealTrack(const MpvRawTrack& track)
+{
+    return track.id != u"auto" && track.id != u"no";
+}
+
+} // namespace
+
+bool isPlayableStreamUrl(const QString& url)
+{
+    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    return parsed.isValid() && playableSchemes.contains(parsed.scheme().toLower()) && !parsed.host().isEmpty();
+}
+
+bool isBenignMpvMessage(const QString& text)
+{
+    const QString lower = text.toLower();
+    return lower.contains(QLatin1String("cannot seek")) || lower.contains(QLatin1String("force-seekable")) ||
+           lower.contains(QLatin1String("could not open codec"));
+}
+
+QString mpvOpenFailure(const QString& text, const QStringList& recentLines)
+{
+    QStringList extra;
+    for (const QString& line : recentLines)
+        if (!text.contains(line)) extra.append(line);
+    if (extra.isEmpty()) return text;
+    return text + QStringLiteral(" (") + extra.join(QStringLiteral(" | ")) + u')';
+}
+
+MpvPlaybackEngine::MpvPlaybackEngine(MpvEngineSettings settings, QObject* parent)
+    : PlaybackEngine(parent), settings_(std::move(settings))
+{
+}
+
+MpvPlaybackEngine::~MpvPlaybackEngine()
+{
+    disposed_ = true;
+    if (started_) started_->fail(std::make_exception_ptr(PlaybackException(cancelledText)));
+}
+
+QString MpvPlaybackEngine::baseDemuxerOptions()
+{
+    // No "file": a remote playlist must not reach local files through its segments.
+    return QStringLiteral("seg_max_retry=5,strict=experimental,allowed_extensions=ALL,"
+                          "protocol_whitelist=[udp,rtp,tcp,tls,data,http,https,crypto,rtmp,rtmps,rtsp]");
+}
+
+MpvPlayer::Options MpvPlaybackEngine::baseOptions(const QString& cacheDirectory)
+{
+    const auto option = [](const char* name, const QString& value) {
+        return qMakePair(QByteArray(name), value.toUtf8());
+    };
+    MpvPlayer::Options options;
+    for (const char* name : {"idle", "pause", "keep-open", "cache", "cache-on-disk", "hr-seek", "subs-fallback",
+                             "subs-with-matching-audio"})
+        options.append(option(name, QStringLiteral("yes")));
+    for (const char* name : {"hr-seek-framedrop", "sub-ass", "sub-visibility", "secondary-sub-visibility", "osc",
+                             "audio-display", "dither", "correct-downscaling", "linear-downscaling",
+                             "sigmoid-upscaling", "hdr-compute-peak", "ytdl", "load-scripts", "config",
+                             "input-default-bindings", "terminal", "vid"})
+        options.append(option(name, QStringLiteral("no")));
+    options.append(option("network-timeout", QStringLiteral("5")));
+    options.append(option("demuxer-max-bytes", QString::number(baseDemuxerMaxBytes)));
+    options.append(option("demuxer-max-back-bytes", QString::number(baseDemuxerMaxBytes)));
+    options.append(option("demuxer-lavf-o", baseDemuxerOptions()));
+    options.append(option("osd-level", QStringLiteral("0")));
+    options.append(option("scale", QStringLiteral("bilinear")));
+    options.append(option("dscale", QStringLiteral("bilinear")));
+    if (!cacheDirectory.isEmpty()) options.append(option("cache-dir", cacheDirectory));
+    return options;
+}
+
+void MpvPlaybackEngine::setVideoFit(VideoFit fit)
+{
+    if (fit_ == fit) return;
+    fit_ = fit;
+    emit fitChanged();
+}
+
+void MpvPlaybackEngine::setStatus(EngineStatus status)
+{
+    if (status_ == status) return;
+    status_ = status;
+    emit statusChanged();
+}
+
+QCoro::Task<void> MpvPlaybackEngine::open(StreamRequest request)
+{
+    if (openCalled_) throw PlaybackException(QStringLiteral("El motor ya se abrió."));
+    openCalled_ = true;
+    if (disposed_) throw PlaybackException(cancelledText);
+    if (!isPlayableStreamUrl(request.url)) throw PlaybackException(QStringLiteral("Tipo de enlace no soportado."));
+
+    MpvPlayer::Options options =
+        baseOptions(settings_.cacheDirectory.isEmpty() ? appCacheDirectory() : settings_.cacheDirectory);
+    if (settings_.headless) {
+        options.append({QByteArrayLiteral("vo"), QByteArrayLiteral("null")});
+        options.append({QByteArrayLiteral("vid"), QByteArrayLiteral("auto")});
+    }
+    options.append(settings_.extraOptions);
+    try {
+        player_ = std::make_unique<MpvPlayer>(options);
+    } catch (const std::exception& failure) {
+        throw PlaybackException(firstLineOf(failure));
+    }
+    started_ = AsyncResult<bool>::make();
+    subscribe();
+
+    QPointer<MpvPlaybackEngine> alive(this);
+    try {
+        QCoro::Task<void> steps = openSteps(std::move(request));
+        co_await std::move(steps);
+        if (!alive || disposed_) throw PlaybackException(cancelledText);
+        auto waiting = started_->wait(settings_.startTimeout);
+        const std::optional<bool> started = co_await waiting;
+        if (!alive || disposed_) throw PlaybackException(cancelledText);
+        if (!started) throw PlaybackException(currentL10n().playerStartTimeout(), true);
+    } catch (const PlaybackException&) {
+        throw;
+    } catch (const std::exception& failure) {
+        if (!alive || disposed_) throw PlaybackException(cancelledText);
+        throw PlaybackException(firstLineOf(failure));
+    }
+    opened_ = true;
+    setStatus(EngineStatus::playing);
+    // A short media can reach its end before the opening has finished: that end still counts.
+    if (endReached_) setStatus(EngineStatus::ended);
+}
+
+QCoro::Task<void> MpvPlaybackEngine::openSteps(StreamRequest request)
+{
+    QPointer<MpvPlaybackEngine> alive(this);
+    const auto check = [&] {
+        if (!alive || disposed_ || !player_) throw PlaybackException(cancelledText);
+    };
+    // What a lighter plan later goes back to.
+    QCoro::Task<std::optional<QString>> readingCache = read(QStringLiteral("cache-secs"));
+    const std::optional<QString> cacheSecs = co_await std::move(readingCache);
+    check();
+    QCoro::Task<std::optional<QString>> readingDemuxer = read(QStringLiteral("demuxer-readahead-secs"));
+    const std::optional<QString> demuxerSecs = co_await std::move(readingDemuxer);
+    check();
+    if (cacheSecs && demuxerSecs) startingReadAhead_ = qMakePair(*cacheSecs, *demuxerSecs);
+    QCoro::Task<void> buffering = applyBuffer(request.plan);
+    co_await std::move(buffering);
+    check();
+    if (request.liveEdge) {
+        QCoro::Task<void> edge = startAtLiveEdge();
+        co_await std::move(edge);
+        check();
+    }
+    std::optional<std::chrono::milliseconds> startAt;
+    if (request.startAt > 0ms) startAt = request.startAt;
+    QCoro::Task<void> opening = player_->open(request.url, request.headers, startAt);
+    co_await std::move(opening);
+}
+
+void MpvPlaybackEngine::subscribe()
+{
+    MpvPlayer* player = player_.get();
+    subscriptions_ = {
+        connect(player, &MpvPlayer::log, this, &MpvPlaybackEngine::onLog),
+        connect(player, &MpvPlayer::error, this, &MpvPlaybackEngine::onError),
+        connect(player, &MpvPlayer::position, this, &MpvPlaybackEngine::onPosition),
+        connect(player, &MpvPlayer::completed, this,
+                [this](bool done) {
+                    endReached_ = done;
+                    if (done && opened_ && !disposed_ && status_ != EngineStatus::failed)
+                        setStatus(EngineStatus::ended);
+                }),
+        connect(player, &MpvPlayer::buffer, this,
+                [this](std::chrono::milliseconds until) {
+                    cachedUntil_ = until;
+                    publish(std::nullopt, std::nullopt, std::nullopt, true);
+                }),
+        connect(player, &MpvPlayer::duration, this,
+                [this](std::chrono::milliseconds length) { publish(length, std::nullopt, std::nullopt); }),
+        connect(player, &MpvPlayer::playing, this,
+                [this](bool playing) { publish(std::nullopt, playing, std::nullopt); }),
+        connect(player, &MpvPlayer::buffering, this,
+                [this](bool waiting) {
+                    if (opened_ && !disposed_ && status_ != EngineStatus::failed)
+                        setStatus(waiting ? EngineStatus::buffering : EngineStatus::playing);
+                }),
+        connect(player, &MpvPlayer::tracks, this,
+                [this](const MpvTrackLists& lists) {
+                    lastTracks_ = lists;
+                    QCoro::Task<void> refreshing = refreshTracks();
+                    Q_UNUSED(refreshing);
+                }),
+    };
+}
+
+void MpvPlaybackEngine::onPosition(std::chrono::milliseconds position)
+{
+    if (position > startedAbove && started_) started_->complete(true);
+    publish(std::nullopt, std::nullopt, position);
+}
+
+void MpvPlaybackEngine::publish(std::optional<std::chrono::milliseconds> duration, std::optional<bool> playing,
+                                std::optional<std::chrono::milliseconds> position, bool refreshBuffer)
+{
+    if (disposed_) return;
+    if (position && distance(*position, playback_.position) < publishStep) return;
+    const std::chrono::milliseconds reference = position.value_or(playback_.position);
+    std::optional<std::chrono::milliseconds> ahead = playback_.bufferedAhead;
+    if (cachedUntil_) {
+        const std::chrono::milliseconds measured = std::max(*cachedUntil_ - reference, 0ms);
+        if (refreshBuffer && playback_.bufferedAhead && distance(measured, *playback_.bufferedAhead) < publishStep)
+            return;
+        ahead = measured;
+    }
+    PlaybackState next = playback_;
+    if (duration) next.duration = *duration;
+    if (playing) next.playing = *playing;
+    if (position) next.position = *position;
+    next.bufferedAhead = ahead;
+    if (next == playback_) return;
+    playback_ = next;
+    emit playbackChanged();
+}
+
+void MpvPlaybackEngine::onLog(const MpvLogMessage& message)
+{
+    // libavformat's warnings name the HTTP status behind a failed opening.
+    const bool counts = message.level == u"error" ||
+                        (message.level == u"warn" && message.prefix.startsWith(QLatin1String("ffmpeg")));
+    if (!counts) return;
+    const QString line = message.text.split(QRegularExpression(QStringLiteral("[\r\n]"))).value(0).trimmed();
+    if (line.isEmpty() || recentErrors_.contains(line)) return;
+    recentErrors_.append(line);
+    while (recentErrors_.size() > 3) recentErrors_.removeFirst();
+}
+
+void MpvPlaybackEngine::onError(const QString& text)
+{
+    if (disposed_ || text.trimmed().isEmpty() || isBenignMpvMessage(text)) return;
+    lastError_ = text;
+    if (opened_) {
+        setStatus(EngineStatus::failed);
+        return;
+    }
+    if (!started_ || started_->settled() || failingOpen_) return;
+    // libmpv reports one failure in several lines at once; those that follow within a moment
+    // still join the message.
+    failingOpen_ = true;
+    QTimer::singleShot(openFailureGrace, this, [this, text] {
+        if (started_ && !disposed_)
+            started_->fail(std::make_exception_ptr(PlaybackException(mpvOpenFailure(text, recentErrors_))));
+    });
+}
+
+QCoro::Task<std::optional<QString>> MpvPlaybackEngine::read(QString name)
+{
+    if (disposed_ || !player_) co_return std::nullopt;
+    try {
+        QCoro::Task<QString> reading = player_->getProperty(name);
+        const QString text = (co_await std::move(reading)).trimmed();
+        if (text.isEmpty()) co_return std::nullopt;
+        co_return text;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> MpvPlaybackEngine::refreshTracks()
+{
+    if (!lastTracks_ || disposed_) co_return;
+    const MpvTrackLists lists = *lastTracks_;
+    QPointer<MpvPlaybackEngine> alive(this);
+    std::optional<QString> aid;
+    std::optional<QString> sid;
+    try {
+        QCoro::Task<QString> readingAudio = player_->getProperty(QStringLiteral("aid"));
+        aid = co_await std::move(readingAudio);
+    } catch (...) {
+    }
+    if (!alive || disposed_) co_return;
+    if (aid) {
+        try {
+            QCoro::Task<QString> readingSubtitle = player_->getProperty(QStringLiteral("sid"));
+            sid = co_await std::move(readingSubtitle);
+        } catch (...) {
+        }
+        if (!alive || disposed_) co_return;
+    }
+    const AppLocalizations& l10n = currentL10n();
+
+    MediaTracks next;
+    for (const MpvRawTrack& raw : lists.audio) {
+        if (!isRealTrack(raw)) continue;
+        const std::optional<int> channels = raw.demuxChannels ? raw.demuxChannels : raw.decodedChannels;
+        const TrackDescription description =
+            describeTrack(raw.language, int(next.audio.size()) + 1, raw.title, channels);
+        next.audio.append({raw.id, TrackDescriptionLabel::label(description, l10n), normalizeLanguage(raw.language)});
+    }
+    for (const MpvRawTrack& raw : lists.subtitles) {
+        if (!isRealTrack(raw)) continue;
+        if (raw.codec && pictureSubtitleCodecs.contains(raw.codec->toLower())) continue;
+        const TrackDescription description = describeTrack(raw.language, int(next.subtitles.size()) + 1, raw.title);
+        next.subtitles.append({raw.id, TrackDescriptionLabel::label(description, l10n), normalizeLanguage(raw.language)});
+    }
+    if (aid && next.audioById(*aid)) next.selectedAudio = aid;
+    else if (!next.audio.isEmpty()) next.selectedAudio = next.audio.first().id;
+    if (sid && next.subtitleById(*sid)) next.selectedSubtitle = sid;
+    next.subtitlesSupported = true;
+    if (next == tracks_) co_return;
+    tracks_ = next;
+    emit tracksChanged();
+}
+
+QCoro::Task<void> MpvPlaybackEngine::play()
+{
+    if (!player_ || disposed_) co_return;
+    QCoro::Task<void> task = player_->play();
+    co_await std::move(task);
+}
+
+QCoro::Task<void> MpvPlaybackEngine::pause()
+{
+    if (!player_ || disposed_) co_return;
+    QCoro::Task<void> task = player_->pause();
+    co_await std::move(task);
+}
+
+QCoro::Task<void> MpvPlaybackEngine::seek(std::chrono::milliseconds position)
+{
+    if (!player_ || disposed_) co_return;
+    QCoro::Task<void> task = player_->seek(position);
+    co_await std::move(task);
+}
+
+QCoro::Task<void> MpvPlaybackEngine::setVolume(double volume)
+{
+    if (!player_ || disposed_) co_return;
+    QCoro::Task<void> task = player_->setVolume(std::clamp(volume, 0.0, 1.0) * 100.0);
+    co_await std::move(task);
+}
+
+QCoro::Task<void> MpvPlaybackEngine::selectAudio(QString id)
+{
+    if (!player_ || disposed_ || !lastTracks_) co_return;
+    const bool known = std::any_of(lastTracks_->audio.cbegin(), lastTracks_->audio.cend(),
+                                   [&](const MpvRawTrack& track) { return track.id == id; });
+    if (!known) co_return;
+    QPointer<MpvPlaybackEngine> alive(this);
+    QCoro::Task<void> switching = player_->selectAudio(id);
+    co_await std::move(switching);
+    if (!alive || disposed_) co_return;
+    QCoro::Task<void> refreshing = refreshTracks();
+    co_await std::move(refreshing);
+}
+
+QCoro::Task<void> MpvPlaybackEngine::selectSubtitle(std::optional<QString> id)
+{
+    if (!player_ || disposed_) co_return;
+    if (id) {
+        if (!lastTracks_) co_return;
+        const bool known = std::any_of(lastTracks_->subtitles.cbegin(), lastTracks_->subtitles.cend(),
+                                       [&](const MpvRawTrack& track) { return track.id == *id; });
+        if (!known) co_return;
+    }
+    QPointer<MpvPlaybackEngine> alive(this);
+    QCoro::Task<void> switching = player_->selectSubtitle(id);
+    co_await std::move(switching);
+    if (!alive || disposed_) co_return;
+    QCoro::Task<void> refreshing = refreshTracks();
+    co_await std::move(refreshing);
+}
+
+QCoro::Task<void> MpvPlaybackEngine::applyBuffer(BufferPlan plan)
+{
+    if (!player_ || disposed_) co_return;
+    QPointer<MpvPlaybackEngine> alive(this);
+    QList<QPair<QString, QString>> settings{
+        {QStringLiteral("cache-pause-wait"), secondsText(plan.wait)},
+        {QStringLiteral("cache-pause-initial"), plan.fillAtStart ? QStringLiteral("yes") : QStringLiteral("no")},
+    };
+    if (plan.readAhead) {
+        const QString seconds = secondsText(*plan.readAhead);
+        settings.append({QStringLiteral("cache-secs"), seconds});
+        settings.append({QStringLiteral("demuxer-readahead-secs"), seconds});
+    } else if (startingReadAhead_) {
+        // A lighter plan after a deeper one: back to what the instance started with.
+        settings.append({QStringLiteral("cache-secs"), startingReadAhead_->first});
+        settings.append({QStringLiteral("demuxer-readahead-secs"), startingReadAhead_->second});
+    }
+    settings.append({QStringLiteral("demuxer-max-bytes"), QString::number(plan.maxBytes.value_or(baseDemuxerMaxBytes))});
+    try {
+        for (const auto& [name, value] : settings) {
+            if (!alive || disposed_ || !player_) co_return;
+            QCoro::Task<void> setting = player_->setProperty(name, value);
+            co_await std::move(setting);
+        }
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> MpvPlaybackEngine::startAtLiveEdge()
+{
+    if (!player_ || disposed_) co_return;
+    try {
+        QCoro::Task<void> setting = player_->setProperty(QStringLiteral("demuxer-lavf-o"),
+                                                         baseDemuxerOptions() + QStringLiteral(",live_start_index=-1"));
+        co_await std::move(setting);
+    } catch (...) {
+    }
+}
+
+std::optional<double> MpvPlaybackEngine::videoAspectRatio() const
+{
+    if (disposed_ || !player_) return std::nullopt;
+    const std::optional<int> width = player_->videoWidth();
+    const std::optional<int> height = player_->videoHeight();
+    if (!width || !height || *width <= 0 || *height <= 0) return std::nullopt;
+    return double(*width) / double(*height);
+}
+
+QCoro::Task<void> MpvPlaybackEngine::dispose()
+{
+    if (disposed_) co_return;
+    disposed_ = true;
+    if (started_) started_->fail(std::make_exception_ptr(PlaybackException(cancelledText)));
+    for (const QMetaObject::Connection& subscription : std::as_const(subscriptions_)) disconnect(subscription);
+    subscriptions_.clear();
+    std::unique_ptr<MpvPlayer> player = std::move(player_);
+    if (!player) co_return;
+    try {
+        QCoro::Task<void> releasing = player->dispose(disposeLimit);
+        co_await std::move(releasing);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<QList<DiagnosticLine>> MpvPlaybackEngine::diagnostics()
+{
+    if (disposed_ || !player_) co_return {};
+    static const char* const names[] = {
+        "hwdec-current", "video-format", "video-params/w", "video-params/h", "video-params/pixelformat",
+        "container-fps", "estimated-vf-fps", "display-fps", "video-sync", "avsync", "video-bitrate",
+        "cache-speed", "demuxer-cache-duration", "decoder-frame-drop-count", "frame-drop-count",
+        "vo-delayed-frame-count", "mistimed-frame-count"};
+    QPointer<MpvPlaybackEngine> alive(this);
+    QMap<QString, std::optional<QString>> values;
+    for (const char* name : names) {
+        if (!alive || disposed_) co_return {};
+        QCoro::Task<std::optional<QString>> reading = read(QLatin1String(name));
+        values.insert(QLatin1String(name), co_await std::move(reading));
+    }
+    if (!alive || disposed_) co_return {};
+    const auto value = [&](const char* name) { return values.value(QLatin1String(name)); };
+    const AppLocalizations& l10n = currentL10n();
+
+    QList<DiagnosticLine> lines;
+    const auto add = [&](const QString& label, const std::optional<QString>& text, bool counter = false) {
+        if (text) lines.append({label, *text, counter});
+    };
+    const std::optional<QString> hwdec = value("hwdec-current");
+    add(l10n.engineDecoder(), !hwdec                ? l10n.engineNoData()
+                              : *hwdec == u"no"     ? l10n.engineDecoderSoftware()
+                                                    : l10n.engineDecoderHardware(*hwdec));
+    if (const auto format = value("video-format")) {
+        const auto pixels = value("video-params/pixelformat");
+        add(l10n.engineCodec(), pixels ? *format + QStringLiteral(" · ") + *pixels : *format);
+    }
+    const auto width = value("video-params/w");
+    const auto height = value("video-params/h");
+    if (width && height) add(l10n.engineVideoResolution(), *width + u'×' + *height);
+    add(l10n.engineVideoBitrate(), formatDiagnosticBitrate(value("video-bitrate")));
+    if (const auto fps = formatDiagnosticNumber(value("container-fps"), 3)) add(l10n.engineContentFps(), *fps + QStringLiteral(" fps"));
+    if (const auto fps = formatDiagnosticNumber(value("estimated-vf-fps"), 1)) add(l10n.engineOutputFps(), *fps + QStringLiteral(" fps"));
+    add(l10n.engineDisplayRate(), formatDiagnosticNumber(value("display-fps"), 2, QStringLiteral(" Hz")));
+    add(l10n.engineSync(), value("video-sync"));
+    if (const auto avsync = value("avsync")) {
+        bool ok = false;
+        const double seconds = avsync->toDouble(&ok);
+        if (ok && std::isfinite(seconds)) add(l10n.engineAvDesync(), QString::number(seconds * 1000, 'f', 0) + QStringLiteral(" ms"));
+    }
+    add(l10n.engineDroppedDecoder(), value("decoder-frame-drop-count"), true);
+    add(l10n.engineDroppedOutput(), value("frame-drop-count"), true);
+    add(l10n.engineDelayed(), value("vo-delayed-frame-count"), true);
+    add(l10n.engineMistimed(), value("mistimed-frame-count"), true);
+    add(l10n.engineBuffer(), formatDiagnosticNumber(value("demuxer-cache-duration"), 1, QStringLiteral(" s")));
+    add(l10n.engineDownload(), formatDiagnosticSpeed(value("cache-speed")));
+    co_return lines;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+#include "app/player/async_result.h"
+#include "app/player/mpv_player.h"
+#include "app/player/playback_engine.h"
+#include "core/player/diagnostic_line.h"
+
+// How an engine's libmpv instance is made.
+struct MpvEngineSettings {
+    // Waiting for the first position above 300 ms after the media was opened.
+    std::chrono::milliseconds startTimeout = std::chrono::seconds(20);
+    // No view will attach: decode video into the null output at once (tests, benchmarks).
+    bool headless = false;
+    // Folder of libmpv's disk cache; empty: the application's cache folder.
+    QString cacheDirectory;
+    // Appended after the base options (tests: ao=null, untimed=yes…).
+    MpvPlayer::Options extraOptions;
+};
+
+// The URL schemes an engine opens; anything else (files, paths, lavfi, edl, memory…) is refused.
+bool isPlayableStreamUrl(const QString& url);
+
+// Error lines that say nothing about the stream: seeking limits and a codec that could not open
+// for a track nobody needs.
+bool isBenignMpvMessage(const QString& text);
+// The failure text of an opening: the error, then the recent error lines it does not contain.
+QString mpvOpenFailure(const QString& text, const QStringList& recentLines);
+
+// The libmpv engine: one instance per opening attempt, driven on the UI thread.
+class MpvPlaybackEngine : public PlaybackEngine, public VideoSized {
+    Q_OBJECT
+public:
+    explicit MpvPlaybackEngine(MpvEngineSettings settings = {}, QObject* parent = nullptr);
+    ~MpvPlaybackEngine() override;
+
+    // The options every instance starts with, before the headless and extra ones.
+    static MpvPlayer::Options baseOptions(const QString& cacheDirectory);
+    static QString baseDemuxerOptions();
+
+    void setVideoFit(VideoFit fit) override;
+    VideoFit videoFit() const { return fit_; }
+    QCoro::Task<void> open(StreamRequest request) override;
+
+    EngineStatus status() const override { return status_; }
+    PlaybackState playback() const override { return playback_; }
+    MediaTracks tracks() const override { return tracks_; }
+
+    QCoro::Task<void> play() override;
+    QCoro::Task<void> pause() override;
+    QCoro::Task<void> seek(std::chrono::milliseconds position) override;
+    QCoro::Task<void> setVolume(double volume) override;
+    QCoro::Task<void> selectAudio(QString id) override;
+    QCoro::Task<void> selectSubtitle(std::optional<QString> id) override;
+    QCoro::Task<void> applyBuffer(BufferPlan plan) override;
+
+    QUrl view() const override { return {}; }
+    std::optional<QString> error() const override { return lastError_; }
+    std::optional<double> videoAspectRatio() const override;
+
+    QCoro::Task<void> dispose() override;
+
+    // The statistics lines of the running stream; empty without a player.
+    QCoro::Task<QList<DiagnosticLine>> diagnostics();
+
+    // The libmpv instance, while there is one (tests read options back through it).
+    MpvPlayer* player() const { return player_.get(); }
+
+signals:
+    void fitChanged();
+
+private:
+    QCoro::Task<void> openSteps(StreamRequest request);
+    QCoro::Task<void> startAtLiveEdge();
+    QCoro::Task<void> refreshTracks();
+    QCoro::Task<std::optional<QString>> read(QString name);
+    void subscribe();
+    void onLog(const MpvLogMessage& message);
+    void onError(const QString& text);
+    void onPosition(std::chrono::milliseconds position);
+    void publish(std::optional<std::chrono::milliseconds> duration, std::optional<bool> playing,
+                 std::optional<std::chrono::milliseconds> position, bool refreshBuffer = false);
+    void setStatus(EngineStatus status);
+
+    MpvEngineSettings settings_;
+    EngineStatus status_ = EngineStatus::opening;
+    PlaybackState playback_;
+    MediaTracks tracks_;
+    VideoFit fit_ = VideoFit::original;
+    std::unique_ptr<MpvPlayer> player_;
+    QList<QMetaObject::Connection> subscriptions_;
+    std::shared_ptr<AsyncResult<bool>> started_; // the first position above 300 ms, or a failure
+    std::optional<MpvTrackLists> lastTracks_;
+    std::optional<std::chrono::milliseconds> cachedUntil_;
+    bool disposed_ = false;
+    bool opened_ = false;
+    bool openCalled_ = false;
+    bool failingOpen_ = false;
+    bool endReached_ = false;
+    std::optional<QPair<QString, QString>> startingReadAhead_; // cache-secs, demuxer-readahead-secs
+    std::optional<QString> lastError_;
+    QStringList recentErrors_;
+};

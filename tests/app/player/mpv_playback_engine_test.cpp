@@ -1,0 +1,142 @@
+#include "mpv_engine_fixture.h"
+
+#include <QDir>
+
+#include "app/l10n/app_localizations_lookup.h"
+#include "app/player/start_timeout_text.h"
+
+using namespace std::chrono_literals;
+
+TEST_F(MpvEngineTest, PlaysAClipAndPublishesPositionsInSteps)
+{
+    serveFile("/clip.mp4", MediaClips::mp4());
+    auto engine = makeEngine();
+    QList<PlaybackState> states;
+    runTask(engine->open(request(server.url("/clip.mp4"))));
+    EXPECT_EQ(engine->status(), EngineStatus::playing);
+    QObject::connect(engine.get(), &PlaybackEngine::playbackChanged, [&] { states.append(engine->playback()); });
+    ASSERT_TRUE(spinUntil([&] { return engine->status() == EngineStatus::ended; }, 10s));
+    ASSERT_GE(states.size(), 3);
+    for (qsizetype i = 1; i < states.size(); ++i) {
+        const auto step = states[i].position - states[i - 1].position;
+        if (step != 0ms) EXPECT_GE(std::chrono::abs(step), 250ms) << "state " << i;
+        if (states[i].bufferedAhead) EXPECT_GE(*states[i].bufferedAhead, 0ms);
+    }
+    EXPECT_NEAR(double(engine->playback().duration.count()), 5000.0, 100.0);
+    EXPECT_FALSE(engine->playback().isLive());
+    ASSERT_TRUE(engine->videoAspectRatio().has_value());
+    EXPECT_DOUBLE_EQ(*engine->videoAspectRatio(), 160.0 / 120.0);
+    runTask(engine->dispose());
+    EXPECT_FALSE(engine->videoAspectRatio().has_value());
+}
+
+TEST_F(MpvEngineTest, StartsAtTheRequestedPosition)
+{
+    serveFile("/clip.mp4", MediaClips::mp4());
+    auto engine = makeEngine();
+    StreamRequest start = request(server.url("/clip.mp4"));
+    start.startAt = 3s;
+    runTask(engine->open(start));
+    EXPECT_GE(engine->playback().position, 2900ms);
+    runTask(engine->dispose());
+}
+
+TEST_F(MpvEngineTest, FailedOpeningsCarryTheirClassAndRecentLines)
+{
+    server.route("/page", HttpResponse::text("<html><body>not a stream</body></html>")
+                              .withHeader("Content-Type", "text/html"));
+    const struct {
+        const char* path;
+        const char* word; // what tells the failure's class
+    } rows[] = {
+        {"/missing.ts", "404"},
+        {"/page", "recogn"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        auto engine = makeEngine();
+        const QString failure = openFailure(*engine, request(server.url(QLatin1String(row.path))));
+        EXPECT_TRUE(failure.toLower().contains(QLatin1String(row.word))) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QLatin1String(" (")) && failure.endsWith(u')')) << failure.toStdString();
+        EXPECT_FALSE(failure.contains(u'\n'));
+        runTask(engine->dispose());
+    }
+}
+
+TEST_F(MpvEngineTest, OnlyNetworkSchemesOpen)
+{
+    const QString local = MediaClips::mp4();
+    for (const QString& url : {QUrl::fromLocalFile(local).toString(), local, QStringLiteral("lavfi://testsrc"),
+                               QStringLiteral("edl://%1").arg(local), QStringLiteral("memory://abc"),
+                               QStringLiteral("av://lavfi:testsrc"), QStringLiteral("fd://0")}) {
+        SCOPED_TRACE(url.toStdString());
+        auto engine = makeEngine();
+        const QString failure = openFailure(*engine, request(QUrl(url)), 2s);
+        EXPECT_TRUE(failure.contains(QLatin1String("no soportado"))) << failure.toStdString();
+        EXPECT_EQ(engine->player(), nullptr) << "refused before libmpv starts";
+    }
+}
+
+TEST_F(MpvEngineTest, StallBeforeTheFirstFrameTimesOut)
+{
+    HttpResponse stalled;
+    stalled.body = MediaClips::readAll(MediaClips::mpegTs());
+    stalled.stallAfterBytes = 0;
+    server.route("/stall.ts", stalled);
+    auto engine = makeEngine(1500ms);
+    const QString failure = openFailure(*engine, request(server.url("/stall.ts")));
+    EXPECT_EQ(failure, currentL10n().playerStartTimeout());
+    EXPECT_TRUE(isStartTimeoutText(failure));
+    runTask(engine->dispose());
+}
+
+TEST_F(MpvEngineTest, DisposeDuringOpenCancelsAtOnce)
+{
+    HttpResponse stalled;
+    stalled.body = MediaClips::readAll(MediaClips::mpegTs());
+    stalled.stallAfterBytes = 0;
+    server.route("/stall.ts", stalled);
+    auto engine = makeEngine(20s);
+    QCoro::Task<void> opening = engine->open(request(server.url("/stall.ts")));
+    spinUntil([] { return false; }, 300ms);
+    runTask(engine->dispose());
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        runTask(std::move(opening), 3s);
+        ADD_FAILURE() << "the opening succeeded";
+    } catch (const PlaybackException& failure) {
+        EXPECT_EQ(failure.message(), "Reproducción cancelada.");
+    }
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+TEST_F(MpvEngineTest, HeadersReachTheServerOnceAndInjectedOnesNever)
+{
+    serveFile("/clip.ts", MediaClips::mpegTs());
+    auto engine = makeEngine();
+    StreamRequest withHeaders = request(server.url("/clip.ts"));
+    withHeaders.headers = {{"User-Agent", "VexiloTest/1.0"},
+                           {"Referer", "http://referrer.example/page"},
+                           {"X-Token", "abc, def"},
+                           {"X-Split", "a\r\nX-Injected: 1"},
+                           {"X-Null", QStringLiteral("a%1X-Injected: 2").arg(QChar(0))},
+                           {"X-Bad\nX-Injected", "3"}};
+    runTask(engine->open(withHeaders));
+    runTask(engine->dispose());
+    const QList<HttpRequest> requests = server.requests();
+    ASSERT_FALSE(requests.isEmpty());
+    for (const HttpRequest& sent : requests) {
+        const auto count = [&](const QByteArray& name) {
+            return std::count_if(sent.headers.cbegin(), sent.headers.cend(),
+                                 [&](const auto& header) { return header.first == name; });
+        };
+        EXPECT_EQ(count("user-agent"), 1);
+        EXPECT_EQ(sent.header("user-agent"), "VexiloTest/1.0");
+        EXPECT_EQ(count("referer"), 1);
+        EXPECT_EQ(sent.header("referer"), "http://referrer.example/page");
+        EXPECT_EQ(count("x-token"), 1);
+        EXPECT_EQ(sent.header("x-token"), "abc, def");
+        EXPECT_EQ(count("x-injected") + count("x-split") + count("x-null") + count("x-bad"), 0);
+    }
+}

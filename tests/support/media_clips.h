@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Small media clips made with ffmpeg the first time a test asks for them and kept in the build
+// folder ("media_clips" beside the test programs). Each is written under a temporary name and
+// renamed, so test processes running side by side never read a half-written clip. Video is
+// 160x120 at 25 frames a second with a keyframe every second (-g 25).
+namespace MediaClips {
+
+// 5 s of H.264 video and AAC stereo in MP4.
+QString mp4();
+// 5 s in Matroska: one video track, audio tracks "spa" (6 channels, title "Latino") and "eng"
+// (2 channels, untitled), and text subtitles "spa" and "eng" (SubRip).
+QString mkvWithTracks();
+// 5 s in an MPEG transport stream.
+QString mpegTs();
+// 12 s cut into 1 s MPEG-TS segments: the folder holding "index.m3u8" and "seg0.ts"…"seg11.ts".
+QString hlsFolder();
+int hlsSegmentCount();
+
+QByteArray readAll(const QString& file);
+
+} // namespace MediaClips
