@@ -68,6 +68,31 @@ QString mpvOpenFailure(const QString& text, const QStringList& recentLines)
     return text + QStringLiteral(" (") + extra.join(QStringLiteral(" | ")) + u')';
 }
 
+MediaTracks mediaTracksFrom(const MpvTrackLists& lists, const std::optional<QString>& aid,
+                            const std::optional<QString>& sid, const AppLocalizations& l10n)
+{
+    MediaTracks tracks;
+    for (const MpvRawTrack& raw : lists.audio) {
+        if (!isRealTrack(raw)) continue;
+        const std::optional<int> channels = raw.demuxChannels ? raw.demuxChannels : raw.decodedChannels;
+        const TrackDescription description =
+            describeTrack(raw.language, int(tracks.audio.size()) + 1, raw.title, channels);
+        tracks.audio.append({raw.id, TrackDescriptionLabel::label(description, l10n), normalizeLanguage(raw.language)});
+    }
+    for (const MpvRawTrack& raw : lists.subtitles) {
+        if (!isRealTrack(raw)) continue;
+        if (raw.codec && pictureSubtitleCodecs.contains(raw.codec->toLower())) continue;
+        const TrackDescription description = describeTrack(raw.language, int(tracks.subtitles.size()) + 1, raw.title);
+        tracks.subtitles.append(
+            {raw.id, TrackDescriptionLabel::label(description, l10n), normalizeLanguage(raw.language)});
+    }
+    if (aid && tracks.audioById(*aid)) tracks.selectedAudio = aid;
+    else if (!tracks.audio.isEmpty()) tracks.selectedAudio = tracks.audio.first().id;
+    if (sid && tracks.subtitleById(*sid)) tracks.selectedSubtitle = sid;
+    tracks.subtitlesSupported = true;
+    return tracks;
+}
+
 MpvPlaybackEngine::MpvPlaybackEngine(MpvEngineSettings settings, QObject* parent)
     : PlaybackEngine(parent), settings_(std::move(settings))
 {
@@ -325,26 +350,7 @@ QCoro::Task<void> MpvPlaybackEngine::refreshTracks()
         }
         if (!alive || disposed_) co_return;
     }
-    const AppLocalizations& l10n = currentL10n();
-
-    MediaTracks next;
-    for (const MpvRawTrack& raw : lists.audio) {
-        if (!isRealTrack(raw)) continue;
-        const std::optional<int> channels = raw.demuxChannels ? raw.demuxChannels : raw.decodedChannels;
-        const TrackDescription description =
-            describeTrack(raw.language, int(next.audio.size()) + 1, raw.title, channels);
-        next.audio.append({raw.id, TrackDescriptionLabel::label(description, l10n), normalizeLanguage(raw.language)});
-    }
-    for (const MpvRawTrack& raw : lists.subtitles) {
-        if (!isRealTrack(raw)) continue;
-        if (raw.codec && pictureSubtitleCodecs.contains(raw.codec->toLower())) continue;
-        const TrackDescription description = describeTrack(raw.language, int(next.subtitles.size()) + 1, raw.title);
-        next.subtitles.append({raw.id, TrackDescriptionLabel::label(description, l10n), normalizeLanguage(raw.language)});
-    }
-    if (aid && next.audioById(*aid)) next.selectedAudio = aid;
-    else if (!next.audio.isEmpty()) next.selectedAudio = next.audio.first().id;
-    if (sid && next.subtitleById(*sid)) next.selectedSubtitle = sid;
-    next.subtitlesSupported = true;
+    const MediaTracks next = mediaTracksFrom(lists, aid, sid, currentL10n());
     if (next == tracks_) co_return;
     tracks_ = next;
     emit tracksChanged();

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/l10n/app_localizations.h"
 #include "app/player/async_result.h"
 #include "app/player/mpv_player.h"
 #include "app/player/playback_engine.h"
@@ -30,6 +31,12 @@ bool isPlayableStreamUrl(const QString& url);
 bool isBenignMpvMessage(const QString& text);
 // The failure text of an opening: the error, then the recent error lines it does not contain.
 QString mpvOpenFailure(const QString& text, const QStringList& recentLines);
+
+// The audio and text subtitle tracks of libmpv's lists, labelled, with the selection that "aid"
+// and "sid" name (the first audio track when "aid" names none). Picture subtitles are left out:
+// the video view only draws text.
+MediaTracks mediaTracksFrom(const MpvTrackLists& lists, const std::optional<QString>& aid,
+                            const std::optional<QString>& sid, const AppLocalizations& l10n);
 
 // The libmpv engine: one instance per opening attempt, driven on the UI thread.
 class MpvPlaybackEngine : public PlaybackEngine, public VideoSized {
