@@ -138,7 +138,7 @@ MpvPlayer::MpvPlayer(const Options& options, QObject* parent) : QObject(parent)
         }
     }
     // Warnings too: libavformat reports HTTP statuses ("HTTP error 404") as warnings.
-    mpv_request_log_messages(handle_, qEnvironmentVariableIsSet("VEXILO_MPV_DEBUG") ? "v" : "warn");
+    mpv_request_log_messages(handle_, "warn");
     for (const Observed& property : observed) mpv_observe_property(handle_, property.id, property.name, property.format);
     mpv_set_wakeup_callback(handle_, &MpvPlayer::wakeup, this);
     const int rc = mpv_initialize(handle_);
@@ -179,7 +179,6 @@ void MpvPlayer::drain()
 void MpvPlayer::emitLog(const QString& prefix, const QString& level, const QString& text)
 {
     QPointer<MpvPlayer> alive(this);
-    if (qEnvironmentVariableIsSet("VEXILO_MPV_DEBUG")) qInfo("[%s] %s: %s", qPrintable(prefix), qPrintable(level), qPrintable(text));
     emit log(MpvLogMessage{prefix, level, text});
     if (alive && level == u"error" && isStreamErrorLine(prefix, text)) emit error(text);
 }
