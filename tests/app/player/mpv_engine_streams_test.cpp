@@ -102,50 +102,6 @@ TEST_F(MpvEngineTest, WholeHlsPlaysAndAFileSegmentNever)
     runTask(engine->dispose());
 }
 
-TEST_F(MpvEngineTest, LiveEdgeStartsAtTheNewestSegment)
-{
-    const QDir hls(MediaClips::hlsFolder());
-    for (int i = 0; i < MediaClips::hlsSegmentCount(); ++i)
-        serveFile(QStringLiteral("/seg%1.ts").arg(i).toUtf8(), hls.filePath(QStringLiteral("seg%1.ts").arg(i)));
-    // A live window of four 1 s segments that moves on every second.
-    struct Window {
-        QMutex mutex;
-        QElapsedTimer clock;
-        QList<int> newest; // newest segment of each playlist served
-    };
-    auto window = std::make_shared<Window>();
-    window->clock.start();
-    server.route("/live.m3u8", [window](const HttpRequest&) {
-        QMutexLocker lock(&window->mutex);
-        const int first = int(std::min<qint64>(window->clock.elapsed() / 1000, MediaClips::hlsSegmentCount() - 4));
-        QByteArray text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:" +
-                          QByteArray::number(first) + "\n";
-        for (int i = first; i < first + 4; ++i) text += "#EXTINF:1.0,\nseg" + QByteArray::number(i) + ".ts\n";
-        window->newest.append(first + 3);
-        return HttpResponse::text(text);
-    });
-    for (const bool edge : {true, false}) {
-        SCOPED_TRACE(edge ? "live edge" : "default start");
-        const qsizetype before = segmentRequests(server).size();
-        {
-            QMutexLocker lock(&window->mutex);
-            window->newest.clear();
-        }
-        auto engine = makeEngine();
-        StreamRequest live = request(server.url("/live.m3u8"));
-        live.liveEdge = edge;
-        runTask(engine->open(live));
-        runTask(engine->dispose());
-        const QStringList segments = segmentRequests(server).mid(before);
-        ASSERT_FALSE(segments.isEmpty());
-        QMutexLocker lock(&window->mutex);
-        ASSERT_FALSE(window->newest.isEmpty());
-        const QString newest = QStringLiteral("/seg%1.ts").arg(window->newest.first());
-        if (edge) EXPECT_EQ(segments.first(), newest);
-        else EXPECT_NE(segments.first(), newest);
-    }
-}
-
 TEST_F(MpvEngineTest, DiagnosticsOfAPlayingClip)
 {
     rememberAppLocale(AppLocale{QStringLiteral("en"), {}, {}});

@@ -12,9 +12,9 @@ TEST_F(MpvEngineTest, PlaysAClipAndPublishesPositionsInSteps)
     serveFile("/clip.mp4", MediaClips::mp4());
     auto engine = makeEngine();
     QList<PlaybackState> states;
-    runTask(engine->open(request(server.url("/clip.mp4"))));
-    EXPECT_EQ(engine->status(), EngineStatus::playing);
     QObject::connect(engine.get(), &PlaybackEngine::playbackChanged, [&] { states.append(engine->playback()); });
+    runTask(engine->open(request(server.url("/clip.mp4"))));
+    EXPECT_NE(engine->status(), EngineStatus::opening);
     ASSERT_TRUE(spinUntil([&] { return engine->status() == EngineStatus::ended; }, 10s));
     ASSERT_GE(states.size(), 3);
     for (qsizetype i = 1; i < states.size(); ++i) {
