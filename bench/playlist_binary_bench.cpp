@@ -5,18 +5,31 @@
 #include "core/models/playlist_binary_scanner.h"
 #include "core/models/playlist_binary_writer.h"
 
+#include "bench/support/process_memory.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 
 // Writing and reading the snapshot of a generated 300,000-entry provider playlist, parsed as the
 // parse worker parses it, through real files. Reading counts everything the caller gets:
 // entries, series and every category list. heap_MiB is what one read playlist holds.
+// readInFreshProcess reads the snapshot in a new process, as a program start does, with the
+// file's pages dropped from the page cache first (cold) or left there (warm): read_ms is the
+// child's own time to a usable playlist with its catalog, process_ms the whole run of the child
+// (start and exit included), resident_per_entry what the child holds afterwards.
 
 namespace {
 
@@ -154,6 +167,89 @@ void scanVersion4(benchmark::State& state)
 }
 BENCHMARK(scanVersion4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The child's side of readInFreshProcess: reads `path` and prints its figures.
+int readInThisProcess(const char* path)
+{
+    const qint64 residentBefore = processStatusBytes("VmRSS");
+    QElapsedTimer timer;
+    timer.start();
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly)) return 2;
+    const PlaylistPtr read = readPlaylistBinarySync(file);
+    if (!read) return 3;
+    const qsizetype live = read->catalog().live.size();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const double perEntry = double(processStatusBytes("VmRSS") - residentBefore) /
+                            double(std::max<qsizetype>(1, read->channels().size()));
+    std::printf("%f %f %lld\n", ms, perEntry, static_cast<long long>(live));
+    std::fflush(stdout);
+    std::_Exit(0); // freeing the playlist is not part of a start
+}
+
+// Drops the file's pages from the page cache (nothing else's).
+bool dropFromPageCache(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0) return false;
+    ::fdatasync(fd);
+    const bool dropped = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    return dropped;
+}
+
+QString g_self;
+
+void readInFreshProcess(benchmark::State& state)
+{
+    static const QString path = writeV4File(QStringLiteral("f4.vlist"));
+    const bool cold = state.range(0) == 0;
+    double readMs = 0;
+    double processMs = 0;
+    double perEntry = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (cold && !dropFromPageCache(path)) {
+            state.SkipWithError("cannot drop the file from the page cache");
+            return;
+        }
+        QProcess child;
+        QElapsedTimer timer;
+        state.ResumeTiming();
+        timer.start();
+        child.start(g_self, {QStringLiteral("--read-snapshot=") + path});
+        child.waitForFinished(120000);
+        const double wall = double(timer.nsecsElapsed()) / 1e6;
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (child.exitCode() != 0 || figures.size() != 3) {
+            state.SkipWithError("the child did not read the snapshot");
+            return;
+        }
+        readMs += figures[0].toDouble();
+        perEntry += figures[1].toDouble();
+        processMs += wall;
+    }
+    const double n = double(state.iterations());
+    state.SetLabel(cold ? "cold" : "warm");
+    state.counters["read_ms"] = readMs / n;
+    state.counters["process_ms"] = processMs / n;
+    state.counters["resident_per_entry"] = perEntry / n;
+    reportFile(state, path);
+}
+BENCHMARK(readInFreshProcess)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        constexpr const char* kReadFlag = "--read-snapshot=";
+        if (std::strncmp(argv[i], kReadFlag, std::strlen(kReadFlag)) == 0)
+            return readInThisProcess(argv[i] + std::strlen(kReadFlag));
+    }
+    g_self = QString::fromLocal8Bit(argv[0]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
