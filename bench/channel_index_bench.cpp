@@ -54,8 +54,10 @@ template <typename T> T await(QCoro::Task<T> task)
 
 // A query per shape of search: matches everywhere (stops at the cap at once), a common pair of
 // words, a rare pair, digits (number first), and three that read every title: nothing at all,
-// two common letters never side by side, common letters with few matches.
-const char* const kQueries[] = {"a", "es: sport", "noticias niños", "1999", "4k", "zzzz", "ae", "e e"};
+// two common letters never side by side, common letters with few matches, and short or long
+// words that users type and few titles hold.
+const char* const kQueries[] = {"a",   "es: sport", "noticias niños", "1999", "4k", "zzzz", "ae",
+                                "e e", "tv",        "breaking bad"};
 constexpr int kLastQuery = int(std::size(kQueries)) - 1;
 
 // Times `search(query)` over `entries` items with the query of the benchmark's argument.
@@ -109,7 +111,8 @@ void searchIndexedCategory(benchmark::State& state)
 }
 BENCHMARK(searchIndexedCategory)->Unit(benchmark::kMicrosecond);
 
-// The same search lower-casing every title as it goes: what a search costs without the index.
+// The same search lower-casing every title as it goes: what a search costs without the index
+// (a list the index does not know, or a big playlist's search before its titles are lowered).
 void searchLoweringEachTitle(benchmark::State& state)
 {
     const QList<ChannelPtr>& all = playlist()->channels();
@@ -121,7 +124,7 @@ void searchLoweringEachTitle(benchmark::State& state)
     state.SetLabel(kQueries[state.range(0)]);
     state.counters["entries"] = double(all.size());
 }
-BENCHMARK(searchLoweringEachTitle)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchLoweringEachTitle)->DenseRange(0, kLastQuery)->Unit(benchmark::kMillisecond);
 
 // Worker time to lower-case every title once (and find each category's place among them), and
 // the memory that keeps.

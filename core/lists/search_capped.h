@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/lists/search_result.h"
+#include "core/lists/title_matcher.h"
 #include "core/models/text_rules.h"
 
 #include <QList>
@@ -47,24 +48,26 @@ SearchResult<T> resultOf(const QList<T>& items, const QList<qsizetype>& hits, bo
 
 } // namespace search_detail
 
-// The search with `titleOf(item)` giving an item's title as it is shown; each title is
-// lower-cased as it is compared. Long lists searched again and again are better served by
-// titles lower-cased once (SearchTitles, ChannelIndex::search).
+// The search with `titleOf(item)` giving an item's title as it is shown (a QString or a view
+// that lives as long as the item). Titles are lowered into one reused buffer as they are
+// compared; long lists searched again and again are better served by titles lower-cased once
+// (SearchTitles, ChannelIndex::search).
 template <typename T, typename TitleOf>
 SearchResult<T> searchCapped(const QList<T>& items, QStringView query, TitleOf&& titleOf)
 {
     QList<qsizetype> hits;
-    QList<QString> hitTitles; // kept for the number-first rule
     bool capped = false;
+    TitleMatcher matcher(query);
     for (qsizetype i = 0; i < items.size(); ++i) {
-        QString title = lowerCased(titleOf(items[i]));
-        if (!title.contains(query)) continue;
+        const auto& title = titleOf(items[i]);
+        if (!matcher.matches(QStringView(title))) continue;
         if (hits.size() == searchResultCap) {
             capped = true;
             break;
         }
         hits.append(i);
-        hitTitles.append(std::move(title));
     }
-    return search_detail::resultOf(items, hits, capped, query, [&](qsizetype j) { return hitTitles[j]; });
+    return search_detail::resultOf(items, hits, capped, query, [&](qsizetype j) {
+        return lowerCased(QStringView(titleOf(items[hits[j]])));
+    });
 }

@@ -17,3 +17,13 @@ qsizetype SearchTitles::anchorOf(QStringView query) const
     }
     return anchor;
 }
+
+void SearchTitles::appendLowerCased(QStringView title)
+{
+    const qsizetype at = m_text.size();
+    m_text.resize(at + title.size());
+    if (!search_detail::lowerCasedUnits(title, reinterpret_cast<char16_t*>(m_text.data()) + at)) {
+        m_text.truncate(at);
+        m_text.append(lowerCased(title));
+    }
+}

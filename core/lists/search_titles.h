@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/lists/search_capped.h"
+#include "core/lists/title_matcher.h"
 #include "core/models/text_rules.h"
 
 #include <QList>
@@ -9,40 +10,6 @@
 
 #include <array>
 #include <cstring>
-
-namespace search_detail {
-
-// The first place in [at, end) where `first` stands, followed by `second` unless that is 0; end
-// when there is none. Eight places at a time.
-inline const char16_t* findUnits(const char16_t* at, const char16_t* end, char16_t first, char16_t second)
-{
-    using Units = char16_t __attribute__((vector_size(16)));
-    using Words = quint64 __attribute__((vector_size(16)));
-    if (second != 0) {
-        if (end - at < 2) return end;
-        --end; // the last place that can hold both
-    }
-    const Units firsts = {first, first, first, first, first, first, first, first};
-    const Units seconds = {second, second, second, second, second, second, second, second};
-    for (; end - at >= 8; at += 8) {
-        Units here;
-        std::memcpy(&here, at, sizeof here);
-        Units found = here == firsts;
-        if (second != 0) {
-            Units after;
-            std::memcpy(&after, at + 1, sizeof after);
-            found &= after == seconds;
-        }
-        const Words any = reinterpret_cast<Words>(found);
-        if (any[0] | any[1]) break;
-    }
-    for (; at != end; ++at) {
-        if (at[0] == first && (second == 0 || at[1] == second)) return at;
-    }
-    return second != 0 ? end + 1 : end;
-}
-
-} // namespace search_detail
 
 // The lower-cased titles of a list, one after another in a single buffer: lowered once, and a
 // search then reads long stretches of text instead of one allocation per title.
@@ -57,7 +24,7 @@ public:
         titles.m_starts.reserve(count + 1);
         titles.m_starts.append(0);
         for (qsizetype i = 0; i < count; ++i) {
-            titles.m_text.append(lowerCased(titleAt(i)));
+            titles.appendLowerCased(titleAt(i));
             titles.m_starts.append(titles.m_text.size());
         }
         titles.m_text.squeeze();
@@ -93,6 +60,8 @@ public:
 
 private:
     static constexpr size_t kCountBuckets = 1024;
+
+    void appendLowerCased(QStringView title);
 
     // Where in the query the two characters stand (one for a query of one) that are rarest
     // together in these titles: the search looks for them first.

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <cstring>
+#include <vector>
+
+namespace search_detail {
+
+// The first place in [at, end) where `first` stands, followed by `second` unless that is 0; end
+// when there is none. Eight places at a time.
+inline const char16_t* findUnits(const char16_t* at, const char16_t* end, char16_t first, char16_t second)
+{
+    using Units = char16_t __attribute__((vector_size(16)));
+    using Words = quint64 __attribute__((vector_size(16)));
+    if (second != 0) {
+        if (end - at < 2) return end;
+        --end; // the last place that can hold both
+    }
+    const Units firsts = {first, first, first, first, first, first, first, first};
+    const Units seconds = {second, second, second, second, second, second, second, second};
+    for (; end - at >= 8; at += 8) {
+        Units here;
+        std::memcpy(&here, at, sizeof here);
+        Units found = here == firsts;
+        if (second != 0) {
+            Units after;
+            std::memcpy(&after, at + 1, sizeof after);
+            found &= after == seconds;
+        }
+        const Words any = reinterpret_cast<Words>(found);
+        if (any[0] | any[1]) break;
+    }
+    for (; at != end; ++at) {
+        if (at[0] == first && (second == 0 || at[1] == second)) return at;
+    }
+    return second != 0 ? end + 1 : end;
+}
+
+// Writes lowerCased(text) to `out` (room for text.size() units) when every unit of the text
+// lowers to exactly one unit, and gives true; gives false otherwise (surrogate pairs, U+0130),
+// and the caller lowers the text as a whole. No allocation: ASCII runs are lowered eight units
+// at a time, other units through a table made once from lowerCased itself.
+bool lowerCasedUnits(QStringView text, char16_t* out);
+
+} // namespace search_detail
+
+// Whether a title, lower-cased, contains a query that is lower-cased already: the test of the
+// capped search, without lowering each title into a string of its own.
+class TitleMatcher {
+public:
+    explicit TitleMatcher(QStringView query);
+
+    bool matches(QStringView title);
+
+private:
+    QString m_query;
+    char16_t m_first = 0;
+    char16_t m_second = 0;
+    std::vector<char16_t> m_lowered;
+};

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "core/lists/title_matcher.h"
+#include "core/models/text_rules.h"
+
+#include <random>
+
+// The matcher lowers titles without allocating; whatever the characters, it must say what
+// lowering the whole title and looking for the query says.
+TEST(TitleMatcher, AgreesWithLoweringTheWholeTitle)
+{
+    // ASCII runs longer than eight units, Latin, Greek, Cyrillic and Arabic letters, the Kelvin
+    // sign (lowers to "k"), U+0130 (lowers to two units), a surrogate pair (lowers to another
+    // pair) and a lone surrogate.
+    const QString alphabet =
+        QString::fromUtf8("aAkK sS1 İiÉé\u212AΣσςДдقZz-") + QChar(0xD801) + QChar(0xDC00) + QChar(0xDC00);
+    std::mt19937 random(11);
+    auto below = [&](int n) { return int(random() % unsigned(n)); };
+    auto text = [&](int maxLength) {
+        QString s;
+        for (int n = below(maxLength + 1); n > 0; --n)
+            s += below(4) == 0 ? QStringLiteral("NEWS sport ")
+                               : QString(alphabet[below(int(alphabet.size()))]);
+        return s;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const QString title = text(30);
+        const QString query = lowerCased(text(3));
+        TitleMatcher matcher(query);
+        ASSERT_EQ(matcher.matches(title), lowerCased(title).contains(query))
+            << "title '" << title.toStdString() << "' query '" << query.toStdString() << "'";
+    }
+}
+
+TEST(TitleMatcher, KnownCases)
+{
+    struct Case {
+        const char* title;
+        const char* query;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"BBC News HD International", "news hd", true},
+        {"BBC NEWS", "", true},
+        {"bbc", "bbc news", false},
+        {"\u212Aids TV", "kids", true}, // Kelvin sign
+        {"ΣΚΑΪ", "σκαϊ", true},
+        {"Кино HD", "кино", true},
+        {"Cinéma", "cinema", false},
+    };
+    for (const Case& c : cases) {
+        TitleMatcher matcher(QString::fromUtf8(c.query));
+        EXPECT_EQ(matcher.matches(QString::fromUtf8(c.title)), c.matches) << c.title << " / " << c.query;
+    }
+}
