@@ -28,6 +28,11 @@ std::unique_ptr<const LoweringTable> makeLoweringTable()
             (*table)[c] = kNotOneUnit;
             continue;
         }
+        // A capital sigma lowers by its context (a final one to "ς"): never on its own.
+        if (unit == 0x03A3) {
+            (*table)[c] = kNotOneUnit;
+            continue;
+        }
         const QString lowered = lowerCased(QStringView(&unit, 1));
         (*table)[c] =
             lowered.size() == 1 && !isSurrogate(lowered[0].unicode()) ? lowered[0].unicode() : kNotOneUnit;

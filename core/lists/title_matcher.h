@@ -39,7 +39,8 @@ inline const char16_t* findUnits(const char16_t* at, const char16_t* end, char16
 }
 
 // Writes lowerCased(text) to `out` (room for text.size() units) when every unit of the text
-// lowers to exactly one unit, and gives true; gives false otherwise (surrogate pairs, U+0130),
+// lowers to exactly one unit of its own, and gives true; gives false otherwise (surrogate
+// pairs, U+0130, a capital sigma, which lowers by its context),
 // and the caller lowers the text as a whole. No allocation: ASCII runs are lowered eight units
 // at a time, other units through a table made once from lowerCased itself.
 bool lowerCasedUnits(QStringView text, char16_t* out);
