@@ -517,7 +517,8 @@ TEST_F(HttpPlaylistLoaderTest, GzipBodyWithoutContentEncodingIsInflatedAndBinary
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), saved);
     }
-    EXPECT_TRUE(temporaryFiles().isEmpty());
+    // A failed writer removes its temporary file on its own thread, just after the load ends.
+    EXPECT_TRUE(spinUntil([&] { return temporaryFiles().isEmpty(); }));
 }
 
 TEST_F(HttpPlaylistLoaderTest, OversizedLoginAnswerGivesNoVerdict)
