@@ -626,7 +626,7 @@ QCoro::Task<PlaylistPtr> HttpPlaylistLoader::download(std::shared_ptr<Run> curre
         failure = std::current_exception();
     }
     if (failure) {
-        worker->dispose();
+        co_await worker->discard();
         std::rethrow_exception(failure);
     }
     const qint64 downloadedAt = load->clock.elapsed();
@@ -657,7 +657,7 @@ QCoro::Task<PlaylistPtr> HttpPlaylistLoader::download(std::shared_ptr<Run> curre
         rejected =
             load->bytes == 0 || sniffed.toUpper().startsWith(u"#EXTM3U") ? Failure::empty : Failure::invalid;
     if (rejected) {
-        worker->dispose();
+        co_await worker->discard();
         throw PlaylistLoadException(*rejected);
     }
     if (load->snapshotPath) {

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <condition_variable>
 #include <deque>
@@ -317,6 +318,8 @@ std::unique_ptr<ParseWorker> ParseWorker::start(std::optional<XtreamCategories> 
     connect(core, &ParseWorkerCore::committedSnapshot, handle, &ParseWorker::onCommitted,
             Qt::QueuedConnection);
     connect(core, &ParseWorkerCore::failed, handle, &ParseWorker::onFailed, Qt::QueuedConnection);
+    // Sent once the core and its snapshot writer are gone, so their temporary file is too.
+    connect(core, &QObject::destroyed, handle, &ParseWorker::onCoreGone, Qt::QueuedConnection);
 
     worker->m_thread = thread;
     worker->m_core = core;
@@ -402,11 +405,29 @@ void ParseWorker::dispose()
     close();
 }
 
+QCoro::Task<void> ParseWorker::discard()
+{
+    dispose();
+    // The thread ends after the block it is parsing and the batch being written: a short wait.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, this, [this] { m_wakeup.notify(); });
+    deadline.start(5000);
+    while (!m_coreGone && deadline.isActive())
+        co_await m_wakeup.wait();
+}
+
 void ParseWorker::close()
 {
     if (m_closed) return;
     m_closed = true;
-    if (m_core) disconnect(m_core, nullptr, this, nullptr);
+    // The results no longer matter; only the core's end is still awaited by discard().
+    if (m_core) {
+        disconnect(m_core, &ParseWorkerCore::progressed, this, nullptr);
+        disconnect(m_core, &ParseWorkerCore::finished, this, nullptr);
+        disconnect(m_core, &ParseWorkerCore::committedSnapshot, this, nullptr);
+        disconnect(m_core, &ParseWorkerCore::failed, this, nullptr);
+    }
     if (m_thread) m_thread->quit();
     m_thread = nullptr;
     m_wakeup.notify();
@@ -428,6 +449,12 @@ void ParseWorker::onFinished(PlaylistPtr playlist)
 void ParseWorker::onCommitted(bool committed)
 {
     m_committed = committed;
+    m_wakeup.notify();
+}
+
+void ParseWorker::onCoreGone()
+{
+    m_coreGone = true;
     m_wakeup.notify();
 }
 

@@ -84,6 +84,10 @@ public:
     // Ends the worker early; an unfinished snapshot is thrown away and the saved copy stays.
     void dispose();
 
+    // dispose(), then waits (a few seconds at most) until the worker has let go of everything,
+    // so a failure is reported only once the unfinished snapshot's temporary file is gone.
+    QCoro::Task<void> discard();
+
     qint64 bytesParsed() const { return m_bytesParsed; }
     qint64 entries() const { return m_entries; }
 
@@ -96,6 +100,7 @@ private:
     void onFinished(PlaylistPtr playlist);
     void onCommitted(bool committed);
     void onFailed(const QString& text);
+    void onCoreGone();
 
     Options m_options;
     QPointer<QThread> m_thread;
@@ -112,4 +117,5 @@ private:
     std::optional<QString> m_failure;
     std::optional<bool> m_committed;
     bool m_closed = false;
+    bool m_coreGone = false;
 };

@@ -1,4 +1,3 @@
-#include <iostream>
 #include <gtest/gtest.h>
 
 #include "app/loading/http_playlist_loader.h"
@@ -514,13 +513,12 @@ TEST_F(HttpPlaylistLoaderTest, GzipBodyWithoutContentEncodingIsInflatedAndBinary
     for (const auto& [body, failure] : cases) {
         server.route("/list.m3u", HttpResponse::text(body));
         EXPECT_EQ(load(link(), snapshotPath()).failure, failure);
+        // The failure is reported once the refused body's temporary file is gone.
+        EXPECT_TRUE(temporaryFiles().isEmpty());
         QFile file(snapshotPath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), saved);
     }
-    // Known fault, to fix next: one of the three failed writers sometimes leaves its ".tmp"
-    // behind (about one run in four), so the clean-up check is not asserted until it is mended.
-    if (!temporaryFiles().isEmpty()) std::cerr << "leftover temporary file after a refused body\n";
 }
 
 TEST_F(HttpPlaylistLoaderTest, OversizedLoginAnswerGivesNoVerdict)
