@@ -57,7 +57,7 @@ void showKeyOfEveryEpisode(benchmark::State& state)
     for (auto _ : state) {
         qsizetype total = 0;
         for (const ChannelPtr& c : entries) {
-            if (const auto parsed = parseEpisodeTitle(c->name)) total += showKey(parsed->title).size();
+            if (const auto parsed = parseEpisodeTitle(c->name())) total += showKey(parsed->title).size();
         }
         benchmark::DoNotOptimize(total);
     }

@@ -80,7 +80,7 @@ void searchAllEntries(benchmark::State& state)
 {
     const QList<ChannelPtr>& all = playlist()->channels();
     const SearchTitles titles =
-        SearchTitles::lowerCasedOf(all.size(), [&](qsizetype i) { return all[i]->name; });
+        SearchTitles::lowerCasedOf(all.size(), [&](qsizetype i) { return all[i]->name(); });
     timeQueries(state, all.size(), [&](const QString& query) {
         return titles.search(all, query, [](qsizetype k) { return k; });
     });
@@ -118,7 +118,7 @@ void searchLoweringEachTitle(benchmark::State& state)
     const QList<ChannelPtr>& all = playlist()->channels();
     const QString query = QString::fromUtf8(kQueries[state.range(0)]);
     for (auto _ : state) {
-        auto result = searchCapped(all, query, [](const ChannelPtr& c) { return c->name; });
+        auto result = searchCapped(all, query, [](const ChannelPtr& c) { return c->name(); });
         benchmark::DoNotOptimize(result.items.size());
     }
     state.SetLabel(kQueries[state.range(0)]);
@@ -160,8 +160,9 @@ BENCHMARK(prefetchFirstKeys)->Iterations(3)->Unit(benchmark::kMillisecond);
 void containsChannel(benchmark::State& state)
 {
     const PlaylistPtr list = playlist();
-    auto missing = std::make_shared<Channel>(*list->channels().last());
-    missing->url = QStringLiteral("http://backup.example.org/series/someone/secret/9999999.mkv");
+    ChannelFields fields = list->channels().last()->fields();
+    fields.url = QStringLiteral("http://backup.example.org/series/someone/secret/9999999.mkv");
+    const ChannelPtr missing = Channel::create(fields);
     const auto index = ChannelIndex::create(list, kLabels);
     if (state.range(0)) {
         index->containsChannel(*missing);

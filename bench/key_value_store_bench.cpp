@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "app/stores/string_map.h"
 #include "app/platform/aes_gcm_data_protection.h"
+#include "app/stores/string_map.h"
 #include "core/util/whole_file.h"
 
 namespace {

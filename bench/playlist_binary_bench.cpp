@@ -160,7 +160,7 @@ void scanVersion4(benchmark::State& state)
         auto scanner = PlaylistBinaryScanner::open(file);
         qint64 n = 0;
         for (const ChannelPtr& c : scanner->channels())
-            n += c->name.size();
+            n += c->name().size();
         benchmark::DoNotOptimize(n);
     }
     reportFile(state, path);

@@ -6,6 +6,7 @@
 #include "core/lists/json_array_scanner.h"
 #include "core/lists/recategorize.h"
 #include "core/lists/xtream_categories_builder.h"
+#include "core/models/channel_builder.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -163,21 +164,22 @@ QList<ChannelPtr> panelEntries()
     QList<ChannelPtr> entries;
     entries.reserve(streamCount);
     const QString group = QStringLiteral("Grupo");
+    ChannelBuilder builder;
     for (int i = 0; i < streamCount; ++i) {
-        auto c = std::make_shared<Channel>();
+        ChannelFields c;
         if (i < 200000) {
-            c->name = QStringLiteral("Canal %1").arg(i);
-            c->url = QStringLiteral("http://panel.example:8080/live/user/pass/%1.ts").arg(i);
+            c.name = QStringLiteral("Canal %1").arg(i);
+            c.url = QStringLiteral("http://panel.example:8080/live/user/pass/%1.ts").arg(i);
         } else if (i < 280000) {
-            c->name = QStringLiteral("Película %1").arg(i);
-            c->url = QStringLiteral("http://panel.example:8080/movie/user/pass/%1.mkv").arg(i - 200000);
+            c.name = QStringLiteral("Película %1").arg(i);
+            c.url = QStringLiteral("http://panel.example:8080/movie/user/pass/%1.mkv").arg(i - 200000);
         } else {
             const int n = i - 280000;
-            c->name = QStringLiteral("Serie %1 S%2E%3").arg(n / 10).arg(1 + n % 3).arg(n % 10);
-            c->url = QStringLiteral("http://panel.example:8080/series/user/pass/%1.mkv").arg(n);
+            c.name = QStringLiteral("Serie %1 S%2E%3").arg(n / 10).arg(1 + n % 3).arg(n % 10);
+            c.url = QStringLiteral("http://panel.example:8080/series/user/pass/%1.mkv").arg(n);
         }
-        c->group = group;
-        entries.append(std::move(c));
+        c.group = group;
+        entries.append(builder.build(c));
     }
     return entries;
 }

@@ -1,5 +1,7 @@
 #include "bench/support/playlist_generator.h"
 
+#include "core/models/channel_builder.h"
+
 #include <QFile>
 #include <QHash>
 
@@ -182,21 +184,22 @@ QList<ChannelPtr> generateChannels(const PlaylistGeneratorOptions& options)
         if (!text) return std::nullopt;
         return QString(text->constData(), text->size());
     };
+    ChannelBuilder builder;
     forEachGeneratedEntry(options, [&](const GeneratedEntry& e) {
-        auto c = std::make_shared<Channel>();
-        c->name = *exact(e.name);
-        c->url = *exact(e.url);
-        c->tvgId = exact(e.tvgId);
-        c->tvgName = c->name;
-        c->logo = exact(e.logo);
-        c->group = intern(e.group);
-        c->number = e.number;
+        ChannelFields c;
+        c.name = *exact(e.name);
+        c.url = *exact(e.url);
+        c.tvgId = exact(e.tvgId);
+        c.tvgName = c.name;
+        c.logo = exact(e.logo);
+        c.group = intern(e.group);
+        c.number = e.number;
         if (e.catchupType || e.catchupDays)
-            c->catchup = std::make_shared<const CatchupInfo>(CatchupInfo{e.catchupType, e.catchupDays, {}});
-        c->headers = e.headers;
-        c->country = intern(e.country);
-        c->language = intern(e.language);
-        channels.append(std::move(c));
+            c.catchup = std::make_shared<const CatchupInfo>(CatchupInfo{e.catchupType, e.catchupDays, {}});
+        c.headers = e.headers;
+        c.country = intern(e.country);
+        c.language = intern(e.language);
+        channels.append(builder.build(c));
     });
     return channels;
 }

@@ -178,8 +178,8 @@ QList<Programme> EpgGuide::between(const QString& id, EpgTime from, EpgTime to) 
 std::optional<QString> EpgGuide::resolveChannelId(const Channel& entry) const
 {
     thread_local std::string key;
-    if (entry.tvgId) {
-        channelIdKey(*entry.tvgId, key);
+    if (const std::optional<QString> tvgId = entry.tvgId()) {
+        channelIdKey(*tvgId, key);
         if (const quint32* hit = m_idIndex.find(key)) return m_channels[qsizetype(*hit)].id;
     }
     const auto byName = [this](const QString& text) -> const EpgChannel* {
@@ -188,9 +188,9 @@ std::optional<QString> EpgGuide::resolveChannelId(const Channel& entry) const
         const quint32* hit = m_nameIndex.find(key);
         return hit ? &m_channels[qsizetype(*hit)] : nullptr;
     };
-    if (entry.tvgName)
-        if (const EpgChannel* hit = byName(*entry.tvgName)) return hit->id;
-    if (const EpgChannel* hit = byName(entry.name)) return hit->id;
+    if (const std::optional<QString> tvgName = entry.tvgName())
+        if (const EpgChannel* hit = byName(*tvgName)) return hit->id;
+    if (const EpgChannel* hit = byName(entry.name())) return hit->id;
     return std::nullopt;
 }
 

@@ -51,9 +51,9 @@ KindTitles kindTitles(const QList<T>& all, const QList<Category<T>>& categories,
     return kind;
 }
 
-QString titleOfChannel(const Channel& entry)
+QStringView titleOfChannel(const Channel& entry)
 {
-    return entry.name;
+    return entry.nameView();
 }
 
 QString titleOfSeries(const Series& series)
@@ -225,7 +225,7 @@ void ChannelIndex::buildSafeLists() const
         return;
     }
     const auto safeChannel = [&](const ChannelPtr& entry) {
-        return !entry->group || !adult.contains(*entry->group);
+        return !entry->group() || !adult.contains(*entry->group());
     };
     keepWithPositions(m_catalog->live, safeChannel, &m_liveSafe, &m_liveSafePositions);
     keepWithPositions(m_catalog->movies, safeChannel, &m_moviesSafe, &m_moviesSafePositions);
@@ -260,7 +260,7 @@ const QList<SeriesPtr>& ChannelIndex::seriesSafe() const
 
 bool ChannelIndex::isAdultChannel(const Channel& entry) const
 {
-    return entry.group && adultGroups().contains(*entry.group);
+    return entry.group() && adultGroups().contains(*entry.group());
 }
 
 bool ChannelIndex::isBig() const
@@ -327,10 +327,11 @@ bool ChannelIndex::scanContains(const Channel& entry) const
 {
     const QString key = contentKey(entry);
     const QStringView id = streamIdOfKey(key);
+    const QString entryUrl = entry.url();
     bool found = false;
     forEachCatalogEntry(*m_catalog, [&](const ChannelPtr& candidate) {
-        found = candidate->url == entry.url ||
-                (mayHaveKey(candidate->url, key, id) && contentKey(*candidate) == key);
+        const QString url = candidate->url();
+        found = url == entryUrl || (mayHaveKey(url, key, id) && contentKey(*candidate) == key);
         return !found;
     });
     return found;
@@ -368,7 +369,7 @@ const QHash<QString, SeriesPtr>& ChannelIndex::showByEpisodeUrl() const
         QHash<QString, SeriesPtr> map;
         for (const SeriesPtr& series : m_catalog->series) {
             for (const Episode& episode : series->episodes)
-                map.insert(episode.channel->url, series);
+                map.insert(episode.channel->url(), series);
         }
         m_showByEpisodeUrl = std::move(map);
     }
@@ -377,11 +378,11 @@ const QHash<QString, SeriesPtr>& ChannelIndex::showByEpisodeUrl() const
 
 SeriesPtr ChannelIndex::showOfEpisode(const Channel& entry) const
 {
-    if (!isBig()) return showByEpisodeUrl().value(entry.url);
+    if (!isBig()) return showByEpisodeUrl().value(entry.url());
     if (!m_showsByKey) return nullptr;
-    const auto parsed = parseEpisodeTitle(entry.name);
+    const auto parsed = parseEpisodeTitle(entry.nameView());
     return m_showsByTitle.value(
-        normalizeSeriesTitle(parsed ? QStringView(parsed->title) : trimText(QStringView(entry.name))));
+        normalizeSeriesTitle(parsed ? QStringView(parsed->title) : trimText(entry.nameView())));
 }
 
 std::function<SeriesPtr(const Channel&)> ChannelIndex::showOfEpisodeFunction() const

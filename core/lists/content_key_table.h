@@ -11,11 +11,10 @@
 // order, until it returns false. The order in which the index looks entries up.
 template <typename Visit> void forEachCatalogEntry(const Catalog& catalog, Visit&& visit)
 {
-    // A walk over big lists is bound by memory: fetch entries and their URLs a little ahead.
+    // A walk over big lists is bound by memory: fetch entries a little ahead.
     auto walk = [&](qsizetype count, auto entryAt) {
         for (qsizetype i = 0; i < count; ++i) {
             if (i + 16 < count) __builtin_prefetch(entryAt(i + 16).get());
-            if (i + 8 < count) __builtin_prefetch(entryAt(i + 8)->url.constData());
             if (!visit(entryAt(i))) return false;
         }
         return true;

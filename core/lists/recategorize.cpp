@@ -4,9 +4,9 @@ ChannelPtr recategorizedEntry(const ChannelPtr& entry, const XtreamCategories& c
                               XtreamCategories::CategoryMemo& memo)
 {
     std::optional<QString> category =
-        categories.regroupedCategory(entry->group, entry->name, entry->url, memo);
+        categories.regroupedCategory(entry->group(), entry->name(), entry->url(), memo);
     if (!category) return entry;
-    return entry->withNameAndGroup(entry->name, std::move(category));
+    return entry->withNameAndGroup(entry->name(), std::move(category));
 }
 
 PlaylistPtr recategorized(const PlaylistPtr& playlist, const XtreamCategories& categories)

@@ -335,14 +335,14 @@ std::optional<XtreamCategories> XtreamCategories::fromJsonText(QByteArrayView te
 
 std::optional<double> XtreamCategories::ratingOf(const Channel& entry) const
 {
-    if (d->movieRatings.isEmpty() || contentKindOfUrl(entry.url) != ContentKind::movie) return std::nullopt;
-    return valueAt(d->movieRatings, idOf(entry.url));
+    if (d->movieRatings.isEmpty() || entry.kind() != ContentKind::movie) return std::nullopt;
+    return valueAt(d->movieRatings, idOf(entry.url()));
 }
 
 std::optional<qint64> XtreamCategories::addedOf(const Channel& entry) const
 {
-    if (d->movieAdded.isEmpty() || contentKindOfUrl(entry.url) != ContentKind::movie) return std::nullopt;
-    return valueAt(d->movieAdded, idOf(entry.url));
+    if (d->movieAdded.isEmpty() || entry.kind() != ContentKind::movie) return std::nullopt;
+    return valueAt(d->movieAdded, idOf(entry.url()));
 }
 
 std::optional<double> XtreamCategories::ratingOfSeries(QStringView title) const

@@ -200,8 +200,7 @@ QByteArrayView M3uAccumulator::nonBlank(Attr attr) const
 ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
 {
     const Pending& p = m_pending;
-    auto entry = std::make_shared<Channel>();
-    Channel& c = *entry;
+    ChannelFields c;
     c.url = m_decoder.decode(urlBytes);
 
     const QByteArrayView title = p.title.length > 0 ? p.view(p.title) : QByteArrayView();
@@ -254,7 +253,7 @@ ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
 
     c.country = shared(nonBlank(tvgCountry), m_lastCountry);
     c.language = shared(nonBlank(tvgLanguage), m_lastLanguage);
-    return entry;
+    return m_builder.build(c);
 }
 
 QString M3uAccumulator::groupText(QByteArrayView bytes)

@@ -4,6 +4,7 @@
 #include "core/m3u/m3u_parser.h"
 #include "core/util/utf8_decoder.h"
 #include "core/models/channel.h"
+#include "core/models/channel_builder.h"
 #include "core/models/playlist.h"
 
 #include <QByteArray>
@@ -111,6 +112,7 @@ private:
     qint64 m_omitted = 0;
     QMap<QString, QString> m_header;
     QList<ChannelPtr> m_channels;
+    ChannelBuilder m_builder; // entries share their repeated parts
     QSet<QString> m_groups;   // one stored text per group name of this parse
     QSet<QString> m_interned; // country and language texts, emptied past 2000
     LastText m_lastGroup;

@@ -44,8 +44,8 @@ QList<ChannelCategory> byGroup(const QList<ChannelPtr>& entries)
     QList<ChannelPtr> uncategorized;
     GroupIndex index;
     for (const ChannelPtr& entry : entries) {
-        if (entry->group)
-            categories[index.indexOf(*entry->group, categories)].items.append(entry);
+        if (entry->group())
+            categories[index.indexOf(*entry->group(), categories)].items.append(entry);
         else
             uncategorized.append(entry);
     }
@@ -76,8 +76,8 @@ struct SeriesBuilder {
     void add(const ChannelPtr& entry, std::optional<qint64> season, std::optional<qint64> episode)
     {
         episodes.append(Episode{entry, season, episode});
-        if (entry->group && !groups.contains(*entry->group)) groups.append(*entry->group);
-        if (!logo && entry->logo) logo = entry->logo;
+        if (entry->group() && !groups.contains(*entry->group())) groups.append(*entry->group());
+        if (!logo) logo = entry->logo();
     }
 
     SeriesPtr build()
@@ -106,11 +106,10 @@ Catalog Catalog::fromChannels(const QList<ChannelPtr>& channels, const QStringLi
 
     const qsizetype count = channels.size();
     for (qsizetype i = 0; i < count; ++i) {
-        // The pass is bound by memory: fetch the entries and URLs a little ahead.
+        // The pass is bound by memory: fetch the entries a little ahead.
         if (i + 16 < count) __builtin_prefetch(channels[i + 16].get());
-        if (i + 8 < count) __builtin_prefetch(channels[i + 8]->url.constData());
         const ChannelPtr& entry = channels[i];
-        switch (contentKindOfUrl(entry->url)) {
+        switch (entry->kind()) {
         case ContentKind::live:
             catalog.live.append(entry);
             break;
@@ -118,8 +117,8 @@ Catalog Catalog::fromChannels(const QList<ChannelPtr>& channels, const QStringLi
             catalog.movies.append(entry);
             break;
         case ContentKind::series: {
-            const auto parsed = parseEpisodeTitle(entry->name);
-            const QString title = parsed ? parsed->title : trimText(entry->name);
+            const auto parsed = parseEpisodeTitle(entry->nameView());
+            const QString title = parsed ? parsed->title : trimText(entry->nameView()).toString();
             qsizetype builder = lastBuilder;
             if (builder < 0 || title != lastTitle) {
                 const QString key = normalizeSeriesTitle(title);

@@ -1,23 +1,28 @@
 #pragma once
 
 #include "core/models/catchup_info.h"
+#include "core/models/content_kind.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QExplicitlySharedDataPointer>
 #include <QMap>
+#include <QSharedData>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <optional>
 
-struct Channel;
+class Channel;
 
 // Entries are shared, never copied: two entries with equal fields are still different
 // entries, so compare ChannelPtr values (identity), never the fields.
 using ChannelPtr = std::shared_ptr<const Channel>;
 
-// One playlist entry: a live channel, a movie or an episode of a series. Immutable once shared.
-// Optional texts are absent rather than empty when they come from a parsed playlist; texts
-// that repeat (group, country, language, a tvgName equal to name) share one buffer.
-struct Channel {
+// The fields of an entry as plain values: what a parser or a test fills in before the entry
+// is made (Channel::create, ChannelBuilder), and what Channel::fields gives back.
+struct ChannelFields {
     QString name;
     QString url;
     std::optional<QString> tvgId;
@@ -29,11 +34,130 @@ struct Channel {
     QMap<QString, QString> headers;             // HTTP headers to send with the stream
     std::optional<QString> country;
     std::optional<QString> language;
+};
 
-    // Equality is identity.
-    bool operator==(const Channel&) const = delete;
+// One playlist entry: a live channel, a movie or an episode of a series. Immutable.
+//
+// A playlist holds hundreds of thousands of entries, so an entry is one allocation: this
+// object and its texts in one block. The name is kept as UTF-16 (screens show it, searches
+// read it: nameView costs nothing); the URL, guide id, guide name and logo as UTF-8, made into
+// a QString when asked for. Values that runs of entries repeat (group, country, language,
+// catch-up, headers) are shared between entries, and so are the directory parts of URLs and
+// logos ("http://host/live/user/password/"), which differ only after the last "/".
+class Channel {
+public:
+    QString name() const { return nameView().toString(); }
+    // The name without a copy; valid while the entry lives.
+    QStringView nameView() const { return QStringView(nameData(), m_nameSize); }
+    QString url() const;
+    std::optional<QString> tvgId() const;
+    std::optional<QString> tvgName() const;
+    std::optional<QString> logo() const;
+    const std::optional<QString>& group() const { return traits().group; }
+    std::optional<qint64> number() const;
+    const std::shared_ptr<const CatchupInfo>& catchup() const { return traits().catchup; }
+    const QMap<QString, QString>& headers() const { return traits().headers; }
+    const std::optional<QString>& country() const { return traits().country; }
+    const std::optional<QString>& language() const { return traits().language; }
+
+    // contentKindOfUrl(url()), decided once when the entry is made.
+    ContentKind kind() const { return ContentKind((m_flags >> kKindShift) & 3); }
+    // Whether tvgName is present and equal to the name.
+    bool tvgNameIsName() const { return m_flags & kTvgNameIsName; }
+
+    // The UTF-8 texts as stored, in one or two pieces (a shared directory, then the rest),
+    // for writers that need no QString.
+    struct Utf8 {
+        QByteArrayView head;
+        QByteArrayView rest;
+        qsizetype size() const { return head.size() + rest.size(); }
+    };
+    Utf8 urlUtf8() const;
+    std::optional<Utf8> tvgIdUtf8() const;
+    std::optional<Utf8> tvgNameUtf8() const; // also when it is the name
+    std::optional<Utf8> logoUtf8() const;
+
+    ChannelFields fields() const;
 
     // A new entry with every field of this one (headers and catch-up included) but the name
     // and group.
     ChannelPtr withNameAndGroup(QString newName, std::optional<QString> newGroup) const;
+
+    // An entry on its own, sharing nothing with other entries but its QString buffers.
+    static ChannelPtr create(const ChannelFields& fields);
+
+    // Equality is identity.
+    bool operator==(const Channel&) const = delete;
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+
+    // What runs of entries share.
+    struct Traits : QSharedData {
+        std::optional<QString> group;
+        std::optional<QString> country;
+        std::optional<QString> language;
+        std::shared_ptr<const CatchupInfo> catchup;
+        QMap<QString, QString> headers;
+    };
+    using TraitsPtr = QExplicitlySharedDataPointer<Traits>;
+    // The start of URLs or logo URLs that entries share.
+    struct Prefix : QSharedData {
+        QByteArray bytes; // UTF-8
+    };
+    using PrefixPtr = QExplicitlySharedDataPointer<Prefix>;
+
+    // An entry's parts as ChannelBuilder hands them over; texts in UTF-8 but the name.
+    struct Parts {
+        QStringView name;
+        PrefixPtr urlPrefix;
+        QByteArrayView urlTail;
+        std::optional<QByteArrayView> tvgId;
+        std::optional<QByteArrayView> tvgName; // ignored when tvgNameIsName
+        bool tvgNameIsName = false;
+        PrefixPtr logoPrefix;
+        std::optional<QByteArrayView> logoTail;
+        std::optional<qint64> number;
+        TraitsPtr traits; // null: no group, country, language, catch-up or headers
+        ContentKind kind = ContentKind::live;
+    };
+    static ChannelPtr make(const Parts& parts);
+
+    ~Channel() = default;
+
+private:
+    struct Key {};
+
+public:
+    Channel(Key, const Parts& parts);
+
+private:
+    static constexpr quint16 kHasTvgId = 1;
+    static constexpr quint16 kHasTvgName = 2;
+    static constexpr quint16 kTvgNameIsName = 4;
+    static constexpr quint16 kHasLogo = 8;
+    static constexpr quint16 kHasNumber = 16;
+    static constexpr int kKindShift = 5;
+
+    static const Traits& noTraits();
+    const Traits& traits() const { return m_traits ? *m_traits : noTraits(); }
+
+    // The texts follow the object in its block: the name, then the URL's tail, the guide id,
+    // the guide name and the logo's tail.
+    const char* tail() const { return reinterpret_cast<const char*>(this) + sizeof(Channel); }
+    const QChar* nameData() const { return reinterpret_cast<const QChar*>(tail()); }
+    const char* urlData() const { return tail() + 2 * size_t(m_nameSize); }
+    const char* tvgIdData() const { return urlData() + m_urlSize; }
+    const char* tvgNameData() const { return tvgIdData() + m_tvgIdSize; }
+    const char* logoData() const { return tvgNameData() + m_tvgNameSize; }
+
+    TraitsPtr m_traits;
+    PrefixPtr m_urlPrefix;
+    PrefixPtr m_logoPrefix;
+    qint64 m_number = 0;
+    quint32 m_nameSize = 0; // UTF-16 units
+    quint32 m_urlSize = 0;  // bytes of the URL after its prefix
+    quint32 m_tvgIdSize = 0;
+    quint32 m_tvgNameSize = 0;
+    quint32 m_logoSize = 0; // bytes of the logo after its prefix
+    quint16 m_flags = 0;
 };

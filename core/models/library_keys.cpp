@@ -27,9 +27,10 @@ QString showKey(QStringView title)
 
 QString contentKey(const Channel& channel)
 {
-    const QStringView url = trimText(QStringView(channel.url));
+    const QString whole = channel.url();
+    const QStringView url = trimText(QStringView(whole));
     const auto match = findStreamPath(url, true);
-    if (!match) return trimText(channel.url);
+    if (!match) return trimText(whole);
     QLatin1StringView kind;
     switch (match->kind) {
     case ContentKind::live:

@@ -110,6 +110,21 @@ void PlaylistBinaryOut::string(const std::optional<QString>& text)
         varint(0);
 }
 
+void PlaylistBinaryOut::string(const Channel::Utf8& text)
+{
+    varint(quint64(text.size()) + 1);
+    bytes(text.head.data(), text.head.size());
+    bytes(text.rest.data(), text.rest.size());
+}
+
+void PlaylistBinaryOut::string(const std::optional<Channel::Utf8>& text)
+{
+    if (text)
+        string(*text);
+    else
+        varint(0);
+}
+
 void PlaylistBinaryOut::stringList(const QStringList& texts)
 {
     varint(quint64(texts.size()));
@@ -179,38 +194,38 @@ void PlaylistBinaryOut::writeFile(const char* data, qint64 size)
 
 void writeEntryHead(PlaylistBinaryOut& out, const Channel& channel)
 {
-    out.string(QStringView(channel.name));
-    out.string(QStringView(channel.url));
-    out.string(channel.tvgId);
-    if (channel.tvgName && *channel.tvgName == channel.name) {
+    out.string(channel.nameView());
+    out.string(channel.urlUtf8());
+    out.string(channel.tvgIdUtf8());
+    if (channel.tvgNameIsName()) {
         out.byte(1);
     } else {
         out.byte(0);
-        out.string(channel.tvgName);
+        out.string(channel.tvgNameUtf8());
     }
-    out.string(channel.logo);
+    out.string(channel.logoUtf8());
 }
 
 void writeEntryTail(PlaylistBinaryOut& out, const Channel& channel)
 {
-    out.optionalCount(channel.number);
-    const bool extras = !channel.headers.isEmpty() || channel.catchup;
-    const bool locale = channel.country || channel.language;
+    out.optionalCount(channel.number());
+    const bool extras = !channel.headers().isEmpty() || channel.catchup();
+    const bool locale = channel.country() || channel.language();
     out.byte(quint8((extras ? 1 : 0) | (locale ? 2 : 0)));
     if (extras) {
-        out.textMap(channel.headers);
-        if (channel.catchup) {
+        out.textMap(channel.headers());
+        if (channel.catchup()) {
             out.byte(1);
-            out.string(channel.catchup->type);
-            out.optionalCount(channel.catchup->days);
-            out.string(channel.catchup->source);
+            out.string(channel.catchup()->type);
+            out.optionalCount(channel.catchup()->days);
+            out.string(channel.catchup()->source);
         } else {
             out.byte(0);
         }
     }
     if (locale) {
-        out.string(channel.country);
-        out.string(channel.language);
+        out.string(channel.country());
+        out.string(channel.language());
     }
 }
 
@@ -365,6 +380,28 @@ std::optional<QString> PlaylistBinaryIn::string()
     return decode(m_scratch.constData(), m_scratch.size());
 }
 
+bool PlaylistBinaryIn::appendString(QByteArray& out)
+{
+    const quint64 code = varint();
+    if (code == 0) return false;
+    const quint64 size = code - 1;
+    if (size <= quint64(m_len - m_pos)) {
+        out.append(m_block.get() + m_pos, qsizetype(size));
+        m_pos += qsizetype(size);
+        return true;
+    }
+    if (size > kMaxStringBytes || size > remainingBound()) throw PlaylistBinaryFormatError("fin inesperado");
+    qsizetype left = qsizetype(size);
+    while (left > 0) {
+        fill();
+        const qsizetype n = std::min(left, m_len - m_pos);
+        out.append(m_block.get() + m_pos, n);
+        m_pos += n;
+        left -= n;
+    }
+    return true;
+}
+
 QString PlaylistBinaryIn::requiredString()
 {
     std::optional<QString> text = string();
@@ -404,45 +441,69 @@ std::optional<QString> EntryRecordReader::shared(std::optional<QString> text, QS
 
 ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
 {
-    auto c = std::make_shared<Channel>();
-    c->name = in.requiredString();
-    c->url = in.requiredString();
-    c->tvgId = in.string();
-    if (in.byte() == 1)
-        c->tvgName = c->name;
-    else
-        c->tvgName = in.string();
-    c->logo = shared(in.string(), m_lastLogo);
+    // The texts go into one buffer, kept from record to record, and are made into the entry's
+    // own block from there: nothing is allocated per text.
+    m_texts.clear();
+    ChannelBuilder::Utf8Fields f;
+    struct Span {
+        qsizetype start = 0;
+        qsizetype size = -1; // absent
+    };
+    auto read = [&](bool required) {
+        Span span{m_texts.size(), -1};
+        if (in.appendString(m_texts))
+            span.size = m_texts.size() - span.start;
+        else if (required)
+            throw PlaylistBinaryFormatError("falta un texto");
+        return span;
+    };
+    const Span name = read(true);
+    const Span url = read(true);
+    const Span tvgId = read(false);
+    Span tvgName;
+    f.tvgNameIsName = in.byte() == 1;
+    if (!f.tvgNameIsName) tvgName = read(false);
+    const Span logo = read(false);
+    auto view = [&](const Span& span) -> std::optional<QByteArrayView> {
+        if (span.size < 0) return std::nullopt;
+        return QByteArrayView(m_texts).sliced(span.start, span.size);
+    };
 
     const quint64 group = in.varint();
     if (group != 0) {
         if (group <= quint64(m_groups.size())) {
-            c->group = m_groups[qsizetype(group - 1)];
+            f.group = m_groups[qsizetype(group - 1)];
         } else if (m_inlineGroups && group == quint64(m_groups.size()) + 1) {
             m_groups.append(in.requiredString());
-            c->group = m_groups.constLast();
+            f.group = m_groups.constLast();
         } else {
             throw PlaylistBinaryFormatError("grupo desconocido");
         }
     }
 
-    c->number = in.optionalCount();
+    f.number = in.optionalCount();
     const quint8 flags = in.byte();
     if (flags & 1) {
-        c->headers = in.textMap();
+        f.headers = in.textMap();
         if (in.byte() == 1) {
             CatchupInfo catchup;
             catchup.type = in.string();
             catchup.days = in.optionalCount();
             catchup.source = in.string();
-            c->catchup = std::make_shared<const CatchupInfo>(std::move(catchup));
+            f.catchup = std::make_shared<const CatchupInfo>(std::move(catchup));
         }
     }
     if (flags & 2) {
-        c->country = shared(in.string(), m_lastCountry);
-        c->language = shared(in.string(), m_lastLanguage);
+        f.country = shared(in.string(), m_lastCountry);
+        f.language = shared(in.string(), m_lastLanguage);
     }
-    return c;
+    // Views are taken last: the buffer may have moved while it grew.
+    f.name = *view(name);
+    f.url = *view(url);
+    f.tvgId = view(tvgId);
+    f.tvgName = view(tvgName);
+    f.logo = view(logo);
+    return m_builder.build(f);
 }
 
 namespace {

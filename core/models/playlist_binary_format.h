@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/channel.h"
+#include "core/models/channel_builder.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -56,6 +57,8 @@ public:
     void optionalCount(std::optional<qint64> value);
     void string(QStringView text); // a present text
     void string(const std::optional<QString>& text);
+    void string(const Channel::Utf8& text); // a present text, already UTF-8
+    void string(const std::optional<Channel::Utf8>& text);
     void stringList(const QStringList& texts);
     void textMap(const QMap<QString, QString>& map);
 
@@ -95,6 +98,8 @@ public:
     qint64 count64(); // a varint that must fit a signed 64-bit value
     std::optional<QString> string();
     QString requiredString();
+    // Appends a string's UTF-8 bytes to `out` without decoding them; false when absent.
+    bool appendString(QByteArray& out);
     QStringList stringList();
     QMap<QString, QString> textMap();
 
@@ -152,15 +157,15 @@ public:
     ChannelPtr read(PlaylistBinaryIn& in);
 
 private:
-    // Logos (episodes of one series), countries and languages repeat from entry to entry:
-    // one buffer per run of equal texts.
+    // Countries and languages repeat from entry to entry: one buffer per run of equal texts.
     static std::optional<QString> shared(std::optional<QString> text, QString& last);
 
     QStringList m_groups;
     bool m_inlineGroups;
-    QString m_lastLogo;
     QString m_lastCountry;
     QString m_lastLanguage;
+    ChannelBuilder m_builder;
+    QByteArray m_texts; // the UTF-8 texts of the record being read
 };
 
 // A snapshot checked up to its first entry record.

@@ -142,8 +142,8 @@ struct PlaylistBinaryWriter::State {
 
     void addEpisode(quint32 position, const Channel& channel)
     {
-        const auto parsed = parseEpisodeTitle(channel.name);
-        const QString title = parsed ? parsed->title : trimText(channel.name);
+        const auto parsed = parseEpisodeTitle(channel.nameView());
+        const QString title = parsed ? parsed->title : trimText(channel.nameView()).toString();
         qsizetype index = lastSeries;
         if (index < 0 || title != lastTitle) {
             const QString key = normalizeSeriesTitle(title);
@@ -160,8 +160,8 @@ struct PlaylistBinaryWriter::State {
         s.positions.push_back(position);
         s.seasons.push_back(seasonCode(parsed, true));
         s.episodes.push_back(seasonCode(parsed, false));
-        if (channel.group && !s.groups.contains(*channel.group)) s.groups.append(*channel.group);
-        if (!s.logo && channel.logo) s.logo = channel.logo;
+        if (channel.group() && !s.groups.contains(*channel.group())) s.groups.append(*channel.group());
+        if (!s.logo) s.logo = channel.logo();
     }
 
     void writeSeries()
@@ -241,16 +241,16 @@ void PlaylistBinaryWriter::add(const Channel& channel)
         throw PlaylistBinaryWriteError("demasiadas entradas");
     const quint32 position = d->count;
     writeEntryHead(d->out, channel);
-    const quint32 groupNumber = d->writeGroup(channel.group);
+    const quint32 groupNumber = d->writeGroup(channel.group());
     writeEntryTail(d->out, channel);
     ++d->count;
 
-    switch (contentKindOfUrl(channel.url)) {
+    switch (channel.kind()) {
     case ContentKind::live:
-        d->live.add(position, groupNumber, channel.group);
+        d->live.add(position, groupNumber, channel.group());
         break;
     case ContentKind::movie:
-        d->movies.add(position, groupNumber, channel.group);
+        d->movies.add(position, groupNumber, channel.group());
         break;
     case ContentKind::series:
         d->addEpisode(position, channel);
@@ -345,11 +345,11 @@ void writePlaylistBinarySync(QIODevice& file, const Playlist& playlist)
     groupOf.reserve(size_t(channels.size()));
     for (const ChannelPtr& c : channels) {
         quint32 number = 0;
-        if (c->group) {
-            auto it = groupNumbers.constFind(*c->group);
+        if (c->group()) {
+            auto it = groupNumbers.constFind(*c->group());
             if (it == groupNumbers.cend()) {
-                groupTable.append(*c->group);
-                it = groupNumbers.insert(*c->group, quint32(groupTable.size()));
+                groupTable.append(*c->group());
+                it = groupNumbers.insert(*c->group(), quint32(groupTable.size()));
             }
             number = *it;
         }

@@ -1,11 +1,11 @@
 #include "legacy_playlist_snapshot.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent>
-#include <QCoro/QCoroFuture>
 
 #include <simdjson.h>
 
@@ -81,8 +81,7 @@ element at(array items, size_t index)
     return value;
 }
 
-template <typename T>
-const T& pick(const QList<T>& list, element index)
+template <typename T> const T& pick(const QList<T>& list, element index)
 {
     const std::optional<qint64> position = optionalNumber(index);
     if (!position || *position < 0 || *position >= list.size()) throw BadDocument{};
@@ -93,14 +92,14 @@ ChannelPtr entryFrom(element value)
 {
     const array fields = arrayOf(value);
     if (fields.size() < 7) throw BadDocument{};
-    auto channel = std::make_shared<Channel>();
-    channel->name = textOf(at(fields, 0));
-    channel->url = textOf(at(fields, 1));
-    channel->tvgId = optionalText(at(fields, 2));
-    channel->tvgName = optionalText(at(fields, 3));
-    channel->logo = optionalText(at(fields, 4));
-    channel->group = optionalText(at(fields, 5));
-    channel->number = optionalNumber(at(fields, 6));
+    ChannelFields channel;
+    channel.name = textOf(at(fields, 0));
+    channel.url = textOf(at(fields, 1));
+    channel.tvgId = optionalText(at(fields, 2));
+    channel.tvgName = optionalText(at(fields, 3));
+    channel.logo = optionalText(at(fields, 4));
+    channel.group = optionalText(at(fields, 5));
+    channel.number = optionalNumber(at(fields, 6));
     if (fields.size() >= 8) {
         const object extra = objectOf(at(fields, 7));
         element part;
@@ -111,27 +110,28 @@ ChannelPtr entryFrom(element value)
             info->type = optionalText(at(catchup, 0));
             info->days = optionalNumber(at(catchup, 1));
             info->source = optionalText(at(catchup, 2));
-            channel->catchup = std::move(info);
+            channel.catchup = std::move(info);
         }
         if (!extra.at_key("h").get(part)) {
             for (auto [key, headerValue] : objectOf(part))
-                channel->headers.insert(decodeUtf8(QByteArrayView(key.data(), qsizetype(key.size()))), textOf(headerValue));
+                channel.headers.insert(decodeUtf8(QByteArrayView(key.data(), qsizetype(key.size()))),
+                                       textOf(headerValue));
         }
-        if (!extra.at_key("c").get(part)) channel->country = optionalText(part);
-        if (!extra.at_key("l").get(part)) channel->language = optionalText(part);
+        if (!extra.at_key("c").get(part)) channel.country = optionalText(part);
+        if (!extra.at_key("l").get(part)) channel.language = optionalText(part);
     }
-    return channel;
+    return Channel::create(channel);
 }
 
 QList<ChannelPtr> entryList(element indices, const QList<ChannelPtr>& entries)
 {
     QList<ChannelPtr> list;
-    for (element index : arrayOf(indices)) list.append(pick(entries, index));
+    for (element index : arrayOf(indices))
+        list.append(pick(entries, index));
     return list;
 }
 
-template <typename T, typename Pick>
-QList<Category<T>> categoriesFrom(element value, Pick pickItems)
+template <typename T, typename Pick> QList<Category<T>> categoriesFrom(element value, Pick pickItems)
 {
     QList<Category<T>> categories;
     for (element item : arrayOf(value)) {
@@ -145,7 +145,8 @@ QList<Category<T>> categoriesFrom(element value, Pick pickItems)
 QStringList textList(element value)
 {
     QStringList list;
-    for (element item : arrayOf(value)) list.append(textOf(item));
+    for (element item : arrayOf(value))
+        list.append(textOf(item));
     return list;
 }
 
@@ -155,7 +156,8 @@ PlaylistPtr buildPlaylist(element root)
     if (optionalNumber(field(document, "v")) != 1) return nullptr;
 
     QList<ChannelPtr> entries;
-    for (element entry : arrayOf(field(document, "ch"))) entries.append(entryFrom(entry));
+    for (element entry : arrayOf(field(document, "ch")))
+        entries.append(entryFrom(entry));
 
     QList<SeriesPtr> seriesList;
     for (element item : arrayOf(field(document, "series"))) {
@@ -181,11 +183,13 @@ PlaylistPtr buildPlaylist(element root)
     catalog->movies = pickEntries(field(document, "movies"));
     catalog->movieCategories = categoriesFrom<ChannelPtr>(field(document, "movieCats"), pickEntries);
     catalog->series = seriesList;
-    catalog->seriesCategories = categoriesFrom<SeriesPtr>(field(document, "seriesCats"), [&](element indices) {
-        QList<SeriesPtr> items;
-        for (element index : arrayOf(indices)) items.append(pick(seriesList, index));
-        return items;
-    });
+    catalog->seriesCategories =
+        categoriesFrom<SeriesPtr>(field(document, "seriesCats"), [&](element indices) {
+            QList<SeriesPtr> items;
+            for (element index : arrayOf(indices))
+                items.append(pick(seriesList, index));
+            return items;
+        });
 
     QMap<QString, QString> attributes;
     for (auto [key, value] : objectOf(field(document, "attrs")))
@@ -199,7 +203,6 @@ PlaylistPtr buildPlaylist(element root)
                                       std::move(attributes), textList(field(document, "order")),
                                       std::move(catalog));
 }
-
 
 } // namespace
 
@@ -230,7 +233,8 @@ bool convertLegacySnapshotSync(const QString& snapshotPath)
 QCoro::Task<bool> convertLegacySnapshot(QString snapshotPath)
 {
     // A named future: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<bool> converted = QtConcurrent::run([snapshotPath] { return convertLegacySnapshotSync(snapshotPath); });
+    QFuture<bool> converted =
+        QtConcurrent::run([snapshotPath] { return convertLegacySnapshotSync(snapshotPath); });
     co_return co_await converted;
 }
 

@@ -322,11 +322,11 @@ protected:
     XtreamLoadAndApplyTest()
     {
         const auto entry = [](QString name, QString url) {
-            auto channel = std::make_shared<Channel>();
-            channel->name = std::move(name);
-            channel->url = std::move(url);
-            channel->group = QStringLiteral("Old");
-            return ChannelPtr(channel);
+            ChannelFields channel;
+            channel.name = std::move(name);
+            channel.url = std::move(url);
+            channel.group = QStringLiteral("Old");
+            return Channel::create(channel);
         };
         const Playlist playlist(
             {entry("One", "http://p/live/u/p/101.ts"), entry("Film", "http://p/movie/u/p/201.mkv"),
@@ -348,7 +348,7 @@ protected:
         QStringList groups;
         if (read)
             for (const ChannelPtr& channel : read->channels())
-                groups << channel->group.value_or("-");
+                groups << channel->group().value_or("-");
         return groups;
     }
 

@@ -74,7 +74,7 @@ TEST_F(ParseWorkerTest, SmallBodyTravelsAsOneBlockAtTheEnd)
 
     const PlaylistPtr playlist = runTask(worker->finish());
     ASSERT_EQ(playlist->channels().size(), 800);
-    EXPECT_EQ(playlist->channels()[5]->name, u"Channel 5");
+    EXPECT_EQ(playlist->channels()[5]->name(), u"Channel 5");
     EXPECT_EQ(playlist->catalog().live.size(), 800); // built on the worker
 }
 

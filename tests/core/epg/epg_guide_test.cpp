@@ -24,13 +24,13 @@ QStringList titles(const QList<Programme>& programmes)
     return out;
 }
 
-Channel entry(std::optional<QString> tvgId, std::optional<QString> tvgName, QString name)
+ChannelPtr entry(std::optional<QString> tvgId, std::optional<QString> tvgName, QString name)
 {
-    Channel c;
+    ChannelFields c;
     c.name = std::move(name);
     c.tvgId = std::move(tvgId);
     c.tvgName = std::move(tvgName);
-    return c;
+    return Channel::create(c);
 }
 
 } // namespace
@@ -42,7 +42,7 @@ TEST(EpgGuide, ResolvesByIdWithoutCaseThenByNames)
                           EpgChannel{"BBC1.uk", {"Other"}, {}}, EpgChannel{"news", {"News 24"}, {}}},
                          {});
     struct Case {
-        Channel channel;
+        ChannelPtr channel;
         std::optional<QString> id;
     };
     const Case cases[] = {
@@ -56,7 +56,7 @@ TEST(EpgGuide, ResolvesByIdWithoutCaseThenByNames)
         {entry({}, {}, "Unknown"), std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(guide.resolveChannelId(c.channel), c.id) << c.channel.name.toStdString();
+        EXPECT_EQ(guide.resolveChannelId(*c.channel), c.id) << c.channel->name().toStdString();
 }
 
 TEST(EpgGuide, QueriesFollowTheEdges)
@@ -123,8 +123,8 @@ TEST(EpgGuide, MergeKeepsDuplicatesAndPlaces)
     EXPECT_EQ(titles(merged->programmesFor("a")), (QStringList{"A1", "A1", "A3", "A2"}));
     EXPECT_EQ(merged->programmeCount(), 6);
     // "Alpha" is claimed by "c" only now ("a" was renamed), "alphanew" by "a".
-    EXPECT_EQ(merged->resolveChannelId(entry({}, {}, "alpha")), "c");
-    EXPECT_EQ(merged->resolveChannelId(entry({}, {}, "Alpha New HD")), "a");
+    EXPECT_EQ(merged->resolveChannelId(*entry({}, {}, "alpha")), "c");
+    EXPECT_EQ(merged->resolveChannelId(*entry({}, {}, "Alpha New HD")), "a");
     // Both sources stay intact.
     EXPECT_EQ(titles(first.programmesFor("a")), (QStringList{"A1", "A2"}));
     EXPECT_EQ(EpgGuide::empty()->merge(first)->programmeCount(), 3);

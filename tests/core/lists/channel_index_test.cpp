@@ -17,21 +17,23 @@ public:
     ChannelPtr add(const char* kind, const QString& name, std::optional<QString> group = {}, int id = 0,
                    const QString& host = QStringLiteral("h"))
     {
-        auto entry = std::make_shared<Channel>();
-        entry->name = name;
-        entry->url = QStringLiteral("http://%1/%2/u/p/%3.ts")
+        ChannelFields fields;
+        fields.name = name;
+        fields.url = QStringLiteral("http://%1/%2/u/p/%3.ts")
                          .arg(host, QLatin1StringView(kind))
                          .arg(id ? id : ++m_nextId + 100000);
-        entry->group = std::move(group);
+        fields.group = std::move(group);
+        const ChannelPtr entry = Channel::create(fields);
         m_list.append(entry);
         return entry;
     }
 
     ChannelPtr addUrl(const QString& url, const QString& name = QStringLiteral("x"))
     {
-        auto entry = std::make_shared<Channel>();
-        entry->name = name;
-        entry->url = url;
+        ChannelFields fields;
+        fields.name = name;
+        fields.url = url;
+        const ChannelPtr entry = Channel::create(fields);
         m_list.append(entry);
         return entry;
     }
@@ -63,12 +65,12 @@ private:
     int m_nextId = 0;
 };
 
-std::shared_ptr<Channel> entryWithUrl(const QString& url, const QString& name = QStringLiteral("x"))
+ChannelPtr entryWithUrl(const QString& url, const QString& name = QStringLiteral("x"))
 {
-    auto entry = std::make_shared<Channel>();
-    entry->name = name;
-    entry->url = url;
-    return entry;
+    ChannelFields fields;
+    fields.name = name;
+    fields.url = url;
+    return Channel::create(fields);
 }
 
 template <typename T> QStringList labelsOf(const QList<LibraryCategory<T>>& categories)
@@ -83,7 +85,7 @@ QStringList names(const QList<ChannelPtr>& entries)
 {
     QStringList out;
     for (const auto& e : entries)
-        out.append(e->name);
+        out.append(e->name());
     return out;
 }
 
@@ -212,7 +214,7 @@ TEST(ChannelIndex, BigIndexContainsChannelBeforeAndAfterItsKeyTable)
     const auto other = entryWithUrl("https://elsewhere:81/movie/me/pw/7.mkv");
     const auto oddCopy = entryWithUrl("http://o/series/a/b/77");
     const auto missing = entryWithUrl("http://h/movie/u/p/8.ts");
-    const auto untrimmed = entryWithUrl(QStringLiteral("  ") + plain->url + QStringLiteral("\t"));
+    const auto untrimmed = entryWithUrl(QStringLiteral("  ") + plain->url() + QStringLiteral("\t"));
 
     const auto index = e.index();
     ASSERT_TRUE(index->isBig());
@@ -237,7 +239,7 @@ TEST(ChannelIndex, FindsTheSeriesOfAnEpisode)
     const auto smallIndex = small.index();
     const SeriesPtr dark = smallIndex->catalog().series[0];
     // By URL: the entry's name may no longer parse.
-    EXPECT_EQ(smallIndex->showOfEpisode(*entryWithUrl(episode->url, QStringLiteral("renamed"))), dark);
+    EXPECT_EQ(smallIndex->showOfEpisode(*entryWithUrl(episode->url(), QStringLiteral("renamed"))), dark);
     EXPECT_EQ(smallIndex->showOfEpisode(*entryWithUrl("http://h/series/u/p/1.ts", "Dark S01E01")), nullptr);
     EXPECT_EQ(smallIndex->showsByKey().value("show:dark"), dark);
     EXPECT_EQ(smallIndex->showsByKey().value("show:the office"), smallIndex->catalog().series[1]);
@@ -281,7 +283,7 @@ TEST(ChannelIndex, SearchUsesTitlesLoweredOnceAndAgreesWithSearchCapped)
         EXPECT_EQ(runTask(index->warmSearch()), index->isBig());
         EXPECT_FALSE(runTask(index->warmSearch()));
 
-        const auto titleOf = [](const ChannelPtr& c) { return c->name; };
+        const auto titleOf = [](const ChannelPtr& c) { return c->name(); };
         const QList<QList<ChannelPtr>> lists = {index->live()[0].items, index->live().last().items,
                                                 index->liveSafe(), index->live()[1].items.mid(0, 1)};
         for (const auto& list : lists) {

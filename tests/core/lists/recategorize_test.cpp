@@ -7,12 +7,12 @@ namespace {
 
 ChannelPtr entry(const char* name, const char* url, std::optional<QString> group = std::nullopt)
 {
-    auto c = std::make_shared<Channel>();
-    c->name = QString::fromUtf8(name);
-    c->url = QString::fromUtf8(url);
-    c->group = std::move(group);
-    c->headers.insert(QStringLiteral("Referer"), QStringLiteral("r"));
-    return c;
+    ChannelFields c;
+    c.name = QString::fromUtf8(name);
+    c.url = QString::fromUtf8(url);
+    c.group = std::move(group);
+    c.headers.insert(QStringLiteral("Referer"), QStringLiteral("r"));
+    return Channel::create(c);
 }
 
 XtreamCategories panel()
@@ -41,11 +41,11 @@ TEST(Recategorize, RegroupsChangedEntriesAndKeepsTheOthers)
     ASSERT_NE(result, playlist);
     const QList<ChannelPtr>& out = result->channels();
     ASSERT_EQ(out.size(), entries.size());
-    EXPECT_EQ(out[0]->group, QStringLiteral("News"));
-    EXPECT_EQ(out[0]->name, QStringLiteral("Uno"));
-    EXPECT_EQ(out[0]->headers.value("Referer"), QStringLiteral("r"));
+    EXPECT_EQ(out[0]->group(), QStringLiteral("News"));
+    EXPECT_EQ(out[0]->name(), QStringLiteral("Uno"));
+    EXPECT_EQ(out[0]->headers().value("Referer"), QStringLiteral("r"));
     EXPECT_EQ(out[1], entries[1]); // no panel category
-    EXPECT_EQ(out[2]->group, QStringLiteral("Drama"));
+    EXPECT_EQ(out[2]->group(), QStringLiteral("Drama"));
     EXPECT_EQ(out[3], entries[3]); // already in its panel category
     EXPECT_EQ(out[4], entries[4]);
     EXPECT_EQ(result->omitted(), 4);
@@ -77,8 +77,8 @@ TEST(Recategorize, LazySequenceMatchesTheWholeRegrouping)
     EXPECT_EQ(lazy.size(), entries.size());
     qsizetype i = 0;
     for (const ChannelPtr& c : lazy) {
-        EXPECT_EQ(c->name, whole->channels()[i]->name);
-        EXPECT_EQ(c->group, whole->channels()[i]->group);
+        EXPECT_EQ(c->name(), whole->channels()[i]->name());
+        EXPECT_EQ(c->group(), whole->channels()[i]->group());
         EXPECT_EQ(c == entries[i], whole->channels()[i] == entries[i]) << i;
         ++i;
     }

@@ -13,25 +13,25 @@ namespace {
 // One line per entry with only the fields that are set, so a table row reads like the entry.
 std::string describe(const Channel& c)
 {
-    std::string out = "name=" + c.name.toStdString() + " | url=" + c.url.toStdString();
+    std::string out = "name=" + c.name().toStdString() + " | url=" + c.url().toStdString();
     auto add = [&](const char* label, const std::optional<QString>& value) {
         if (value) out += std::string(" | ") + label + "=" + value->toStdString();
     };
-    add("id", c.tvgId);
-    add("tvgName", c.tvgName);
-    add("logo", c.logo);
-    add("group", c.group);
-    if (c.number) out += " | number=" + std::to_string(*c.number);
-    if (c.catchup) {
-        const CatchupInfo& info = *c.catchup;
+    add("id", c.tvgId());
+    add("tvgName", c.tvgName());
+    add("logo", c.logo());
+    add("group", c.group());
+    if (c.number()) out += " | number=" + std::to_string(*c.number());
+    if (c.catchup()) {
+        const CatchupInfo& info = *c.catchup();
         out += " | catchup=" + (info.type ? info.type->toStdString() : "-") + "/" +
                (info.days ? std::to_string(*info.days) : "-") + "/" +
                (info.source ? info.source->toStdString() : "-");
     }
-    for (auto it = c.headers.cbegin(); it != c.headers.cend(); ++it)
+    for (auto it = c.headers().cbegin(); it != c.headers().cend(); ++it)
         out += " | " + it.key().toStdString() + ":" + it.value().toStdString();
-    add("country", c.country);
-    add("language", c.language);
+    add("country", c.country());
+    add("language", c.language());
     return out;
 }
 
@@ -212,14 +212,16 @@ TEST(M3uChunkedParser, SharesRepeatedTexts)
     ASSERT_EQ(c.size(), 3);
     // A guide name equal to the name is the same text, whether the name came from the title
     // or from the guide name itself; a different one is its own text.
-    EXPECT_EQ(c[0]->tvgName->constData(), c[0]->name.constData());
-    EXPECT_EQ(c[2]->tvgName->constData(), c[2]->name.constData());
-    EXPECT_EQ(*c[1]->tvgName, "B");
-    EXPECT_EQ(c[0]->country->constData(), c[1]->country->constData());
-    EXPECT_EQ(c[0]->group->constData(), c[1]->group->constData());
+    EXPECT_TRUE(c[0]->tvgNameIsName());
+    EXPECT_TRUE(c[2]->tvgNameIsName());
+    EXPECT_EQ(c[2]->tvgName(), c[2]->name());
+    EXPECT_FALSE(c[1]->tvgNameIsName());
+    EXPECT_EQ(*c[1]->tvgName(), "B");
+    EXPECT_EQ(c[0]->country()->constData(), c[1]->country()->constData());
+    EXPECT_EQ(c[0]->group()->constData(), c[1]->group()->constData());
     // Country and language share one table; "ES" from a language is the same text too.
-    EXPECT_EQ(c[1]->language->constData(), c[0]->country->constData());
-    EXPECT_FALSE(c[2]->country);
+    EXPECT_EQ(c[1]->language()->constData(), c[0]->country()->constData());
+    EXPECT_FALSE(c[2]->country());
 }
 
 TEST(M3uChunkedParser, CapCountsWhatItLeavesOut)
@@ -273,7 +275,7 @@ TEST(M3uChunkedParser, PanelCategoriesRegroupEntries)
                                     "name=Local | url=http://h/x.ts | group=Drama",
                                 }));
         // The panel's category and an equal group of the file are one stored text.
-        EXPECT_EQ(p->channels()[1]->group->constData(), p->channels()[4]->group->constData());
+        EXPECT_EQ(p->channels()[1]->group()->constData(), p->channels()[4]->group()->constData());
         EXPECT_EQ(p->categoryOrder(), (QStringList{"News", "Films", "Drama"}));
     }
 }

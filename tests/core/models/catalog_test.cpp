@@ -16,12 +16,12 @@ QList<ChannelPtr> entries(std::initializer_list<Spec> specs)
     QList<ChannelPtr> list;
     int id = 0;
     for (const Spec& s : specs) {
-        auto c = std::make_shared<Channel>();
-        c->name = QString::fromUtf8(s.name);
-        c->url = QStringLiteral("http://h/%1/u/p/%2.ts").arg(QLatin1StringView(s.kind)).arg(++id);
-        if (s.group) c->group = QString::fromUtf8(s.group);
-        if (s.logo) c->logo = QString::fromUtf8(s.logo);
-        list.append(c);
+        ChannelFields c;
+        c.name = QString::fromUtf8(s.name);
+        c.url = QStringLiteral("http://h/%1/u/p/%2.ts").arg(QLatin1StringView(s.kind)).arg(++id);
+        if (s.group) c.group = QString::fromUtf8(s.group);
+        if (s.logo) c.logo = QString::fromUtf8(s.logo);
+        list.append(Channel::create(c));
     }
     return list;
 }

@@ -24,11 +24,11 @@ inline QByteArray bytes(const char* hexText)
 
 inline ChannelPtr entry(const QString& name, const QString& url, std::optional<QString> group = std::nullopt)
 {
-    auto c = std::make_shared<Channel>();
-    c->name = name;
-    c->url = url;
-    c->group = std::move(group);
-    return c;
+    ChannelFields c;
+    c.name = name;
+    c.url = url;
+    c.group = std::move(group);
+    return Channel::create(c);
 }
 
 inline QByteArray writeV4(const QList<ChannelPtr>& entries, const QMap<QString, QString>& attributes = {},
@@ -123,14 +123,15 @@ inline QString describe(std::optional<qint64> n)
 inline QString describeEntry(const Channel& c)
 {
     QString line = QStringLiteral("%1 %2 id=%3 tvg=%4 logo=%5 group=%6 no=%7")
-                       .arg(describe(c.name), describe(c.url), describe(c.tvgId), describe(c.tvgName),
-                            describe(c.logo), describe(c.group), describe(c.number));
-    if (c.catchup)
-        line += QStringLiteral(" catchup=%1/%2/%3")
-                    .arg(describe(c.catchup->type), describe(c.catchup->days), describe(c.catchup->source));
-    for (auto h = c.headers.cbegin(); h != c.headers.cend(); ++h)
+                       .arg(describe(c.name()), describe(c.url()), describe(c.tvgId()), describe(c.tvgName()),
+                            describe(c.logo()), describe(c.group()), describe(c.number()));
+    if (c.catchup())
+        line +=
+            QStringLiteral(" catchup=%1/%2/%3")
+                .arg(describe(c.catchup()->type), describe(c.catchup()->days), describe(c.catchup()->source));
+    for (auto h = c.headers().cbegin(); h != c.headers().cend(); ++h)
         line += QStringLiteral(" h:%1=%2").arg(h.key(), h.value());
-    return line + QStringLiteral(" country=%1 lang=%2").arg(describe(c.country), describe(c.language));
+    return line + QStringLiteral(" country=%1 lang=%2").arg(describe(c.country()), describe(c.language()));
 }
 
 // Every field of every entry and the whole catalog, entries and series named by position.
@@ -188,31 +189,31 @@ inline QStringList dump(const Playlist& p)
 inline std::shared_ptr<const Playlist> variedPlaylist()
 {
     QList<ChannelPtr> list;
-    auto full = std::make_shared<Channel>();
-    full->name = QStringLiteral("España 1 HD");
-    full->url = QStringLiteral("http://h/live/u/p/1.ts");
-    full->tvgId = QStringLiteral("es1.es");
-    full->tvgName = full->name;
-    full->logo = QStringLiteral("http://logo/1.png");
-    full->group = QStringLiteral("Noticias");
-    full->number = 1;
-    full->catchup =
+    ChannelFields full;
+    full.name = QStringLiteral("España 1 HD");
+    full.url = QStringLiteral("http://h/live/u/p/1.ts");
+    full.tvgId = QStringLiteral("es1.es");
+    full.tvgName = full.name;
+    full.logo = QStringLiteral("http://logo/1.png");
+    full.group = QStringLiteral("Noticias");
+    full.number = 1;
+    full.catchup =
         std::make_shared<CatchupInfo>(CatchupInfo{QStringLiteral("xc"), 7, QStringLiteral("http://c/{utc}")});
-    full->headers = {{QStringLiteral("User-Agent"), QStringLiteral("UA/1")},
-                     {QStringLiteral("Referer"), QStringLiteral("r")}};
-    full->country = QStringLiteral("ES");
-    full->language = QStringLiteral("Spanish");
-    list << full;
+    full.headers = {{QStringLiteral("User-Agent"), QStringLiteral("UA/1")},
+                    {QStringLiteral("Referer"), QStringLiteral("r")}};
+    full.country = QStringLiteral("ES");
+    full.language = QStringLiteral("Spanish");
+    list << Channel::create(full);
 
-    auto other = std::make_shared<Channel>();
-    other->name = QStringLiteral("Другой");
-    other->url = QStringLiteral("rtmp://x/2");
-    other->tvgName = QStringLiteral("Drugoy");
-    other->tvgId = QString();
-    other->logo = QString();
-    other->number = 0;
-    other->country = QStringLiteral("RU");
-    list << other;
+    ChannelFields other;
+    other.name = QStringLiteral("Другой");
+    other.url = QStringLiteral("rtmp://x/2");
+    other.tvgName = QStringLiteral("Drugoy");
+    other.tvgId = QString();
+    other.logo = QString();
+    other.number = 0;
+    other.country = QStringLiteral("RU");
+    list << Channel::create(other);
 
     list << entry(QStringLiteral("Film A (2001)"), QStringLiteral("http://h/movie/u/p/10.mkv"),
                   QStringLiteral("Action"))
@@ -227,10 +228,10 @@ inline std::shared_ptr<const Playlist> variedPlaylist()
          << entry(QStringLiteral("Dark"), QStringLiteral("http://h/series/u/p/23.mkv"))
          << entry(QStringLiteral("Sport"), QStringLiteral("http://h/live/u/p/3.ts"),
                   QStringLiteral("Deportes"));
-    auto withLogo = std::make_shared<Channel>(
-        *entry(QStringLiteral("Other 1x02"), QStringLiteral("http://h/series/u/p/24.mkv")));
-    withLogo->logo = QStringLiteral("http://logo/other.png");
-    list << withLogo;
+    ChannelFields withLogo =
+        entry(QStringLiteral("Other 1x02"), QStringLiteral("http://h/series/u/p/24.mkv"))->fields();
+    withLogo.logo = QStringLiteral("http://logo/other.png");
+    list << Channel::create(withLogo);
 
     return std::make_shared<const Playlist>(
         list, 4, QStringList{QStringLiteral("http://g/1"), QStringLiteral("http://g/2")},

@@ -35,7 +35,8 @@ TEST(PlaylistBinaryReader, VersionsThreeAndFourReadBackTheSamePlaylistAndCatalog
 
     // The same-name marker gives back the name's own text, not a copy.
     const Channel& first = *fromV4->channels().first();
-    EXPECT_EQ(first.tvgName->constData(), first.name.constData());
+    EXPECT_TRUE(first.tvgNameIsName());
+    EXPECT_EQ(first.tvgName(), first.name());
     // Series lists and categories are read, not rebuilt: they point at the entries read.
     EXPECT_EQ(fromV4->catalog().series.first()->episodes.first().channel, fromV4->channels()[8]);
 }
@@ -59,7 +60,7 @@ TEST(PlaylistBinaryReader, TextsAndRecordsCrossBlockBoundaries)
     const PlaylistPtr fromV4 = readBytes(v4);
     const PlaylistPtr fromV3 = readBytes(writeV3(playlist));
     ASSERT_TRUE(fromV4 && fromV3);
-    EXPECT_EQ(fromV4->channels()[700]->name, longName);
+    EXPECT_EQ(fromV4->channels()[700]->name(), longName);
     EXPECT_EQ(dump(*fromV4), dump(playlist));
     EXPECT_EQ(dump(*fromV3), dump(playlist));
 }

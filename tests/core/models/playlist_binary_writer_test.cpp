@@ -56,48 +56,48 @@ TEST(PlaylistBinaryWriter, FieldEncodings)
 {
     struct Case {
         const char* what;
-        std::function<void(Channel&)> set;
+        std::function<void(ChannelFields&)> set;
         const char* record;
     };
     const std::vector<Case> cases = {
-        {"guide name equal to the name: one marker byte", [](Channel& c) { c.tvgName = c.name; },
+        {"guide name equal to the name: one marker byte", [](ChannelFields& c) { c.tvgName = c.name; },
          "02 41 02 75 00 01 00 00 00 00"},
-        {"guide name of its own", [](Channel& c) { c.tvgName = QStringLiteral("B"); },
+        {"guide name of its own", [](ChannelFields& c) { c.tvgName = QStringLiteral("B"); },
          "02 41 02 75 00 00 02 42 00 00 00 00"},
         {"empty texts differ from absent ones",
-         [](Channel& c) {
+         [](ChannelFields& c) {
              c.tvgId = QString();
              c.logo = QString();
          },
          "02 41 02 75 01 00 00 01 00 00 00"},
-        {"number 0", [](Channel& c) { c.number = 0; }, "02 41 02 75 00 00 00 00 00 01 00"},
-        {"number 300", [](Channel& c) { c.number = 300; }, "02 41 02 75 00 00 00 00 00 ad 02 00"},
-        {"negative number stored as absent", [](Channel& c) { c.number = -5; },
+        {"number 0", [](ChannelFields& c) { c.number = 0; }, "02 41 02 75 00 00 00 00 00 01 00"},
+        {"number 300", [](ChannelFields& c) { c.number = 300; }, "02 41 02 75 00 00 00 00 00 ad 02 00"},
+        {"negative number stored as absent", [](ChannelFields& c) { c.number = -5; },
          "02 41 02 75 00 00 00 00 00 00 00"},
         {"headers without catch-up",
-         [](Channel& c) { c.headers.insert(QStringLiteral("K"), QStringLiteral("V")); },
+         [](ChannelFields& c) { c.headers.insert(QStringLiteral("K"), QStringLiteral("V")); },
          "02 41 02 75 00 00 00 00 00 00 01 01 02 4b 02 56 00"},
         {"catch-up without headers",
-         [](Channel& c) {
+         [](ChannelFields& c) {
              c.catchup = std::make_shared<CatchupInfo>(CatchupInfo{QStringLiteral("x"), 3, std::nullopt});
          },
          "02 41 02 75 00 00 00 00 00 00 01 00 01 02 78 04 00"},
         {"negative catch-up days stored as absent",
-         [](Channel& c) {
+         [](ChannelFields& c) {
              c.catchup = std::make_shared<CatchupInfo>(CatchupInfo{std::nullopt, -1, std::nullopt});
          },
          "02 41 02 75 00 00 00 00 00 00 01 00 01 00 00 00"},
-        {"language without country", [](Channel& c) { c.language = QStringLiteral("es"); },
+        {"language without country", [](ChannelFields& c) { c.language = QStringLiteral("es"); },
          "02 41 02 75 00 00 00 00 00 00 02 00 03 65 73"},
-        {"UTF-8 lengths count bytes", [](Channel& c) { c.name = QStringLiteral("Ñ€"); },
+        {"UTF-8 lengths count bytes", [](ChannelFields& c) { c.name = QStringLiteral("Ñ€"); },
          "06 c3 91 e2 82 ac 02 75 00 00 00 00 00 00 00"},
     };
     for (const Case& k : cases) {
-        auto c = std::make_shared<Channel>();
-        c->name = QStringLiteral("A");
-        c->url = QStringLiteral("u");
-        k.set(*c);
-        EXPECT_EQ(recordOf(c), bytes(k.record)) << k.what;
+        ChannelFields c;
+        c.name = QStringLiteral("A");
+        c.url = QStringLiteral("u");
+        k.set(c);
+        EXPECT_EQ(recordOf(Channel::create(c)), bytes(k.record)) << k.what;
     }
 }
 

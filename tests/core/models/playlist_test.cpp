@@ -8,11 +8,11 @@ namespace {
 
 ChannelPtr entry(const char* name, const char* url, std::optional<QString> group = std::nullopt)
 {
-    auto c = std::make_shared<Channel>();
-    c->name = QString::fromUtf8(name);
-    c->url = QString::fromUtf8(url);
-    c->group = std::move(group);
-    return c;
+    ChannelFields c;
+    c.name = QString::fromUtf8(name);
+    c.url = QString::fromUtf8(url);
+    c.group = std::move(group);
+    return Channel::create(c);
 }
 
 } // namespace
@@ -47,33 +47,34 @@ TEST(Playlist, KeepsAGivenCatalog)
 
 TEST(Channel, WithNameAndGroupKeepsEveryOtherField)
 {
-    auto original = std::make_shared<Channel>();
-    original->name = QStringLiteral("Old");
-    original->url = QStringLiteral("http://h/live/u/p/1.ts");
-    original->tvgId = QStringLiteral("old.id");
-    original->tvgName = original->name;
-    original->logo = QStringLiteral("http://h/logo.png");
-    original->group = QStringLiteral("News");
-    original->number = 7;
-    original->catchup = std::make_shared<CatchupInfo>(CatchupInfo{QStringLiteral("shift"), 3, std::nullopt});
-    original->headers.insert(QStringLiteral("User-Agent"), QStringLiteral("UA"));
-    original->country = QStringLiteral("ES");
-    original->language = QStringLiteral("Spanish");
+    ChannelFields fields;
+    fields.name = QStringLiteral("Old");
+    fields.url = QStringLiteral("http://h/live/u/p/1.ts");
+    fields.tvgId = QStringLiteral("old.id");
+    fields.tvgName = fields.name;
+    fields.logo = QStringLiteral("http://h/logo.png");
+    fields.group = QStringLiteral("News");
+    fields.number = 7;
+    fields.catchup = std::make_shared<CatchupInfo>(CatchupInfo{QStringLiteral("shift"), 3, std::nullopt});
+    fields.headers.insert(QStringLiteral("User-Agent"), QStringLiteral("UA"));
+    fields.country = QStringLiteral("ES");
+    fields.language = QStringLiteral("Spanish");
+    const ChannelPtr original = Channel::create(fields);
 
     const ChannelPtr renamed = original->withNameAndGroup(QStringLiteral("New"), std::nullopt);
     EXPECT_NE(renamed.get(), original.get());
-    EXPECT_EQ(renamed->name, QStringLiteral("New"));
-    EXPECT_FALSE(renamed->group);
-    EXPECT_EQ(renamed->url, original->url);
-    EXPECT_EQ(renamed->tvgId, original->tvgId);
-    EXPECT_EQ(renamed->tvgName, QStringLiteral("Old"));
-    EXPECT_EQ(renamed->logo, original->logo);
-    EXPECT_EQ(renamed->number, 7);
-    ASSERT_TRUE(renamed->catchup);
-    EXPECT_EQ(*renamed->catchup, *original->catchup);
-    EXPECT_EQ(renamed->headers, original->headers);
-    EXPECT_EQ(renamed->country, original->country);
-    EXPECT_EQ(renamed->language, original->language);
-    EXPECT_EQ(original->withNameAndGroup(QStringLiteral("N"), QStringLiteral("Sports"))->group,
+    EXPECT_EQ(renamed->name(), QStringLiteral("New"));
+    EXPECT_FALSE(renamed->group());
+    EXPECT_EQ(renamed->url(), original->url());
+    EXPECT_EQ(renamed->tvgId(), original->tvgId());
+    EXPECT_EQ(renamed->tvgName(), QStringLiteral("Old"));
+    EXPECT_EQ(renamed->logo(), original->logo());
+    EXPECT_EQ(renamed->number(), 7);
+    ASSERT_TRUE(renamed->catchup());
+    EXPECT_EQ(*renamed->catchup(), *original->catchup());
+    EXPECT_EQ(renamed->headers(), original->headers());
+    EXPECT_EQ(renamed->country(), original->country());
+    EXPECT_EQ(renamed->language(), original->language());
+    EXPECT_EQ(original->withNameAndGroup(QStringLiteral("N"), QStringLiteral("Sports"))->group(),
               QStringLiteral("Sports"));
 }

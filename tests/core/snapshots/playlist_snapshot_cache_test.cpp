@@ -23,11 +23,11 @@ namespace {
 
 ChannelPtr entry(QString name, QString url, std::optional<QString> group = std::nullopt)
 {
-    auto channel = std::make_shared<Channel>();
-    channel->name = std::move(name);
-    channel->url = std::move(url);
-    channel->group = std::move(group);
-    return channel;
+    ChannelFields channel;
+    channel.name = std::move(name);
+    channel.url = std::move(url);
+    channel.group = std::move(group);
+    return Channel::create(channel);
 }
 
 QList<ChannelPtr> sampleEntries()
@@ -41,14 +41,16 @@ bool writeSnapshot(const QString& path, const QList<ChannelPtr>& entries, QStrin
 {
     auto stream = PlaylistSnapshotStream::open(path);
     if (!stream) return false;
-    for (const ChannelPtr& channel : entries) stream->add(*channel);
+    for (const ChannelPtr& channel : entries)
+        stream->add(*channel);
     return stream->commit({}, order, {}, 0);
 }
 
 QStringList namesOf(const PlaylistPtr& playlist)
 {
     QStringList names;
-    for (const ChannelPtr& channel : playlist->channels()) names.append(channel->name);
+    for (const ChannelPtr& channel : playlist->channels())
+        names.append(channel->name());
     return names;
 }
 
@@ -69,20 +71,24 @@ protected:
 
 TEST(PlaylistCacheKey, NamesFollowTheSafeIdAndTheLinkDigest)
 {
-    const M3uUrlSource plain(QStringLiteral("AB12"), QStringLiteral("Lista"), QStringLiteral("example.com/list.m3u"));
+    const M3uUrlSource plain(QStringLiteral("AB12"), QStringLiteral("Lista"),
+                             QStringLiteral("example.com/list.m3u"));
     const M3uUrlSource withScheme(QStringLiteral("CD34"), QStringLiteral("Otra"),
                                   QStringLiteral("http://example.com/list.m3u"));
-    const M3uUrlSource oddId(QStringLiteral("a b/c"), QStringLiteral("Rara"), QStringLiteral("http://x.example/y"));
+    const M3uUrlSource oddId(QStringLiteral("a b/c"), QStringLiteral("Rara"),
+                             QStringLiteral("http://x.example/y"));
 
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^AB12_[0-9a-f]{12}$")).match(playlistCacheKey(plain)).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^AB12_[0-9a-f]{12}$")).match(playlistCacheKey(plain)).hasMatch());
     EXPECT_EQ(playlistUrlDigest(plain), playlistUrlDigest(withScheme));
     EXPECT_TRUE(playlistCacheKey(oddId).startsWith(QStringLiteral("a_b_c_")));
     EXPECT_NE(playlistUrlDigest(plain), playlistUrlDigest(oddId));
     // SHA-1 of "http://example.com/list.m3u".
-    EXPECT_EQ(playlistUrlDigest(withScheme),
-              QString::fromLatin1(QCryptographicHash::hash("http://example.com/list.m3u", QCryptographicHash::Sha1)
-                                      .toHex()
-                                      .left(12)));
+    EXPECT_EQ(
+        playlistUrlDigest(withScheme),
+        QString::fromLatin1(QCryptographicHash::hash("http://example.com/list.m3u", QCryptographicHash::Sha1)
+                                .toHex()
+                                .left(12)));
 }
 
 TEST_F(SnapshotCacheTest, CommittedStreamReadsBackWithItsSavedTime)
@@ -127,7 +133,8 @@ TEST_F(SnapshotCacheTest, FailedOrAbortedWritesKeepTheSavedCopy)
 
     // A folder that is a file: no stream, nothing thrown.
     writeFile(QStringLiteral("blocked"), "x");
-    EXPECT_EQ(PlaylistSnapshotStream::open(path(QStringLiteral("blocked/playlist_S1_0123456789ab.vlist"))), nullptr);
+    EXPECT_EQ(PlaylistSnapshotStream::open(path(QStringLiteral("blocked/playlist_S1_0123456789ab.vlist"))),
+              nullptr);
 }
 
 TEST_F(SnapshotCacheTest, CommitReplacesOlderLinksOfTheSameSourceOnly)
@@ -143,11 +150,13 @@ TEST_F(SnapshotCacheTest, CommitReplacesOlderLinksOfTheSameSourceOnly)
     ASSERT_TRUE(stream);
     // Opening deletes nothing: a failed download must not cost the saved copies.
     EXPECT_EQ(filesIn(folder()).size(), 6); // five saved files and this stream's own temporary file
-    for (const ChannelPtr& channel : sampleEntries()) stream->add(*channel);
+    for (const ChannelPtr& channel : sampleEntries())
+        stream->add(*channel);
     ASSERT_TRUE(stream->commit({}, {}, {}, 0));
 
-    EXPECT_EQ(filesIn(folder()), (QStringList{"playlist_S1_aaaaaaaaaaaa.vlist", "playlist_S1_bbbbbbbbbbbb.vlist.0a1b.tmp",
-                                              "playlist_S1_x_cccccccccccc.vlist"}));
+    EXPECT_EQ(filesIn(folder()),
+              (QStringList{"playlist_S1_aaaaaaaaaaaa.vlist", "playlist_S1_bbbbbbbbbbbb.vlist.0a1b.tmp",
+                           "playlist_S1_x_cccccccccccc.vlist"}));
 }
 
 TEST_F(SnapshotCacheTest, RemoveDeletesExactlyTheSourcesFiles)
@@ -157,7 +166,8 @@ TEST_F(SnapshotCacheTest, RemoveDeletesExactlyTheSourcesFiles)
                              "playlist_a_0123456789ab.vlist.f00d.tmp"};
     const QStringList neighbours = {"playlist_a_b_0123456789ab.vlist", "playlist_ab_0123456789ab.vlist",
                                     "playlist_a_notes.txt", "categories_a.json.gz"};
-    for (const QString& name : own + neighbours) writeFile("playlists/" + name, "x");
+    for (const QString& name : own + neighbours)
+        writeFile("playlists/" + name, "x");
 
     runTask(cache.remove(QStringLiteral("a")));
     QStringList expected = neighbours;
@@ -192,11 +202,11 @@ TEST_F(SnapshotCacheTest, LegacyCopyIsConvertedOnceAndDeleted)
     EXPECT_EQ(playlist.epgUrls(), QStringList{QStringLiteral("http://h/epg.xml")});
     EXPECT_EQ(playlist.categoryOrder(), QStringList{QStringLiteral("Noticias")});
     const Channel& second = *playlist.channels()[1];
-    EXPECT_EQ(second.headers.value(QStringLiteral("User-Agent")), QStringLiteral("VLC"));
-    ASSERT_TRUE(second.catchup);
-    EXPECT_EQ(second.catchup->days, 3);
-    EXPECT_EQ(second.country, QStringLiteral("ES"));
-    EXPECT_EQ(playlist.channels()[0]->number, 5);
+    EXPECT_EQ(second.headers().value(QStringLiteral("User-Agent")), QStringLiteral("VLC"));
+    ASSERT_TRUE(second.catchup());
+    EXPECT_EQ(second.catchup()->days, 3);
+    EXPECT_EQ(second.country(), QStringLiteral("ES"));
+    EXPECT_EQ(playlist.channels()[0]->number(), 5);
     ASSERT_EQ(playlist.catalog().series.size(), 1);
     EXPECT_EQ(playlist.catalog().series[0]->episodes[0].channel, playlist.channels()[2]);
 }
@@ -214,7 +224,8 @@ TEST(LegacySnapshot, UnsoundDocumentsGiveNothing)
         R"({"v":1,"ch":[["n","u",null,null,null,null,1e300]],"series":[],"seriesCats":[],"live":[],"liveCats":[],"movies":[],"movieCats":[],"epg":[],"attrs":{},"order":[]})",
         R"({"v":1,"ch":[["n","u",null,null,null,null,-9.3e18]],"series":[],"seriesCats":[],"live":[],"liveCats":[],"movies":[],"movieCats":[],"epg":[],"attrs":{},"order":[]})",
     };
-    for (const char* document : documents) EXPECT_EQ(playlistFromJson(QByteArray(document)), nullptr) << document;
+    for (const char* document : documents)
+        EXPECT_EQ(playlistFromJson(QByteArray(document)), nullptr) << document;
 
     const char* minimal =
         R"({"v":1,"ch":[],"series":[],"seriesCats":[],"live":[],"liveCats":[],"movies":[],"movieCats":[],"epg":[],"attrs":{},"order":[],"omitted":null})";
@@ -242,13 +253,15 @@ TEST_F(SnapshotCacheTest, RewriteRegroupsByPanelCategoriesOrWritesNothing)
 
     EXPECT_FALSE(recategorizeSnapshotSync(snapshotPath, categories, 2, {}, {}, {}, 0));
     EXPECT_EQ(readFile(QStringLiteral("playlists/playlist_X1_0123456789ab.vlist")), before);
-    EXPECT_FALSE(recategorizeSnapshotSync(path(QStringLiteral("playlists/none.vlist")), categories, 3, {}, {}, {}, 0));
+    EXPECT_FALSE(
+        recategorizeSnapshotSync(path(QStringLiteral("playlists/none.vlist")), categories, 3, {}, {}, {}, 0));
 
-    ASSERT_TRUE(recategorizeSnapshotSync(snapshotPath, categories, 3, {}, {}, {QStringLiteral("ignored")}, 0));
+    ASSERT_TRUE(
+        recategorizeSnapshotSync(snapshotPath, categories, 3, {}, {}, {QStringLiteral("ignored")}, 0));
     EXPECT_EQ(filesIn(folder()), QStringList{QStringLiteral("playlist_X1_0123456789ab.vlist")});
     const std::optional<PlaylistSnapshot> snapshot = runTask(cache.read(QStringLiteral("X1_0123456789ab")));
     ASSERT_TRUE(snapshot.has_value());
-    EXPECT_EQ(snapshot->playlist->channels()[0]->group, QStringLiteral("Panel A"));
+    EXPECT_EQ(snapshot->playlist->channels()[0]->group(), QStringLiteral("Panel A"));
     EXPECT_EQ(snapshot->playlist->categoryOrder(), categories.order());
     const auto& live = snapshot->playlist->catalog().liveCategories;
     ASSERT_EQ(live.size(), 2);
@@ -260,12 +273,14 @@ TEST_F(SnapshotCacheTest, RewriteRacingADownloadLeavesAReadableSnapshot)
     const QString snapshotPath = *cache.pathFor(QStringLiteral("R1_0123456789ab"));
     ASSERT_TRUE(writeSnapshot(snapshotPath, sampleEntries()));
     const XtreamCategories categories({QStringLiteral("Panel")}, {}, {},
-                                      {{QStringLiteral("101"), QStringLiteral("Panel")}}, {}, {}, {}, {}, {}, {});
+                                      {{QStringLiteral("101"), QStringLiteral("Panel")}}, {}, {}, {}, {}, {},
+                                      {});
     for (int round = 0; round < 10; ++round) {
         auto download = QtConcurrent::run([&] {
             QList<ChannelPtr> longer = sampleEntries();
             for (int i = 0; i < 2000; ++i)
-                longer.append(entry(QStringLiteral("Extra %1").arg(i), QStringLiteral("http://h/live/u/p/%1.ts").arg(i)));
+                longer.append(entry(QStringLiteral("Extra %1").arg(i),
+                                    QStringLiteral("http://h/live/u/p/%1.ts").arg(i)));
             return writeSnapshot(snapshotPath, longer);
         });
         auto rewrite = QtConcurrent::run(

@@ -1,0 +1,165 @@
+#include "core/models/channel_builder.h"
+
+#include <QVarLengthArray>
+
+namespace {
+
+// The tables stay small for any list: past this many values they start again.
+constexpr qsizetype kTableLimit = 4096;
+// Directories shorter than this are not worth a shared piece.
+constexpr qsizetype kShortestPrefix = 12;
+
+bool sameCatchup(const std::shared_ptr<const CatchupInfo>& a, const std::shared_ptr<const CatchupInfo>& b)
+{
+    if (a == b) return true;
+    return a && b && *a == *b;
+}
+
+} // namespace
+
+bool operator==(const ChannelBuilder::TraitsKey& a, const ChannelBuilder::TraitsKey& b)
+{
+    return a.group == b.group && a.country == b.country && a.language == b.language &&
+           sameCatchup(a.catchup, b.catchup) && a.headers == b.headers;
+}
+
+size_t qHash(const ChannelBuilder::TraitsKey& key, size_t seed)
+{
+    auto text = [](const std::optional<QString>& t) { return t ? qHash(*t) + 1 : 0; };
+    size_t h = seed ^ text(key.group);
+    h = h * 31 + text(key.country);
+    h = h * 31 + text(key.language);
+    if (key.catchup) h = h * 31 + text(key.catchup->type) + size_t(key.catchup->days.value_or(-1)) * 7;
+    return h * 31 + size_t(key.headers.size());
+}
+
+ChannelBuilder::ChannelBuilder()
+    : m_encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless),
+      m_decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
+{
+}
+
+Channel::TraitsPtr ChannelBuilder::traitsOf(const std::optional<QString>& group,
+                                            const std::optional<QString>& country,
+                                            const std::optional<QString>& language,
+                                            const std::shared_ptr<const CatchupInfo>& catchup,
+                                            const QMap<QString, QString>& headers)
+{
+    if (!group && !country && !language && !catchup && headers.isEmpty()) return {};
+    // Entries come in runs: most share the traits of the entry before them.
+    if (m_lastTraits) {
+        const Channel::Traits& t = *m_lastTraits;
+        if (t.group == group && t.country == country && t.language == language &&
+            sameCatchup(t.catchup, catchup) && t.headers == headers)
+            return m_lastTraits;
+    }
+    TraitsKey key{group, country, language, catchup, headers};
+    auto it = m_traits.constFind(key);
+    if (it == m_traits.cend()) {
+        if (m_traits.size() >= kTableLimit) m_traits.clear();
+        Channel::TraitsPtr traits(new Channel::Traits);
+        traits->group = group;
+        traits->country = country;
+        traits->language = language;
+        traits->catchup = catchup;
+        traits->headers = headers;
+        it = m_traits.insert(std::move(key), traits);
+    }
+    m_lastTraits = *it;
+    return m_lastTraits;
+}
+
+Channel::PrefixPtr ChannelBuilder::prefixOf(QByteArrayView text, QByteArrayView* rest)
+{
+    *rest = text;
+    const qsizetype slash = text.lastIndexOf('/');
+    if (slash + 1 < kShortestPrefix) return {};
+    const QByteArrayView directory = text.first(slash + 1);
+    // Runs of entries share their directories: the last one found is tried first.
+    for (const Channel::PrefixPtr& recent : m_recentPrefixes) {
+        if (recent && QByteArrayView(recent->bytes) == directory) {
+            *rest = text.sliced(slash + 1);
+            return recent;
+        }
+    }
+    auto it = m_prefixes.find(QByteArray::fromRawData(directory.data(), directory.size()));
+    if (it == m_prefixes.end()) {
+        if (m_prefixes.size() >= kTableLimit) m_prefixes.clear();
+        m_prefixes.insert(directory.toByteArray(), {}); // shared from its next use on
+        return {};
+    }
+    if (!*it) {
+        Channel::PrefixPtr prefix(new Channel::Prefix);
+        prefix->bytes = it.key();
+        *it = prefix;
+    }
+    *rest = text.sliced(slash + 1);
+    m_recentPrefixes[m_nextRecent] = *it;
+    m_nextRecent = (m_nextRecent + 1) % m_recentPrefixes.size();
+    return *it;
+}
+
+QByteArrayView ChannelBuilder::utf8(QStringView text, std::vector<char>& scratch)
+{
+    const qsizetype room = m_encoder.requiredSpace(text.size());
+    if (scratch.size() < size_t(room)) scratch.resize(size_t(room));
+    char* end = m_encoder.appendToBuffer(scratch.data(), text);
+    return QByteArrayView(scratch.data(), end - scratch.data());
+}
+
+ChannelPtr ChannelBuilder::finish(Channel::Parts& parts, QByteArrayView url,
+                                  std::optional<QByteArrayView> logo)
+{
+    parts.urlPrefix = prefixOf(url, &parts.urlTail);
+    if (logo) {
+        QByteArrayView logoTail;
+        parts.logoPrefix = prefixOf(*logo, &logoTail);
+        parts.logoTail = logoTail;
+    }
+    return Channel::make(parts);
+}
+
+ChannelPtr ChannelBuilder::build(const ChannelFields& f)
+{
+    Channel::Parts parts;
+    parts.name = f.name;
+    if (f.tvgId) parts.tvgId = utf8(*f.tvgId, m_tvgId);
+    if (f.tvgName) {
+        parts.tvgNameIsName = *f.tvgName == f.name;
+        if (!parts.tvgNameIsName) parts.tvgName = utf8(*f.tvgName, m_tvgName);
+    }
+    parts.number = f.number;
+    parts.traits = traitsOf(f.group, f.country, f.language, f.catchup, f.headers);
+    parts.kind = contentKindOfUrl(f.url);
+    std::optional<QByteArrayView> logo;
+    if (f.logo) logo = utf8(*f.logo, m_logo);
+    return finish(parts, utf8(f.url, m_url), logo);
+}
+
+ChannelPtr ChannelBuilder::build(const Utf8Fields& f)
+{
+    Channel::Parts parts;
+    // The name is kept as UTF-16: decoded into a buffer reused from entry to entry.
+    if (m_name.size() < size_t(f.name.size())) m_name.resize(size_t(f.name.size()) * 2);
+    QChar* const nameStart = reinterpret_cast<QChar*>(m_name.data());
+    const QChar* const nameEnd = m_decoder.appendToBuffer(nameStart, f.name);
+    parts.name = QStringView(nameStart, nameEnd - nameStart);
+    parts.tvgId = f.tvgId;
+    parts.tvgNameIsName = f.tvgNameIsName;
+    if (!f.tvgNameIsName) parts.tvgName = f.tvgName;
+    parts.number = f.number;
+    parts.traits = traitsOf(f.group, f.country, f.language, f.catchup, f.headers);
+    // The kind is read from the URL as text: only ASCII decides it, so ASCII URLs need no decoding.
+    bool ascii = true;
+    for (const char c : f.url)
+        ascii = ascii && uchar(c) < 0x80;
+    if (ascii) {
+        QVarLengthArray<char16_t, 256> wide(f.url.size());
+        for (qsizetype i = 0; i < f.url.size(); ++i)
+            wide[i] = char16_t(uchar(f.url[i]));
+        parts.kind = contentKindOfUrl(QStringView(wide.constData(), wide.size()));
+    } else {
+        parts.kind = contentKindOfUrl(QString::fromUtf8(f.url));
+    }
+    return finish(parts, f.url, f.logo);
+}

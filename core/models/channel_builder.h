@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/models/channel.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringConverter>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+// Makes entries for one parse or one read, sharing what runs of entries repeat: the group,
+// country, language, catch-up and headers of an entry, and the directory part of its URL and
+// logo (the part up to the last "/"). A directory is shared from its second use on, so a list
+// whose URLs all differ stores each URL whole, as it would without sharing. The tables are
+// bounded: hostile lists cannot make them grow without end. One builder per thread.
+class ChannelBuilder {
+public:
+    ChannelBuilder();
+
+    ChannelPtr build(const ChannelFields& fields);
+
+    // An entry whose texts arrive as UTF-8 (a snapshot record). The views need only live
+    // until the call returns.
+    struct Utf8Fields {
+        QByteArrayView name;
+        QByteArrayView url;
+        std::optional<QByteArrayView> tvgId;
+        std::optional<QByteArrayView> tvgName; // ignored when tvgNameIsName
+        bool tvgNameIsName = false;
+        std::optional<QByteArrayView> logo;
+        std::optional<QString> group;
+        std::optional<qint64> number;
+        std::shared_ptr<const CatchupInfo> catchup;
+        QMap<QString, QString> headers;
+        std::optional<QString> country;
+        std::optional<QString> language;
+    };
+    ChannelPtr build(const Utf8Fields& fields);
+
+private:
+    struct TraitsKey {
+        std::optional<QString> group;
+        std::optional<QString> country;
+        std::optional<QString> language;
+        std::shared_ptr<const CatchupInfo> catchup;
+        QMap<QString, QString> headers;
+    };
+    friend bool operator==(const TraitsKey& a, const TraitsKey& b);
+    friend size_t qHash(const TraitsKey& key, size_t seed);
+
+    Channel::TraitsPtr traitsOf(const std::optional<QString>& group, const std::optional<QString>& country,
+                                const std::optional<QString>& language,
+                                const std::shared_ptr<const CatchupInfo>& catchup,
+                                const QMap<QString, QString>& headers);
+    // Splits `text` into a shared directory and the rest; no prefix when it is not shared (yet).
+    Channel::PrefixPtr prefixOf(QByteArrayView text, QByteArrayView* rest);
+    ChannelPtr finish(Channel::Parts& parts, QByteArrayView url, std::optional<QByteArrayView> logo);
+
+    QByteArrayView utf8(QStringView text, std::vector<char>& scratch);
+
+    Channel::TraitsPtr m_lastTraits;
+    QHash<TraitsKey, Channel::TraitsPtr> m_traits;
+    QHash<QByteArray, Channel::PrefixPtr> m_prefixes; // null: seen once
+    std::array<Channel::PrefixPtr, 2> m_recentPrefixes;
+    size_t m_nextRecent = 0;
+    QStringEncoder m_encoder;
+    QStringDecoder m_decoder;
+    std::vector<char> m_url;
+    std::vector<char> m_tvgId;
+    std::vector<char> m_tvgName;
+    std::vector<char> m_logo;
+    std::vector<char16_t> m_name;
+};
