@@ -1,6 +1,7 @@
 #include "core/models/channel.h"
 
 #include "core/models/channel_builder.h"
+#include "core/util/utf8_decoder.h"
 
 #include <QVarLengthArray>
 
@@ -30,11 +31,11 @@ template <typename T> struct TailAllocator {
 
 QString utf8Text(const QByteArray* prefix, const char* tail, qsizetype tailSize)
 {
-    if (!prefix || prefix->isEmpty()) return QString::fromUtf8(tail, tailSize);
+    if (!prefix || prefix->isEmpty()) return decodeUtf8(QByteArrayView(tail, tailSize));
     QVarLengthArray<char, 512> whole;
     whole.append(prefix->constData(), prefix->size());
     whole.append(tail, tailSize);
-    return QString::fromUtf8(whole.constData(), whole.size());
+    return decodeUtf8(QByteArrayView(whole.constData(), whole.size()));
 }
 
 } // namespace
@@ -98,14 +99,14 @@ QString Channel::url() const
 std::optional<QString> Channel::tvgId() const
 {
     if (!(m_flags & kHasTvgId)) return std::nullopt;
-    return QString::fromUtf8(tvgIdData(), m_tvgIdSize);
+    return decodeUtf8(QByteArrayView(tvgIdData(), m_tvgIdSize));
 }
 
 std::optional<QString> Channel::tvgName() const
 {
     if (!(m_flags & kHasTvgName)) return std::nullopt;
     if (m_flags & kTvgNameIsName) return name();
-    return QString::fromUtf8(tvgNameData(), m_tvgNameSize);
+    return decodeUtf8(QByteArrayView(tvgNameData(), m_tvgNameSize));
 }
 
 std::optional<QString> Channel::logo() const

@@ -1,5 +1,7 @@
 #include "core/models/channel_builder.h"
 
+#include "core/util/utf8_decoder.h"
+
 #include <QVarLengthArray>
 
 namespace {
@@ -33,11 +35,7 @@ size_t qHash(const ChannelBuilder::TraitsKey& key, size_t seed)
     return h * 31 + size_t(key.headers.size());
 }
 
-ChannelBuilder::ChannelBuilder()
-    : m_encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless),
-      m_decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
-{
-}
+ChannelBuilder::ChannelBuilder() : m_encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless) {}
 
 Channel::TraitsPtr ChannelBuilder::traitsOf(const std::optional<QString>& group,
                                             const std::optional<QString>& country,
@@ -140,10 +138,7 @@ ChannelPtr ChannelBuilder::build(const Utf8Fields& f)
 {
     Channel::Parts parts;
     // The name is kept as UTF-16: decoded into a buffer reused from entry to entry.
-    if (m_name.size() < size_t(f.name.size())) m_name.resize(size_t(f.name.size()) * 2);
-    QChar* const nameStart = reinterpret_cast<QChar*>(m_name.data());
-    const QChar* const nameEnd = m_decoder.appendToBuffer(nameStart, f.name);
-    parts.name = QStringView(nameStart, nameEnd - nameStart);
+    parts.name = m_nameDecoder.decodeScratch(f.name);
     parts.tvgId = f.tvgId;
     parts.tvgNameIsName = f.tvgNameIsName;
     if (!f.tvgNameIsName) parts.tvgName = f.tvgName;
@@ -159,7 +154,7 @@ ChannelPtr ChannelBuilder::build(const Utf8Fields& f)
             wide[i] = char16_t(uchar(f.url[i]));
         parts.kind = contentKindOfUrl(QStringView(wide.constData(), wide.size()));
     } else {
-        parts.kind = contentKindOfUrl(QString::fromUtf8(f.url));
+        parts.kind = contentKindOfUrl(decodeUtf8(f.url));
     }
     return finish(parts, f.url, f.logo);
 }

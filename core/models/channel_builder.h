@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/channel.h"
+#include "core/util/utf8_decoder.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -67,10 +68,9 @@ private:
     std::array<Channel::PrefixPtr, 2> m_recentPrefixes;
     size_t m_nextRecent = 0;
     QStringEncoder m_encoder;
-    QStringDecoder m_decoder;
+    Utf8Decoder m_nameDecoder;
     std::vector<char> m_url;
     std::vector<char> m_tvgId;
     std::vector<char> m_tvgName;
     std::vector<char> m_logo;
-    std::vector<char16_t> m_name;
 };
