@@ -72,15 +72,15 @@ PackedEpgFilter packedEpgFilterFor(const QList<ChannelPtr>& entries, std::option
     std::string key;
     std::string id;
     for (const ChannelPtr& entry : entries) {
-        if (entry->tvgId) {
+        if (const std::optional<QString> tvgId = entry->tvgId()) {
             id.clear();
-            appendUtf8(*entry->tvgId, id);
+            appendUtf8(*tvgId, id);
             ids.add(id);
         }
-        normalizeChannelName(entry->name, key);
+        normalizeChannelName(entry->nameView(), key);
         if (!key.empty()) names.add(key);
-        if (entry->tvgName) {
-            normalizeChannelName(*entry->tvgName, key);
+        if (const std::optional<QString> tvgName = entry->tvgName()) {
+            normalizeChannelName(*tvgName, key);
             if (!key.empty()) names.add(key);
         }
     }
