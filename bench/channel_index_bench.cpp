@@ -118,7 +118,7 @@ void searchLoweringEachTitle(benchmark::State& state)
     const QList<ChannelPtr>& all = playlist()->channels();
     const QString query = QString::fromUtf8(kQueries[state.range(0)]);
     for (auto _ : state) {
-        auto result = searchCapped(all, query, [](const ChannelPtr& c) { return c->name(); });
+        auto result = searchCapped(all, query, [](const ChannelPtr& c) { return c->nameView(); });
         benchmark::DoNotOptimize(result.items.size());
     }
     state.SetLabel(kQueries[state.range(0)]);
