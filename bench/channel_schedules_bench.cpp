@@ -21,14 +21,14 @@ QList<ChannelPtr> liveChannels(int count)
     QList<ChannelPtr> channels;
     channels.reserve(count);
     for (int i = 0; i < count; ++i) {
-        auto channel = std::make_shared<Channel>();
+        ChannelFields channel;
         const bool event = i % 100 == 0;
-        channel->name =
+        channel.name =
             (event ? events[random.bounded(events.size())] : plain[random.bounded(plain.size())]) +
             QLatin1Char(' ') + QString::number(i);
-        channel->url = QStringLiteral("http://provider.example:8080/live/user/pass/%1.ts").arg(i);
-        channel->group = QStringLiteral("Deportes");
-        channels.append(std::move(channel));
+        channel.url = QStringLiteral("http://provider.example:8080/live/user/pass/%1.ts").arg(i);
+        channel.group = QStringLiteral("Deportes");
+        channels.append(Channel::create(channel));
     }
     return channels;
 }
@@ -57,7 +57,7 @@ void BM_ParseOnly(benchmark::State& state)
     for (auto _ : state) {
         int found = 0;
         for (const ChannelPtr& channel : channels)
-            found += parseScheduledEvent(channel->name, now, zone) ? 1 : 0;
+            found += parseScheduledEvent(channel->nameView(), now, zone) ? 1 : 0;
         benchmark::DoNotOptimize(found);
     }
 }
@@ -70,7 +70,7 @@ void BM_ReadNamesOnly(benchmark::State& state)
     for (auto _ : state) {
         int digits = 0;
         for (const ChannelPtr& channel : channels)
-            digits += channel->name.front().isDigit() ? 1 : 0;
+            digits += channel->nameView().front().isDigit() ? 1 : 0;
         benchmark::DoNotOptimize(digits);
     }
 }

@@ -56,7 +56,7 @@ void normalizeEveryPlaylistName(benchmark::State& state)
     for (auto _ : state) {
         size_t total = 0;
         for (const ChannelPtr& c : entries) {
-            normalizeChannelName(c->name, key);
+            normalizeChannelName(c->nameView(), key);
             total += key.size();
         }
         benchmark::DoNotOptimize(total);

@@ -111,12 +111,13 @@ QByteArray PopOutRequest::toJson() const
         JsonTextWriter out(sink);
         const Channel& channel = *item;
         out.raw("{\"name\":");
-        out.string(QStringView(channel.name));
+        out.string(channel.nameView());
         out.raw(",\"url\":");
-        out.string(QStringView(channel.url));
+        out.string(QStringView(channel.url()));
         out.raw(",\"headers\":{");
         bool first = true;
-        for (auto it = channel.headers.cbegin(); it != channel.headers.cend(); ++it) {
+        const QMap<QString, QString>& headers = channel.headers();
+        for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
             if (!first) out.raw(',');
             first = false;
             out.string(QStringView(it.key()));
@@ -124,13 +125,13 @@ QByteArray PopOutRequest::toJson() const
             out.string(QStringView(it.value()));
         }
         out.raw('}');
-        if (channel.logo) {
+        if (const std::optional<QString> logo = channel.logo()) {
             out.raw(",\"logo\":");
-            out.string(QStringView(*channel.logo));
+            out.string(QStringView(*logo));
         }
-        if (channel.group) {
+        if (const std::optional<QString>& group = channel.group()) {
             out.raw(",\"group\":");
-            out.string(QStringView(*channel.group));
+            out.string(QStringView(*group));
         }
         const auto startMs = std::chrono::duration_cast<std::chrono::milliseconds>(start).count();
         if (startMs > 0) {
@@ -156,7 +157,7 @@ std::optional<PopOutRequest> PopOutRequest::fromJson(QByteArrayView json)
     od::object object;
     if (parser.iterate(padded).get(document) || document.get_object().get(object)) return std::nullopt;
 
-    auto channel = std::make_shared<Channel>();
+    ChannelFields channel;
     PopOutRequest request;
     bool hasName = false;
     bool hasUrl = false;
@@ -169,12 +170,12 @@ std::optional<PopOutRequest> PopOutRequest::fromJson(QByteArrayView json)
         std::string_view text;
         if (key == "name") {
             hasName = !value.get_string().get(text);
-            channel->name = hasName ? utf8Text(text) : QString();
+            channel.name = hasName ? utf8Text(text) : QString();
         } else if (key == "url") {
             hasUrl = !value.get_string().get(text) && !text.empty();
-            channel->url = hasUrl ? utf8Text(text) : QString();
+            channel.url = hasUrl ? utf8Text(text) : QString();
         } else if (key == "headers") {
-            channel->headers.clear();
+            channel.headers.clear();
             od::object headers;
             if (value.get_object().get(headers)) continue;
             for (auto header : headers) {
@@ -184,12 +185,12 @@ std::optional<PopOutRequest> PopOutRequest::fromJson(QByteArrayView json)
                     return std::nullopt;
                 const std::optional<QString> headerValue = headerValueText(headerField.value());
                 if (!headerValue) return std::nullopt;
-                channel->headers.insert(utf8Text(name), *headerValue);
+                channel.headers.insert(utf8Text(name), *headerValue);
             }
         } else if (key == "logo") {
-            if (!optionalString(value, channel->logo)) return std::nullopt;
+            if (!optionalString(value, channel.logo)) return std::nullopt;
         } else if (key == "group") {
-            if (!optionalString(value, channel->group)) return std::nullopt;
+            if (!optionalString(value, channel.group)) return std::nullopt;
         } else if (key == "startMs") {
             request.start = startOf(value);
         } else if (key == "locale") {
@@ -197,7 +198,7 @@ std::optional<PopOutRequest> PopOutRequest::fromJson(QByteArrayView json)
         }
     }
     if (!hasName || !hasUrl) return std::nullopt;
-    request.item = std::move(channel);
+    request.item = Channel::create(channel);
     return request;
 }
 

@@ -133,7 +133,7 @@ QCoro::Task<void> ProcessPopOutLauncher::open(ChannelPtr item, std::chrono::micr
     const QStringList arguments{
         QLatin1StringView(PopOutRequest::requestArgument) + requestFile,
         QLatin1StringView(PopOutRequest::presenceArgument) + presenceFile,
-        QLatin1StringView(PopOutRequest::titleArgument) + item->name,
+        QLatin1StringView(PopOutRequest::titleArgument) + item->name(),
         QLatin1StringView(PopOutRequest::positionArgument) + position + u',' + position,
     };
 
@@ -156,7 +156,7 @@ QCoro::Task<void> ProcessPopOutLauncher::open(ChannelPtr item, std::chrono::micr
     }
 
     options_.later(requestLifetime, this, [requestFolder] { removeFolderQuietly(requestFolder); });
-    windows_.push_back(OpenWindow{number, item->url, presenceFile, options_.now(), false});
+    windows_.push_back(OpenWindow{number, item->url(), presenceFile, options_.now(), false});
     if (!disposed_) publishWindows();
     startPolling();
     track(process, number);

@@ -8,15 +8,15 @@ EpgGuidePtr guideFromChannelSchedules(const QList<ChannelPtr>& channels, EpgTime
 {
     EpgGuideBuilder builder;
     for (const ChannelPtr& channel : channels) {
-        const std::optional<ScheduledEvent> event = parseScheduledEvent(channel->name, now, zone);
+        const std::optional<ScheduledEvent> event = parseScheduledEvent(channel->nameView(), now, zone);
         if (!event || !(event->start < to) || !(event->end > from)) continue;
-        const QString id = QStringLiteral("evento:") + channel->url;
+        const QString id = QStringLiteral("evento:") + channel->url();
         const qsizetype known = builder.channelCount();
-        builder.setChannel(EpgChannel{id, {channel->name}, channel->logo});
+        builder.setChannel(EpgChannel{id, {channel->name()}, channel->logo()});
         const quint32 list = builder.listFor(id);
         if (builder.channelCount() == known) builder.clearList(list); // the same URL again
         builder.addProgramme(list, Programme{event->start, event->end, event->title, std::nullopt,
-                                             channel->group, std::nullopt, true});
+                                             channel->group(), std::nullopt, true});
     }
     if (builder.programmeCount() == 0) return EpgGuide::empty();
     return std::make_shared<const EpgGuide>(builder.build(false));

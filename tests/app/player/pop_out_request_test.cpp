@@ -12,14 +12,14 @@ namespace {
 
 ChannelPtr makeChannel()
 {
-    auto channel = std::make_shared<Channel>();
-    channel->name = QStringLiteral("Canal \"Uno\" ñ");
-    channel->url = QStringLiteral("http://host/live/user/pass/1.ts");
-    channel->logo = QStringLiteral("http://host/logo.png");
-    channel->group = QStringLiteral("Noticias");
-    channel->headers.insert(QStringLiteral("User-Agent"), QStringLiteral("VLC/3"));
-    channel->headers.insert(QStringLiteral("Referer"), QStringLiteral("http://ref/"));
-    return channel;
+    ChannelFields channel;
+    channel.name = QStringLiteral("Canal \"Uno\" ñ");
+    channel.url = QStringLiteral("http://host/live/user/pass/1.ts");
+    channel.logo = QStringLiteral("http://host/logo.png");
+    channel.group = QStringLiteral("Noticias");
+    channel.headers.insert(QStringLiteral("User-Agent"), QStringLiteral("VLC/3"));
+    channel.headers.insert(QStringLiteral("Referer"), QStringLiteral("http://ref/"));
+    return Channel::create(channel);
 }
 
 // A folder of ours in the system's temporary folder, holding a request file.
@@ -46,17 +46,18 @@ TEST(PopOutRequest, WritesTheKeysInOrderAndReadsThemBack)
 
     const auto back = PopOutRequest::fromJson(request.toJson());
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->item->name, request.item->name);
-    EXPECT_EQ(back->item->url, request.item->url);
-    EXPECT_EQ(back->item->logo, request.item->logo);
-    EXPECT_EQ(back->item->group, request.item->group);
-    EXPECT_EQ(back->item->headers, request.item->headers);
-    EXPECT_FALSE(back->item->tvgId);
+    EXPECT_EQ(back->item->name(), request.item->name());
+    EXPECT_EQ(back->item->url(), request.item->url());
+    EXPECT_EQ(back->item->logo(), request.item->logo());
+    EXPECT_EQ(back->item->group(), request.item->group());
+    EXPECT_EQ(back->item->headers(), request.item->headers());
+    EXPECT_FALSE(back->item->tvgId());
     EXPECT_EQ(back->start, 1999ms);
     EXPECT_EQ(back->locale, (AppLocale{"pt", "", ""}));
 
-    auto bare = std::make_shared<Channel>();
-    bare->url = QStringLiteral("u");
+    ChannelFields bareFields;
+    bareFields.url = QStringLiteral("u");
+    const ChannelPtr bare = Channel::create(bareFields);
     const PopOutRequest bareRequest{bare, 0us, std::nullopt};
     EXPECT_EQ(bareRequest.toJson(), QByteArray(R"({"name":"","url":"u","headers":{}})"));
 }
@@ -109,7 +110,7 @@ TEST(PopOutRequest, HeaderValuesBecomeText)
     const auto request = PopOutRequest::fromJson(
         R"({"name":"a","url":"u","headers":{"A":7,"B":true,"C":"x","D":null,"E":[1,"2"]}})");
     ASSERT_TRUE(request);
-    const auto& headers = request->item->headers;
+    const auto& headers = request->item->headers();
     EXPECT_EQ(headers.value("A"), "7");
     EXPECT_EQ(headers.value("B"), "true");
     EXPECT_EQ(headers.value("C"), "x");
@@ -118,7 +119,7 @@ TEST(PopOutRequest, HeaderValuesBecomeText)
 
     const auto noHeaders = PopOutRequest::fromJson(R"({"name":"a","url":"u","headers":"x"})");
     ASSERT_TRUE(noHeaders);
-    EXPECT_TRUE(noHeaders->item->headers.isEmpty());
+    EXPECT_TRUE(noHeaders->item->headers().isEmpty());
 }
 
 TEST(PopOutRequest, FromArgsDeletesOnlyOurFolder)

@@ -17,10 +17,10 @@ namespace {
 
 ChannelPtr channel(const QString& url, const QString& name = QStringLiteral("Canal"))
 {
-    auto item = std::make_shared<Channel>();
-    item->name = name;
-    item->url = url;
-    return item;
+    ChannelFields item;
+    item.name = name;
+    item.url = url;
+    return Channel::create(item);
 }
 
 QString argumentValue(const QStringList& arguments, const QString& prefix)
@@ -172,7 +172,7 @@ TEST_F(ProcessPopOutLauncherTest, StartsItsOwnProgramWithTheRequestAndAPlace)
     EXPECT_EQ(QFile::permissions(launcher->presenceFolder()) & 0x0777, 0x0700);
     const auto request = PopOutRequest::fromArgs(first);
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->item->url, "http://h/0.ts");
+    EXPECT_EQ(request->item->url(), "http://h/0.ts");
     EXPECT_EQ(request->start, 1500ms);
     EXPECT_EQ(request->locale, (AppLocale{"de", "", ""}));
     EXPECT_FALSE(requestFolder.exists());

@@ -26,11 +26,11 @@ TEST(EpgFilter, PacksAndUnpacks)
 TEST(EpgFilter, PacksAPlaylistsEntries)
 {
     const auto entry = [](QString name, std::optional<QString> id, std::optional<QString> tvgName) {
-        auto c = std::make_shared<Channel>();
-        c->name = std::move(name);
-        c->tvgId = std::move(id);
-        c->tvgName = std::move(tvgName);
-        return ChannelPtr(c);
+        ChannelFields c;
+        c.name = std::move(name);
+        c.tvgId = std::move(id);
+        c.tvgName = std::move(tvgName);
+        return Channel::create(c);
     };
     const PackedEpgFilter packed =
         packedEpgFilterFor({entry("BBC One HD", "BBC1.uk", "BBC One"), entry("Первый", {}, {}),

@@ -17,12 +17,12 @@ EpgTime utc(const char* text)
 
 ChannelPtr channel(const QString& name, const QString& url, std::optional<QString> group = std::nullopt)
 {
-    auto item = std::make_shared<Channel>();
-    item->name = name;
-    item->url = url;
-    item->group = std::move(group);
-    item->logo = QStringLiteral("http://logo/") + url;
-    return item;
+    ChannelFields item;
+    item.name = name;
+    item.url = url;
+    item.group = std::move(group);
+    item.logo = QStringLiteral("http://logo/") + url;
+    return Channel::create(item);
 }
 
 } // namespace

@@ -151,9 +151,9 @@ TEST(PlaylistBinaryReader, TextsKeepALeadingByteOrderMark)
     for (const QByteArray& file : {writeV4(playlist), writeV3(playlist)}) {
         const PlaylistPtr read = readBytes(file);
         ASSERT_TRUE(read);
-        EXPECT_EQ(read->channels()[0]->name, name);
-        EXPECT_EQ(read->channels()[0]->url, QStringLiteral("\uFEFFu"));
-        EXPECT_EQ(read->channels()[0]->group, group);
+        EXPECT_EQ(read->channels()[0]->name(), name);
+        EXPECT_EQ(read->channels()[0]->url(), QStringLiteral("\uFEFFu"));
+        EXPECT_EQ(read->channels()[0]->group(), group);
     }
 }
 
