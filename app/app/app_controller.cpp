@@ -787,7 +787,7 @@ QCoro::Task<std::optional<XtreamApi>> AppController::xtreamApiFor(PlaylistSource
     // A list without panel links is read to its end: on a worker, as it may be long.
     QCoro::Task<std::optional<XtreamApi>> scanning = runOffThread([playlist]() -> std::optional<XtreamApi> {
         for (const ChannelPtr& entry : playlist->channels())
-            if (std::optional<XtreamApi> api = XtreamApi::fromStreamUrl(entry->url)) return api;
+            if (std::optional<XtreamApi> api = XtreamApi::fromStreamUrl(entry->url())) return api;
         return std::nullopt;
     });
     co_return co_await std::move(scanning);
