@@ -15,6 +15,7 @@
 #include <typeinfo>
 
 #include "app/app/channel_organizer.h"
+#include "app/app/guide_inputs.h"
 #include "app/app/lite_mode_store.h"
 #include "app/app/message_functions.h"
 #include "app/app/organizer_profile_cache.h"
@@ -25,7 +26,9 @@
 #include "app/loading/xtream_categories_cache.h"
 #include "app/stores/memory_store.h"
 #include "core/epg/epg_cache.h"
+#include "core/epg/epg_load_exception.h"
 #include "core/epg/epg_loader.h"
+#include "core/epg/epg_snapshot.h"
 #include "core/epg/reminder_store.h"
 #include "core/lists/recategorize.h"
 #include "core/snapshots/playlist_cache_key.h"
@@ -1013,10 +1016,136 @@ QCoro::Task<void> AppController::reloadEpg()
     co_await std::move(loading);
 }
 
+QCoro::Task<std::optional<EpgSnapshot>> AppController::readCachedGuide(std::shared_ptr<EpgCache> cache,
+                                                                       QString sourceId, QStringList urlTexts,
+                                                                       QDateTime now)
+{
+    std::optional<EpgSnapshot> snapshot;
+    try {
+        QCoro::Task<std::optional<EpgSnapshot>> reading = cache->read(sourceId);
+        snapshot = co_await std::move(reading);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (!snapshot) co_return std::nullopt;
+    if (snapshot->matches(urlTexts) && snapshot->isUsableAt(now)) co_return snapshot;
+    // Saved for other links, or nothing left to show: it only takes room.
+    detach(cache->remove(sourceId), QStringLiteral("No se pudo borrar la guía guardada"), cache);
+    co_return std::nullopt;
+}
+
 QCoro::Task<void> AppController::loadEpg(bool force)
 {
-    Q_UNUSED(force);
-    co_return;
+    if (!m_selected || !m_playlist) co_return;
+    const Self self(this);
+    const quint64 e = ++m_guideGeneration;
+    const auto current = [self, e] { return self && self->m_guideGeneration == e; };
+    const QDateTime now = this->now();
+    const PlaylistSourcePtr source = m_selected;
+    const PlaylistPtr playlist = m_playlist;
+    const bool lite = m_lite;
+    const std::shared_ptr<EpgLoader> loader = m_epgLoader;
+    const std::shared_ptr<EpgCache> cache = m_epgCache;
+    const GuideWindow window = guideWindowAt(now, lite);
+
+    // The names are read on a worker over the immutable playlist and published at once.
+    QCoro::Task<EpgGuidePtr> naming =
+        runOffThread([playlist, window] { return guideFromChannelNames(*playlist, window); });
+    const EpgGuidePtr names = co_await std::move(naming);
+    if (!current()) co_return;
+    const bool haveNames = names && !names->isEmpty();
+
+    const QList<QUrl> uris = source->guideUris(*playlist);
+    if (uris.isEmpty()) {
+        m_guide = haveNames ? names : nullptr;
+        m_guideDerived = haveNames;
+        m_epgRefreshing = false;
+        m_epgPhase = haveNames ? EpgPhase::ready : EpgPhase::unavailable;
+        notify();
+        co_return;
+    }
+    QStringList urlTexts;
+    for (const QUrl& uri : uris)
+        urlTexts.append(uri.toString());
+
+    bool keep = false;
+    if (!force) {
+        QCoro::Task<std::optional<EpgSnapshot>> reading = readCachedGuide(cache, source->id(), urlTexts, now);
+        const std::optional<EpgSnapshot> cached = co_await std::move(reading);
+        if (!current()) co_return;
+        if (cached) {
+            QCoro::Task<EpgGuidePtr> merging = mergeGuides(cached->guide(), haveNames ? names : nullptr);
+            EpgGuidePtr shown = co_await std::move(merging);
+            if (!current()) co_return;
+            m_guide = std::move(shown);
+            m_guideDerived = false;
+            m_epgPhase = EpgPhase::ready;
+            // A fetch time after now (the clock went back) counts as old.
+            const auto age = cached->age(now);
+            if (age >= std::chrono::milliseconds::zero() && age < std::chrono::seconds(guideFreshSeconds)) {
+                m_epgRefreshing = false;
+                notify();
+                co_return;
+            }
+            keep = true;
+        }
+    }
+    if (!keep) keep = m_guide && m_epgPhase == EpgPhase::ready;
+    if (!keep) {
+        m_guide.reset();
+        m_guideDerived = false;
+        m_epgPhase = EpgPhase::loading;
+    }
+    m_epgRefreshing = keep;
+    notify();
+
+    QCoro::Task<PackedEpgFilter> filtering =
+        runOffThread([playlist, window, lite] { return guideDownloadFilter(*playlist, window, lite); });
+    PackedEpgFilter filter = co_await std::move(filtering);
+    if (!current()) co_return;
+
+    // Any failure ends as the loader's own do: the phase never stays `loading`.
+    EpgGuidePtr downloaded;
+    bool failed = false;
+    try {
+        QCoro::Task<EpgGuidePtr> loading = loader->loadPacked(uris, std::move(filter));
+        downloaded = co_await std::move(loading);
+        if (!downloaded) downloaded = EpgGuide::empty();
+    } catch (const EpgLoadException&) {
+        failed = true;
+    } catch (...) {
+        consoleLine(QStringLiteral("No se pudo cargar la guía: ") + describe(std::current_exception()));
+        failed = true;
+    }
+    if (!current()) co_return;
+
+    if (!failed) {
+        QCoro::Task<EpgGuidePtr> merging = mergeGuides(downloaded, haveNames ? names : nullptr);
+        EpgGuidePtr shown = co_await std::move(merging);
+        if (!current()) co_return;
+        const bool empty = !shown || shown->isEmpty();
+        m_guide = empty ? nullptr : shown;
+        m_guideDerived = downloaded->isEmpty() && haveNames;
+        m_epgPhase = empty ? EpgPhase::unavailable : EpgPhase::ready;
+        if (!downloaded->isEmpty()) {
+            // The names' events are never cached: they are read again from the playlist.
+            detach(cache->write(source->id(), EpgSnapshot(downloaded, now.toUTC(), urlTexts)),
+                   QStringLiteral("No se pudo guardar la guía"), cache);
+        }
+    } else if (!keep) {
+        const auto link = std::dynamic_pointer_cast<const M3uUrlSource>(source);
+        m_epgPhase = link && link->usesPanelGuide(*playlist) ? EpgPhase::unavailable : EpgPhase::error;
+    }
+    m_epgRefreshing = false;
+    notify();
+}
+
+QCoro::Task<EpgGuidePtr> AppController::mergeGuides(EpgGuidePtr first, EpgGuidePtr second)
+{
+    if (!second) co_return first;
+    if (!first) co_return second;
+    QCoro::Task<EpgGuidePtr> merging = runOffThread([first, second] { return first->merge(*second); });
+    co_return co_await std::move(merging);
 }
 
 QCoro::Task<std::optional<XtreamCategories>> AppController::cachedCategories(XtreamApi api)
@@ -1049,11 +1178,67 @@ void AppController::startRefreshCategories(quint64 g, XtreamApi api, PlaylistPtr
 QCoro::Task<void> AppController::refreshCategories(quint64 g, XtreamApi api, PlaylistPtr playlist,
                                                    std::optional<QString> snapshotPath)
 {
-    Q_UNUSED(g);
-    Q_UNUSED(api);
-    Q_UNUSED(playlist);
-    Q_UNUSED(snapshotPath);
-    co_return;
+    const Self self(this);
+    const std::shared_ptr<HttpXtreamCategoriesLoader> loader = m_categoriesLoader;
+    const std::shared_ptr<XtreamCategoriesCache> cache = m_categoriesCache;
+    const QDateTime nowUtc = now().toUTC();
+    const QString hostKey = api.hostKey();
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+
+    XtreamLoadOutcome outcome;
+    try {
+        const auto* fileCache = dynamic_cast<const FileXtreamCategoriesCache*>(cache.get());
+        if (fileCache && snapshotPath) {
+            // One job on the worker: fetch, cache file and snapshot rewrite.
+            XtreamFollowUp followUp;
+            followUp.snapshotPath = *snapshotPath;
+            followUp.expectedCount = playlist->channels().size();
+            followUp.epgUrls = playlist->epgUrls();
+            followUp.attributes = playlist->attributes();
+            followUp.categoryOrder = playlist->categoryOrder();
+            followUp.omitted = playlist->omitted();
+            followUp.cachePath = fileCache->pathFor(hostKey);
+            followUp.savedAt = nowUtc;
+            QCoro::Task<XtreamLoadOutcome> loading = loader->loadAndApply(api, followUp);
+            outcome = co_await std::move(loading);
+        } else {
+            QCoro::Task<XtreamCategories> loading = loader->load(api);
+            outcome.categories = co_await std::move(loading);
+        }
+    } catch (...) {
+        consoleLine(QStringLiteral("Xtream: no se pudieron pedir las categorías: ") +
+                    describe(std::current_exception()));
+        co_return;
+    }
+    consoleLine(QStringLiteral("Xtream: categorías recibidas en %1 ms").arg(stopwatch.elapsed()));
+    if (!self || !isCurrentList(g) || !m_playlist) co_return;
+
+    PlaylistPtr regrouped;
+    try {
+        if (outcome.snapshotRewritten) {
+            QCoro::Task<PlaylistPtr> reading = readPlaylistSnapshot(*snapshotPath);
+            regrouped = co_await std::move(reading);
+            if (!regrouped) throw std::logic_error(cannotReadCopy.toStdString());
+        } else {
+            QCoro::Task<PlaylistPtr> regrouping =
+                recategorizeInBackground(playlist, outcome.categories, snapshotPath);
+            regrouped = co_await std::move(regrouping);
+        }
+    } catch (...) {
+        consoleLine(QStringLiteral("Xtream: no se pudo repartir la lista: ") +
+                    describe(std::current_exception()));
+        co_return;
+    }
+    consoleLine(QStringLiteral("Xtream: lista repartida con las categorías del panel a los %1 ms")
+                    .arg(stopwatch.elapsed()));
+    if (!self || !isCurrentList(g) || !m_playlist) co_return;
+    m_playlist = regrouped;
+    m_categories = outcome.categories;
+    notify();
+    if (!outcome.cacheWritten)
+        detach(cache->write(hostKey, outcome.categories, nowUtc),
+               QStringLiteral("Xtream: no se guardaron las categorías"), cache);
 }
 
 QCoro::Task<PlaylistPtr> AppController::recategorizeInBackground(PlaylistPtr playlist,

@@ -24,6 +24,7 @@
 #include "core/device/lite_mode_setting.h"
 #include "core/epg/epg_filter.h"
 #include "core/epg/epg_guide.h"
+#include "core/epg/epg_snapshot.h"
 #include "core/lists/xtream_categories.h"
 #include "core/models/playlist.h"
 #include "core/snapshots/playlist_snapshot_cache.h"
@@ -268,6 +269,12 @@ private:
     void resetEpg();
     void startLoadEpg(bool force = false);
     QCoro::Task<void> loadEpg(bool force);
+    // The cached guide of the source when it was saved for these links and still has a
+    // programme to come; any other one is deleted.
+    static QCoro::Task<std::optional<EpgSnapshot>>
+    readCachedGuide(std::shared_ptr<EpgCache> cache, QString sourceId, QStringList urlTexts, QDateTime now);
+    // `first` merged with `second` on a worker (either may be null).
+    static QCoro::Task<EpgGuidePtr> mergeGuides(EpgGuidePtr first, EpgGuidePtr second);
     QCoro::Task<std::optional<XtreamCategories>> cachedCategories(XtreamApi api);
     void startRefreshCategories(quint64 g, XtreamApi api, PlaylistPtr playlist,
                                 std::optional<QString> snapshotPath);

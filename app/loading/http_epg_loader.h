@@ -53,7 +53,7 @@ public:
     HttpEpgLoader& operator=(const HttpEpgLoader&) = delete;
 
     QCoro::Task<EpgGuidePtr> load(QList<QUrl> uris, EpgFilter filter) override;
-    QCoro::Task<EpgGuidePtr> loadPacked(QList<QUrl> uris, PackedEpgFilter filter);
+    QCoro::Task<EpgGuidePtr> loadPacked(QList<QUrl> uris, PackedEpgFilter filter) override;
 
     // Ends every load running now: each fails with EpgLoadCancelled at once.
     void cancel();

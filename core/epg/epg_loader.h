@@ -13,6 +13,13 @@ class EpgLoader {
 public:
     virtual ~EpgLoader() = default;
     virtual QCoro::Task<EpgGuidePtr> load(QList<QUrl> uris, EpgFilter filter) = 0;
+    // The same with the filter as a worker packs it from a large playlist, so no set of
+    // hundreds of thousands of names is built on the UI thread; a loader that reads the packed
+    // form overrides this.
+    virtual QCoro::Task<EpgGuidePtr> loadPacked(QList<QUrl> uris, PackedEpgFilter filter)
+    {
+        return load(std::move(uris), EpgFilter::unpack(filter));
+    }
 };
 
 // Stands in while the program has no guide download: every load finds an empty guide, which
@@ -20,4 +27,8 @@ public:
 class NoEpgLoader final : public EpgLoader {
 public:
     QCoro::Task<EpgGuidePtr> load(QList<QUrl>, EpgFilter) override { co_return EpgGuide::empty(); }
+    QCoro::Task<EpgGuidePtr> loadPacked(QList<QUrl>, PackedEpgFilter) override
+    {
+        co_return EpgGuide::empty();
+    }
 };

@@ -23,9 +23,10 @@
 #include "tests/support/temp_dir.h"
 
 // An M3U text of `entries` live channels named "<prefix> <n>", with optional header attributes.
+// The stream links have no panel's shape unless a test gives one.
 inline QByteArray channelList(int entries, const QByteArray& prefix = "Channel",
                               const QByteArray& header = {},
-                              const QByteArray& streamBase = "http://example.test/live/u/p/")
+                              const QByteArray& streamBase = "http://127.0.0.1:9/ch/")
 {
     QByteArray text = "#EXTM3U" + (header.isEmpty() ? QByteArray() : " " + header) + "\n";
     for (int i = 0; i < entries; ++i) {
@@ -98,6 +99,9 @@ protected:
         s.epgLoader = epgLoader;
         s.epgCache = epgCache;
         s.categoriesCache = std::make_shared<FileXtreamCategoriesCache>(path(QStringLiteral("categories")));
+        s.categoriesLoader = std::make_shared<HttpXtreamCategoriesLoader>(
+            XtreamFetchLimits{std::chrono::milliseconds(1000), std::chrono::milliseconds(2000),
+                              std::chrono::milliseconds(1000), std::chrono::milliseconds(10)});
         s.clock = [this] { return clock; };
         return s;
     }
