@@ -39,11 +39,11 @@ const PlaylistPtr& generatedPlaylist()
         QList<ChannelPtr> channels = generateChannels(PlaylistGeneratorOptions{.entries = kEntries});
         int live = 0;
         for (ChannelPtr& channel : channels) {
-            if (contentKindOfUrl(channel->url) != ContentKind::live) continue;
+            if (contentKindOfUrl(channel->url()) != ContentKind::live) continue;
             if (live % 100 == 0)
                 channel = channel->withNameAndGroup(events[(live / 100) % events.size()] +
-                                                        QStringLiteral(" ") + channel->name,
-                                                    channel->group);
+                                                        QStringLiteral(" ") + channel->name(),
+                                                    channel->group());
             ++live;
         }
         auto built = std::make_shared<const Playlist>(std::move(channels));

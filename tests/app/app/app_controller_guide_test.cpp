@@ -359,7 +359,7 @@ protected:
     {
         QStringList names;
         for (const ChannelPtr& entry : controller->playlist()->channels())
-            names.append(entry->group.value_or("-"));
+            names.append(entry->group().value_or("-"));
         return names;
     }
 };
