@@ -23,9 +23,3 @@ void configureApplication(QGuiApplication& app)
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_MATERIAL_THEME"))
         qputenv("QT_QUICK_CONTROLS_MATERIAL_THEME", "Dark");
 }
-
-bool loadMainWindow(QQmlApplicationEngine& engine)
-{
-    engine.load(QUrl(QStringLiteral("qrc:/Vexilo/Main.qml")));
-    return !engine.rootObjects().isEmpty();
-}

@@ -1,7 +1,6 @@
 #pragma once
 
 class QGuiApplication;
-class QQmlApplicationEngine;
 
 // The OpenGL scene graph is what the video surface renders into; it must be chosen before
 // any window exists. Skipped when the software backend is requested (headless runs).
@@ -9,6 +8,3 @@ void prepareGraphicsApi();
 
 // Names, style and theme shared by every window of the process.
 void configureApplication(QGuiApplication& app);
-
-// Loads the main window into the engine; false when the root item could not be created.
-bool loadMainWindow(QQmlApplicationEngine& engine);

@@ -1,19 +1,18 @@
-// Program entry: sets up the toolkit and the media engine's requirements, then shows the
-// main window.
+// Program entry: sets up the toolkit and the media engine's requirements, decides the process's
+// role, builds the main window's services once and shows the root view.
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
-#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <clocale>
 
 #include "app/l10n/app_l10n_context.h"
-#include "app/platform/qt_window_shell.h"
-#include "app/window/window_manager_frame.h"
+#include "app/main/app_bootstrap.h"
+#include "app/main/app_services.h"
+#include "app/main/gallery_mode.h"
+#include "app/main/main_window_program.h"
+#include "app/main/process_role.h"
 #include "core/util/console_log.h"
-#include "app_bootstrap.h"
-#include "gallery_mode.h"
 
 Q_IMPORT_QML_PLUGIN(VexiloPlugin)
 
@@ -27,6 +26,14 @@ int main(int argc, char* argv[])
     configureApplication(app);
     app.setApplicationVersion(QStringLiteral(VEXILO_VERSION_TEXT));
 
+    // A pop-out window shows one stream in a process of its own. This build has no pop-out
+    // window yet: the request is left untouched and the process ends, rather than opening a
+    // second main window on the same data.
+    if (processRoleOf(app.arguments()) == ProcessRole::popOut) {
+        consoleLine(QStringLiteral("No se pudo abrir la ventana emergente: esta versión no la tiene"));
+        return 2;
+    }
+
     QQmlApplicationEngine engine;
     AppL10nContext l10n(engine);
     const GalleryOptions gallery = parseGalleryOptions(app.arguments());
@@ -34,23 +41,10 @@ int main(int argc, char* argv[])
         if (!startGallery(engine, gallery)) return 1;
         return app.exec();
     }
-    if (!loadMainWindow(engine)) return 1;
 
-    // The program draws its own title bar; when the window manager will not let it, the
-    // system's frame stays and the window shows as it is.
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-    std::unique_ptr<QtWindowShell> shell;
-    std::unique_ptr<WindowManagerFrame> frame;
-    try {
-        if (!window) throw std::runtime_error("no window");
-        shell = std::make_unique<QtWindowShell>(window);
-        frame = WindowManagerFrame::create(*shell, window->title());
-        setWindowFrame(frame.get());
-    } catch (const std::exception& error) {
-        consoleLine(QStringLiteral("No se pudo quitar la barra del sistema: ") + QString::fromUtf8(error.what()));
-        if (window) window->show();
-    }
+    MainWindowProgram program(engine, l10n);
+    program.start();
     const int status = app.exec();
-    setWindowFrame(nullptr);
+    program.finish();
     return status;
 }

@@ -1,0 +1,142 @@
+#include "app/main/app_services.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+
+#include "app/app/app_version_text.h"
+#include "app/app/bundled_licenses.h"
+#include "app/app/channel_organizer.h"
+#include "app/app/download_controller.h"
+#include "app/app/forced_update_controller.h"
+#include "app/app/library_controller.h"
+#include "app/app/lite_mode_startup.h"
+#include "app/app/media_info_controller.h"
+#include "app/app/motion_policy.h"
+#include "app/app/parental_controller.h"
+#include "app/app/update_controller.h"
+#include "app/app/update_settings.h"
+#include "app/diagnostics/diagnostic_log.h"
+#include "app/loading/http_epg_loader.h"
+#include "app/loading/http_xtream_categories_loader.h"
+#include "app/main/cache_factories.h"
+#include "app/platform/data_protection.h"
+#include "app/platform/device_capabilities.h"
+#include "app/platform/platform_folders.h"
+#include "app/platform/reveal_in_folder.h"
+#include "app/player/player_preferences.h"
+#include "app/stores/app_data.h"
+#include "app/stores/save_tracking_store.h"
+#include "app/stores/secure_key_value_store.h"
+#include "app/tv/television_scope.h"
+#include "core/downloads/conversion_engine.h"
+#include "core/downloads/engine_platform_key.h"
+#include "core/update/app_version.h"
+#include "core/update/update_public_keys.h"
+
+AppServices::AppServices() = default;
+AppServices::~AppServices() = default;
+
+bool AppServices::hasStoredSources() const
+{
+    const std::optional<QString> text = store ? store->getString(QStringLiteral("sources")) : std::nullopt;
+    if (!text) return false;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
+    return document.isArray() && !document.array().isEmpty();
+}
+
+namespace {
+
+UpdateSettings updateSettings(const QString& cacheDirectory)
+{
+    UpdateSettings settings;
+    settings.cacheFolder = CacheFactories::subFolder(cacheDirectory, QStringLiteral("updates"));
+    settings.destinationFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    settings.reveal = [](const QString& path) {
+        // Shown without waiting: the file manager answers when it likes.
+        QCoro::Task<bool> revealing = revealInFolder(path);
+        Q_UNUSED(revealing);
+    };
+    return settings;
+}
+
+QString converterDownloadPath()
+{
+    const QUrl origin = makerServiceOrigin();
+    if (!origin.isValid()) return {};
+    return origin.resolved(QUrl(QStringLiteral("/download/"))).toString();
+}
+
+} // namespace
+
+QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options)
+{
+    const PlatformFolders& folders = options.folders ? *options.folders : systemFolders();
+    const DeviceCapabilities& device = options.device ? *options.device : systemDeviceCapabilities();
+    auto services = std::make_unique<AppServices>();
+
+    // The data folder and the plain store.
+    QCoro::Task<AppData> opening = AppData::open(folders);
+    AppData data = co_await std::move(opening);
+    services->dataDirectory = data.directory;
+    services->supportDirectory = data.supportDirectory;
+
+    // The diagnostic log, with "?" for a version that cannot be read.
+    diagnosticLog = DiagnosticLog::open(data.directory, loadVersionLabel().value_or(QString()));
+
+    // The licence page's notices of the media engine and the converter.
+    if (LicenseRegistry::instance().collectorCount() == 0) registerBundledLicenses();
+
+    // Every later component gets the store that keeps the protected keys in the secrets file.
+    QCoro::Task<std::shared_ptr<KeyValueStore>> protecting = openAppStore(
+        data.store, data.directory, options.protection ? options.protection : systemDataProtection());
+    services->store = std::make_shared<SaveTrackingStore>(co_await std::move(protecting));
+    const std::shared_ptr<KeyValueStore> store = services->store;
+
+    QCoro::Task<void> organizerDefault = ChannelOrganizer::applyInstallDefault(*store);
+    co_await std::move(organizerDefault);
+
+    services->cacheDirectory = appCacheDirectory(folders);
+    services->updates = std::make_shared<UpdateController>(store, AppVersion::tryParse(loadVersionCode()),
+                                                           updateSettings(services->cacheDirectory));
+
+    // The television flag, then lite mode (image limits, memory-pressure guard) and the motion
+    // policy of the welcome animation.
+    services->television = TelevisionScope::detectTelevision();
+    TelevisionScope::instance()->setActive(services->television);
+    services->lite = startLiteMode(*store, services->television, device);
+    services->motion =
+        startMotionPolicy(store, loadVersionCode().value_or(QString()), services->lite, device);
+    services->clock = options.clock ? options.clock : appClock();
+
+    // Loaders and caches.
+    HttpPlaylistLoader::Options loaderOptions;
+    loaderOptions.probeHost = makerServiceOrigin().host();
+    loaderOptions.onlineProbe = options.onlineProbe;
+    services->playlistLoader = std::make_shared<HttpPlaylistLoader>(std::move(loaderOptions));
+    services->snapshots = CacheFactories::playlistSnapshots(services->cacheDirectory);
+    services->epgLoader = std::make_shared<HttpEpgLoader>(EpgFetchLimits{});
+    services->epgCache = CacheFactories::epgCache(services->cacheDirectory);
+    services->categoriesLoader = std::make_shared<HttpXtreamCategoriesLoader>(XtreamFetchLimits{});
+    services->categoriesCache = CacheFactories::categoriesCache(services->cacheDirectory);
+    services->homeViewChoiceAllowed = !services->television && !services->lite;
+    services->organizerProfiles = CacheFactories::organizerProfiles(services->cacheDirectory);
+    services->organizer = std::make_shared<ChannelOrganizer>(store, services->organizerProfiles);
+
+    // The controllers the screens take.
+    services->library = std::make_unique<LibraryController>(store);
+    services->versionLabel = loadVersionLabel().value_or(QString());
+    services->preferences = std::make_unique<PlayerPreferences>(store);
+    services->conversion =
+        std::make_shared<ConversionEngine>(QDir(data.supportDirectory).filePath(QStringLiteral("engine")),
+                                           updatePublicKeys(), enginePlatformKey(), converterDownloadPath());
+    services->downloads = std::make_unique<DownloadController>(
+        QDir(data.supportDirectory).filePath(QStringLiteral("downloads")), services->conversion, store);
+    services->parental = std::make_unique<ParentalController>(store);
+    services->mediaInfo = std::make_unique<MediaInfoController>(
+        std::make_shared<HttpMediaInfoLoader>(), CacheFactories::mediaInfoCache(services->cacheDirectory));
+    services->forcedUpdate = std::make_unique<ForcedUpdateController>(
+        store, AppVersion::tryParse(loadVersionCode()), updateSettings(services->cacheDirectory));
+    co_return services;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/app/app_clock.h"
+#include "app/loading/http_playlist_loader.h"
+
+class ChannelOrganizer;
+class ConversionEngine;
+class DataProtection;
+class DeviceCapabilities;
+class DownloadController;
+class EpgCache;
+class ForcedUpdateController;
+class HttpEpgLoader;
+class HttpXtreamCategoriesLoader;
+class KeyValueStore;
+class LibraryController;
+class MediaInfoController;
+class MotionPolicy;
+class OrganizerProfileCache;
+class ParentalController;
+class PlatformFolders;
+class PlayerPreferences;
+class PlaylistSnapshotCache;
+class SaveTrackingStore;
+class UpdateController;
+class XtreamCategoriesCache;
+
+// What the start-up takes from its caller; the defaults are the running system. Tests give
+// their own folders, key store and network probe.
+struct StartupOptions {
+    const PlatformFolders* folders = nullptr;
+    std::shared_ptr<DataProtection> protection;
+    const DeviceCapabilities* device = nullptr;
+    // Replaces the playlist loader's online probe (tests never touch the network).
+    HttpPlaylistLoader::OnlineProbe onlineProbe;
+    AppClock clock;
+};
+
+// Every long-lived service of the main window, built once by the program entry in a fixed
+// order and owned here for the life of the process. Screens receive them from the root view.
+// A new service is one more member and one more line in openAppServices.
+struct AppServices {
+    AppServices();
+    ~AppServices();
+    AppServices(const AppServices&) = delete;
+    AppServices& operator=(const AppServices&) = delete;
+
+    QString dataDirectory;
+    QString supportDirectory;
+    // The platform's cache folder; empty when there is none.
+    QString cacheDirectory;
+    // The store every component receives (protected keys in the secrets file); closing the
+    // window waits for its pending writes.
+    std::shared_ptr<SaveTrackingStore> store;
+
+    bool television = false;
+    bool lite = false;
+    bool homeViewChoiceAllowed = true;
+    MotionPolicy* motion = nullptr;
+    AppClock clock;
+    // The title bar's label ("v1.4.0 (12)"); empty when the version cannot be read.
+    QString versionLabel;
+
+    std::shared_ptr<UpdateController> updates;
+    std::shared_ptr<HttpPlaylistLoader> playlistLoader;
+    std::shared_ptr<PlaylistSnapshotCache> snapshots;
+    std::shared_ptr<HttpEpgLoader> epgLoader;
+    std::shared_ptr<EpgCache> epgCache;
+    std::shared_ptr<HttpXtreamCategoriesLoader> categoriesLoader;
+    std::shared_ptr<XtreamCategoriesCache> categoriesCache;
+    std::shared_ptr<OrganizerProfileCache> organizerProfiles;
+    std::shared_ptr<ChannelOrganizer> organizer;
+    std::unique_ptr<LibraryController> library;
+    std::unique_ptr<PlayerPreferences> preferences;
+    std::shared_ptr<ConversionEngine> conversion;
+    std::unique_ptr<DownloadController> downloads;
+    std::unique_ptr<ParentalController> parental;
+    std::unique_ptr<MediaInfoController> mediaInfo;
+    std::unique_ptr<ForcedUpdateController> forcedUpdate;
+
+    // The stored list of playlist sources holds at least one entry.
+    bool hasStoredSources() const;
+};
+
+// The main window's start-up up to the root view, each step awaited before the next: the data
+// folder and stores, the diagnostic log, the licence notices, the organizer's install default,
+// the update controller, the television flag, lite mode, the motion policy, the loaders and
+// caches, the application controller, and the controllers the screens take. The window frame
+// is set up when the root view makes the window. Never fails: every step with a fallback takes
+// it.
+QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options = {});

@@ -1,0 +1,46 @@
+#include "app/main/main_window_program.h"
+
+#include <QCoreApplication>
+
+#include "app/stores/save_tracking_store.h"
+#include "core/util/console_log.h"
+
+MainWindowProgram::MainWindowProgram(QQmlApplicationEngine& engine, AppL10nContext& l10n,
+                                     StartupOptions options)
+    : engine_(engine), l10n_(l10n), options_(std::move(options))
+{
+}
+
+MainWindowProgram::~MainWindowProgram()
+{
+    // The window goes before the services its screens use.
+    rootView_.reset();
+}
+
+void MainWindowProgram::start()
+{
+    running_ = std::make_unique<QCoro::Task<bool>>(run());
+}
+
+QCoro::Task<bool> MainWindowProgram::run()
+{
+    try {
+        QCoro::Task<std::unique_ptr<AppServices>> opening = openAppServices(options_);
+        services_ = co_await std::move(opening);
+        rootView_ = std::make_unique<RootView>(engine_, l10n_, *services_);
+        if (rootView_->show()) co_return true;
+        consoleLine(QStringLiteral("No se pudo crear la ventana principal"));
+    } catch (const std::exception& error) {
+        consoleLine(QStringLiteral("No se pudo iniciar la ventana principal: ") +
+                    QString::fromUtf8(error.what()));
+    }
+    QCoreApplication::exit(1);
+    co_return false;
+}
+
+void MainWindowProgram::finish()
+{
+    if (!services_ || !services_->store) return;
+    if (!services_->store->waitForSaves(saveWaitLimit))
+        consoleLine(QStringLiteral("Quedan ajustes sin guardar al cerrar"));
+}

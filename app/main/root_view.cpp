@@ -1,0 +1,126 @@
+#include "app/main/root_view.h"
+
+#include <QDesktopServices>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+#include "app/app/download_controller.h"
+#include "app/app/forced_update_controller.h"
+#include "app/app/library_controller.h"
+#include "app/app/media_info_controller.h"
+#include "app/app/parental_controller.h"
+#include "app/app/site_links.h"
+#include "app/app/update_controller.h"
+#include "app/l10n/app_l10n_context.h"
+#include "app/main/app_services.h"
+#include "app/platform/qt_window_shell.h"
+#include "app/player/player_preferences.h"
+#include "app/player/process_pop_out_launcher.h"
+#include "app/window/window_manager_frame.h"
+#include "core/util/console_log.h"
+
+RootViewState::RootViewState(AppServices& services, SiteOpener openSite, QObject* parent)
+    : QObject(parent), services_(services), openSite_(std::move(openSite))
+{
+}
+
+RootViewState::~RootViewState()
+{
+    if (popOut_) popOut_->dispose();
+}
+
+PopOutLauncher* RootViewState::popOutLauncher()
+{
+    if (!popOut_) popOut_ = std::make_unique<ProcessPopOutLauncher>();
+    return popOut_.get();
+}
+
+QObject* RootViewState::popOut()
+{
+    QObject* launcher = popOutLauncher();
+    QQmlEngine::setObjectOwnership(launcher, QQmlEngine::CppOwnership);
+    return launcher;
+}
+
+QCoro::Task<void> RootViewState::updateNowTask()
+{
+    UpdateController& updates = *services_.updates;
+    if (updates.installable()) {
+        QCoro::Task<void> installing = updates.install();
+        co_await std::move(installing);
+        if (updates.status() != UpdateController::Status::installFailed) co_return;
+    }
+    const QUrl page = SiteLinks::download();
+    if (openSite_)
+        openSite_(page);
+    else if (page.isValid())
+        QDesktopServices::openUrl(page);
+}
+
+void RootViewState::updateNow()
+{
+    QCoro::Task<void> updating = updateNowTask();
+    Q_UNUSED(updating);
+}
+
+RootView::RootView(QQmlApplicationEngine& engine, AppL10nContext& l10n, AppServices& services,
+                   QObject* parent)
+    : QObject(parent), engine_(engine), l10n_(l10n), services_(services), state_(services, {})
+{
+    followLanguage();
+    connect(services_.preferences.get(), &PlayerPreferences::changed, this, &RootView::followLanguage);
+}
+
+RootView::~RootView()
+{
+    if (frame_) setWindowFrame(nullptr);
+}
+
+void RootView::followLanguage()
+{
+    // The same language again changes nothing; another one re-evaluates every text.
+    const std::optional<AppLocale> wanted = services_.preferences->appLocale();
+    if (wanted != l10n_.fixedLocale()) l10n_.setFixedLocale(wanted);
+}
+
+bool RootView::show()
+{
+    const auto cppOwned = [](QObject* object) {
+        if (object) QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+        return QVariant::fromValue(object);
+    };
+    engine_.setInitialProperties({
+        {QStringLiteral("updates"), cppOwned(services_.updates.get())},
+        {QStringLiteral("forcedUpdate"), cppOwned(services_.forcedUpdate.get())},
+        {QStringLiteral("library"), cppOwned(services_.library.get())},
+        {QStringLiteral("downloads"), cppOwned(services_.downloads.get())},
+        {QStringLiteral("parental"), cppOwned(services_.parental.get())},
+        {QStringLiteral("mediaInfo"), cppOwned(services_.mediaInfo.get())},
+        {QStringLiteral("preferences"), cppOwned(services_.preferences.get())},
+        {QStringLiteral("rootState"), cppOwned(&state_)},
+        {QStringLiteral("lite"), services_.lite},
+        {QStringLiteral("television"), services_.television},
+        {QStringLiteral("versionLabel"), services_.versionLabel},
+        {QStringLiteral("storedSources"), services_.hasStoredSources()},
+    });
+    const int before = int(engine_.rootObjects().size());
+    engine_.load(QUrl(QStringLiteral("qrc:/Vexilo/VexiloTvApp.qml")));
+    if (engine_.rootObjects().size() <= before) return false;
+    window_ = qobject_cast<QQuickWindow*>(engine_.rootObjects().constLast());
+    if (!window_) return false;
+    lifecycle_.watch(window_);
+
+    // The program draws its own title bar; when the window manager will not let it, the system's
+    // frame stays and the window shows as it is.
+    try {
+        shell_ = std::make_unique<QtWindowShell>(window_);
+        frame_ = WindowManagerFrame::create(*shell_, window_->title());
+        setWindowFrame(frame_.get());
+    } catch (const std::exception& error) {
+        consoleLine(QStringLiteral("No se pudo quitar la barra del sistema: ") +
+                    QString::fromUtf8(error.what()));
+        frame_.reset();
+        window_->show();
+    }
+    return true;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+#include "app/diagnostics/lifecycle_log.h"
+
+class AppL10nContext;
+class PopOutLauncher;
+class QQmlApplicationEngine;
+#include <QQuickWindow>
+class QtWindowShell;
+class WindowManagerFrame;
+struct AppServices;
+
+// What the root view's screens ask of the shell itself: the install action of the forced-update
+// screen, and the pop-out launcher, made the first time a screen asks for it.
+class RootViewState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* popOut READ popOut CONSTANT)
+
+public:
+    using SiteOpener = std::function<void(const QUrl&)>;
+
+    RootViewState(AppServices& services, SiteOpener openSite, QObject* parent = nullptr);
+    ~RootViewState() override;
+
+    PopOutLauncher* popOutLauncher();
+    QObject* popOut();
+
+    // Installs the newer version when it can be installed; otherwise, or when the install fails,
+    // opens the site's download page in the browser.
+    QCoro::Task<void> updateNowTask();
+    Q_INVOKABLE void updateNow();
+
+private:
+    AppServices& services_;
+    SiteOpener openSite_;
+    std::unique_ptr<PopOutLauncher> popOut_;
+};
+
+// The root view of the main window: the window with the shell around every screen and the router,
+// given every service; its language follows the player preferences. The window's frame is set up
+// when the window is made, and the window is shown once, with the frame.
+class RootView : public QObject {
+    Q_OBJECT
+public:
+    RootView(QQmlApplicationEngine& engine, AppL10nContext& l10n, AppServices& services,
+             QObject* parent = nullptr);
+    ~RootView() override;
+
+    // Makes the window, sets up the program's own frame (the system's frame stays when that fails,
+    // with a console line) and shows it. False when the window could not be made.
+    bool show();
+
+    QQuickWindow* window() const { return window_; }
+    RootViewState& state() { return state_; }
+    // Whether the program draws its own frame.
+    bool hasCustomFrame() const { return frame_ != nullptr; }
+
+private:
+    void followLanguage();
+
+    QQmlApplicationEngine& engine_;
+    AppL10nContext& l10n_;
+    AppServices& services_;
+    RootViewState state_;
+    LifecycleLog lifecycle_;
+    QPointer<QQuickWindow> window_;
+    std::unique_ptr<QtWindowShell> shell_;
+    std::unique_ptr<WindowManagerFrame> frame_;
+};

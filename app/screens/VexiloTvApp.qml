@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// The main window and the shell around every screen: from the outside in, the lite-mode scope,
+// the television scope, the forced-update gate, the quiet tooltips during resizes and the
+// program's own frame; inside, the router: the home screen once a playlist exists, the welcome
+// screen before.
+AppWindow {
+    id: app
+    objectName: "main-window"
+    width: 1280
+    height: 760
+    minimumWidth: 800
+    minimumHeight: 500
+    visible: false
+    title: "Vexilon"
+
+    // Given by the program entry.
+    property var controller: null
+    property var updates: null
+    property var forcedUpdate: null
+    property var library: null
+    property var downloads: null
+    property var parental: null
+    property var mediaInfo: null
+    property var preferences: null
+    property var rootState: null
+    property bool lite: false
+    property bool television: false
+    property string versionLabel: ""
+    // Whether playlists were stored, for a start without an application controller.
+    property bool storedSources: false
+
+    readonly property bool hasSources: controller ? controller.hasSources === true : storedSources
+
+    Item {
+        id: liteScope
+        objectName: app.lite ? "lite-scope" : "application-scope"
+        anchors.fill: parent
+        LayoutMirroring.enabled: l10n.rightToLeft
+        LayoutMirroring.childrenInherit: true
+
+        Item {
+            id: televisionScope
+            objectName: app.television ? "television-scope" : "desktop-scope"
+            anchors.fill: parent
+
+            ForcedUpdateGate {
+                anchors.fill: parent
+                forcedController: app.forcedUpdate
+                updateController: app.updates
+                updateAction: function () { if (app.rootState) app.rootState.updateNow() }
+
+                ResizeSafeTooltips {
+                    anchors.fill: parent
+                    quietMs: 400
+
+                    AppFrame {
+                        anchors.fill: parent
+                        allowControlsHosts: true
+                        showMark: false
+                        versionLabel: app.versionLabel
+
+                        Loader {
+                            id: router
+                            objectName: "router"
+                            anchors.fill: parent
+                            focus: true
+                            sourceComponent: app.hasSources ? homeScreen : welcomeScreen
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: welcomeScreen
+        WelcomeScreen {
+            focus: true
+            controller: app.controller
+            parental: app.parental
+            preferences: app.preferences
+        }
+    }
+    Component {
+        id: homeScreen
+        HomePlaceholder {
+            focus: true
+            controller: app.controller
+            library: app.library
+            parental: app.parental
+            mediaInfo: app.mediaInfo
+            downloads: app.downloads
+            preferences: app.preferences
+            popOut: app.rootState ? app.rootState.popOut : null
+        }
+    }
+}

@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// One playlist load's progress: the stage, a bar of the fraction done and the counts; in the slow
+// stage only, a Cancel button that calls `cancelAction`. Shows the value it is given and keeps
+// nothing between values.
+Column {
+    id: block
+
+    // Anything with `stageName`, `entries`, `bytes` and `fraction` (the controller's progress).
+    property var progress: null
+    property var cancelAction: function () {}
+
+    readonly property string stage: progress ? progress.stageName : "connecting"
+    readonly property bool slow: stage === "slow"
+
+    spacing: 0
+
+    Text {
+        objectName: "list-progress-title"
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: PlaylistTexts.stageTitle(l10n.localeName, block.stage)
+        color: Theme.text
+        font.pixelSize: Theme.app.type.titleMedium
+        font.weight: Font.Medium
+    }
+
+    Item { width: 1; height: 16 }
+
+    ProgressBar {
+        id: bar
+        objectName: "list-progress"
+        width: parent.width
+        height: 8
+        from: 0
+        to: 1
+        value: block.progress ? block.progress.fraction : 0
+        background: Rectangle {
+            implicitHeight: 8
+            radius: 6
+            color: Theme.withOpacity(Theme.text, 0.12)
+        }
+        contentItem: Item {
+            implicitHeight: 8
+            Rectangle {
+                width: bar.visualPosition * parent.width
+                height: parent.height
+                radius: 6
+                color: Theme.primary
+            }
+        }
+    }
+
+    Item { width: 1; height: 12 }
+
+    Text {
+        objectName: "list-progress-channels"
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        text: PlaylistTexts.detailLine(l10n.localeName, block.stage,
+                                       block.progress ? block.progress.entries : 0,
+                                       block.progress ? block.progress.bytes : 0)
+        color: Theme.secondaryText
+        font.pixelSize: Theme.app.type.bodyMedium
+    }
+
+    Item { width: 1; height: 16; visible: block.slow }
+
+    Loader {
+        active: block.slow
+        visible: active
+        anchors.horizontalCenter: parent.horizontalCenter
+        sourceComponent: AppButton {
+            objectName: "list-progress-cancel"
+            kind: "outlined"
+            text: l10n.commonCancel
+            onClicked: block.cancelAction()
+            Component.onCompleted: forceActiveFocus()
+        }
+    }
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+#include "app/app/image_cache_budget.h"
+#include "app/app/lite_scope.h"
+#include "app/l10n/app_l10n_context.h"
+#include "app/main/main_window_program.h"
+#include "app/platform/aes_gcm_data_protection.h"
+#include "app/stores/app_data.h"
+#include "app/stores/secure_key_value_store.h"
+#include "app/tv/television_scope.h"
+#include "tests/support/fake_device_capabilities.h"
+#include "tests/support/fake_key_store.h"
+#include "tests/support/run_task.h"
+#include "tests/support/temp_dir.h"
+
+// The main window started as the program starts it, in temporary XDG folders: "data" (the
+// support folder, with the store), "cache" and "config".
+class MainWindowTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"data", "cache", "config"})
+            tryMakePrivateFolder(path(QString::fromLatin1(name)));
+        qputenv("XDG_DATA_HOME", path(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CACHE_HOME", path(QStringLiteral("cache")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", path(QStringLiteral("config")).toUtf8());
+        options.protection = std::make_shared<AesGcmDataProtection>(keys);
+        options.device = &device;
+        options.onlineProbe = []() -> QCoro::Task<bool> { co_return true; };
+    }
+
+    void TearDown() override
+    {
+        program.reset();
+        l10n.reset();
+        engine.reset();
+        LiteScope::instance()->setActive(false);
+        TelevisionScope::instance()->setActive(false);
+        ImageCacheBudget::instance().setLimits(0, 0);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        forgetRememberedAppLocale();
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+            qunsetenv(name);
+        TempDirTest::TearDown();
+    }
+
+    // Stores a value before the program starts, through the stores the program opens.
+    void seed(const QString& key, const QString& value)
+    {
+        AppData data = runTask(AppData::open());
+        std::shared_ptr<KeyValueStore> store =
+            runTask(openAppStore(data.store, data.directory, options.protection));
+        runTask(store->setString(key, value));
+    }
+
+    // Starts the program; true once its window shows.
+    bool start()
+    {
+        engine = std::make_unique<QQmlApplicationEngine>();
+        l10n = std::make_unique<AppL10nContext>(*engine);
+        program = std::make_unique<MainWindowProgram>(*engine, *l10n, options);
+        const bool shown = runTask(program->run(), std::chrono::seconds(30));
+        if (shown) QTest::qWaitForWindowExposed(window());
+        return shown;
+    }
+
+    AppServices& services() const { return *program->services(); }
+    QQuickWindow* window() const { return program->rootView()->window(); }
+    // Where the window puts the items it is given.
+    QQuickItem* applicationContent() const { return window()->property("contentItem").value<QQuickItem*>(); }
+    template <typename T = QQuickItem> T* find(const QString& name) const
+    {
+        return window() ? window()->findChild<T*>(name) : nullptr;
+    }
+    QString textOf(const QString& name) const
+    {
+        const QObject* item = find<QObject>(name);
+        return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+    }
+
+    std::shared_ptr<FakeKeyStore> keys = std::make_shared<FakeKeyStore>();
+    FakeDeviceCapabilities device;
+    StartupOptions options;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<AppL10nContext> l10n;
+    std::unique_ptr<MainWindowProgram> program;
+};
+
+// What the process writes to its standard error while it lives (console lines).
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        file_ = std::tmpfile();
+        ::dup2(::fileno(file_), STDERR_FILENO);
+    }
+    ~StderrCapture()
+    {
+        restore();
+        std::fclose(file_);
+    }
+    QString text()
+    {
+        restore();
+        std::rewind(file_);
+        QByteArray bytes;
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = std::fread(buffer, 1, sizeof buffer, file_)) > 0)
+            bytes.append(buffer, qsizetype(read));
+        return QString::fromUtf8(bytes);
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    int saved_ = -1;
+    std::FILE* file_ = nullptr;
+};

@@ -1,0 +1,198 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/app/download_controller.h"
+#include "app/app/media_info_controller.h"
+#include "app/app/organizer_profile_cache.h"
+#include "app/diagnostics/diagnostic_log.h"
+#include "app/l10n/app_localizations_lookup.h"
+#include "app/loading/xtream_categories_cache.h"
+#include "app/player/player_preferences.h"
+#include "app/stores/save_tracking_store.h"
+#include "core/epg/epg_cache.h"
+#include "core/snapshots/playlist_snapshot_cache.h"
+#include "main_window_fixture.h"
+
+namespace {
+
+const AppLocalizations& english()
+{
+    return lookupAppLocalizations(AppLocale::fromTag(u"en"));
+}
+
+QStringList logLines(const AppServices& services, const QString& prefix)
+{
+    QFile file(QDir(services.dataDirectory).filePath(QStringLiteral("diagnostico.log")));
+    QStringList found;
+    if (!file.open(QIODevice::ReadOnly)) return found;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const qsizetype at = line.indexOf(QLatin1Char(' '));
+        if (at > 0 && line.mid(at + 1).startsWith(prefix)) found.append(line.mid(at + 1));
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, WithoutPlaylistsTheWelcomeScreenShowsInsideTheShell)
+{
+    StderrCapture console;
+    ASSERT_TRUE(start());
+    EXPECT_EQ(window()->title(), QStringLiteral("Vexilon"));
+    EXPECT_TRUE(window()->isVisible());
+    ASSERT_NE(find(QStringLiteral("welcome-screen")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("home-placeholder")), nullptr);
+    EXPECT_EQ(textOf(QStringLiteral("welcome-title")), english().welcomeTitle());
+
+    // Without lite mode the outermost wrapper is the plain one; inside it, the gate and the frame.
+    QQuickItem* outer = find(QStringLiteral("application-scope"));
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->parentItem(), applicationContent());
+    EXPECT_EQ(find(QStringLiteral("lite-scope")), nullptr);
+    QQuickItem* gate = find(QStringLiteral("forced-update-gate"));
+    ASSERT_NE(gate, nullptr);
+    EXPECT_TRUE(outer->isAncestorOf(gate));
+    EXPECT_TRUE(gate->isAncestorOf(find(QStringLiteral("app-frame-content"))));
+    EXPECT_TRUE(
+        find(QStringLiteral("app-frame-content"))->isAncestorOf(find(QStringLiteral("welcome-screen"))));
+    EXPECT_TRUE(console.text().contains(QStringLiteral("[Vexilo] Modo ligero: false")));
+    EXPECT_FALSE(services().lite);
+    EXPECT_TRUE(services().homeViewChoiceAllowed);
+}
+
+TEST_F(MainWindowTest, LiteModeOnWrapsEverythingAndLimitsImages)
+{
+    seed(QStringLiteral("lite_mode"), QStringLiteral("on"));
+    StderrCapture console;
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(console.text().contains(QStringLiteral("[Vexilo] Modo ligero: true")));
+    QQuickItem* lite = find(QStringLiteral("lite-scope"));
+    ASSERT_NE(lite, nullptr);
+    EXPECT_EQ(lite->parentItem(), applicationContent());
+    EXPECT_TRUE(lite->isAncestorOf(find(QStringLiteral("forced-update-gate"))));
+    EXPECT_TRUE(LiteScope::instance()->isActive());
+    EXPECT_EQ(ImageCacheBudget::instance().maxBytes(), 25'165'824);
+    EXPECT_EQ(ImageCacheBudget::instance().maxImages(), 120);
+    EXPECT_FALSE(services().homeViewChoiceAllowed);
+}
+
+TEST_F(MainWindowTest, TheLanguageOfThePreferencesSwitchesEveryTextLive)
+{
+    ASSERT_TRUE(start());
+    PlayerPreferences& preferences = *services().preferences;
+    runTask(preferences.setAppLocale(AppLocale::fromTag(u"ar")));
+    const AppLocalizations& arabic = lookupAppLocalizations(AppLocale::fromTag(u"ar"));
+    EXPECT_EQ(textOf(QStringLiteral("welcome-title")), arabic.welcomeTitle());
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(currentLocale().language, QStringLiteral("ar"));
+
+    runTask(preferences.setAppLocale(AppLocale::fromTag(u"it")));
+    EXPECT_EQ(textOf(QStringLiteral("welcome-title")),
+              lookupAppLocalizations(AppLocale::fromTag(u"it")).welcomeTitle());
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+}
+
+TEST_F(MainWindowTest, AStoredLanguageIsUsedFromTheFirstFrame)
+{
+    seed(QStringLiteral("app_language"), QStringLiteral("de"));
+    ASSERT_TRUE(start());
+    EXPECT_EQ(textOf(QStringLiteral("welcome-title")),
+              lookupAppLocalizations(AppLocale::fromTag(u"de")).welcomeTitle());
+}
+
+TEST_F(MainWindowTest, ACacheFolderThatCannotBeMadeGivesCachesThatKeepNothingSilently)
+{
+    const QString blocked = writeFile(QStringLiteral("not-a-folder"), "x");
+    qputenv("XDG_CACHE_HOME", blocked.toUtf8());
+    StderrCapture console;
+    ASSERT_TRUE(start());
+    EXPECT_NE(dynamic_cast<NoPlaylistSnapshotCache*>(services().snapshots.get()), nullptr);
+    EXPECT_NE(dynamic_cast<NoEpgCache*>(services().epgCache.get()), nullptr);
+    EXPECT_NE(dynamic_cast<NoXtreamCategoriesCache*>(services().categoriesCache.get()), nullptr);
+    EXPECT_NE(dynamic_cast<NoOrganizerProfileCache*>(services().organizerProfiles.get()), nullptr);
+    EXPECT_NE(dynamic_cast<NoMediaInfoCache*>(&services().mediaInfo->cache()), nullptr);
+    EXPECT_NE(find(QStringLiteral("welcome-screen")), nullptr);
+    EXPECT_FALSE(console.text().contains(blocked)) << console.text().toStdString();
+}
+
+TEST_F(MainWindowTest, CachesLiveInTheirOwnFoldersOfTheCacheFolder)
+{
+    ASSERT_TRUE(start());
+    const QString cache = services().cacheDirectory;
+    EXPECT_TRUE(cache.startsWith(path(QStringLiteral("cache"))));
+    auto* snapshots = dynamic_cast<FilePlaylistSnapshotCache*>(services().snapshots.get());
+    ASSERT_NE(snapshots, nullptr);
+    EXPECT_EQ(snapshots->folder(), QDir(cache).filePath(QStringLiteral("playlists")));
+    for (const char* folder : {"playlists", "epg", "categories", "media"})
+        EXPECT_TRUE(QFileInfo(QDir(cache).filePath(QString::fromLatin1(folder))).isDir()) << folder;
+    EXPECT_TRUE(services().downloads->folder().endsWith(QStringLiteral("/downloads")));
+    EXPECT_EQ(services().downloads->engine().folder(),
+              QDir(services().supportDirectory).filePath(QStringLiteral("engine")));
+}
+
+TEST_F(MainWindowTest, AResizeWritesOneScreenLine)
+{
+    ASSERT_TRUE(start());
+    QTest::qWait(100);
+    const qsizetype before = logLines(services(), QStringLiteral("pantalla: ")).size();
+    window()->resize(1000, 700);
+    EXPECT_TRUE(
+        spinUntil([&] { return logLines(services(), QStringLiteral("pantalla: ")).size() > before; }));
+    QTest::qWait(100);
+    const QStringList lines = logLines(services(), QStringLiteral("pantalla: "));
+    ASSERT_EQ(lines.size(), before + 1);
+    const QString expected = LifecycleLog::metricsLine(1000, 700, window()->devicePixelRatio());
+    EXPECT_EQ(lines.last(), expected);
+}
+
+TEST_F(MainWindowTest, ClosingWaitsForAWriteStartedJustBefore)
+{
+    ASSERT_TRUE(start());
+    {
+        // Started and left running, as a screen does when the user changes a setting.
+        QCoro::Task<void> writing =
+            services().store->setString(QStringLiteral("home_view"), QStringLiteral("classic"));
+        Q_UNUSED(writing);
+    }
+    program->finish();
+    EXPECT_EQ(services().store->pending(), 0);
+    program.reset();
+    AppData reopened = runTask(AppData::open());
+    EXPECT_EQ(reopened.store->getString(QStringLiteral("home_view")), QStringLiteral("classic"));
+}
+
+TEST(LifecycleLogLines, NamesAndMetrics)
+{
+    EXPECT_EQ(LifecycleLog::stateName(Qt::ApplicationActive), "resumed");
+    EXPECT_EQ(LifecycleLog::stateName(Qt::ApplicationInactive), "inactive");
+    EXPECT_EQ(LifecycleLog::stateName(Qt::ApplicationHidden), "hidden");
+    EXPECT_EQ(LifecycleLog::stateName(Qt::ApplicationSuspended), "paused");
+    EXPECT_EQ(LifecycleLog::metricsLine(1280, 760, 1.0), "pantalla: 1280x760@1.00");
+    // Physical pixels are truncated, the ratio written with two decimals.
+    EXPECT_EQ(LifecycleLog::metricsLine(1001, 701, 1.25), "pantalla: 1251x876@1.25");
+    EXPECT_EQ(LifecycleLog::metricsLine(800, 600, 2.0), "pantalla: 1600x1200@2.00");
+}
+
+TEST(ProgramEntry, AnUnreadablePopOutRequestEndsTheProcessAndDeletesNothing)
+{
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/vexilotv_popout_XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QString request = folder.filePath(QStringLiteral("request.json"));
+    QFile file(request);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{not json");
+    file.close();
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VEXILO_APP_BINARY), {QStringLiteral("--pop-out=") + request});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(program.exitCode(), 0);
+    EXPECT_TRUE(QFileInfo::exists(request));
+}

@@ -1,0 +1,93 @@
+// The main window on a real X server (Xvfb, OpenGL through Mesa): the test starts its own
+// server and runs itself again inside it, where the window is shown and saved as screenshots.
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include "main_window_fixture.h"
+
+namespace {
+
+constexpr const char* childMarker = "VEXILO_UNDER_XVFB";
+
+bool insideXvfb()
+{
+    return qEnvironmentVariableIsSet(childMarker);
+}
+
+// Runs this test again in a fresh process on a private X server; the process's output is
+// given on failure.
+void runUnderXvfb(const QString& testName)
+{
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing (Debian package xvfb)";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(childMarker), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(xvfbRun,
+                {QStringLiteral("--auto-servernum"), QStringLiteral("--server-args=-screen 0 1600x1000x24"),
+                 QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + testName});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const bool finished = child.waitForFinished(150000);
+    const QByteArray output = child.readAll();
+    ASSERT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+}
+
+class MainWindowUnderX : public MainWindowTest {
+protected:
+    // Closes the program, stores the value and starts it again.
+    void restartWith(const QString& key, const QString& value)
+    {
+        program.reset();
+        l10n.reset();
+        engine.reset();
+        seed(key, value);
+        ASSERT_TRUE(start());
+    }
+
+    // Saves the window as it is on screen.
+    void saveScreenshot(const QString& name)
+    {
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(VEXILO_SCREENSHOT_DIR)));
+        QTest::qWait(300);
+        const QImage image = window()->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        const QString file =
+            QDir(QStringLiteral(VEXILO_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
+        EXPECT_TRUE(image.save(file, "PNG")) << file.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowUnderX, TheWindowShowsTheWelcomeScreenThenTheHomeScreen)
+{
+    if (!insideXvfb()) {
+        runUnderXvfb(QStringLiteral("MainWindowUnderX.TheWindowShowsTheWelcomeScreenThenTheHomeScreen"));
+        return;
+    }
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(start());
+    EXPECT_EQ(window()->title(), QStringLiteral("Vexilon"));
+    EXPECT_TRUE(program->rootView()->hasCustomFrame());
+    EXPECT_NE(find(QStringLiteral("welcome-screen")), nullptr);
+    EXPECT_NE(find(QStringLiteral("app-title-bar")), nullptr);
+    saveScreenshot(QStringLiteral("main-welcome"));
+
+    restartWith(
+        QStringLiteral("sources"),
+        QStringLiteral(
+            R"([{"type":"m3u","id":"0123456789ABCDEF","name":"Casa","url":"http://127.0.0.1:9/list.m3u"}])"));
+    EXPECT_NE(find(QStringLiteral("home-placeholder")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("welcome-screen")), nullptr);
+    saveScreenshot(QStringLiteral("main-home"));
+}

@@ -1,0 +1,8 @@
+# This code writes the user's data: every file and folder a test leaves must be owner-only.
+list(APPEND TEST_ENVIRONMENT VEXILO_EXPECT_PRIVATE_FILES=1)
+# The program itself is started by the tests of its entry.
+add_dependencies(${TEST_TARGET} vexilotv)
+target_compile_definitions(${TEST_TARGET} PRIVATE
+  VEXILO_APP_BINARY="$<TARGET_FILE:vexilotv>"
+  VEXILO_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+set(TEST_TIMEOUT 180)
