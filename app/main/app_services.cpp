@@ -1,10 +1,9 @@
 #include "app/main/app_services.h"
 
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QStandardPaths>
 
+#include "app/app/app_controller.h"
 #include "app/app/app_version_text.h"
 #include "app/app/bundled_licenses.h"
 #include "app/app/channel_organizer.h"
@@ -34,17 +33,11 @@
 #include "core/downloads/engine_platform_key.h"
 #include "core/update/app_version.h"
 #include "core/update/update_public_keys.h"
+#include "core/util/console_log.h"
+#include "core/util/url_redaction.h"
 
 AppServices::AppServices() = default;
 AppServices::~AppServices() = default;
-
-bool AppServices::hasStoredSources() const
-{
-    const std::optional<QString> text = store ? store->getString(QStringLiteral("sources")) : std::nullopt;
-    if (!text) return false;
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
-    return document.isArray() && !document.array().isEmpty();
-}
 
 namespace {
 
@@ -123,6 +116,37 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     services->homeViewChoiceAllowed = !services->television && !services->lite;
     services->organizerProfiles = CacheFactories::organizerProfiles(services->cacheDirectory);
     services->organizer = std::make_shared<ChannelOrganizer>(store, services->organizerProfiles);
+
+    // The application controller; its start reads the sources and starts loading the selected
+    // playlist, which goes on in the background. A failed start leaves it empty: the window
+    // still opens.
+    AppControllerServices controllerServices;
+    controllerServices.store = store;
+    controllerServices.playlistLoader = services->playlistLoader;
+    controllerServices.snapshots = services->snapshots;
+    controllerServices.epgLoader = services->epgLoader;
+    controllerServices.epgCache = services->epgCache;
+    controllerServices.categoriesLoader = services->categoriesLoader;
+    controllerServices.categoriesCache = services->categoriesCache;
+    controllerServices.organizer = services->organizer;
+    controllerServices.updates = services->updates;
+    controllerServices.clock = services->clock;
+    controllerServices.lite = services->lite;
+    controllerServices.homeViewChoiceAllowed = services->homeViewChoiceAllowed;
+    services->controller = std::make_unique<AppController>(std::move(controllerServices));
+    try {
+        QCoro::Task<void> starting = options.initController ? options.initController(*services->controller)
+                                                            : services->controller->init();
+        co_await std::move(starting);
+    } catch (const std::exception& error) {
+        consoleLine(QStringLiteral("No se pudo iniciar el controlador de la aplicación: ") +
+                    redactUrls(QString::fromUtf8(error.what())));
+    }
+    {
+        // Checked in the background; the window does not wait for it.
+        QCoro::Task<void> checking = services->updates->checkIfDue();
+        Q_UNUSED(checking);
+    }
 
     // The controllers the screens take.
     services->library = std::make_unique<LibraryController>(store);

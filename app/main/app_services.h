@@ -10,6 +10,7 @@
 #include "app/app/app_clock.h"
 #include "app/loading/http_playlist_loader.h"
 
+class AppController;
 class ChannelOrganizer;
 class ConversionEngine;
 class DataProtection;
@@ -41,6 +42,8 @@ struct StartupOptions {
     // Replaces the playlist loader's online probe (tests never touch the network).
     HttpPlaylistLoader::OnlineProbe onlineProbe;
     AppClock clock;
+    // Replaces the application controller's start (tests give a failing one).
+    std::function<QCoro::Task<void>(AppController&)> initController;
 };
 
 // Every long-lived service of the main window, built once by the program entry in a fixed
@@ -77,6 +80,7 @@ struct AppServices {
     std::shared_ptr<XtreamCategoriesCache> categoriesCache;
     std::shared_ptr<OrganizerProfileCache> organizerProfiles;
     std::shared_ptr<ChannelOrganizer> organizer;
+    std::unique_ptr<AppController> controller;
     std::unique_ptr<LibraryController> library;
     std::unique_ptr<PlayerPreferences> preferences;
     std::shared_ptr<ConversionEngine> conversion;
@@ -84,9 +88,6 @@ struct AppServices {
     std::unique_ptr<ParentalController> parental;
     std::unique_ptr<MediaInfoController> mediaInfo;
     std::unique_ptr<ForcedUpdateController> forcedUpdate;
-
-    // The stored list of playlist sources holds at least one entry.
-    bool hasStoredSources() const;
 };
 
 // The main window's start-up up to the root view, each step awaited before the next: the data

@@ -4,6 +4,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
+#include "app/app/app_controller.h"
 #include "app/app/download_controller.h"
 #include "app/app/forced_update_controller.h"
 #include "app/app/library_controller.h"
@@ -65,7 +66,9 @@ void RootViewState::updateNow()
 
 RootView::RootView(QQmlApplicationEngine& engine, AppL10nContext& l10n, AppServices& services,
                    QObject* parent)
-    : QObject(parent), engine_(engine), l10n_(l10n), services_(services), state_(services, {})
+    : QObject(parent), engine_(engine), l10n_(l10n), services_(services),
+      state_(services,
+             [controller = services.controller.get()](const QUrl& page) { controller->openSiteLink(page); })
 {
     followLanguage();
     connect(services_.preferences.get(), &PlayerPreferences::changed, this, &RootView::followLanguage);
@@ -90,6 +93,7 @@ bool RootView::show()
         return QVariant::fromValue(object);
     };
     engine_.setInitialProperties({
+        {QStringLiteral("controller"), cppOwned(services_.controller.get())},
         {QStringLiteral("updates"), cppOwned(services_.updates.get())},
         {QStringLiteral("forcedUpdate"), cppOwned(services_.forcedUpdate.get())},
         {QStringLiteral("library"), cppOwned(services_.library.get())},
@@ -101,7 +105,6 @@ bool RootView::show()
         {QStringLiteral("lite"), services_.lite},
         {QStringLiteral("television"), services_.television},
         {QStringLiteral("versionLabel"), services_.versionLabel},
-        {QStringLiteral("storedSources"), services_.hasStoredSources()},
     });
     const int before = int(engine_.rootObjects().size());
     engine_.load(QUrl(QStringLiteral("qrc:/Vexilo/VexiloTvApp.qml")));

@@ -10,7 +10,7 @@ FocusScope {
 
     // The application controller: `selectedSourceName`, `phaseName`, `loadProgress`,
     // `loadErrorMessage`, `hasSyncNotice`, `syncNoticeMessage`, `syncNoticeSavedAt`, `now`,
-    // `entryCount`, `reload()`, `dismissSyncNotice()`, `cancelListLoad()`.
+    // `entryCount`, `reloadLater()`, `dismissSyncNotice()`, `cancelListLoad()`.
     property var controller: null
     property var library: null
     property var parental: null
@@ -106,7 +106,7 @@ FocusScope {
                 objectName: "home-retry"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: l10n.commonRetry
-                onClicked: if (home.controller) home.controller.reload()
+                onClicked: if (home.controller) home.controller.reloadLater()
             }
         }
 
@@ -154,7 +154,7 @@ FocusScope {
                     AppButton {
                         objectName: "list-sync-retry"
                         text: l10n.commonRetry
-                        onClicked: home.controller.reload()
+                        onClicked: home.controller.reloadLater()
                     }
                     AppButton {
                         objectName: "list-sync-dismiss"

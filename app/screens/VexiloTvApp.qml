@@ -29,10 +29,8 @@ AppWindow {
     property bool lite: false
     property bool television: false
     property string versionLabel: ""
-    // Whether playlists were stored, for a start without an application controller.
-    property bool storedSources: false
 
-    readonly property bool hasSources: controller ? controller.hasSources === true : storedSources
+    readonly property bool hasSources: controller ? controller.hasSources === true : false
 
     Item {
         id: liteScope

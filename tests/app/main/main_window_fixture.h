@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -19,8 +22,13 @@
 #include "app/stores/app_data.h"
 #include "app/stores/secure_key_value_store.h"
 #include "app/tv/television_scope.h"
+#include "core/m3u/m3u_chunked_parser.h"
+#include "core/models/playlist_binary_writer.h"
+#include "core/snapshots/playlist_cache_key.h"
+#include "core/sources/m3u_url_source.h"
 #include "tests/support/fake_device_capabilities.h"
 #include "tests/support/fake_key_store.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"
 
@@ -95,6 +103,47 @@ protected:
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<AppL10nContext> l10n;
     std::unique_ptr<MainWindowProgram> program;
+};
+
+// An M3U text of live channels "Canal <n>".
+inline QByteArray channelList(int entries)
+{
+    QByteArray text = "#EXTM3U\n";
+    for (int i = 0; i < entries; ++i)
+        text += "#EXTINF:-1 group-title=\"News\",Canal " + QByteArray::number(i) +
+                "\nhttp://example.test/live/u/p/" + QByteArray::number(i) + ".ts\n";
+    return text;
+}
+
+// The program started with a playlist link on a loopback server.
+class MainWindowWithListTest : public MainWindowTest {
+protected:
+    LoopbackHttpServer server;
+
+    PlaylistSourcePtr source(const QString& path = QStringLiteral("/lista.m3u")) const
+    {
+        return std::make_shared<M3uUrlSource>(QStringLiteral("0123456789ABCDEF"), QStringLiteral("Casa"),
+                                              server.url(path).toString());
+    }
+
+    // Stores the source as selected, and its snapshot of `entries` channels where the program's
+    // snapshot cache keeps it.
+    void storeSourceWithSnapshot(int entries)
+    {
+        const PlaylistSourcePtr stored = source();
+        seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
+        seed(QStringLiteral("selected_source"), stored->id());
+        M3uChunkedParser parser(std::nullopt, {});
+        parser.add(channelList(entries));
+        const PlaylistPtr playlist = parser.finish();
+        const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                                   .filePath(QStringLiteral("playlists"));
+        ASSERT_TRUE(tryMakePrivateFolder(folder));
+        QFile file(QDir(folder).filePath(QStringLiteral("playlist_") + playlistCacheKey(*stored) +
+                                         QStringLiteral(".vlist")));
+        ASSERT_TRUE(openPrivateFile(file, QIODevice::WriteOnly | QIODevice::Truncate));
+        writePlaylistBinarySync(file, *playlist);
+    }
 };
 
 // What the process writes to its standard error while it lives (console lines).

@@ -1,9 +1,12 @@
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/app/app_controller.h"
 #include "app/app/download_controller.h"
 #include "app/app/media_info_controller.h"
 #include "app/app/organizer_profile_cache.h"
@@ -36,6 +39,72 @@ QStringList logLines(const AppServices& services, const QString& prefix)
 }
 
 } // namespace
+
+TEST_F(MainWindowWithListTest, AStoredPlaylistOpensFromItsSnapshotWithoutARequest)
+{
+    storeSourceWithSnapshot(25);
+    ASSERT_TRUE(start());
+    ASSERT_NE(find(QStringLiteral("home-placeholder")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("welcome-screen")), nullptr);
+    EXPECT_EQ(textOf(QStringLiteral("home-playlist-name")), QStringLiteral("Casa"));
+    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
+    EXPECT_EQ(textOf(QStringLiteral("home-channel-count")), english().homeChannelCount(25));
+    EXPECT_TRUE(find(QStringLiteral("home-channel-count"))->isVisible());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(MainWindowWithListTest, AFailedLoadShowsItsErrorWithARetry)
+{
+    const PlaylistSourcePtr stored = source(QStringLiteral("/missing.m3u"));
+    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
+    server.route("/missing.m3u", HttpResponse::text("no", 404));
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::error; }));
+    QQuickItem* error = find(QStringLiteral("home-load-error"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(textOf(QStringLiteral("home-load-error-message")), services().controller->loadErrorMessage());
+    EXPECT_EQ(textOf(QStringLiteral("home-retry")), english().commonRetry());
+
+    // Retry: the list is there now.
+    server.route("/missing.m3u", HttpResponse::text(channelList(3)));
+    auto* retry = find(QStringLiteral("home-retry"));
+    QMetaObject::invokeMethod(retry, "clicked");
+    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
+    EXPECT_EQ(textOf(QStringLiteral("home-channel-count")), english().homeChannelCount(3));
+}
+
+TEST_F(MainWindowWithListTest, TheFirstAddSwitchesToTheHomeScreenWithoutARestart)
+{
+    server.route("/lista.m3u", HttpResponse::text(channelList(4)));
+    ASSERT_TRUE(start());
+    ASSERT_NE(find(QStringLiteral("welcome-screen")), nullptr);
+    runTask(services().controller->addSource(source()));
+    ASSERT_NE(find(QStringLiteral("home-placeholder")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("welcome-screen")), nullptr);
+    EXPECT_EQ(textOf(QStringLiteral("home-channel-count")), english().homeChannelCount(4));
+
+    // Removing the last one goes back.
+    runTask(services().controller->removeSource(source()->id()));
+    EXPECT_NE(find(QStringLiteral("welcome-screen")), nullptr);
+}
+
+TEST_F(MainWindowWithListTest, AFailingControllerStartStillOpensTheWindow)
+{
+    storeSourceWithSnapshot(5);
+    options.initController = [](AppController&) -> QCoro::Task<void> {
+        QCoro::Task<void> pause = QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await std::move(pause);
+        throw std::runtime_error("almacén roto en http://user:pw@example.test/x");
+    };
+    StderrCapture console;
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_NE(find(QStringLiteral("welcome-screen")), nullptr);
+    const QString lines = console.text();
+    EXPECT_TRUE(lines.contains(QStringLiteral("No se pudo iniciar el controlador"))) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("pw@"))) << lines.toStdString();
+}
 
 TEST_F(MainWindowTest, WithoutPlaylistsTheWelcomeScreenShowsInsideTheShell)
 {

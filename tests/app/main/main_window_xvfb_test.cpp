@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include "app/app/app_controller.h"
 #include "main_window_fixture.h"
 
 namespace {
@@ -42,15 +43,15 @@ void runUnderXvfb(const QString& testName)
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
 }
 
-class MainWindowUnderX : public MainWindowTest {
+class MainWindowUnderX : public MainWindowWithListTest {
 protected:
-    // Closes the program, stores the value and starts it again.
-    void restartWith(const QString& key, const QString& value)
+    // Closes the program, stores a playlist with its snapshot and starts it again.
+    void restartWithPlaylist(int entries)
     {
         program.reset();
         l10n.reset();
         engine.reset();
-        seed(key, value);
+        storeSourceWithSnapshot(entries);
         ASSERT_TRUE(start());
     }
 
@@ -83,11 +84,9 @@ TEST_F(MainWindowUnderX, TheWindowShowsTheWelcomeScreenThenTheHomeScreen)
     EXPECT_NE(find(QStringLiteral("app-title-bar")), nullptr);
     saveScreenshot(QStringLiteral("main-welcome"));
 
-    restartWith(
-        QStringLiteral("sources"),
-        QStringLiteral(
-            R"([{"type":"m3u","id":"0123456789ABCDEF","name":"Casa","url":"http://127.0.0.1:9/list.m3u"}])"));
+    restartWithPlaylist(1200);
     EXPECT_NE(find(QStringLiteral("home-placeholder")), nullptr);
     EXPECT_EQ(find(QStringLiteral("welcome-screen")), nullptr);
+    EXPECT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
     saveScreenshot(QStringLiteral("main-home"));
 }
