@@ -81,12 +81,14 @@ TEST_F(MainWindowWithListTest, TheFirstAddSwitchesToTheHomeScreenWithoutARestart
     ASSERT_NE(find(QStringLiteral("welcome-screen")), nullptr);
     runTask(services().controller->addSource(source()));
     ASSERT_NE(find(QStringLiteral("home-placeholder")), nullptr);
-    EXPECT_EQ(find(QStringLiteral("welcome-screen")), nullptr);
+    // The welcome screen's item goes at the next turn of the event loop.
+    EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("welcome-screen")) == nullptr; }));
     EXPECT_EQ(textOf(QStringLiteral("home-channel-count")), english().homeChannelCount(4));
 
     // Removing the last one goes back.
     runTask(services().controller->removeSource(source()->id()));
     EXPECT_NE(find(QStringLiteral("welcome-screen")), nullptr);
+    EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("home-placeholder")) == nullptr; }));
 }
 
 TEST_F(MainWindowWithListTest, AFailingControllerStartStillOpensTheWindow)

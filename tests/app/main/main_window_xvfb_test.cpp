@@ -29,6 +29,9 @@ void runUnderXvfb(const QString& testName)
     environment.insert(QString::fromLatin1(childMarker), QStringLiteral("1"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    // Shader caches of Qt and Mesa are not the program's files: kept out of its folders.
+    environment.insert(QStringLiteral("QT_DISABLE_SHADER_DISK_CACHE"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("MESA_SHADER_CACHE_DISABLE"), QStringLiteral("true"));
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
@@ -86,7 +89,7 @@ TEST_F(MainWindowUnderX, TheWindowShowsTheWelcomeScreenThenTheHomeScreen)
 
     restartWithPlaylist(1200);
     EXPECT_NE(find(QStringLiteral("home-placeholder")), nullptr);
-    EXPECT_EQ(find(QStringLiteral("welcome-screen")), nullptr);
+    EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("welcome-screen")) == nullptr; }));
     EXPECT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
     saveScreenshot(QStringLiteral("main-home"));
 }
