@@ -401,3 +401,33 @@ TEST_F(AppControllerCategoriesTest, AFailedFetchLeavesTheListUngroupedAndCachesN
     EXPECT_EQ(groups(), QStringList({"News", "News", "News"}));
     EXPECT_TRUE(QDir(path("categories")).entryList(QDir::Files).isEmpty());
 }
+
+TEST_F(AppControllerGuideTest, TheAnswersToTheOffersOfAPanelLink)
+{
+    server.route("/get.php", HttpResponse::text(channelList(3, "News")));
+    const QString basic = server.url("/get.php?username=u&password=p&type=m3u").toString();
+    make();
+    runTask(controller->init());
+    addAndSettle(std::make_shared<M3uUrlSource>("P", "Panel", basic));
+    EXPECT_EQ(controller->completeListSourceId(), "P");
+    EXPECT_EQ(controller->panelGuideSourceId(), "");
+
+    // Keeping the basic list: no reload, and the guide offer comes next.
+    runTask(controller->keepBasicList("P"));
+    EXPECT_EQ(server.requestCount("/get.php"), 1);
+    EXPECT_EQ(controller->completeListSourceId(), "");
+    EXPECT_EQ(controller->panelGuideSourceId(), "P");
+
+    // Accepting the panel's guide loads it at once.
+    runTask(controller->acceptPanelGuide("P"));
+    ASSERT_TRUE(spinUntil([&] { return epgLoader->calls.size() == 1; }));
+    EXPECT_EQ(epgLoader->calls.first().uris.first().path(), "/xmltv.php");
+    EXPECT_EQ(controller->panelGuideSourceId(), "");
+    EXPECT_TRUE(store->getString("sources")->contains("\"panelGuide\":true"));
+
+    // The complete list is downloaded when accepted.
+    runTask(controller->acceptCompleteList("P"));
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount("/get.php") == 2; }));
+    ASSERT_TRUE(settled(PlaylistPhase::loaded));
+    EXPECT_EQ(QUrlQuery(server.requests().last().url()).queryItemValue("type"), "m3u_plus");
+}
