@@ -16,11 +16,6 @@ namespace dom = simdjson::dom;
 
 namespace {
 
-QString toQString(std::string_view text)
-{
-    return decodeUtf8(QByteArrayView(text.data(), qsizetype(text.size())));
-}
-
 void appendJsonString(QByteArray& out, QStringView text)
 {
     static constexpr char hex[] = "0123456789abcdef";
@@ -148,12 +143,12 @@ void appendMap(QByteArray& out, const char* key, const StreamCategoryMap& map)
 
 void insertAt(QHash<QString, QString>& map, std::string_view key, QString value)
 {
-    map.insert(toQString(key), std::move(value));
+    map.insert(decodeUtf8(key), std::move(value));
 }
 
 template <typename T> void insertAt(QHash<QString, T>& map, std::string_view key, T value)
 {
-    map.insert(toQString(key), value);
+    map.insert(decodeUtf8(key), value);
 }
 
 template <typename T> void insertAt(StreamIdMap<T>& map, std::string_view key, T value)
@@ -173,7 +168,7 @@ QStringList textList(const dom::object& root, const char* key)
     if (root[key].get_array().get(array)) return out;
     for (const dom::element item : array) {
         std::string_view text;
-        if (!item.get_string().get(text)) out.append(toQString(text));
+        if (!item.get_string().get(text)) out.append(decodeUtf8(text));
     }
     return out;
 }
@@ -189,7 +184,7 @@ template <typename Map> Map textMap(const dom::object& root, const char* key)
         std::string_view text;
         if (member.value.get_string().get(text)) continue;
         auto name = names.find(text);
-        if (name == names.end()) name = names.emplace(text, toQString(text)).first;
+        if (name == names.end()) name = names.emplace(text, decodeUtf8(text)).first;
         insertAt(out, member.key, name->second);
     }
     return out;

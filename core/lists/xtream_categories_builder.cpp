@@ -16,11 +16,6 @@
 
 namespace {
 
-QString toQString(std::string_view text)
-{
-    return decodeUtf8(QByteArrayView(text.data(), qsizetype(text.size())));
-}
-
 // Length of the trim-set character at the start of `text` (UTF-8), 0 when there is none.
 size_t leadingSpace(std::string_view text)
 {
@@ -306,7 +301,7 @@ void XtreamCategoriesBuilder::addSeries(const JsonObjectView& object)
     std::optional<qint64> time = panelEpoch(object.find("last_modified"));
     if (!time) time = panelEpoch(object.find("added"));
     if (!category && !rating && !time) return;
-    for (const QString& key : seriesInfoKeys(toQString(name->text))) {
+    for (const QString& key : seriesInfoKeys(decodeUtf8(name->text))) {
         keepFirst(m_seriesByKey, key, category);
         keepFirst(m_seriesRatings, key, rating);
         keepFirst(m_seriesAdded, key, time);

@@ -4,10 +4,16 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <string_view>
+
 // UTF-8 as outside data is decoded everywhere: each maximal subpart of an ill-formed sequence
 // becomes one U+FFFD (the Unicode standard's practice, so "A\xE2\x80B" is "A\uFFFDB"), and a
 // byte order mark stays where it stands (it is part of the text).
 QString decodeUtf8(QByteArrayView bytes);
+inline QString decodeUtf8(std::string_view bytes)
+{
+    return decodeUtf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
 
 // The same, reusing its buffers from call to call. Holds no state between calls.
 class Utf8Decoder {
