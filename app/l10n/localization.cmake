@@ -38,6 +38,8 @@ function(vexilo_generate_localizations target)
     COMMENT "Checking and generating ${ARG_CLASS} from ${label}"
     VERBATIM)
   target_sources(${target} PRIVATE ${outputs})
+  # Each language's tables use the same file-private names; they compile one file each.
+  set_source_files_properties(${outputs} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
 endfunction()
 

@@ -48,7 +48,7 @@ public:
             // Fewer than two bytes: passed on unchanged.
             m_gzip = false;
             m_decided = true;
-            emit(m_head);
+            passOn(m_head);
         }
         if (m_gzip && (!m_memberEnded || m_inMember)) damaged();
         if (m_next) m_next->finish();
@@ -70,7 +70,7 @@ private:
     void pass(std::string_view bytes)
     {
         if (!m_gzip) {
-            emit(bytes);
+            passOn(bytes);
             return;
         }
         m_zlib.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
@@ -87,7 +87,7 @@ private:
             const int result = inflate(&m_zlib, Z_NO_FLUSH);
             if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) damaged();
             const size_t produced = sizeof out - m_zlib.avail_out;
-            if (produced) emit(std::string_view(out, produced));
+            if (produced) passOn(std::string_view(out, produced));
             if (result == Z_STREAM_END) {
                 m_inMember = false;
                 m_memberEnded = true;
@@ -97,7 +97,7 @@ private:
         }
     }
 
-    void emit(std::string_view bytes)
+    void passOn(std::string_view bytes)
     {
         if (bytes.empty()) return;
         if (m_next) {

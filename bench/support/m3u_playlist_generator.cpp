@@ -4,21 +4,21 @@
 
 namespace {
 
-const char* const kWords[] = {"News",   "Sport",    "Cinema",   "Kids",   "Music", "Action", "Drama",
+const char* const kM3uWords[] = {"News",   "Sport",    "Cinema",   "Kids",   "Music", "Action", "Drama",
                               "World",  "Nature",   "Comedy",   "Family", "Prime", "Gold",   "Max",
                               "Latino", "Deportes", "Noticias", "Música", "Café",  "Niños",  "Ação",
                               "Кино",   "Спорт",    "قناة",     "أخبار",  "Türk",  "Polska", "Élite"};
-const char* const kCountries[] = {"US", "UK", "ES", "FR", "DE", "IT", "PT", "AR", "TR", "PL", "NL", "RU"};
-const char* const kLanguages[] = {"English", "Spanish", "French", "German", "Italian", "Portuguese",
+const char* const kM3uCountries[] = {"US", "UK", "ES", "FR", "DE", "IT", "PT", "AR", "TR", "PL", "NL", "RU"};
+const char* const kM3uLanguages[] = {"English", "Spanish", "French", "German", "Italian", "Portuguese",
                                   "Arabic",  "Turkish", "Polish", "Dutch",  "Russian"};
-const char* const kQualities[] = {"HD", "FHD", "4K", "SD", "HEVC", ""};
+const char* const kM3uQualities[] = {"HD", "FHD", "4K", "SD", "HEVC", ""};
 
 class Writer {
 public:
     explicit Writer(unsigned seed) : m_random(seed) {}
 
     int pick(int n) { return int(m_random() % unsigned(n)); }
-    const char* word() { return kWords[pick(std::size(kWords))]; }
+    const char* word() { return kM3uWords[pick(std::size(kM3uWords))]; }
 
     void letters(int n)
     {
@@ -31,8 +31,8 @@ public:
     // and language.
     void startRun()
     {
-        m_country = kCountries[pick(std::size(kCountries))];
-        m_language = kLanguages[pick(std::size(kLanguages))];
+        m_country = kM3uCountries[pick(std::size(kM3uCountries))];
+        m_language = kM3uLanguages[pick(std::size(kM3uLanguages))];
         m_group = QByteArray(word()) + ' ' + word();
     }
 
@@ -40,7 +40,7 @@ public:
     {
         const QByteArray country = m_country;
         const QByteArray name =
-            country + ": " + word() + ' ' + word() + ' ' + kQualities[pick(std::size(kQualities))];
+            country + ": " + word() + ' ' + word() + ' ' + kM3uQualities[pick(std::size(kM3uQualities))];
         m_out += "#EXTINF:-1 tvg-id=\"";
         m_out += QByteArray(word()).toLower() + QByteArray::number(i % 997) + '.' + country.toLower();
         m_out += "\" tvg-name=\"" + name + "\" tvg-logo=\"http://picons.provider-cdn.example/logos/";

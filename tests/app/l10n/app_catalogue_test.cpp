@@ -8,15 +8,7 @@
 
 #include "app/l10n/app_l10n_context.h"
 #include "app/l10n/app_localizations_lookup.h"
-
-namespace {
-
-const AppLocalizations& table(const char* language)
-{
-    return lookupAppLocalizations(AppLocale::fromTag(QString::fromLatin1(language)));
-}
-
-} // namespace
+#include "tests/app/l10n/text_tables.h"
 
 TEST(AppCatalogueTest, TellingRowsOfEveryLanguage)
 {

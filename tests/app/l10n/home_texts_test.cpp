@@ -1,20 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/l10n/app_localizations_lookup.h"
-
-namespace {
-
-const AppLocalizations& table(const char* language)
-{
-    return lookupAppLocalizations(AppLocale::fromTag(QString::fromLatin1(language)));
-}
-
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
+#include "tests/app/l10n/text_tables.h"
 
 TEST(HomeTextsTest, TellingRowsOfEveryLanguage)
 {

@@ -1,15 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/l10n/app_localizations_lookup.h"
-
-namespace {
-
-const AppLocalizations& table(const char* language)
-{
-    return lookupAppLocalizations(AppLocale::fromTag(QString::fromLatin1(language)));
-}
-
-} // namespace
+#include "tests/app/l10n/text_tables.h"
 
 TEST(LibraryDownloadTextsTest, TellingRowsOfEveryLanguage)
 {

@@ -1,21 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/l10n/app_localizations_lookup.h"
+#include "tests/app/l10n/text_tables.h"
 #include "core/organize/adult_label.h"
-
-namespace {
-
-const AppLocalizations& table(const char* language)
-{
-    return lookupAppLocalizations(AppLocale::fromTag(QString::fromLatin1(language)));
-}
-
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 TEST(OrganizerTextsTest, TellingRowsOfEveryLanguage)
 {

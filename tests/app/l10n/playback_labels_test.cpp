@@ -3,15 +3,7 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/l10n/download_labels.h"
 #include "app/l10n/playback_labels.h"
-
-namespace {
-
-const AppLocalizations& table(const char* language)
-{
-    return lookupAppLocalizations(AppLocale{QLatin1String(language), {}, {}});
-}
-
-} // namespace
+#include "tests/app/l10n/text_tables.h"
 
 // Labels are checked in English and in German: a wrong key fails, not only a wrong English text.
 TEST(PlaybackLabelsTest, TrackLabels)

@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/l10n/app_localizations_lookup.h"
+#include "tests/app/l10n/text_tables.h"
 
 namespace {
-
-const AppLocalizations& table(const char* language)
-{
-    return lookupAppLocalizations(AppLocale::fromTag(QString::fromLatin1(language)));
-}
 
 const char* const allLanguages[] = {"ar", "de", "en", "es", "fr", "it", "nl", "pl", "pt", "ru", "tr"};
 

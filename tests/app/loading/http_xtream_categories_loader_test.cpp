@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Quick limits; each case that tests one of them stays well clear of the others.
-const XtreamFetchLimits testLimits{
+const XtreamFetchLimits categoryLimits{
     .connectTimeout = 300ms, .responseTimeout = 1000ms, .idleTimeout = 400ms, .retryPause = 10ms};
 
 const char* const sixActions[] = {"get_live_categories", "get_vod_categories", "get_series_categories",
@@ -138,7 +138,7 @@ TEST(HttpXtreamCategoriesLoaderTest, ReadsTheSixListsInOrderAndMapsEveryKind)
     vod.chunkSize = 1;
     panel.set("get_vod_streams", vod);
 
-    HttpXtreamCategoriesLoader loader(testLimits);
+    HttpXtreamCategoriesLoader loader(categoryLimits);
     const XtreamCategories categories = runTask(loader.load(panel.api()));
 
     EXPECT_EQ(categoryOf(categories, ContentKind::live, "101"), "News");
@@ -163,7 +163,7 @@ TEST(HttpXtreamCategoriesLoaderTest, PanelThatRefusesEveryRequestDidNotAnswer)
 {
     FakePanel panel;
     panel.setAll(HttpResponse::text("denied", 401));
-    HttpXtreamCategoriesLoader loader(testLimits);
+    HttpXtreamCategoriesLoader loader(categoryLimits);
 
     EXPECT_EQ(failureOf(loader, panel.api()), "El panel no contestó.");
     // Two attempts of each, in order.
@@ -179,7 +179,7 @@ TEST(HttpXtreamCategoriesLoaderTest, PanelWithoutKnownCategoryIdsHasNoCategories
     panel.set("get_live_streams", HttpResponse::text(R"([{"stream_id":101,"category_id":"99"}])"));
     panel.set("get_vod_streams", HttpResponse::text(R"([{"stream_id":201,"category_id":"98"}])"));
     panel.set("get_series", HttpResponse::text(R"([{"name":"Dark","category_id":"97"}])"));
-    HttpXtreamCategoriesLoader loader(testLimits);
+    HttpXtreamCategoriesLoader loader(categoryLimits);
 
     EXPECT_EQ(failureOf(loader, panel.api()), "El panel no trae categorías.");
 }
@@ -207,7 +207,7 @@ TEST(HttpXtreamCategoriesLoaderTest, BodyThatIsNotJsonFailsOnlyItsList)
         answer.chunkedEncoding = true;
         answer.chunkSize = 1;
         panel.set("get_live_streams", answer);
-        HttpXtreamCategoriesLoader loader(testLimits);
+        HttpXtreamCategoriesLoader loader(categoryLimits);
 
         const XtreamCategories categories = runTask(loader.load(panel.api()));
         EXPECT_EQ(mappedKinds(categories), c.mapped ? "live movie series" : "movie series");
@@ -225,7 +225,7 @@ TEST(HttpXtreamCategoriesLoaderTest, ElementNestedTooDeepIsSkippedAndTheRestOfTh
     answer.chunkedEncoding = true;
     answer.chunkSize = 65536;
     panel.set("get_live_streams", answer);
-    HttpXtreamCategoriesLoader loader(testLimits);
+    HttpXtreamCategoriesLoader loader(categoryLimits);
     const XtreamCategories categories = runTask(loader.load(panel.api()));
     EXPECT_EQ(mappedKinds(categories), "live movie series");
     EXPECT_EQ(panel.actionsAsked().count("get_live_streams"), 1);
@@ -238,7 +238,7 @@ TEST(HttpXtreamCategoriesLoaderTest, DamagedCompressedListFailsItsAttemptAtOnce)
         corrupt[i] = char(corrupt[i] ^ 0x55);
     FakePanel panel;
     panel.set("get_live_streams", HttpResponse::text(corrupt).withHeader("Content-Encoding", "gzip"));
-    XtreamFetchLimits limits = testLimits;
+    XtreamFetchLimits limits = categoryLimits;
     limits.idleTimeout = 5000ms;
     HttpXtreamCategoriesLoader loader(limits);
     QElapsedTimer clock;
@@ -280,7 +280,7 @@ TEST(HttpXtreamCategoriesLoaderTest, SlowAnswersFailOnlyTheirOwnAttempt)
         SCOPED_TRACE(c.what);
         FakePanel panel;
         panel.set("get_vod_streams", c.vodStreams);
-        HttpXtreamCategoriesLoader loader(testLimits);
+        HttpXtreamCategoriesLoader loader(categoryLimits);
 
         const XtreamCategories categories = runTask(loader.load(panel.api()));
         EXPECT_EQ(mappedKinds(categories), c.mapped ? "live movie series" : "live series");
@@ -296,7 +296,7 @@ TEST(HttpXtreamCategoriesLoaderTest, FollowsRedirects)
         HttpResponse moved = HttpResponse::text("", 302);
         return moved.withHeader("Location", panel.server.url(QString::fromUtf8(request.target)).toEncoded());
     });
-    HttpXtreamCategoriesLoader loader(testLimits);
+    HttpXtreamCategoriesLoader loader(categoryLimits);
 
     const XtreamApi api(QStringLiteral("http://127.0.0.1:%1").arg(front.port()), "user", "pass");
     EXPECT_EQ(mappedKinds(runTask(loader.load(api))), "live movie series");
@@ -357,7 +357,7 @@ protected:
     FileXtreamCategoriesCache cache{path(QStringLiteral("categories"))};
     FakePanel panel;
     XtreamFollowUp followUp;
-    HttpXtreamCategoriesLoader loader{testLimits};
+    HttpXtreamCategoriesLoader loader{categoryLimits};
 };
 
 TEST_F(XtreamLoadAndApplyTest, WritesTheCacheAndRegroupsTheSnapshotInThePanelOrder)

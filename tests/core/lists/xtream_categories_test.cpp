@@ -26,7 +26,7 @@ void expectSame(const XtreamCategories& a, const XtreamCategories& b)
     EXPECT_EQ(a.seriesAdded(), b.seriesAdded());
 }
 
-ChannelPtr entry(const char* name, const char* url)
+ChannelPtr panelEntry(const char* name, const char* url)
 {
     ChannelFields c;
     c.name = QString::fromUtf8(name);
@@ -128,13 +128,13 @@ TEST(XtreamCategories, IdOfTakesTheStreamFileUpToItsFirstDot)
 TEST(XtreamCategories, RatingsAndDatesOfEntriesAndSeries)
 {
     const XtreamCategories c = sample();
-    EXPECT_EQ(c.ratingOf(*entry("M", "http://h/movie/u/p/10.mkv")), 7.8);
-    EXPECT_EQ(c.addedOf(*entry("M", "http://h/movie/u/p/10.mkv")), 1700000000);
-    EXPECT_EQ(c.ratingOf(*entry("M", "http://h/movie/u/p/11.mp4")), 9.0);
-    EXPECT_EQ(c.addedOf(*entry("M", "http://h/movie/u/p/11.mp4")), std::nullopt);
+    EXPECT_EQ(c.ratingOf(*panelEntry("M", "http://h/movie/u/p/10.mkv")), 7.8);
+    EXPECT_EQ(c.addedOf(*panelEntry("M", "http://h/movie/u/p/10.mkv")), 1700000000);
+    EXPECT_EQ(c.ratingOf(*panelEntry("M", "http://h/movie/u/p/11.mp4")), 9.0);
+    EXPECT_EQ(c.addedOf(*panelEntry("M", "http://h/movie/u/p/11.mp4")), std::nullopt);
     // Only movies: a live or episode entry with the same stream id has none.
-    EXPECT_EQ(c.ratingOf(*entry("L", "http://h/live/u/p/10.ts")), std::nullopt);
-    EXPECT_EQ(c.ratingOf(*entry("E", "http://h/series/u/p/10.mkv")), std::nullopt);
+    EXPECT_EQ(c.ratingOf(*panelEntry("L", "http://h/live/u/p/10.ts")), std::nullopt);
+    EXPECT_EQ(c.ratingOf(*panelEntry("E", "http://h/series/u/p/10.mkv")), std::nullopt);
 
     EXPECT_EQ(c.ratingOfSeries(u"  DARK "), 8.25);
     EXPECT_EQ(c.addedOfSeries(u"The Office"), 1600000000); // through the loose key
