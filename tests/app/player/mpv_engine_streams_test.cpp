@@ -1,8 +1,6 @@
 #include "mpv_engine_fixture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QMutex>
 
 #include "app/l10n/app_localizations_lookup.h"
 #include "core/player/buffer_tuner.h"
@@ -96,10 +94,48 @@ TEST_F(MpvEngineTest, WholeHlsPlaysAndAFileSegmentNever)
     server.route("/local.m3u8", HttpResponse::text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n"
                                                    "#EXTINF:1.0,\n" + local + "\n#EXTINF:1.0,\n" + local +
                                                    "\n#EXT-X-ENDLIST\n"));
-    auto engine = makeEngine(3s);
-    openFailure(*engine, request(server.url("/local.m3u8")));
-    EXPECT_EQ(engine->playback().position, 0ms);
-    runTask(engine->dispose());
+    // The live edge adds to the demuxer's options; it must not drop the protocol whitelist.
+    for (const bool edge : {false, true}) {
+        SCOPED_TRACE(edge ? "live edge" : "default start");
+        auto engine = makeEngine(3s);
+        StreamRequest request = this->request(server.url("/local.m3u8"));
+        request.liveEdge = edge;
+        openFailure(*engine, request);
+        EXPECT_EQ(engine->playback().position, 0ms);
+        runTask(engine->dispose());
+    }
+}
+
+TEST_F(MpvEngineTest, LiveEdgeStartsAtTheNewestSegment)
+{
+    const QDir hls(MediaClips::hlsFolder());
+    for (int i = 0; i < MediaClips::hlsSegmentCount(); ++i)
+        serveFile(QStringLiteral("/seg%1.ts").arg(i).toUtf8(), hls.filePath(QStringLiteral("seg%1.ts").arg(i)));
+    // A live window (no end tag) that stays put, so where playback starts depends on nothing
+    // but the playlist: libavformat's default start is three segments before the newest.
+    QByteArray live = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:2\n";
+    for (int i = 2; i < 8; ++i) live += "#EXTINF:1.0,\nseg" + QByteArray::number(i) + ".ts\n";
+    server.route("/live.m3u8", HttpResponse::text(live));
+    for (const bool edge : {true, false}) {
+        SCOPED_TRACE(edge ? "live edge" : "default start");
+        const qsizetype before = segmentRequests(server).size();
+        auto engine = makeEngine();
+        StreamRequest request = this->request(server.url("/live.m3u8"));
+        request.liveEdge = edge;
+        QCoro::Task<void> opening = engine->open(request);
+        // The first segment asked for tells where playback starts; no need to wait for more.
+        ASSERT_TRUE(spinUntil([&] { return segmentRequests(server).size() > before; }, 10s));
+        const QString demuxerOptions = runTask(engine->player()->getProperty(QStringLiteral("demuxer-lavf-o")));
+        EXPECT_EQ(demuxerOptions.contains(QLatin1String("live_start_index=-1")), edge);
+        EXPECT_TRUE(demuxerOptions.contains(QLatin1String("protocol_whitelist"))) << "kept beside the live edge";
+        runTask(engine->dispose());
+        try {
+            runTask(std::move(opening), 2s);
+        } catch (const PlaybackException&) {
+            // Disposed before the first frame: cancelled, which is fine here.
+        }
+        EXPECT_EQ(segmentRequests(server).at(before), edge ? "/seg7.ts" : "/seg5.ts");
+    }
 }
 
 TEST_F(MpvEngineTest, DiagnosticsOfAPlayingClip)
