@@ -2,8 +2,10 @@
 // time without screen or sound, as the player controller's play() does.
 // first_frame_ms: from open() to the first decoded picture; open_ms: until open() completes
 // (the first position above 300 ms); engine_MB: resident memory of one open engine above what
-// the process held before. The cycles benchmark opens and disposes 50 engines and reports
-// growth_MB, the resident memory after the last cycle above that after the first.
+// the process held before. The cycles benchmark opens and disposes 100 engines and reports
+// growth_MB, the resident memory after the 50th cycle above that after the first, and
+// settled_growth_MB, what the next 50 cycles add (run with MALLOC_ARENA_MAX=1 to see the
+// growth without glibc's per-thread arenas).
 // The server runs in a child process so that its copy of the clip is not counted.
 #include "app/player/mpv_playback_engine.h"
 #include "bench/support/process_memory.h"
@@ -76,14 +78,22 @@ void BM_MpvOpenDisposeCycles(benchmark::State& state)
 {
     QTemporaryDir cache;
     for (auto _ : state) {
+        // Resident memory after the first cycle, after 50 and after 100. The first 50 include
+        // glibc's arenas of libmpv's threads filling up: freed memory stays with the arena of
+        // the thread that freed it, up to eight arenas per core. What grows in the second 50
+        // would be a leak.
         qint64 afterFirst = 0;
-        for (int cycle = 0; cycle < 50; ++cycle) {
+        qint64 after50 = 0;
+        for (int cycle = 1; cycle <= 100; ++cycle) {
             MpvPlaybackEngine engine(benchSettings(cache.path()));
             runTask(engine.open(clipRequest()), std::chrono::seconds(20));
             runTask(engine.dispose());
-            if (cycle == 0) afterFirst = resetPeakMemory();
+            if (cycle == 1) afterFirst = resetPeakMemory();
+            if (cycle == 50) after50 = resetPeakMemory();
         }
-        state.counters["growth_MB"] = double(resetPeakMemory() - afterFirst) / (1024.0 * 1024.0);
+        const qint64 after100 = resetPeakMemory();
+        state.counters["growth_MB"] = double(after50 - afterFirst) / (1024.0 * 1024.0);
+        state.counters["settled_growth_MB"] = double(after100 - after50) / (1024.0 * 1024.0);
     }
 }
 BENCHMARK(BM_MpvOpenDisposeCycles)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

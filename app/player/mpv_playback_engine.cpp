@@ -123,7 +123,10 @@ MpvPlayer::Options MpvPlaybackEngine::baseOptions(const QString& cacheDirectory)
     for (const char* name : {"hr-seek-framedrop", "sub-ass", "sub-visibility", "secondary-sub-visibility", "osc",
                              "audio-display", "dither", "correct-downscaling", "linear-downscaling",
                              "sigmoid-upscaling", "hdr-compute-peak", "ytdl", "load-scripts", "config",
-                             "input-default-bindings", "terminal", "vid"})
+                             "input-default-bindings", "terminal", "vid",
+                             // libmpv's built-in scripts: each is a Lua state, and the console
+                             // starts libass's font setup, which costs a start 150 ms or more.
+                             "load-stats-overlay", "load-osd-console", "load-auto-profiles"})
         options.append(option(name, QStringLiteral("no")));
     options.append(option("network-timeout", QStringLiteral("5")));
     options.append(option("demuxer-max-bytes", QString::number(baseDemuxerMaxBytes)));
