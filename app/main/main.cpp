@@ -11,6 +11,7 @@
 #include "app/main/app_services.h"
 #include "app/main/gallery_mode.h"
 #include "app/main/main_window_program.h"
+#include "app/main/player_harness_mode.h"
 #include "app/main/process_role.h"
 #include "core/util/console_log.h"
 
@@ -39,6 +40,11 @@ int main(int argc, char* argv[])
     const GalleryOptions gallery = parseGalleryOptions(app.arguments());
     if (gallery.requested) {
         if (!startGallery(engine, gallery)) return 1;
+        return app.exec();
+    }
+    const PlayerHarnessOptions harness = parsePlayerHarnessOptions(app.arguments());
+    if (harness.requested) {
+        if (!startPlayerHarness(engine, l10n, harness)) return 1;
         return app.exec();
     }
 

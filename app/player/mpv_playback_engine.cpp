@@ -1,5 +1,6 @@
 #include "mpv_playback_engine.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
@@ -21,6 +22,7 @@ const QString cancelledText = QStringLiteral("Reproducción cancelada.");
 constexpr auto startedAbove = 300ms;
 constexpr auto publishStep = 250ms;
 constexpr auto disposeLimit = 10s;
+constexpr auto renderReleaseLimit = 2s;
 constexpr auto openFailureGrace = 100ms;
 constexpr qint64 baseDemuxerMaxBytes = 64 * 1024 * 1024;
 
@@ -42,6 +44,16 @@ std::chrono::milliseconds distance(std::chrono::milliseconds a, std::chrono::mil
 bool isRealTrack(const MpvRawTrack& track)
 {
     return track.id != u"auto" && track.id != u"no";
+}
+
+// Holds the instance until its disposal has finished.
+QCoro::Task<void> disposeLater(std::shared_ptr<MpvPlayer> player)
+{
+    try {
+        QCoro::Task<void> releasing = player->dispose(disposeLimit);
+        co_await std::move(releasing);
+    } catch (...) {
+    }
 }
 
 } // namespace
@@ -102,6 +114,41 @@ MpvPlaybackEngine::~MpvPlaybackEngine()
 {
     disposed_ = true;
     if (started_) started_->fail(std::make_exception_ptr(PlaybackException(cancelledText)));
+    if (output_ && player_) {
+        // Not disposed: a view may still hold the render context, which must go first.
+        output_->release();
+        std::shared_ptr<MpvPlayer> player(player_.release());
+        output_->whenFreed([player] {});
+    }
+}
+
+QUrl MpvPlaybackEngine::view() const
+{
+    return hasVideo() ? QUrl(QStringLiteral("qrc:/Vexilo/MpvVideoView.qml")) : QUrl();
+}
+
+void MpvPlaybackEngine::enableVideo()
+{
+    if (disposed_ || !player_) return;
+    player_->setPropertyLater(QStringLiteral("vo"), QStringLiteral("libmpv"));
+    player_->setPropertyLater(QStringLiteral("hwdec"), QStringLiteral("auto"));
+    // The video chain starts again, now into the view's render context.
+    player_->setPropertyLater(QStringLiteral("vid"), QStringLiteral("no"));
+    player_->setPropertyLater(QStringLiteral("vid"), QStringLiteral("auto"));
+}
+
+void MpvPlaybackEngine::setViewScaling(const QString& scaling)
+{
+    if (disposed_ || !player_) return;
+    player_->setPropertyLater(QStringLiteral("keepaspect"), scaling == u"fill" ? QStringLiteral("no") : QStringLiteral("yes"));
+    player_->setPropertyLater(QStringLiteral("panscan"), scaling == u"cover" ? QStringLiteral("1.0") : QStringLiteral("0.0"));
+}
+
+void MpvPlaybackEngine::onSubtitleText(const QString& text)
+{
+    if (disposed_ || text == subtitleText_) return;
+    subtitleText_ = text;
+    emit subtitleTextChanged();
 }
 
 QString MpvPlaybackEngine::baseDemuxerOptions()
@@ -160,12 +207,16 @@ QCoro::Task<void> MpvPlaybackEngine::open(StreamRequest request)
     if (disposed_) throw PlaybackException(cancelledText);
     if (!isPlayableStreamUrl(request.url)) throw PlaybackException(QStringLiteral("Tipo de enlace no soportado."));
 
-    MpvPlayer::Options options =
-        baseOptions(settings_.cacheDirectory.isEmpty() ? appCacheDirectory() : settings_.cacheDirectory);
-    if (settings_.headless) {
-        options.append({QByteArrayLiteral("vo"), QByteArrayLiteral("null")});
-        options.append({QByteArrayLiteral("vid"), QByteArrayLiteral("auto")});
-    }
+    const QString cacheDirectory = settings_.cacheDirectory.isEmpty() ? appCacheDirectory() : settings_.cacheDirectory;
+    // libmpv does not make the folder itself; without it the disk cache (and seeking back in a
+    // stream that cannot be read again) fails.
+    QDir().mkpath(cacheDirectory);
+    MpvPlayer::Options options = baseOptions(cacheDirectory);
+    // Until a view has a render context, video decodes into the null output: the stream opens
+    // and its clock runs whether or not a screen shows it, even without sound (a stream with
+    // no audio device, or no audio track, would otherwise have nothing to play and end).
+    options.append({QByteArrayLiteral("vo"), QByteArrayLiteral("null")});
+    options.append({QByteArrayLiteral("vid"), QByteArrayLiteral("auto")});
     options.append(settings_.extraOptions);
     try {
         player_ = std::make_unique<MpvPlayer>(options);
@@ -174,6 +225,15 @@ QCoro::Task<void> MpvPlaybackEngine::open(StreamRequest request)
     }
     started_ = AsyncResult<bool>::make();
     subscribe();
+    if (!settings_.headless) {
+        // Video stays off until a view has made its render context (then enableVideo).
+        output_ = MpvVideoOutput::make(player_->handle());
+        QPointer<MpvPlaybackEngine> self(this);
+        output_->setAttachedHandler([self] {
+            if (self) self->enableVideo();
+        });
+        emit videoOutputChanged();
+    }
 
     QPointer<MpvPlaybackEngine> alive(this);
     try {
@@ -251,6 +311,7 @@ void MpvPlaybackEngine::subscribe()
                     if (opened_ && !disposed_ && status_ != EngineStatus::failed)
                         setStatus(waiting ? EngineStatus::buffering : EngineStatus::playing);
                 }),
+        connect(player, &MpvPlayer::subtitleText, this, &MpvPlaybackEngine::onSubtitleText),
         connect(player, &MpvPlayer::tracks, this,
                 [this](const MpvTrackLists& lists) {
                     lastTracks_ = lists;
@@ -473,8 +534,26 @@ QCoro::Task<void> MpvPlaybackEngine::dispose()
     if (started_) started_->fail(std::make_exception_ptr(PlaybackException(cancelledText)));
     for (const QMetaObject::Connection& subscription : std::as_const(subscriptions_)) disconnect(subscription);
     subscriptions_.clear();
-    std::unique_ptr<MpvPlayer> player = std::move(player_);
+    std::shared_ptr<MpvPlayer> player(player_.release());
+    std::shared_ptr<MpvVideoOutput> output = std::move(output_);
+    if (output) emit videoOutputChanged();
     if (!player) co_return;
+    if (output) {
+        // The render context goes before the instance, where it was made: the view frees it
+        // the next time it draws. A view that never draws again keeps the instance alive.
+        output->release();
+        auto freed = AsyncResult<bool>::make();
+        output->whenFreed([freed] { freed->complete(true); });
+        auto waiting = freed->wait(renderReleaseLimit);
+        const std::optional<bool> done = co_await waiting;
+        if (!done) {
+            output->whenFreed([player] {
+                QCoro::Task<void> disposing = disposeLater(player);
+                Q_UNUSED(disposing);
+            });
+            co_return;
+        }
+    }
     try {
         QCoro::Task<void> releasing = player->dispose(disposeLimit);
         co_await std::move(releasing);

@@ -8,6 +8,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/player/async_result.h"
 #include "app/player/mpv_player.h"
+#include "app/player/mpv_video_output.h"
 #include "app/player/playback_engine.h"
 #include "core/player/diagnostic_line.h"
 
@@ -41,6 +42,10 @@ MediaTracks mediaTracksFrom(const MpvTrackLists& lists, const std::optional<QStr
 // The libmpv engine: one instance per opening attempt, driven on the UI thread.
 class MpvPlaybackEngine : public PlaybackEngine, public VideoSized {
     Q_OBJECT
+    // What the video view binds to.
+    Q_PROPERTY(QString fitName READ fitName NOTIFY fitChanged)
+    Q_PROPERTY(bool hasVideo READ hasVideo NOTIFY videoOutputChanged)
+    Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY subtitleTextChanged)
 public:
     explicit MpvPlaybackEngine(MpvEngineSettings settings = {}, QObject* parent = nullptr);
     ~MpvPlaybackEngine() override;
@@ -65,7 +70,8 @@ public:
     QCoro::Task<void> selectSubtitle(std::optional<QString> id) override;
     QCoro::Task<void> applyBuffer(BufferPlan plan) override;
 
-    QUrl view() const override { return {}; }
+    // MpvVideoView.qml while there is a video output; empty before open() and after dispose().
+    QUrl view() const override;
     std::optional<QString> error() const override { return lastError_; }
     std::optional<double> videoAspectRatio() const override;
 
@@ -77,8 +83,18 @@ public:
     // The libmpv instance, while there is one (tests read options back through it).
     MpvPlayer* player() const { return player_.get(); }
 
+    QString fitName() const { return videoFitName(fit_); }
+    // The picture for the views: made by open() unless headless, gone once disposed.
+    std::shared_ptr<MpvVideoOutput> videoOutput() const { return disposed_ ? nullptr : output_; }
+    bool hasVideo() const { return videoOutput() != nullptr; }
+    // How the views fit the picture into their box: "contain", "cover" or "fill".
+    void setViewScaling(const QString& scaling);
+    QString subtitleText() const { return subtitleText_; }
+
 signals:
     void fitChanged();
+    void videoOutputChanged();
+    void subtitleTextChanged();
 
 private:
     QCoro::Task<void> openSteps(StreamRequest request);
@@ -92,6 +108,8 @@ private:
     void publish(std::optional<std::chrono::milliseconds> duration, std::optional<bool> playing,
                  std::optional<std::chrono::milliseconds> position, bool refreshBuffer = false);
     void setStatus(EngineStatus status);
+    void enableVideo();
+    void onSubtitleText(const QString& text);
 
     MpvEngineSettings settings_;
     EngineStatus status_ = EngineStatus::opening;
@@ -99,6 +117,8 @@ private:
     MediaTracks tracks_;
     VideoFit fit_ = VideoFit::original;
     std::unique_ptr<MpvPlayer> player_;
+    std::shared_ptr<MpvVideoOutput> output_;
+    QString subtitleText_;
     QList<QMetaObject::Connection> subscriptions_;
     std::shared_ptr<AsyncResult<bool>> started_; // the first position above 300 ms, or a failure
     std::optional<MpvTrackLists> lastTracks_;

@@ -22,6 +22,7 @@ enum ObservedProperty : quint64 {
     pausedForCache,
     trackList,
     videoParams,
+    subText,
 };
 
 struct Observed {
@@ -40,11 +41,14 @@ const Observed observed[] = {
     {pausedForCache, "paused-for-cache", MPV_FORMAT_FLAG},
     {trackList, "track-list", MPV_FORMAT_NODE},
     {videoParams, "video-params", MPV_FORMAT_NODE},
+    {subText, "sub-text", MPV_FORMAT_STRING},
 };
 
 // The log prefixes whose error lines are errors of the stream itself.
 bool isStreamErrorLine(const QString& prefix, const QString& text)
 {
+    // A computer without a sound device still shows the picture: not an error of the stream.
+    if (prefix == u"cplayer" && text.contains(QLatin1String("-> no sound"))) return false;
     static const QStringList prefixes{"file", "vd", "ad", "cplayer", "stream"};
     return prefixes.contains(prefix) || (prefix == u"ffmpeg" && text.startsWith(QLatin1String("tcp:")));
 }
@@ -270,6 +274,9 @@ void MpvPlayer::handleProperty(const char* name, int format, void* data)
     } else if (isName("track-list")) {
         if (format != MPV_FORMAT_NODE || !data) return;
         emit tracks(trackListsOf(*static_cast<mpv_node*>(data)));
+    } else if (isName("sub-text")) {
+        const char* const* text = format == MPV_FORMAT_STRING && data ? static_cast<char**>(data) : nullptr;
+        emit subtitleText(text && *text ? QString::fromUtf8(*text) : QString());
     } else if (isName("video-params")) {
         std::optional<int> width;
         std::optional<int> height;
@@ -342,6 +349,15 @@ QCoro::Task<void> MpvPlayer::setProperty(QString name, QString value)
     if (rc < 0) throw MpvError(rc, errorText(rc));
     QCoro::Task<Reply> waiting = await(track(id));
     co_await std::move(waiting);
+}
+
+void MpvPlayer::setPropertyLater(const QString& name, const QString& value)
+{
+    if (!handle_) return;
+    const QByteArray utf8Value = value.toUtf8();
+    const char* text = utf8Value.constData();
+    // Reply id 0 is never awaited: its answer is dropped.
+    mpv_set_property_async(handle_, 0, name.toUtf8().constData(), MPV_FORMAT_STRING, &text);
 }
 
 QCoro::Task<void> MpvPlayer::setStringList(QString name, QStringList values)

@@ -85,6 +85,13 @@ public:
     // None switches subtitles off.
     QCoro::Task<void> selectSubtitle(std::optional<QString> id);
 
+    // Sets a property without waiting for libmpv's answer (view settings such as the fit).
+    void setPropertyLater(const QString& name, const QString& value);
+
+    // The libmpv instance, for the video output's render context (which binds to it and must
+    // be freed before dispose()); null once disposed.
+    mpv_handle* handle() const { return handle_; }
+
     std::optional<int> videoWidth() const { return videoWidth_; }
     std::optional<int> videoHeight() const { return videoHeight_; }
 
@@ -104,6 +111,8 @@ signals:
     void buffering(bool value);
     void tracks(const MpvTrackLists& lists);
     void videoSizeChanged();
+    // The text of the subtitle on screen now ("sub-text"); empty when none shows.
+    void subtitleText(const QString& text);
 
 private:
     struct Reply {

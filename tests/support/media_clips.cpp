@@ -95,6 +95,25 @@ QString mpegTs()
     });
 }
 
+QString quadrants()
+{
+    return ensure(QStringLiteral("quadrants.mp4"), [](const QString& out) {
+        QStringList inputs;
+        for (const char* colour : {"red", "lime", "blue", "white"})
+            inputs << "-f" << "lavfi" << "-i" << QStringLiteral("color=c=%1:size=160x120:rate=25").arg(QLatin1String(colour));
+        // Silent sound too: an engine opens with video off until a view attaches.
+        runFfmpeg(inputs + QStringList{"-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo", "-filter_complex",
+                                       "[0][1]hstack[top];[2][3]hstack[bottom];[top][bottom]vstack[v]", "-map",
+                                       "[v]", "-map", "4:a", "-t", "5"} +
+                  videoCodec + QStringList{"-c:a", "aac", "-f", "mp4", out});
+    });
+}
+
+QList<QColor> quadrantColours()
+{
+    return {Qt::red, Qt::green, Qt::blue, Qt::white};
+}
+
 int hlsSegmentCount()
 {
     return 12;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
+#include <QList>
 #include <QString>
 
 // Small media clips made with ffmpeg the first time a test asks for them and kept in the build
@@ -16,6 +18,11 @@ QString mp4();
 QString mkvWithTracks();
 // 5 s in an MPEG transport stream.
 QString mpegTs();
+// 5 s of a 4:3 picture (320x240) in four solid quadrants, in MP4: red top left, green top
+// right, blue bottom left, white bottom right; silent stereo sound.
+QString quadrants();
+// The colours of quadrants(), in that order.
+QList<QColor> quadrantColours();
 // 12 s cut into 1 s MPEG-TS segments: the folder holding "index.m3u8" and "seg0.ts"…"seg11.ts".
 QString hlsFolder();
 int hlsSegmentCount();

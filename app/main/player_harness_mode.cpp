@@ -1,0 +1,109 @@
+#include "app/main/player_harness_mode.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include "app/l10n/app_l10n_context.h"
+#include "app/player/mpv_playback_engine.h"
+#include "core/player/playback_exception.h"
+#include "core/util/console_log.h"
+
+namespace {
+
+QString stateName(EngineStatus status)
+{
+    switch (status) {
+    case EngineStatus::opening: return QStringLiteral("opening");
+    case EngineStatus::playing: return QStringLiteral("playing");
+    case EngineStatus::buffering: return QStringLiteral("buffering");
+    case EngineStatus::ended: return QStringLiteral("ended");
+    case EngineStatus::failed: return QStringLiteral("failed");
+    }
+    return {};
+}
+
+QCoro::Task<void> play(QPointer<MpvPlaybackEngine> engine, QPointer<QQuickWindow> window, StreamRequest request)
+{
+    try {
+        QCoro::Task<void> opening = engine->open(std::move(request));
+        co_await std::move(opening);
+    } catch (const PlaybackException& failure) {
+        consoleLine(QStringLiteral("no se pudo abrir: ") + failure.message());
+        if (window) window->setProperty("engineState", failure.message());
+    }
+}
+
+} // namespace
+
+PlayerHarnessOptions parsePlayerHarnessOptions(const QStringList& arguments)
+{
+    PlayerHarnessOptions options;
+    for (const QString& argument : arguments) {
+        const QString value = argument.section(QLatin1Char('='), 1);
+        if (argument.startsWith(QLatin1String("--player-harness="))) {
+            options.requested = true;
+            options.url = value;
+        } else if (argument.startsWith(QLatin1String("--harness-fit="))) {
+            options.fit = value;
+        } else if (argument.startsWith(QLatin1String("--harness-language="))) {
+            options.language = value;
+        } else if (argument.startsWith(QLatin1String("--gallery-size="))) {
+            const QStringList sides = value.split(QLatin1Char('x'));
+            if (sides.size() == 2) options.size = QSize(sides[0].toInt(), sides[1].toInt());
+        } else if (argument.startsWith(QLatin1String("--screenshot="))) {
+            options.screenshotPath = value;
+        }
+    }
+    return options;
+}
+
+bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n, const PlayerHarnessOptions& options)
+{
+    if (!options.language.isEmpty()) l10n.setFixedLocale(AppLocale::fromTag(options.language));
+    engine.load(QUrl(QStringLiteral("qrc:/Vexilo/PlayerHarness.qml")));
+    if (engine.rootObjects().isEmpty()) return false;
+    QPointer<QQuickWindow> window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    if (!window) return false;
+    if (options.size.isValid() && !options.size.isEmpty()) window->resize(options.size);
+
+    // A child of the window: the window's views free their render contexts before it goes.
+    MpvEngineSettings settings;
+    for (const QByteArray& pair : qgetenv("VEXILO_HARNESS_MPV").split(';'))
+        if (pair.contains('=')) settings.extraOptions.append({pair.left(pair.indexOf('=')), pair.mid(pair.indexOf('=') + 1)});
+    auto* player = new MpvPlaybackEngine(settings, window);
+    player->setVideoFit(parseVideoFit(options.fit));
+    QObject::connect(player, &PlaybackEngine::statusChanged, window,
+                     [window, player] { window->setProperty("engineState", stateName(player->status())); });
+    window->setProperty("engine", QVariant::fromValue<QObject*>(player));
+    StreamRequest request;
+    request.url = options.url;
+    QCoro::Task<void> playing = play(player, window, request);
+    Q_UNUSED(playing);
+
+    if (options.screenshotPath.isEmpty()) return true;
+    // Save once the picture has been playing for a moment; give up after 30 s.
+    const QString path = options.screenshotPath;
+    auto* poll = new QTimer(window);
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    auto* playingSince = new QElapsedTimer;
+    QObject::connect(poll, &QTimer::timeout, window, [window, player, path, poll, clock, playingSince] {
+        const bool shows = player->status() == EngineStatus::playing || player->status() == EngineStatus::ended;
+        if (shows && !playingSince->isValid()) playingSince->start();
+        const bool ready = shows && playingSince->elapsed() > 1500;
+        if (!ready && clock->elapsed() < 30000) return;
+        poll->stop();
+        delete clock;
+        delete playingSince;
+        const QImage image = window->grabWindow();
+        const bool saved = ready && !image.isNull() && image.save(path, "PNG");
+        if (!saved) consoleLine(QStringLiteral("no se pudo guardar la captura ") + path);
+        QCoreApplication::exit(saved ? 0 : 1);
+    });
+    poll->start(100);
+    return true;
+}

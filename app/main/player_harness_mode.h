@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class AppL10nContext;
+class QQmlApplicationEngine;
+
+// The developer page of the player, started with --player-harness=URL instead of the main
+// window: the libmpv engine plays URL in the video view. --harness-fit=NAME picks the video fit,
+// --harness-language=CODE the interface language, --gallery-size=WxH the window size, and
+// --screenshot=PATH saves the window as a PNG once the picture shows, then quits. Extra libmpv
+// options for a look under the hood: VEXILO_HARNESS_MPV="name=value;name=value".
+struct PlayerHarnessOptions {
+    bool requested = false;
+    QString url;
+    QString fit;
+    QString language;
+    QString screenshotPath;
+    QSize size;
+};
+
+PlayerHarnessOptions parsePlayerHarnessOptions(const QStringList& arguments);
+
+// Loads the page and starts playing; false when the page could not be created.
+bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n, const PlayerHarnessOptions& options);

@@ -1,0 +1,192 @@
+#include "app/player/mpv_video_output.h"
+
+#include <QCoreApplication>
+
+#include <mpv/render.h>
+#include <mpv/render_gl.h>
+
+std::shared_ptr<MpvVideoOutput> MpvVideoOutput::make(mpv_handle* handle)
+{
+    return std::shared_ptr<MpvVideoOutput>(new MpvVideoOutput(handle));
+}
+
+MpvVideoOutput::~MpvVideoOutput()
+{
+    // Owners free the context before they let go of the output; this is the last resort.
+    QMutexLocker lock(&mutex_);
+    freeLocked();
+}
+
+void MpvVideoOutput::setAttachedHandler(std::function<void()> handler)
+{
+    attached_ = std::move(handler);
+}
+
+void MpvVideoOutput::addView(QQuickItem* view)
+{
+    views_.removeAll(nullptr);
+    if (!views_.contains(view)) views_.append(view);
+}
+
+void MpvVideoOutput::removeView(QQuickItem* view)
+{
+    views_.removeAll(view);
+    views_.removeAll(nullptr);
+}
+
+void MpvVideoOutput::postToUi(std::function<void(MpvVideoOutput&)> call)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [weak = weak_from_this(), call = std::move(call)] {
+            if (const auto self = weak.lock()) call(*self);
+        },
+        Qt::QueuedConnection);
+}
+
+void MpvVideoOutput::onUpdate(void* context)
+{
+    // A libmpv thread: only queue the repaint, at most one at a time.
+    auto* self = static_cast<MpvVideoOutput*>(context);
+    if (self->repaintQueued_.exchange(true)) return;
+    self->postToUi([](MpvVideoOutput& output) {
+        output.repaintQueued_ = false;
+        output.repaintViews();
+    });
+}
+
+void MpvVideoOutput::repaintViews()
+{
+    views_.removeAll(nullptr);
+    for (const QPointer<QQuickItem>& view : std::as_const(views_)) view->update();
+}
+
+bool MpvVideoOutput::renderGl(const void* owner, ProcAddress procAddress, int framebuffer, int width, int height)
+{
+    QMutexLocker lock(&mutex_);
+    if (released_) {
+        if (owner_ == owner) freeLocked();
+        return false;
+    }
+    if (!context_ && handle_) {
+        mpv_opengl_init_params init{procAddress, nullptr};
+        int advanced = 0;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
+            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
+            {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        if (mpv_render_context_create(&context_, handle_, params) < 0) {
+            context_ = nullptr;
+            return false;
+        }
+        owner_ = owner;
+        software_ = false;
+        mpv_render_context_set_update_callback(context_, &MpvVideoOutput::onUpdate, this);
+        postToUi([](MpvVideoOutput& output) {
+            if (output.attached_) output.attached_();
+        });
+    }
+    if (!context_ || owner_ != owner || software_) return false;
+    mpv_opengl_fbo target{framebuffer, width, height, 0};
+    int flipY = 0;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_OPENGL_FBO, &target},
+        {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    return mpv_render_context_render(context_, params) >= 0;
+}
+
+bool MpvVideoOutput::renderSoftware(const void* owner, QImage& image)
+{
+    QMutexLocker lock(&mutex_);
+    if (released_ || image.isNull() || image.format() != QImage::Format_RGBX8888) return false;
+    if (!context_ && handle_) {
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        if (mpv_render_context_create(&context_, handle_, params) < 0) {
+            context_ = nullptr;
+            return false;
+        }
+        owner_ = owner;
+        software_ = true;
+        mpv_render_context_set_update_callback(context_, &MpvVideoOutput::onUpdate, this);
+        postToUi([](MpvVideoOutput& output) {
+            if (output.attached_) output.attached_();
+        });
+    }
+    if (!context_ || owner_ != owner || !software_) return false;
+    int size[2] = {image.width(), image.height()};
+    size_t stride = size_t(image.bytesPerLine());
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SW_SIZE, size},
+        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+        {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (mpv_render_context_render(context_, params) < 0) return false;
+    // "rgb0" leaves the fourth byte at zero; RGBX wants it opaque.
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) line[x * 4 + 3] = 0xFF;
+    }
+    return true;
+}
+
+void MpvVideoOutput::freeContext(const void* owner)
+{
+    QMutexLocker lock(&mutex_);
+    if (owner_ == owner) freeLocked();
+}
+
+void MpvVideoOutput::freeLocked()
+{
+    if (!context_) return;
+    mpv_render_context_free(std::exchange(context_, nullptr));
+    owner_ = nullptr;
+    postToUi([](MpvVideoOutput& output) {
+        if (!output.isFreed() || !output.released_) return;
+        for (auto& done : std::exchange(output.whenFreed_, {})) done();
+    });
+}
+
+void MpvVideoOutput::release()
+{
+    bool freed = false;
+    {
+        QMutexLocker lock(&mutex_);
+        released_ = true;
+        // Software contexts need no drawing thread to go.
+        if (context_ && software_) freeLocked();
+        freed = !context_;
+        if (freed) handle_ = nullptr;
+    }
+    if (freed) {
+        for (auto& done : std::exchange(whenFreed_, {})) done();
+        return;
+    }
+    // The owning view frees it the next time it draws.
+    repaintViews();
+}
+
+void MpvVideoOutput::whenFreed(std::function<void()> done)
+{
+    bool freed = false;
+    {
+        QMutexLocker lock(&mutex_);
+        freed = released_ && !context_;
+    }
+    if (freed) done();
+    else whenFreed_.append(std::move(done));
+}
+
+bool MpvVideoOutput::isFreed() const
+{
+    QMutexLocker lock(&mutex_);
+    return !context_;
+}

@@ -1,0 +1,146 @@
+#include "video_view_fixture.h"
+
+#include "app/l10n/app_localizations_lookup.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void show(QmlWindow& window, QObject* engine)
+{
+    window.item(QStringLiteral("video-view"))->setProperty("engine", QVariant::fromValue(engine));
+}
+
+// Delegates of a Repeater are not QObject children of the window: walk the item tree.
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(VideoViewTest, EachFitLaysThePictureOutUpright)
+{
+    auto window = viewWindow(640, 360);
+    ASSERT_TRUE(isOpenGl(*window)) << "the video view needs the OpenGL scene graph";
+    auto engine = makeEngine();
+    show(*window, engine.get());
+    runTask(engine->open(request(server.url("/quadrants.mp4"))), 15s);
+
+    // A 4:3 picture in a 16:9 view.
+    const QRect whole(0, 0, 640, 360);
+    const QRect boxed(80, 0, 480, 360);
+    const struct {
+        VideoFit fit;
+        QRect picture;
+    } rows[] = {
+        {VideoFit::original, boxed},
+        {VideoFit::stretch, whole},
+        {VideoFit::wide, whole},
+        {VideoFit::standard, boxed},
+        {VideoFit::zoom, whole},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(videoFitName(row.fit).toStdString());
+        engine->setVideoFit(row.fit);
+        const QString name = QStringLiteral("fit-") + videoFitName(row.fit);
+        const QImage image = grabUntil(*window, name, [&](const QImage& image) {
+            const bool leftEdgeBlack = near(image.pixelColor(2, 2), Qt::black);
+            return showsQuadrants(image, row.picture) && leftEdgeBlack == (row.picture != whole);
+        });
+        EXPECT_TRUE(showsQuadrants(image, row.picture)) << "red top left, green top right, blue and white below";
+        if (row.picture == whole) {
+            for (const QPoint corner : {QPoint(2, 2), QPoint(637, 2), QPoint(2, 357), QPoint(637, 357)})
+                EXPECT_FALSE(near(image.pixelColor(corner), Qt::black)) << corner.x() << "," << corner.y();
+        } else {
+            EXPECT_TRUE(isBlack(image, QRect(0, 0, 76, 360))) << "left pillar";
+            EXPECT_TRUE(isBlack(image, QRect(564, 0, 76, 360))) << "right pillar";
+            EXPECT_FALSE(near(image.pixelColor(84, 180), Qt::black)) << "the picture starts at 80";
+        }
+    }
+    // Zoom keeps the picture's shape and cuts what overflows; stretch gives up the shape.
+    EXPECT_EQ(runTask(engine->player()->getProperty(QStringLiteral("keepaspect"))), "yes");
+    EXPECT_EQ(runTask(engine->player()->getProperty(QStringLiteral("panscan"))).toDouble(), 1.0);
+    runTask(engine->dispose());
+}
+
+TEST_F(VideoViewTest, AViewAttachedAfterPlaybackBeganShowsThePicture)
+{
+    auto engine = makeEngine();
+    runTask(engine->open(request(server.url("/quadrants.mp4"))), 15s);
+    auto window = viewWindow(400, 300);
+    ASSERT_TRUE(isOpenGl(*window));
+    show(*window, engine.get());
+    const QImage image = grabUntil(*window, QStringLiteral("attached-late"),
+                                   [](const QImage& image) { return showsQuadrants(image, QRect(0, 0, 400, 300)); });
+    EXPECT_TRUE(showsQuadrants(image, QRect(0, 0, 400, 300)));
+    runTask(engine->dispose());
+}
+
+TEST_F(VideoViewTest, ANewEngineGetsANewElementAndDisposalLeavesBlack)
+{
+    auto window = viewWindow(400, 300);
+    ASSERT_TRUE(isOpenGl(*window));
+    const QRect whole(0, 0, 400, 300);
+    auto first = makeEngine();
+    show(*window, first.get());
+    runTask(first->open(request(server.url("/quadrants.mp4"))), 15s);
+    EXPECT_TRUE(showsQuadrants(grabUntil(*window, QStringLiteral("first-engine"),
+                                         [&](const QImage& image) { return showsQuadrants(image, whole); }),
+                               whole));
+    QPointer<QQuickItem> firstOutput = findItem(window->window()->contentItem(), QStringLiteral("video-output"));
+    ASSERT_TRUE(firstOutput);
+
+    auto second = makeEngine();
+    show(*window, second.get());
+    runTask(first->dispose());
+    runTask(second->open(request(server.url("/quadrants.mp4"))), 15s);
+    spinUntil([&] {
+        // Delegates go with deleteLater, which nested event loops do not carry out by themselves.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !firstOutput;
+    }, 2s);
+    EXPECT_FALSE(firstOutput) << "the first engine's element is gone";
+    QQuickItem* secondOutput = findItem(window->window()->contentItem(), QStringLiteral("video-output"));
+    ASSERT_TRUE(secondOutput);
+    EXPECT_TRUE(showsQuadrants(grabUntil(*window, QStringLiteral("second-engine"),
+                                         [&](const QImage& image) { return showsQuadrants(image, whole); }),
+                               whole));
+
+    // Disposed while the view keeps drawing: black, and libmpv went without a crash.
+    QCoro::Task<void> disposing = second->dispose();
+    const QImage image = grabUntil(*window, QStringLiteral("disposed"), [&](const QImage& image) { return isBlack(image, whole); });
+    runTask(std::move(disposing), 12s);
+    EXPECT_TRUE(isBlack(image, whole));
+    EXPECT_EQ(second->player(), nullptr);
+    EXPECT_TRUE(second->view().isEmpty());
+}
+
+TEST_F(VideoViewTest, SubtitleCueShowsOnADarkBand)
+{
+    rememberAppLocale(AppLocale{QStringLiteral("en"), {}, {}});
+    serve("/tracks.mkv", MediaClips::mkvWithTracks());
+    auto window = viewWindow(640, 360);
+    ASSERT_TRUE(isOpenGl(*window));
+    auto engine = makeEngine();
+    show(*window, engine.get());
+    runTask(engine->open(request(server.url("/tracks.mkv"))), 15s);
+    ASSERT_TRUE(spinUntil([&] { return engine->tracks().subtitles.size() == 2; }, 5s));
+    runTask(engine->selectSubtitle(engine->tracks().subtitles[1].id));
+    QQuickItem* subtitle = window->item(QStringLiteral("video-subtitle"));
+    ASSERT_TRUE(subtitle);
+    ASSERT_TRUE(spinUntil([&] { return subtitle->property("text").toString() == "Hello"; }, 5s))
+        << subtitle->property("text").toString().toStdString();
+    EXPECT_TRUE(subtitle->isVisible());
+    const QImage image = grab(*window, QStringLiteral("subtitle"));
+    const QRectF band = subtitle->mapRectToScene(QRectF(0, 0, subtitle->width(), subtitle->height()));
+    EXPECT_LE(band.bottom(), 360 - 24 + 1) << "24 from the bottom";
+    EXPECT_NEAR(band.center().x(), 320, 2);
+    Q_UNUSED(image);
+    runTask(engine->dispose());
+    forgetRememberedAppLocale();
+}
