@@ -13,7 +13,7 @@
 namespace {
 
 // The catalogue a screen's `l10n` object stands for; the process's one without it.
-const AppLocalizations& tableOf(const QJSValue& l10n)
+const AppLocalizations& labelTableOf(const QJSValue& l10n)
 {
     const QJSValue name = l10n.property(QStringLiteral("localeName"));
     if (!name.isString()) return currentL10n();
@@ -21,7 +21,7 @@ const AppLocalizations& tableOf(const QJSValue& l10n)
     return isSupportedAppLocale(AppLocale{locale.language, {}, {}}) ? lookupAppLocalizations(locale) : currentL10n();
 }
 
-VideoFit fitOf(const QVariant& value)
+VideoFit labelFitOf(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QString) return parseVideoFit(value.toString());
     bool ok = false;
@@ -30,7 +30,7 @@ VideoFit fitOf(const QVariant& value)
     return ok && index >= 0 && index < fits.size() ? fits[index] : VideoFit::original;
 }
 
-std::optional<QString> textOf(const QVariant& value)
+std::optional<QString> labelTextOf(const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) return std::nullopt;
     const QString text = value.toString();
@@ -38,7 +38,7 @@ std::optional<QString> textOf(const QVariant& value)
     return text;
 }
 
-std::optional<qint64> integerOf(const QVariant& value)
+std::optional<qint64> labelIntegerOf(const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) return std::nullopt;
     bool ok = false;
@@ -48,49 +48,49 @@ std::optional<qint64> integerOf(const QVariant& value)
 }
 
 template <typename Enum, size_t N>
-std::optional<Enum> byName(const QVariant& value, const std::pair<const char*, Enum> (&names)[N])
+std::optional<Enum> labelByName(const QVariant& value, const std::pair<const char*, Enum> (&names)[N])
 {
-    const std::optional<QString> text = textOf(value);
+    const std::optional<QString> text = labelTextOf(value);
     if (!text) return std::nullopt;
     for (const auto& [name, item] : names)
         if (*text == QLatin1String(name)) return item;
     return std::nullopt;
 }
 
-const std::pair<const char*, DownloadStatus> statusNames[] = {
+const std::pair<const char*, DownloadStatus> labelStatusNames[] = {
     {"queued", DownloadStatus::queued},           {"downloading", DownloadStatus::downloading},
     {"interrupted", DownloadStatus::interrupted}, {"failed", DownloadStatus::failed},
     {"converting", DownloadStatus::converting},   {"done", DownloadStatus::done},
 };
-const std::pair<const char*, DownloadFailure> failureNames[] = {
+const std::pair<const char*, DownloadFailure> labelFailureNames[] = {
     {"http", DownloadFailure::http},         {"notVideo", DownloadFailure::notVideo},
     {"noSpace", DownloadFailure::noSpace},   {"fileSystem", DownloadFailure::fileSystem},
     {"network", DownloadFailure::network},
 };
-const std::pair<const char*, ConversionState> conversionNames[] = {
+const std::pair<const char*, ConversionState> labelConversionNames[] = {
     {"notRequested", ConversionState::notRequested}, {"unneeded", ConversionState::unneeded},
     {"copied", ConversionState::copied},             {"audioConverted", ConversionState::audioConverted},
     {"converted", ConversionState::converted},       {"failed", ConversionState::failed},
     {"noEncoder", ConversionState::noEncoder},       {"engineMissing", ConversionState::engineMissing},
     {"cancelled", ConversionState::cancelled},
 };
-const std::pair<const char*, DownloadBlock> blockNames[] = {
+const std::pair<const char*, DownloadBlock> labelBlockNames[] = {
     {"live", DownloadBlock::live},
     {"hls", DownloadBlock::hls},
     {"transportStream", DownloadBlock::transportStream},
     {"audioOnly", DownloadBlock::audioOnly},
 };
 
-DownloadRecord recordOf(const QVariantMap& map)
+DownloadRecord labelRecordOf(const QVariantMap& map)
 {
     DownloadRecord record;
-    record.status = byName(map.value(QStringLiteral("status")), statusNames).value_or(DownloadStatus::queued);
-    record.bytesDone = integerOf(map.value(QStringLiteral("bytesDone"))).value_or(0);
-    record.bytesTotal = integerOf(map.value(QStringLiteral("bytesTotal")));
-    record.failure = byName(map.value(QStringLiteral("failure")), failureNames);
-    if (const auto status = integerOf(map.value(QStringLiteral("httpStatus")))) record.httpStatus = int(*status);
+    record.status = labelByName(map.value(QStringLiteral("status")), labelStatusNames).value_or(DownloadStatus::queued);
+    record.bytesDone = labelIntegerOf(map.value(QStringLiteral("bytesDone"))).value_or(0);
+    record.bytesTotal = labelIntegerOf(map.value(QStringLiteral("bytesTotal")));
+    record.failure = labelByName(map.value(QStringLiteral("failure")), labelFailureNames);
+    if (const auto status = labelIntegerOf(map.value(QStringLiteral("httpStatus")))) record.httpStatus = int(*status);
     record.conversion =
-        byName(map.value(QStringLiteral("conversion")), conversionNames).value_or(ConversionState::notRequested);
+        labelByName(map.value(QStringLiteral("conversion")), labelConversionNames).value_or(ConversionState::notRequested);
     const QVariant progress = map.value(QStringLiteral("conversionProgress"));
     if (progress.isValid() && !progress.isNull()) record.conversionProgress = progress.toDouble();
     return record;
@@ -110,40 +110,40 @@ QString LabelFunctions::languageAutonym(const QString& tag) const
 
 QString LabelFunctions::videoFitLabel(const QJSValue& l10n, const QVariant& fit) const
 {
-    return VideoFitLabels::label(fitOf(fit), tableOf(l10n));
+    return VideoFitLabels::label(labelFitOf(fit), labelTableOf(l10n));
 }
 
 QString LabelFunctions::videoFitDescription(const QJSValue& l10n, const QVariant& fit) const
 {
-    return VideoFitLabels::description(fitOf(fit), tableOf(l10n));
+    return VideoFitLabels::description(labelFitOf(fit), labelTableOf(l10n));
 }
 
 QString LabelFunctions::episodeLabel(const QJSValue& l10n, const QVariant& season, int episode) const
 {
     EpisodePosition position;
-    if (const auto number = integerOf(season)) position.season = int(*number);
+    if (const auto number = labelIntegerOf(season)) position.season = int(*number);
     position.number = episode;
-    return EpisodePositionLabel::label(position, tableOf(l10n));
+    return EpisodePositionLabel::label(position, labelTableOf(l10n));
 }
 
 QString LabelFunctions::upNextDetail(const QJSValue& l10n, const QVariantMap& suggestion) const
 {
     UpNextSuggestion value;
     value.isSeries = suggestion.value(QStringLiteral("isSeries")).toBool();
-    value.seasonCount = int(integerOf(suggestion.value(QStringLiteral("seasonCount"))).value_or(0));
-    value.episodeCount = int(integerOf(suggestion.value(QStringLiteral("episodeCount"))).value_or(0));
-    value.group = textOf(suggestion.value(QStringLiteral("group")));
-    return UpNextSuggestionLabel::detailLabel(value, tableOf(l10n)).value_or(QString());
+    value.seasonCount = int(labelIntegerOf(suggestion.value(QStringLiteral("seasonCount"))).value_or(0));
+    value.episodeCount = int(labelIntegerOf(suggestion.value(QStringLiteral("episodeCount"))).value_or(0));
+    value.group = labelTextOf(suggestion.value(QStringLiteral("group")));
+    return UpNextSuggestionLabel::detailLabel(value, labelTableOf(l10n)).value_or(QString());
 }
 
 QString LabelFunctions::trackLabel(const QJSValue& l10n, const QVariantMap& track) const
 {
     std::optional<int> channels;
-    if (const auto count = integerOf(track.value(QStringLiteral("channels")))) channels = int(*count);
-    const int position = int(integerOf(track.value(QStringLiteral("position"))).value_or(1));
-    const TrackDescription description = describeTrack(textOf(track.value(QStringLiteral("language"))), position,
-                                                       textOf(track.value(QStringLiteral("title"))), channels);
-    return TrackDescriptionLabel::label(description, tableOf(l10n));
+    if (const auto count = labelIntegerOf(track.value(QStringLiteral("channels")))) channels = int(*count);
+    const int position = int(labelIntegerOf(track.value(QStringLiteral("position"))).value_or(1));
+    const TrackDescription description = describeTrack(labelTextOf(track.value(QStringLiteral("language"))), position,
+                                                       labelTextOf(track.value(QStringLiteral("title"))), channels);
+    return TrackDescriptionLabel::label(description, labelTableOf(l10n));
 }
 
 QString LabelFunctions::formatBytes(double bytes) const
@@ -153,21 +153,21 @@ QString LabelFunctions::formatBytes(double bytes) const
 
 QString LabelFunctions::downloadStatus(const QJSValue& l10n, const QVariantMap& record) const
 {
-    return DownloadRecordLabels::statusLabel(recordOf(record), tableOf(l10n));
+    return DownloadRecordLabels::statusLabel(labelRecordOf(record), labelTableOf(l10n));
 }
 
 QString LabelFunctions::downloadFailure(const QJSValue& l10n, const QVariantMap& record) const
 {
-    return DownloadRecordLabels::failureMessage(recordOf(record), tableOf(l10n)).value_or(QString());
+    return DownloadRecordLabels::failureMessage(labelRecordOf(record), labelTableOf(l10n)).value_or(QString());
 }
 
 QString LabelFunctions::downloadConversion(const QJSValue& l10n, const QVariantMap& record) const
 {
-    return DownloadRecordLabels::conversionMessage(recordOf(record), tableOf(l10n)).value_or(QString());
+    return DownloadRecordLabels::conversionMessage(labelRecordOf(record), labelTableOf(l10n)).value_or(QString());
 }
 
 QString LabelFunctions::downloadBlock(const QJSValue& l10n, const QString& block) const
 {
-    const std::optional<DownloadBlock> value = byName(QVariant(block), blockNames);
-    return value ? DownloadBlockLabels::message(*value, tableOf(l10n)) : QString();
+    const std::optional<DownloadBlock> value = labelByName(QVariant(block), labelBlockNames);
+    return value ? DownloadBlockLabels::message(*value, labelTableOf(l10n)) : QString();
 }

@@ -47,7 +47,7 @@ bool isRealTrack(const MpvRawTrack& track)
 }
 
 // Holds the instance until its disposal has finished.
-QCoro::Task<void> disposeLater(std::shared_ptr<MpvPlayer> player)
+QCoro::Task<void> disposePlayerLater(std::shared_ptr<MpvPlayer> player)
 {
     try {
         QCoro::Task<void> releasing = player->dispose(disposeLimit);
@@ -548,7 +548,7 @@ QCoro::Task<void> MpvPlaybackEngine::dispose()
         const std::optional<bool> done = co_await waiting;
         if (!done) {
             output->whenFreed([player] {
-                QCoro::Task<void> disposing = disposeLater(player);
+                QCoro::Task<void> disposing = disposePlayerLater(player);
                 Q_UNUSED(disposing);
             });
             co_return;

@@ -11,7 +11,7 @@
 
 namespace {
 
-void* procAddress(void*, const char* name)
+void* glProcAddress(void*, const char* name)
 {
     QOpenGLContext* context = QOpenGLContext::currentContext();
     return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
@@ -41,7 +41,7 @@ public:
     void render() override
     {
         QOpenGLFramebufferObject* target = framebufferObject();
-        const bool drawn = output_ && output_->renderGl(this, &procAddress, int(target->handle()),
+        const bool drawn = output_ && output_->renderGl(this, &glProcAddress, int(target->handle()),
                                                         target->width(), target->height());
         if (!drawn) {
             QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
