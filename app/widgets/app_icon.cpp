@@ -88,6 +88,71 @@ const std::map<QString, Glyph>& glyphs()
              p.drawLine(QPointF(12, 14), QPointF(16.5, 9));
              dot(p, 12, 14);
          }},
+        {QStringLiteral("link"),
+         [](QPainter& p) {
+             p.drawRoundedRect(QRectF(2.5, 8.5, 10, 7), 3.5, 3.5);
+             p.drawRoundedRect(QRectF(11.5, 8.5, 10, 7), 3.5, 3.5);
+         }},
+        {QStringLiteral("server"),
+         [](QPainter& p) {
+             p.drawRoundedRect(QRectF(3.5, 4, 17, 7), 1.5, 1.5);
+             p.drawRoundedRect(QRectF(3.5, 13, 17, 7), 1.5, 1.5);
+             dot(p, 7, 7.5);
+             dot(p, 7, 16.5);
+         }},
+        {QStringLiteral("playlist-check"),
+         [](QPainter& p) {
+             p.drawLine(QPointF(3.5, 6), QPointF(16, 6));
+             p.drawLine(QPointF(3.5, 11), QPointF(16, 11));
+             p.drawLine(QPointF(3.5, 16), QPointF(10, 16));
+             polyline(p, {{13, 16.5}, {15.5, 19}, {20.5, 13.5}});
+         }},
+        {QStringLiteral("language"),
+         [](QPainter& p) {
+             p.drawEllipse(QPointF(12, 12), 9, 9);
+             p.drawEllipse(QRectF(8, 3, 8, 18));
+             p.drawLine(QPointF(3, 12), QPointF(21, 12));
+         }},
+        {QStringLiteral("settings"),
+         [](QPainter& p) {
+             p.drawEllipse(QPointF(12, 12), 3, 3);
+             for (int i = 0; i < 8; ++i) {
+                 p.save();
+                 p.translate(12, 12);
+                 p.rotate(45.0 * i);
+                 p.drawLine(QPointF(0, -6), QPointF(0, -9.5));
+                 p.restore();
+             }
+             p.drawEllipse(QPointF(12, 12), 6, 6);
+         }},
+        {QStringLiteral("visibility"),
+         [](QPainter& p) {
+             QPainterPath eye;
+             eye.moveTo(2.5, 12);
+             eye.quadTo(12, 2.5, 21.5, 12);
+             eye.quadTo(12, 21.5, 2.5, 12);
+             p.drawPath(eye);
+             p.drawEllipse(QPointF(12, 12), 3, 3);
+         }},
+        {QStringLiteral("visibility-off"),
+         [](QPainter& p) {
+             QPainterPath eye;
+             eye.moveTo(2.5, 12);
+             eye.quadTo(12, 2.5, 21.5, 12);
+             eye.quadTo(12, 21.5, 2.5, 12);
+             p.drawPath(eye);
+             p.drawEllipse(QPointF(12, 12), 3, 3);
+             p.drawLine(QPointF(4, 4), QPointF(20, 20));
+         }},
+        {QStringLiteral("close"),
+         [](QPainter& p) {
+             p.drawLine(QPointF(6, 6), QPointF(18, 18));
+             p.drawLine(QPointF(18, 6), QPointF(6, 18));
+         }},
+        {QStringLiteral("check-mark"),
+         [](QPainter& p) {
+             polyline(p, {{5, 12.5}, {9.5, 17}, {19, 7.5}});
+         }},
         {QStringLiteral("tv"),
          [](QPainter& p) {
              p.drawRoundedRect(QRectF(3, 5, 18, 12), 2, 2);

@@ -87,9 +87,22 @@ protected:
     QQuickWindow* window() const { return program->rootView()->window(); }
     // Where the window puts the items it is given.
     QQuickItem* applicationContent() const { return window()->property("contentItem").value<QQuickItem*>(); }
+    // By element key: among the window's objects, then through the item tree (items made by a
+    // Repeater have no object parent).
     template <typename T = QQuickItem> T* find(const QString& name) const
     {
-        return window() ? window()->findChild<T*>(name) : nullptr;
+        if (!window()) return nullptr;
+        if (T* found = window()->findChild<T*>(name)) return found;
+        return qobject_cast<T*>(findItem(window()->contentItem(), name));
+    }
+    static QQuickItem* findItem(QQuickItem* item, const QString& name)
+    {
+        if (!item) return nullptr;
+        if (item->objectName() == name) return item;
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = findItem(child, name)) return found;
+        }
+        return nullptr;
     }
     QString textOf(const QString& name) const
     {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
+#include "app/player/player_preferences.h"
 #include "main_window_fixture.h"
 
 namespace {
@@ -86,6 +87,12 @@ TEST_F(MainWindowUnderX, TheWindowShowsTheWelcomeScreenThenTheHomeScreen)
     EXPECT_NE(find(QStringLiteral("welcome-screen")), nullptr);
     EXPECT_NE(find(QStringLiteral("app-title-bar")), nullptr);
     saveScreenshot(QStringLiteral("main-welcome"));
+    window()->resize(860, 900);
+    saveScreenshot(QStringLiteral("main-welcome-narrow"));
+    runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"ar")));
+    saveScreenshot(QStringLiteral("main-welcome-arabic-narrow"));
+    window()->resize(1280, 760);
+    saveScreenshot(QStringLiteral("main-welcome-arabic"));
 
     restartWithPlaylist(1200);
     EXPECT_NE(find(QStringLiteral("home-placeholder")), nullptr);

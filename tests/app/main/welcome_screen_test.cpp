@@ -1,0 +1,205 @@
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include "app/app/app_controller.h"
+#include "app/app/message_functions.h"
+#include "app/l10n/app_localizations_lookup.h"
+#include "app/player/player_preferences.h"
+#include "app/stores/save_tracking_store.h"
+#include "core/sources/xtream_source.h"
+#include "main_window_fixture.h"
+
+namespace {
+
+const AppLocalizations& tableOf(const char16_t* code)
+{
+    return lookupAppLocalizations(AppLocale::fromTag(code));
+}
+
+} // namespace
+
+// The welcome screen inside the real program, with playlists served on loopback.
+class WelcomeScreenTest : public MainWindowWithListTest {
+protected:
+    void type(const QString& field, const QString& text)
+    {
+        QObject* input = find<QObject>(field);
+        ASSERT_NE(input, nullptr) << field.toStdString();
+        input->setProperty("text", text);
+    }
+    void click(const QString& name)
+    {
+        QQuickItem* item = find(name);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        ASSERT_TRUE(item->isVisible()) << name.toStdString();
+        QMetaObject::invokeMethod(item, "clicked");
+    }
+    bool homeShown()
+    {
+        return spinUntil([&] { return find(QStringLiteral("home-placeholder")) != nullptr; });
+    }
+    QRectF sceneRect(const QString& name) const
+    {
+        QQuickItem* item = find(name);
+        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+    }
+};
+
+TEST_F(WelcomeScreenTest, ATypedLinkIsStoredAndSelectedAndTheHomeScreenFollows)
+{
+    server.route("/lista.m3u", HttpResponse::text(channelList(6)));
+    ASSERT_TRUE(start());
+    type(QStringLiteral("source-name"), QStringLiteral("  Casa "));
+    type(QStringLiteral("m3u-url"), server.url(QStringLiteral("/lista.m3u")).toString());
+    click(QStringLiteral("add-source-submit"));
+    ASSERT_TRUE(homeShown());
+    AppController& controller = *services().controller;
+    ASSERT_EQ(controller.sources().size(), 1);
+    const PlaylistSourcePtr stored = controller.sources().first();
+    EXPECT_EQ(controller.selected(), stored);
+    EXPECT_EQ(stored->name(), QStringLiteral("Casa"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{16}$")).match(stored->id()).hasMatch())
+        << stored->id().toStdString();
+    EXPECT_EQ(textOf(QStringLiteral("home-channel-count")), tableOf(u"en").homeChannelCount(6));
+}
+
+TEST_F(WelcomeScreenTest, EnterInTheGuideFieldSubmits)
+{
+    server.route("/lista.m3u", HttpResponse::text(channelList(2)));
+    ASSERT_TRUE(start());
+    type(QStringLiteral("m3u-url"), server.url(QStringLiteral("/lista.m3u")).toString());
+    QQuickItem* guide = find(QStringLiteral("m3u-epg-url"));
+    ASSERT_NE(guide, nullptr);
+    guide->forceActiveFocus();
+    QTest::keyClick(window(), Qt::Key_Return);
+    ASSERT_TRUE(homeShown());
+    EXPECT_EQ(services().controller->sources().size(), 1);
+}
+
+TEST_F(WelcomeScreenTest, AnXtreamAccountIsCheckedExportedAndStored)
+{
+    server.route("/player_api.php", HttpResponse::text(R"({"user_info":{"auth":1,"status":"Active"}})"));
+    server.route("/get.php", HttpResponse::text(channelList(3)));
+    ASSERT_TRUE(start());
+    click(QStringLiteral("add-source-kind-xtream"));
+    EXPECT_FALSE(find(QStringLiteral("m3u-url"))->isVisible());
+    type(QStringLiteral("xtream-server"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    type(QStringLiteral("xtream-user"), QStringLiteral(" ana "));
+    type(QStringLiteral("xtream-pass"), QStringLiteral("pw "));
+    click(QStringLiteral("add-source-submit"));
+    ASSERT_TRUE(homeShown());
+    ASSERT_EQ(services().controller->sources().size(), 1);
+    auto account = std::dynamic_pointer_cast<const XtreamSource>(services().controller->sources().first());
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->username(), QStringLiteral("ana"));
+    EXPECT_EQ(account->password(), QStringLiteral("pw"));
+    EXPECT_EQ(server.requestCount("/player_api.php"), 1);
+    EXPECT_EQ(server.requestCount("/get.php"), 1);
+}
+
+TEST_F(WelcomeScreenTest, FieldMessagesAndALoadFailureKeepTheWelcomeScreenAndTheFields)
+{
+    server.route("/missing.m3u", HttpResponse::text("no", 404));
+    ASSERT_TRUE(start());
+    click(QStringLiteral("add-source-submit"));
+    EXPECT_EQ(textOf(QStringLiteral("m3u-url-message")), tableOf(u"en").errorUrlEmpty());
+
+    const QString link = server.url(QStringLiteral("/missing.m3u")).toString();
+    type(QStringLiteral("m3u-url"), link);
+    click(QStringLiteral("add-source-submit"));
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("form-error"))->isVisible(); }));
+    EXPECT_EQ(textOf(QStringLiteral("form-error-text")),
+              loadErrorMessage(PlaylistLoadException(PlaylistLoadFailure::notFound, 404)));
+    EXPECT_EQ(textOf(QStringLiteral("m3u-url")), link);
+    EXPECT_FALSE(find(QStringLiteral("m3u-url-message"))->isVisible());
+    EXPECT_TRUE(find(QStringLiteral("add-source-submit"))->isEnabled());
+    EXPECT_NE(find(QStringLiteral("welcome-screen")), nullptr);
+    EXPECT_TRUE(services().controller->sources().isEmpty());
+}
+
+TEST_F(WelcomeScreenTest, TheNoticesShowWhileAPanelLinkIsTyped)
+{
+    ASSERT_TRUE(start());
+    type(QStringLiteral("m3u-url"), QStringLiteral("panel.test/get.php?username=a&password=b"));
+    EXPECT_TRUE(find(QStringLiteral("complete-list-notice"))->isVisible());
+    EXPECT_TRUE(find(QStringLiteral("panel-guide-notice"))->isVisible());
+    EXPECT_TRUE(find(QStringLiteral("complete-list-switch"))->property("checked").toBool());
+    type(QStringLiteral("m3u-epg-url"), QStringLiteral("g"));
+    EXPECT_FALSE(find(QStringLiteral("panel-guide-notice"))->isVisible());
+    type(QStringLiteral("m3u-url"), QStringLiteral("panel.test/get.php?username=a&password=b&type=m3u_plus"));
+    EXPECT_FALSE(find(QStringLiteral("complete-list-notice"))->isVisible());
+}
+
+TEST_F(WelcomeScreenTest, TheColumnsStandSideBySideFrom880AndStay1080Wide)
+{
+    ASSERT_TRUE(start());
+    QQuickItem* columns = find(QStringLiteral("welcome-columns"));
+    ASSERT_NE(columns, nullptr);
+    const auto widthFor = [&](int width) {
+        window()->resize(width, 760);
+        QTest::qWait(20);
+        return find(QStringLiteral("welcome-page"))->width();
+    };
+    ASSERT_EQ(widthFor(879), 879);
+    EXPECT_FALSE(columns->property("wide").toBool());
+    EXPECT_GT(sceneRect(QStringLiteral("welcome-setup-card")).top(),
+              sceneRect(QStringLiteral("welcome-header")).bottom());
+
+    ASSERT_EQ(widthFor(880), 880);
+    EXPECT_TRUE(columns->property("wide").toBool());
+    const QRectF header = sceneRect(QStringLiteral("welcome-header"));
+    const QRectF card = sceneRect(QStringLiteral("welcome-setup-card"));
+    EXPECT_DOUBLE_EQ(header.width(), card.width());
+    EXPECT_DOUBLE_EQ(header.height(), card.height());
+    EXPECT_DOUBLE_EQ(card.left() - header.right(), 40);
+
+    widthFor(1600);
+    EXPECT_DOUBLE_EQ(columns->width(), 1080);
+    EXPECT_DOUBLE_EQ(columns->x(), (1600 - 1080) / 2.0);
+}
+
+TEST_F(WelcomeScreenTest, InArabicTheButtonsSitTopLeft)
+{
+    seed(QStringLiteral("app_language"), QStringLiteral("ar"));
+    ASSERT_TRUE(start());
+    const QRectF language = sceneRect(QStringLiteral("welcome-language"));
+    EXPECT_LT(language.left(), window()->width() / 2);
+    EXPECT_EQ(textOf(QStringLiteral("welcome-language")), QStringLiteral("العربية"));
+    // The settings button waits for the settings dialog.
+    EXPECT_FALSE(find(QStringLiteral("welcome-settings"))->isVisible());
+}
+
+TEST_F(WelcomeScreenTest, TheLanguageDialogStoresTheChoiceAndCloses)
+{
+    ASSERT_TRUE(start());
+    EXPECT_EQ(textOf(QStringLiteral("welcome-language")), QStringLiteral("English"));
+    click(QStringLiteral("welcome-language"));
+    ASSERT_TRUE(spinUntil([&] { return find<QObject>(QStringLiteral("language-dialog")) != nullptr; }));
+    EXPECT_TRUE(find(QStringLiteral("language-system-check"))->isVisible());
+
+    // Rows in the same order in every interface language.
+    QList<qreal> tops;
+    for (const char* code : {"de", "en", "es", "fr", "it", "nl", "pl", "pt", "tr", "ru", "ar"})
+        tops.append(sceneRect(QStringLiteral("language-") + QString::fromLatin1(code)).top());
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
+    EXPECT_GT(tops.first(), sceneRect(QStringLiteral("language-system")).top());
+
+    click(QStringLiteral("language-it"));
+    ASSERT_TRUE(spinUntil([&] { return find<QObject>(QStringLiteral("language-dialog")) == nullptr; }));
+    EXPECT_EQ(services().store->getString(QStringLiteral("app_language")), QStringLiteral("it"));
+    EXPECT_EQ(textOf(QStringLiteral("welcome-title")), tableOf(u"it").welcomeTitle());
+    EXPECT_EQ(textOf(QStringLiteral("welcome-language")), QStringLiteral("Italiano"));
+
+    click(QStringLiteral("welcome-language"));
+    ASSERT_TRUE(spinUntil([&] { return find<QObject>(QStringLiteral("language-dialog")) != nullptr; }));
+    EXPECT_TRUE(find(QStringLiteral("language-it-check"))->isVisible());
+    EXPECT_FALSE(find(QStringLiteral("language-system-check"))->isVisible());
+    tops.clear();
+    for (const char* code : {"de", "en", "es", "fr", "it", "nl", "pl", "pt", "tr", "ru", "ar"})
+        tops.append(sceneRect(QStringLiteral("language-") + QString::fromLatin1(code)).top());
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
+    click(QStringLiteral("language-system"));
+    ASSERT_TRUE(spinUntil([&] { return find<QObject>(QStringLiteral("language-dialog")) == nullptr; }));
+    EXPECT_EQ(services().store->getString(QStringLiteral("app_language")), QStringLiteral("system"));
+}
