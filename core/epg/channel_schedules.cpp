@@ -7,7 +7,13 @@ EpgGuidePtr guideFromChannelSchedules(const QList<ChannelPtr>& channels, EpgTime
                                       EpgTime to, const QTimeZone& zone)
 {
     EpgGuideBuilder builder;
-    for (const ChannelPtr& channel : channels) {
+    const qsizetype count = channels.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        // Nearly every name is rejected by its first characters, so the walk waits on memory:
+        // the entries lie apart, and are fetched ahead.
+        if (i + 16 < count) __builtin_prefetch(channels[i + 16].get());
+        if (i + 8 < count) __builtin_prefetch(channels[i + 8]->nameView().data());
+        const ChannelPtr& channel = channels[i];
         const std::optional<ScheduledEvent> event = parseScheduledEvent(channel->nameView(), now, zone);
         if (!event || !(event->start < to) || !(event->end > from)) continue;
         const QString id = QStringLiteral("evento:") + channel->url();

@@ -45,16 +45,45 @@ const QRegularExpression& schedulePattern()
     return pattern;
 }
 
-// Only names that begin with blanks, an optional bracket and a digit can match.
+// What the pattern needs before the title, checked by hand so the pattern runs only on names
+// that can match: blanks, an optional bracket, blanks, then "H:MM" or "D/M" + blanks + "H:MM"
+// (one or two digits each, "/", "-" or "." between day and month). Names that merely start with
+// a digit ("24h", "4K") stop here.
 bool mayStartWithTime(QStringView name)
 {
+    const qsizetype size = name.size();
     qsizetype i = 0;
-    while (i < name.size() && isPatternSpace(name[i].unicode()))
+    const auto skipBlanks = [&] {
+        while (i < size && isPatternSpace(name[i].unicode()))
+            ++i;
+    };
+    const auto digits = [&](int most) {
+        int count = 0;
+        while (count < most && i < size && isAsciiDigit(name[i].unicode())) {
+            ++i;
+            ++count;
+        }
+        return count;
+    };
+    const auto clock = [&] {
+        if (digits(2) == 0 || i >= size || name[i] != u':') return false;
         ++i;
-    if (i < name.size() && (name[i] == u'[' || name[i] == u'(')) ++i;
-    while (i < name.size() && isPatternSpace(name[i].unicode()))
-        ++i;
-    return i < name.size() && isAsciiDigit(name[i].unicode());
+        return digits(2) == 2;
+    };
+    skipBlanks();
+    if (i < size && (name[i] == u'[' || name[i] == u'(')) ++i;
+    skipBlanks();
+    const qsizetype first = i;
+    if (digits(2) == 0 || i >= size) return false;
+    if (name[i] == u':') {
+        i = first;
+        return clock();
+    }
+    if (name[i] != u'/' && name[i] != u'-' && name[i] != u'.') return false;
+    ++i;
+    if (digits(2) == 0 || i >= size || !isPatternSpace(name[i].unicode())) return false;
+    skipBlanks();
+    return clock();
 }
 
 constexpr qint64 msPerDay = 86'400'000;
