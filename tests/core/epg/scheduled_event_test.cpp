@@ -58,6 +58,11 @@ TEST(ScheduledEvent, PlacesTheEventAroundNow)
          "Partido"},
         {"20:30 — — Partido", "2025-06-10T19:00:00Z", "2025-06-10T18:30:00Z", nullptr, "— Partido"},
         {"20:30 MXN Noticias", "2025-06-10T19:00:00Z", "2025-06-10T18:30:00Z", nullptr, "MXN Noticias"},
+        // Every form the hand-made pre-check lets through: one-digit parts, "-" and "." dates.
+        {"( 9:05 ) Misa", "2025-06-10T07:00:00Z", "2025-06-10T07:05:00Z", nullptr, "Misa"},
+        {"1-8 9:05 Misa", "2025-08-01T05:00:00Z", "2025-08-01T07:05:00Z", nullptr, nullptr},
+        {"10.6\t 20:30 Misa", "2025-06-10T19:00:00Z", "2025-06-10T18:30:00Z", nullptr, nullptr},
+        {"20:305", "2025-06-10T19:00:00Z", "2025-06-10T18:30:00Z", nullptr, "5"},
         // Spring forward: 02:30 does not exist on 30 March and is read as 03:30.
         {"02:30 Gala", "2025-03-30T00:00:00Z", "2025-03-30T01:30:00Z", nullptr, nullptr},
         // The repeated hour: the earlier 02:30.
@@ -78,7 +83,8 @@ TEST(ScheduledEvent, PlacesTheEventAroundNow)
 
     const char* nothing[] = {
         "24:00 Final",   "20:60 Final", "31/04 20:00 Final", "00/04 20:00 x",     "20:30",
-        "20:30 \u3000 ", "Final 20:30", "2030 Final",        "20:30 Final\nmore", "20.30 Final"};
+        "20:30 \u3000 ", "Final 20:30", "2030 Final",        "20:30 Final\nmore", "20.30 Final",
+        "24h Noticias",  "4K 20:30 x",  "123:45 x",          "1/2/3 20:30 x",     "1/220:30 x"};
     for (const char* name : nothing) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(parseScheduledEvent(QString::fromUtf8(name), utc("2025-06-10T19:00:00Z"), madrid));
