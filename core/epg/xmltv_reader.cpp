@@ -562,6 +562,7 @@ void XmltvReader::openElement(std::string_view name, std::string_view attributes
             }
         }
     } else if (m_selected != Selected::none && !m_skip && m_stack.size() == m_selectedDepth) {
+        bool attributesRead = false;
         if (m_selected == Selected::channel) {
             if (name == "display-name") {
                 m_channel.displayNames.emplace_back();
@@ -569,6 +570,7 @@ void XmltvReader::openElement(std::string_view name, std::string_view attributes
             } else if (name == "icon" && !m_seenIcon) {
                 m_seenIcon = true;
                 read({{"src", {&m_channel.icon, &m_channel.hasIcon}}});
+                attributesRead = true;
             }
         } else {
             XmltvProgrammeElement& p = m_programme;
@@ -584,8 +586,11 @@ void XmltvReader::openElement(std::string_view name, std::string_view attributes
             } else if (name == "icon" && !m_seenIcon) {
                 m_seenIcon = true;
                 read({{"src", {&p.icon, &p.hasIcon}}});
+                attributesRead = true;
             }
         }
+        // The children of a kept element are checked like everything inside it.
+        if (!attributesRead && !attributes.empty()) read({});
         if (m_field != Field::none) m_fieldDepth = m_stack.size() + 1;
     } else if (!attributes.empty() && m_selected != Selected::none && !m_skip) {
         // Attributes inside kept elements are checked as a reader would.
