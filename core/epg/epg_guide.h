@@ -4,6 +4,7 @@
 #include "core/epg/epg_channel.h"
 #include "core/epg/epg_text_store.h"
 #include "core/epg/epg_time.h"
+#include "core/epg/large_memory.h"
 #include "core/epg/programme.h"
 
 #include <QByteArray>
@@ -119,7 +120,7 @@ private:
     QHash<QString, qsizetype> m_channelAt;
     std::vector<List> m_lists;
     QHash<QString, qsizetype> m_listAt;
-    std::vector<Record> m_records;
+    std::vector<Record, LargeAllocator<Record>> m_records;
     EpgTextBlocks m_texts;
     qint64 m_latestStop = 0;
     ByteKeyMap<quint32> m_nameIndex; // normalized display name -> channel position

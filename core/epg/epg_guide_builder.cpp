@@ -75,7 +75,7 @@ EpgGuide EpgGuideBuilder::build(bool keepEmptyLists)
         m_lists[i].end = counts[i + 1];
     }
     if (!grouped) {
-        std::vector<EpgGuide::Record> sorted(m_records.size());
+        std::vector<EpgGuide::Record, LargeAllocator<EpgGuide::Record>> sorted(m_records.size());
         for (const EpgGuide::Record& r : m_records)
             sorted[counts[size_t(r.latestStop)]++] = r;
         m_records = std::move(sorted);

@@ -48,7 +48,8 @@ private:
     QHash<QString, qsizetype> m_channelAt;
     std::vector<EpgGuide::List> m_lists;
     ByteKeyMap<quint32> m_listAt;
-    std::vector<EpgGuide::Record> m_records; // latestStop holds the list number until build
+    std::vector<EpgGuide::Record, LargeAllocator<EpgGuide::Record>>
+        m_records; // latestStop holds the list number until build
     EpgTextWriter m_texts;
     std::string m_scratch;
 };

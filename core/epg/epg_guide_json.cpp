@@ -58,14 +58,120 @@ IntegerElement readInteger(od::value& value)
     return result;
 }
 
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Four hexadecimal digits after "\u".
+char32_t readHex4(const char*& p)
+{
+    char32_t code = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hexDigit(p[i]);
+        if (digit < 0) failNotJson();
+        code = code * 16 + char32_t(digit);
+    }
+    p += 4;
+    return code;
+}
+
+void appendUtf8(char32_t c, std::string& out)
+{
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (c >> 18)));
+        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+// The text of a string from its first escape on, decoded into `out`; p stands after the quote
+// that ends it.
+void unescapeRest(const char* begin, const char* escape, std::string& out)
+{
+    out.assign(begin, size_t(escape - begin));
+    const char* p = escape;
+    for (;;) {
+        const char c = *p++;
+        if (c == '"') return;
+        if (c != '\\') {
+            out.push_back(c);
+            continue;
+        }
+        const char e = *p++;
+        switch (e) {
+        case '"':
+        case '\\':
+        case '/':
+            out.push_back(e);
+            break;
+        case 'b':
+            out.push_back('\b');
+            break;
+        case 'f':
+            out.push_back('\f');
+            break;
+        case 'n':
+            out.push_back('\n');
+            break;
+        case 'r':
+            out.push_back('\r');
+            break;
+        case 't':
+            out.push_back('\t');
+            break;
+        case 'u': {
+            char32_t code = readHex4(p);
+            if (code >= 0xDC00 && code <= 0xDFFF) failNotJson();
+            if (code >= 0xD800 && code <= 0xDBFF) {
+                if (p[0] != '\\' || p[1] != 'u') failNotJson();
+                p += 2;
+                const char32_t low = readHex4(p);
+                if (low < 0xDC00 || low > 0xDFFF) failNotJson();
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            }
+            appendUtf8(code, out);
+            break;
+        }
+        default:
+            failNotJson();
+        }
+    }
+}
+
+// A string's text. Texts without an escape, nearly all of them, are viewed in the input itself:
+// the parser's own unescaping would copy every text once more into fresh memory. Valid until
+// the next call on this thread.
 std::optional<std::string_view> readString(od::value& value)
 {
     od::json_type type;
     if (value.type().get(type)) failNotJson();
     if (type != od::json_type::string) return std::nullopt;
-    std::string_view text;
-    if (value.get_string().get(text)) failNotJson();
-    return text;
+    od::raw_json_string raw;
+    if (value.get_raw_json_string().get(raw)) failNotJson();
+    // The first pass checked the document's structure and UTF-8, so the closing quote is there
+    // and the padded input goes on past it.
+    const char* begin = reinterpret_cast<const char*>(raw.raw());
+    const char* p = begin;
+    while (*p != '"' && *p != '\\')
+        ++p;
+    if (*p == '"') return std::string_view(begin, size_t(p - begin));
+    thread_local std::string scratch;
+    unescapeRest(begin, p, scratch);
+    return std::string_view(scratch);
 }
 
 void readChannels(od::value& value, EpgGuideBuilder& builder)

@@ -53,7 +53,7 @@ void EpgTextWriter::startBlock(size_t need)
     const size_t grown = m_blocks.empty() ? firstBlockSize : std::min(maxBlockSize, m_lastBlockSize * 2);
     const size_t size = std::max(need, grown);
     m_lastBlockSize = size;
-    block->bytes = std::make_unique_for_overwrite<char[]>(size);
+    block->bytes = large_memory::allocateBytes(size);
     m_next = block->bytes.get();
     m_room = size;
     m_blocks.push_back(std::move(block));

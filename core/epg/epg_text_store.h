@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/epg/byte_key_map.h"
+#include "core/epg/large_memory.h"
 
 #include <QString>
 #include <QStringView>
@@ -15,7 +16,7 @@
 // Guide texts live in large shared blocks of UTF-8, each text preceded by its length; a record
 // refers to one by block and offset. Guides built from others (merge) share their blocks.
 struct EpgTextBlock {
-    std::unique_ptr<char[]> bytes;
+    large_memory::Bytes bytes;
     size_t size = 0;
 };
 using EpgTextBlocks = std::vector<std::shared_ptr<const EpgTextBlock>>;

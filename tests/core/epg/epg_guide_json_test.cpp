@@ -96,3 +96,40 @@ TEST(EpgGuideJson, FailuresCarryTheirText)
     // A row that is not read never fails the guide, whatever its numbers.
     EXPECT_EQ(formatErrorOf(R"({"p":{"a":[[0,99999999999999999999999]]}})"), QString());
 }
+
+TEST(EpgGuideJson, EscapedTextsAreDecoded)
+{
+    struct Row {
+        const char* json; // a title
+        const char* text; // null: the guide is not JSON
+    };
+    const Row rows[] = {
+        {R"("plain")", "plain"},
+        {R"("a\"b\\c\/d")", "a\"b\\c/d"},
+        {R"("\b\f\n\r\t")", "\b\f\n\r\t"},
+        {R"("caf\u00e9 \u00C9")", "café É"},
+        {R"("x\ud83d\ude00y")", "x\xF0\x9F\x98\x80y"},
+        {R"("ends with \\")", "ends with \\"},
+        {R"("\ud83d")", nullptr},
+        {R"("\ude00")", nullptr},
+        {R"("\ud83dx")", nullptr},
+        {R"("\u12g4")", nullptr},
+        {R"("\x")", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.json);
+        const QByteArray json = QByteArray(R"({"c":[[)") + row.json + R"(,[)" + row.json +
+                                R"(],null]],"p":{"a":[[0,1,)" + row.json + "]]}}";
+        if (!row.text) {
+            EXPECT_EQ(formatErrorOf(json), "La guía guardada no es JSON válido.");
+            continue;
+        }
+        const EpgGuide guide = EpgGuide::fromJson(json);
+        const QString text = QString::fromUtf8(row.text);
+        ASSERT_EQ(guide.channels().size(), 1);
+        EXPECT_EQ(guide.channels()[0].id, text);
+        EXPECT_EQ(guide.channels()[0].displayNames, QStringList{text});
+        ASSERT_EQ(guide.programmesFor("a").size(), 1);
+        EXPECT_EQ(guide.programmesFor("a")[0].title, text);
+    }
+}
