@@ -2,6 +2,7 @@
 
 #include "core/epg/epg_guide_json.h"
 #include "core/epg/json_text_writer.h"
+#include "core/epg/large_memory.h"
 #include "core/util/gzip.h"
 #include "core/util/whole_file.h"
 
@@ -78,6 +79,7 @@ std::optional<QByteArray> inflate(const QByteArray& file)
     if (hinted > 0 && hinted <= qint64(file.size()) * 1032 && hinted <= maxInflated) {
         QByteArray out;
         out.resize(hinted + qint64(simdjson::SIMDJSON_PADDING));
+        large_memory::adviseHugePages(out.data(), size_t(out.size()));
         std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
             libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
         size_t actual = 0;

@@ -1,5 +1,6 @@
 #include "core/epg/large_memory.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include <sys/mman.h>
@@ -16,6 +17,15 @@ void* allocate(size_t bytes)
     madvise(memory, rounded, MADV_HUGEPAGE); // a hint: refused, the pages stay small
 #endif
     return memory;
+}
+
+void adviseHugePages(void* memory, size_t bytes) noexcept
+{
+#ifdef MADV_HUGEPAGE
+    const auto begin = (reinterpret_cast<std::uintptr_t>(memory) + hugePage - 1) / hugePage * hugePage;
+    const auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) / hugePage * hugePage;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }
 
 void release(void* memory, size_t bytes) noexcept

@@ -13,6 +13,8 @@ namespace large_memory {
 constexpr size_t hugePage = size_t(2) << 20;
 
 void* allocate(size_t bytes);
+// Offers the whole huge pages inside memory allocated elsewhere (a big QByteArray).
+void adviseHugePages(void* memory, size_t bytes) noexcept;
 void release(void* memory, size_t bytes) noexcept;
 
 struct Release {
