@@ -20,7 +20,7 @@ std::optional<EpgTime> millisField(const QJsonObject& object, QLatin1StringView 
 
 ProgrammeReminder ProgrammeReminder::of(const Channel& channel, const Programme& programme)
 {
-    return ProgrammeReminder{contentKey(channel), channel.name, programme.title, programme.start,
+    return ProgrammeReminder{contentKey(channel), channel.name(), programme.title, programme.start,
                              programme.stop};
 }
 

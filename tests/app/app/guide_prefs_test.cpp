@@ -84,12 +84,15 @@ QDateTime at(const char* text)
     return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
 }
 
-Channel channel(const char* url, const char* name = "La 1")
+const Channel& channel(const char* url, const char* name = "La 1")
 {
-    Channel made;
-    made.name = QString::fromUtf8(name);
-    made.url = QString::fromUtf8(url);
-    return made;
+    // Entries are shared and never copied: the test's entries live until the end.
+    static QList<ChannelPtr> made;
+    ChannelFields fields;
+    fields.name = QString::fromUtf8(name);
+    fields.url = QString::fromUtf8(url);
+    made.append(Channel::create(fields));
+    return *made.back();
 }
 
 Programme programme(const char* start, const char* stop, const char* title = "Telediario")
@@ -110,8 +113,8 @@ TEST(GuidePrefs, RemindersFallDueOnceAndLeaveTheStore)
     prefs.useSource(QStringLiteral("s1"));
     EXPECT_EQ(changes.count(), 1);
 
-    const Channel one = channel("http://iptv.example/live/u/p/1.ts");
-    const Channel two = channel("http://iptv.example/live/u/p/2.ts", "Cine");
+    const Channel& one = channel("http://iptv.example/live/u/p/1.ts");
+    const Channel& two = channel("http://iptv.example/live/u/p/2.ts", "Cine");
     const Programme news = programme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z");
     const Programme film = programme("2025-06-10T22:00:00Z", "2025-06-11T00:00:00Z", "Película");
     EXPECT_TRUE(runTask(prefs.toggleReminder(one, news)));
@@ -158,7 +161,7 @@ TEST(GuidePrefs, ToggleTwiceLeavesNoKey)
     auto store = std::make_shared<MemoryStore>();
     GuidePrefs prefs(store);
     prefs.useSource(QStringLiteral("s1"));
-    const Channel one = channel("http://iptv.example/live/u/p/1.ts");
+    const Channel& one = channel("http://iptv.example/live/u/p/1.ts");
     EXPECT_TRUE(
         runTask(prefs.toggleReminder(one, programme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z"))));
     // Another title at the same channel and start is the same reminder.
@@ -212,7 +215,7 @@ TEST(GuidePrefs, SavesKeepTheirSourceAndOrderWhileTheStoreIsSlow)
     auto store = std::make_shared<GatedStore>();
     GuidePrefs prefs(store);
     prefs.useSource(QStringLiteral("s1"));
-    const Channel one = channel("http://iptv.example/live/u/p/1.ts");
+    const Channel& one = channel("http://iptv.example/live/u/p/1.ts");
     const Programme news = programme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z");
 
     auto adding = prefs.toggleReminder(one, news);
@@ -242,7 +245,7 @@ TEST(GuidePrefs, AFailedSaveKeepsTheChangeInMemory)
     auto store = std::make_shared<GatedStore>();
     GuidePrefs prefs(store);
     prefs.useSource(QStringLiteral("s1"));
-    const Channel one = channel("http://iptv.example/live/u/p/1.ts");
+    const Channel& one = channel("http://iptv.example/live/u/p/1.ts");
     const Programme news = programme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z");
     store->failNext = true;
     auto adding = prefs.toggleReminder(one, news);
@@ -258,7 +261,7 @@ TEST(GuidePrefs, ForgetDeletesTheStoredBookAndClearsTheCurrentSource)
     runTask(store->setString("guide_reminders.s2", "[]"));
     GuidePrefs prefs(store);
     prefs.useSource(QStringLiteral("s1"));
-    const Channel one = channel("http://iptv.example/live/u/p/1.ts");
+    const Channel& one = channel("http://iptv.example/live/u/p/1.ts");
     runTask(prefs.toggleReminder(one, programme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z")));
     prefs.checkReminders(at("2025-06-10T19:59:30Z"));
     ASSERT_EQ(prefs.alerts().size(), 1);
@@ -283,7 +286,7 @@ TEST(GuidePrefs, DismissRemovesOneOfTwoEqualAlerts)
     auto store = std::make_shared<MemoryStore>();
     GuidePrefs prefs(store);
     prefs.useSource(QStringLiteral("s1"));
-    const Channel one = channel("http://iptv.example/live/u/p/1.ts");
+    const Channel& one = channel("http://iptv.example/live/u/p/1.ts");
     const Programme news = programme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z");
     // The same programme set again after it fell due falls due a second time.
     runTask(prefs.toggleReminder(one, news));
@@ -300,7 +303,7 @@ class GuidePrefsFileTest : public TempDirTest {};
 TEST_F(GuidePrefsFileTest, RemindersSurviveARestart)
 {
     const QString file = path("settings.json");
-    const Channel one = channel("http://iptv.example/live/u/p/1.ts");
+    const Channel& one = channel("http://iptv.example/live/u/p/1.ts");
     const Programme news = programme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z");
     {
         std::shared_ptr<FileKeyValueStore> store = runTask(FileKeyValueStore::open(file));

@@ -30,9 +30,11 @@ ReminderBook parsed(const char* text)
 
 TEST(ProgrammeReminder, OfTakesTheChannelsKeyAndTheProgrammesTimes)
 {
-    Channel channel;
-    channel.name = QStringLiteral("La 1 HD");
-    channel.url = QStringLiteral("  http://iptv.example/live/u/p/77.ts ");
+    ChannelFields fields;
+    fields.name = QStringLiteral("La 1 HD");
+    fields.url = QStringLiteral("  http://iptv.example/live/u/p/77.ts ");
+    const ChannelPtr entry = Channel::create(fields);
+    const Channel& channel = *entry;
     const Programme programme{EpgTime::fromMicros(-1),
                               utc("2025-06-10T21:00:00Z"),
                               QStringLiteral("Telediario"),
