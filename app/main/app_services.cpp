@@ -9,6 +9,7 @@
 #include "app/app/channel_organizer.h"
 #include "app/app/download_controller.h"
 #include "app/app/forced_update_controller.h"
+#include "app/app/guide_prefs.h"
 #include "app/app/library_controller.h"
 #include "app/app/lite_mode_startup.h"
 #include "app/app/media_info_controller.h"
@@ -133,6 +134,9 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     controllerServices.clock = services->clock;
     controllerServices.lite = services->lite;
     controllerServices.homeViewChoiceAllowed = services->homeViewChoiceAllowed;
+    controllerServices.makeReminders = [](std::shared_ptr<KeyValueStore> remindersStore) {
+        return std::make_unique<GuidePrefs>(std::move(remindersStore));
+    };
     services->controller = std::make_unique<AppController>(std::move(controllerServices));
     try {
         QCoro::Task<void> starting = options.initController ? options.initController(*services->controller)

@@ -8,6 +8,7 @@
 
 #include "app/app/app_controller.h"
 #include "app/app/download_controller.h"
+#include "app/app/guide_prefs.h"
 #include "app/app/media_info_controller.h"
 #include "app/app/organizer_profile_cache.h"
 #include "app/diagnostics/diagnostic_log.h"
@@ -51,6 +52,11 @@ TEST_F(MainWindowWithListTest, AStoredPlaylistOpensFromItsSnapshotWithoutAReques
     EXPECT_EQ(textOf(QStringLiteral("home-channel-count")), english().homeChannelCount(25));
     EXPECT_TRUE(find(QStringLiteral("home-channel-count"))->isVisible());
     EXPECT_TRUE(server.requests().isEmpty());
+    // The selected source's programme reminders are the stored ones.
+    const auto* reminders = dynamic_cast<GuidePrefs*>(&services().controller->reminders());
+    ASSERT_NE(reminders, nullptr);
+    EXPECT_FALSE(services().controller->selectedSourceId().isEmpty());
+    EXPECT_EQ(reminders->sourceId(), std::optional(services().controller->selectedSourceId()));
 }
 
 TEST_F(MainWindowWithListTest, AFailedLoadShowsItsErrorWithARetry)
