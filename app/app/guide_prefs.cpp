@@ -3,6 +3,7 @@
 #include "core/snapshots/snapshot_files.h"
 #include "core/util/console_log.h"
 
+#include <QCoro/QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -77,14 +78,27 @@ void GuidePrefs::checkReminders(QDateTime now)
 
 QCoro::Task<void> GuidePrefs::forget(QString sourceId)
 {
-    // The state goes first: a save started after this call must not write the key again.
-    if (sourceId_ == sourceId) {
+    // The source is let go at once, so no save started from now on writes its key again; the
+    // change is announced once the key is gone.
+    const bool current = sourceId_ == sourceId;
+    if (current) {
         sourceId_.reset();
         book_ = ReminderBook();
         alerts_.clear();
-        emit changed();
     }
-    return storeReminders(store_, remindersKey(sourceId), std::nullopt);
+    auto removal = storeReminders(store_, remindersKey(sourceId), std::nullopt);
+    return announceAfter(std::move(removal), current ? this : nullptr);
+}
+
+QCoro::Task<void> GuidePrefs::announceAfter(QCoro::Task<void> work, QPointer<GuidePrefs> prefs)
+{
+    co_await std::move(work);
+    if (!prefs) co_return;
+    // Never inside the caller's own call, even when the store removed the key at once: the
+    // application controller forgets a source halfway through removing it.
+    auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(turn);
+    if (prefs) emit prefs->changed();
 }
 
 void GuidePrefs::dismissAlert(const ProgrammeReminder& reminder)

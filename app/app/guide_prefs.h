@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -47,6 +48,7 @@ public:
 
 private:
     ReminderBook readReminders(const QString& sourceId) const;
+    static QCoro::Task<void> announceAfter(QCoro::Task<void> work, QPointer<GuidePrefs> prefs);
     // Starts writing the current book under the current source's key (nothing without one).
     QCoro::Task<void> saveReminders();
 
