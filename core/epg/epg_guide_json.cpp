@@ -79,7 +79,7 @@ char32_t readHex4(const char*& p)
     return code;
 }
 
-void appendUtf8(char32_t c, std::string& out)
+void appendCodePointUtf8(char32_t c, std::string& out)
 {
     if (c < 0x80) {
         out.push_back(char(c));
@@ -143,7 +143,7 @@ void unescapeRest(const char* begin, const char* escape, std::string& out)
                 if (low < 0xDC00 || low > 0xDFFF) failNotJson();
                 code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
             }
-            appendUtf8(code, out);
+            appendCodePointUtf8(code, out);
             break;
         }
         default:

@@ -74,17 +74,17 @@ private:
 
 namespace {
 
-EpgTime utc(const char* text)
+EpgTime prefsUtc(const char* text)
 {
     return EpgTime::fromDateTime(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate));
 }
 
-QDateTime at(const char* text)
+QDateTime prefsAt(const char* text)
 {
     return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
 }
 
-const Channel& channel(const char* url, const char* name = "La 1")
+const Channel& prefsChannel(const char* url, const char* name = "La 1")
 {
     // Entries are shared and never copied: the test's entries live until the end.
     static QList<ChannelPtr> made;
@@ -95,10 +95,10 @@ const Channel& channel(const char* url, const char* name = "La 1")
     return *made.back();
 }
 
-Programme programme(const char* start, const char* stop, const char* title = "Telediario")
+Programme prefsProgramme(const char* start, const char* stop, const char* title = "Telediario")
 {
-    return Programme{utc(start),   utc(stop), QString::fromUtf8(title), std::nullopt, std::nullopt,
-                     std::nullopt, false};
+    return Programme{prefsUtc(start), prefsUtc(stop), QString::fromUtf8(title), std::nullopt, std::nullopt,
+                     std::nullopt,    false};
 }
 
 const QString keyS1 = QStringLiteral("guide_reminders.s1");
@@ -113,24 +113,24 @@ TEST(GuidePrefs, RemindersFallDueOnceAndLeaveTheStore)
     prefs.useSource(QStringLiteral("s1"));
     EXPECT_EQ(changes.count(), 1);
 
-    const Channel& one = channel("http://iptv.example/live/u/p/1.ts");
-    const Channel& two = channel("http://iptv.example/live/u/p/2.ts", "Cine");
-    const Programme news = programme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z");
-    const Programme film = programme("2025-06-10T22:00:00Z", "2025-06-11T00:00:00Z", "Película");
+    const Channel& one = prefsChannel("http://iptv.example/live/u/p/1.ts");
+    const Channel& two = prefsChannel("http://iptv.example/live/u/p/2.ts", "Cine");
+    const Programme news = prefsProgramme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z");
+    const Programme film = prefsProgramme("2025-06-10T22:00:00Z", "2025-06-11T00:00:00Z", "Película");
     EXPECT_TRUE(runTask(prefs.toggleReminder(one, news)));
     EXPECT_TRUE(runTask(prefs.toggleReminder(two, film)));
     EXPECT_EQ(changes.count(), 3);
     EXPECT_TRUE(prefs.hasReminder(one, news));
     ASSERT_TRUE(store->getString(keyS1));
 
-    prefs.checkReminders(at("2025-06-10T19:58:59Z"));
+    prefs.checkReminders(prefsAt("2025-06-10T19:58:59Z"));
     EXPECT_EQ(changes.count(), 3); // nothing fell due: no change
-    prefs.checkReminders(at("2025-06-10T19:59:00Z"));
+    prefs.checkReminders(prefsAt("2025-06-10T19:59:00Z"));
     ASSERT_EQ(prefs.alerts().size(), 1);
     EXPECT_EQ(prefs.alerts()[0], ProgrammeReminder::of(one, news));
     EXPECT_FALSE(prefs.hasReminder(one, news));
     EXPECT_EQ(changes.count(), 4);
-    prefs.checkReminders(at("2025-06-10T20:30:00Z"));
+    prefs.checkReminders(prefsAt("2025-06-10T20:30:00Z"));
     EXPECT_EQ(prefs.alerts().size(), 1); // one alert per reminder
     EXPECT_EQ(changes.count(), 4);
     ASSERT_TRUE(spinUntil([&] {
@@ -147,12 +147,12 @@ TEST(GuidePrefs, RemindersFallDueOnceAndLeaveTheStore)
     EXPECT_EQ(changes.count(), 5);
 
     // The film is over at the next check: dropped without an alert, and the key goes.
-    prefs.checkReminders(at("2025-06-11T00:00:00Z"));
+    prefs.checkReminders(prefsAt("2025-06-11T00:00:00Z"));
     EXPECT_TRUE(prefs.alerts().isEmpty());
     EXPECT_TRUE(prefs.book().isEmpty());
     EXPECT_EQ(changes.count(), 6);
     EXPECT_TRUE(spinUntil([&] { return !store->getString(keyS1); }));
-    prefs.checkReminders(at("2025-06-11T00:01:00Z"));
+    prefs.checkReminders(prefsAt("2025-06-11T00:01:00Z"));
     EXPECT_EQ(changes.count(), 6);
 }
 
@@ -161,19 +161,19 @@ TEST(GuidePrefs, ToggleTwiceLeavesNoKey)
     auto store = std::make_shared<MemoryStore>();
     GuidePrefs prefs(store);
     prefs.useSource(QStringLiteral("s1"));
-    const Channel& one = channel("http://iptv.example/live/u/p/1.ts");
+    const Channel& one = prefsChannel("http://iptv.example/live/u/p/1.ts");
     EXPECT_TRUE(
-        runTask(prefs.toggleReminder(one, programme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z"))));
+        runTask(prefs.toggleReminder(one, prefsProgramme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z"))));
     // Another title at the same channel and start is the same reminder.
     EXPECT_FALSE(runTask(
-        prefs.toggleReminder(one, programme("2025-06-10T20:00:00Z", "2025-06-10T20:30:00Z", "Otro"))));
+        prefs.toggleReminder(one, prefsProgramme("2025-06-10T20:00:00Z", "2025-06-10T20:30:00Z", "Otro"))));
     EXPECT_FALSE(store->getString(keyS1));
     EXPECT_TRUE(prefs.book().isEmpty());
 
     // Without a source the book lives in memory only.
     GuidePrefs loose(store);
     EXPECT_TRUE(
-        runTask(loose.toggleReminder(one, programme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z"))));
+        runTask(loose.toggleReminder(one, prefsProgramme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z"))));
     EXPECT_EQ(loose.book().size(), 1);
 }
 
@@ -181,10 +181,10 @@ TEST(GuidePrefs, SwitchingSourcesReadsTheirBooksAndClearsAlerts)
 {
     auto store = std::make_shared<MemoryStore>();
     const QByteArray stored =
-        ReminderBook({ProgrammeReminder{"live:1", "La 1", "Telediario", utc("2025-06-10T20:00:00Z"),
-                                        utc("2025-06-10T21:00:00Z")},
-                      ProgrammeReminder{"live:2", "Cine", "Película", utc("2025-06-10T22:00:00Z"),
-                                        utc("2025-06-11T00:00:00Z")}})
+        ReminderBook({ProgrammeReminder{"live:1", "La 1", "Telediario", prefsUtc("2025-06-10T20:00:00Z"),
+                                        prefsUtc("2025-06-10T21:00:00Z")},
+                      ProgrammeReminder{"live:2", "Cine", "Película", prefsUtc("2025-06-10T22:00:00Z"),
+                                        prefsUtc("2025-06-11T00:00:00Z")}})
             .toJson();
     runTask(store->setString(keyS1, QString::fromUtf8(stored)));
     runTask(store->setString("guide_reminders.s2", "esto no es JSON"));
@@ -194,7 +194,7 @@ TEST(GuidePrefs, SwitchingSourcesReadsTheirBooksAndClearsAlerts)
     QSignalSpy changes(&prefs, &ReminderStore::changed);
     prefs.useSource(QStringLiteral("s1"));
     EXPECT_EQ(prefs.book().size(), 2);
-    prefs.checkReminders(at("2025-06-10T20:10:00Z"));
+    prefs.checkReminders(prefsAt("2025-06-10T20:10:00Z"));
     EXPECT_EQ(prefs.alerts().size(), 1);
     prefs.useSource(QStringLiteral("s1"));
     EXPECT_EQ(prefs.alerts().size(), 1); // the same source keeps its alerts
@@ -215,15 +215,16 @@ TEST(GuidePrefs, SavesKeepTheirSourceAndOrderWhileTheStoreIsSlow)
     auto store = std::make_shared<GatedStore>();
     GuidePrefs prefs(store);
     prefs.useSource(QStringLiteral("s1"));
-    const Channel& one = channel("http://iptv.example/live/u/p/1.ts");
-    const Programme news = programme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z");
+    const Channel& one = prefsChannel("http://iptv.example/live/u/p/1.ts");
+    const Programme news = prefsProgramme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z");
 
     auto adding = prefs.toggleReminder(one, news);
     prefs.useSource(QStringLiteral("s2")); // while s1's save still waits
     EXPECT_TRUE(prefs.book().isEmpty());
-    auto addingToS2 = prefs.toggleReminder(one, programme("2025-06-10T23:00:00Z", "2025-06-10T23:30:00Z"));
+    auto addingToS2 =
+        prefs.toggleReminder(one, prefsProgramme("2025-06-10T23:00:00Z", "2025-06-10T23:30:00Z"));
     auto removingFromS2 =
-        prefs.toggleReminder(one, programme("2025-06-10T23:00:00Z", "2025-06-10T23:30:00Z"));
+        prefs.toggleReminder(one, prefsProgramme("2025-06-10T23:00:00Z", "2025-06-10T23:30:00Z"));
     ASSERT_EQ(store->waiting(), 3);
     store->release();
     store->release();
@@ -245,8 +246,8 @@ TEST(GuidePrefs, AFailedSaveKeepsTheChangeInMemory)
     auto store = std::make_shared<GatedStore>();
     GuidePrefs prefs(store);
     prefs.useSource(QStringLiteral("s1"));
-    const Channel& one = channel("http://iptv.example/live/u/p/1.ts");
-    const Programme news = programme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z");
+    const Channel& one = prefsChannel("http://iptv.example/live/u/p/1.ts");
+    const Programme news = prefsProgramme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z");
     store->failNext = true;
     auto adding = prefs.toggleReminder(one, news);
     store->release();
@@ -261,11 +262,11 @@ TEST(GuidePrefs, ForgetDeletesTheStoredBookAndClearsTheCurrentSource)
     runTask(store->setString("guide_reminders.s2", "[]"));
     GuidePrefs prefs(store);
     prefs.useSource(QStringLiteral("s1"));
-    const Channel& one = channel("http://iptv.example/live/u/p/1.ts");
-    runTask(prefs.toggleReminder(one, programme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z")));
-    prefs.checkReminders(at("2025-06-10T19:59:30Z"));
+    const Channel& one = prefsChannel("http://iptv.example/live/u/p/1.ts");
+    runTask(prefs.toggleReminder(one, prefsProgramme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z")));
+    prefs.checkReminders(prefsAt("2025-06-10T19:59:30Z"));
     ASSERT_EQ(prefs.alerts().size(), 1);
-    runTask(prefs.toggleReminder(one, programme("2025-06-10T22:00:00Z", "2025-06-10T23:00:00Z")));
+    runTask(prefs.toggleReminder(one, prefsProgramme("2025-06-10T22:00:00Z", "2025-06-10T23:00:00Z")));
 
     QSignalSpy changes(&prefs, &ReminderStore::changed);
     runTask(prefs.forget(QStringLiteral("s2"))); // another source: the current one stays
@@ -286,13 +287,13 @@ TEST(GuidePrefs, DismissRemovesOneOfTwoEqualAlerts)
     auto store = std::make_shared<MemoryStore>();
     GuidePrefs prefs(store);
     prefs.useSource(QStringLiteral("s1"));
-    const Channel& one = channel("http://iptv.example/live/u/p/1.ts");
-    const Programme news = programme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z");
+    const Channel& one = prefsChannel("http://iptv.example/live/u/p/1.ts");
+    const Programme news = prefsProgramme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z");
     // The same programme set again after it fell due falls due a second time.
     runTask(prefs.toggleReminder(one, news));
-    prefs.checkReminders(at("2025-06-10T20:00:00Z"));
+    prefs.checkReminders(prefsAt("2025-06-10T20:00:00Z"));
     runTask(prefs.toggleReminder(one, news));
-    prefs.checkReminders(at("2025-06-10T20:01:00Z"));
+    prefs.checkReminders(prefsAt("2025-06-10T20:01:00Z"));
     ASSERT_EQ(prefs.alerts().size(), 2);
     prefs.dismissAlert(ProgrammeReminder::of(one, news));
     EXPECT_EQ(prefs.alerts().size(), 1);
@@ -303,8 +304,8 @@ class GuidePrefsFileTest : public TempDirTest {};
 TEST_F(GuidePrefsFileTest, RemindersSurviveARestart)
 {
     const QString file = path("settings.json");
-    const Channel& one = channel("http://iptv.example/live/u/p/1.ts");
-    const Programme news = programme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z");
+    const Channel& one = prefsChannel("http://iptv.example/live/u/p/1.ts");
+    const Programme news = prefsProgramme("2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z");
     {
         std::shared_ptr<FileKeyValueStore> store = runTask(FileKeyValueStore::open(file));
         GuidePrefs prefs(store);

@@ -9,19 +9,19 @@
 
 namespace {
 
-EpgTime utc(const char* text)
+EpgTime bookUtc(const char* text)
 {
     return EpgTime::fromDateTime(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate));
 }
 
-ProgrammeReminder reminder(const char* key, const char* start, const char* end,
-                           const char* title = "Noticias")
+ProgrammeReminder bookReminder(const char* key, const char* start, const char* end,
+                               const char* title = "Noticias")
 {
     return ProgrammeReminder{QString::fromUtf8(key), QStringLiteral("La 1"), QString::fromUtf8(title),
-                             utc(start), utc(end)};
+                             bookUtc(start), bookUtc(end)};
 }
 
-ReminderBook parsed(const char* text)
+ReminderBook parsedBook(const char* text)
 {
     return ReminderBook::fromJson(QJsonDocument::fromJson(text).array());
 }
@@ -36,7 +36,7 @@ TEST(ProgrammeReminder, OfTakesTheChannelsKeyAndTheProgrammesTimes)
     const ChannelPtr entry = Channel::create(fields);
     const Channel& channel = *entry;
     const Programme programme{EpgTime::fromMicros(-1),
-                              utc("2025-06-10T21:00:00Z"),
+                              bookUtc("2025-06-10T21:00:00Z"),
                               QStringLiteral("Telediario"),
                               std::nullopt,
                               std::nullopt,
@@ -62,22 +62,22 @@ TEST(ProgrammeReminder, OfTakesTheChannelsKeyAndTheProgrammesTimes)
 
 TEST(ReminderBook, OneReminderPerIdSortedByStart)
 {
-    const ReminderBook book({reminder("b", "2025-06-10T22:00:00Z", "2025-06-10T23:00:00Z"),
-                             reminder("a", "2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z", "Primero"),
-                             reminder("a", "2025-06-10T20:00:00Z", "2025-06-10T21:30:00Z", "Después")});
+    const ReminderBook book({bookReminder("b", "2025-06-10T22:00:00Z", "2025-06-10T23:00:00Z"),
+                             bookReminder("a", "2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z", "Primero"),
+                             bookReminder("a", "2025-06-10T20:00:00Z", "2025-06-10T21:30:00Z", "Después")});
     ASSERT_EQ(book.size(), 2);
     EXPECT_EQ(book.reminders()[0].title, "Después"); // the later one replaces the earlier
-    EXPECT_EQ(book.reminders()[0].end, utc("2025-06-10T21:30:00Z"));
+    EXPECT_EQ(book.reminders()[0].end, bookUtc("2025-06-10T21:30:00Z"));
     EXPECT_EQ(book.reminders()[1].channelKey, "b");
-    EXPECT_EQ(book.add(reminder("a", "2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z")).size(), 2);
+    EXPECT_EQ(book.add(bookReminder("a", "2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z")).size(), 2);
     EXPECT_EQ(
-        book.add(reminder("c", "2025-06-10T19:00:00Z", "2025-06-10T19:30:00Z")).reminders()[0].channelKey,
+        book.add(bookReminder("c", "2025-06-10T19:00:00Z", "2025-06-10T19:30:00Z")).reminders()[0].channelKey,
         "c");
 }
 
 TEST(ReminderBook, CollectFromOneMinuteBeforeTheStartUntilTheEnd)
 {
-    const ReminderBook book({reminder("k", "2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z")});
+    const ReminderBook book({bookReminder("k", "2025-06-10T20:00:00Z", "2025-06-10T21:00:00Z")});
     struct Row {
         const char* now;
         bool due;
@@ -90,24 +90,24 @@ TEST(ReminderBook, CollectFromOneMinuteBeforeTheStartUntilTheEnd)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.now);
-        const ReminderBook::Collected collected = book.collect(utc(row.now));
+        const ReminderBook::Collected collected = book.collect(bookUtc(row.now));
         EXPECT_EQ(collected.due.size(), row.due ? 1 : 0);
         EXPECT_EQ(collected.remaining.size(), row.remains ? 1 : 0);
     }
-    EXPECT_EQ(book.collect(utc("2025-06-10T19:58:59.999Z")).due.size(), 0);
+    EXPECT_EQ(book.collect(bookUtc("2025-06-10T19:58:59.999Z")).due.size(), 0);
 }
 
 TEST(ReminderBook, JsonInBookOrderWithTheKeysInTheirOrder)
 {
     const ReminderBook book(
-        {reminder("live:2", "2025-06-10T22:00:00Z", "2025-06-10T23:00:00Z", "Cine \"clásico\""),
-         reminder("live:1", "1970-01-01T00:00:00Z", "1970-01-01T01:00:00Z")});
+        {bookReminder("live:2", "2025-06-10T22:00:00Z", "2025-06-10T23:00:00Z", "Cine \"clásico\""),
+         bookReminder("live:1", "1970-01-01T00:00:00Z", "1970-01-01T01:00:00Z")});
     EXPECT_EQ(
         book.toJson(),
         QByteArray(
             R"([{"k":"live:1","n":"La 1","t":"Noticias","s":0,"e":3600000},)"
             R"({"k":"live:2","n":"La 1","t":"Cine \"clásico\"","s":1749592800000,"e":1749596400000}])"));
-    EXPECT_EQ(parsed(book.toJson().constData()), book);
+    EXPECT_EQ(parsedBook(book.toJson().constData()), book);
     EXPECT_EQ(ReminderBook().toJson(), "[]");
 }
 

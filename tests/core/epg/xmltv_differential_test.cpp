@@ -33,7 +33,8 @@ struct Tally {
 };
 
 // Expat read the document: the reader must give the same guide, whole and in chunks.
-void compare(const QByteArray& xml, const PackedEpgFilter& filter, Tally& tally, bool mustAgreeOnRefusal)
+void compareWithExpat(const QByteArray& xml, const PackedEpgFilter& filter, Tally& tally,
+                      bool mustAgreeOnRefusal)
 {
     const std::optional<QByteArray> expected = expatJson(xml, filter);
     const std::optional<QByteArray> whole = readerJson(xml, filter, xml.size() + 1);
@@ -57,23 +58,23 @@ void compare(const QByteArray& xml, const PackedEpgFilter& filter, Tally& tally,
     }
 }
 
-PackedEpgFilter filterOf(QSet<QString> ids, QSet<QString> names, std::optional<EpgTime> from = {},
-                         std::optional<EpgTime> to = {})
+PackedEpgFilter diffFilterOf(QSet<QString> ids, QSet<QString> names, std::optional<EpgTime> from = {},
+                             std::optional<EpgTime> to = {})
 {
     return EpgFilter{std::move(ids), std::move(names), from, to}.pack();
 }
 
-EpgTime utc(const char* text)
+EpgTime diffUtc(const char* text)
 {
     return EpgTime::fromDateTime(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate));
 }
 
-const QList<PackedEpgFilter>& filters()
+const QList<PackedEpgFilter>& diffFilters()
 {
     static const QList<PackedEpgFilter> list = {
         PackedEpgFilter{},
-        filterOf({"la1.es", "BBC1.uk"}, {"canal sur", "tf1"}),
-        filterOf({"la1.es"}, {}, utc("2024-03-01T11:00:00Z"), utc("2024-03-01T15:00:00Z")),
+        diffFilterOf({"la1.es", "BBC1.uk"}, {"canal sur", "tf1"}),
+        diffFilterOf({"la1.es"}, {}, diffUtc("2024-03-01T11:00:00Z"), diffUtc("2024-03-01T15:00:00Z")),
     };
     return list;
 }
@@ -227,7 +228,7 @@ TEST(XmltvDifferential, HandMadeDocumentsReadAsExpatReadsThem)
         "stop='20240301130000 +0000'><title>a &ampp; b</title></programme></tv>",
     };
     Tally tally;
-    for (const PackedEpgFilter& filter : filters()) {
+    for (const PackedEpgFilter& filter : diffFilters()) {
         for (const QByteArray& xml : lenient) {
             SCOPED_TRACE(xml.toStdString());
             ASSERT_FALSE(expatJson(xml, filter));
@@ -236,12 +237,12 @@ TEST(XmltvDifferential, HandMadeDocumentsReadAsExpatReadsThem)
         for (const QByteArray& xml : good) {
             SCOPED_TRACE(xml.toStdString());
             ASSERT_TRUE(expatJson(xml, filter)) << "the fixture must be well formed";
-            compare(xml, filter, tally, true);
+            compareWithExpat(xml, filter, tally, true);
         }
         for (const QByteArray& xml : bad) {
             SCOPED_TRACE(xml.toStdString());
             ASSERT_FALSE(expatJson(xml, filter)) << "the fixture must be malformed";
-            compare(xml, filter, tally, true);
+            compareWithExpat(xml, filter, tally, true);
         }
     }
 }
@@ -253,10 +254,10 @@ TEST(XmltvDifferential, GeneratedAndMutatedGuides)
     Tally mutations;
     for (int round = 0; round < 80; ++round) {
         const QByteArray xml = generatedGuide(random);
-        const PackedEpgFilter& filter = filters()[round % filters().size()];
-        compare(xml, filter, generated, false);
+        const PackedEpgFilter& filter = diffFilters()[round % diffFilters().size()];
+        compareWithExpat(xml, filter, generated, false);
         for (int m = 0; m < 5; ++m)
-            compare(mutated(xml, random), filter, mutations, false);
+            compareWithExpat(mutated(xml, random), filter, mutations, false);
         if (HasFatalFailure()) return;
     }
     // Generated guides are well formed, and most mutations break them. A mutation that expat
