@@ -113,6 +113,12 @@ public:
         return server_->listen(QHostAddress::LocalHost, 0) ? server_->serverPort() : 0;
     }
 
+    bool listen(quint16 port)
+    {
+        return server_->isListening() || server_->listen(QHostAddress::LocalHost, port);
+    }
+    void close() { server_->close(); }
+
     void stop()
     {
         if (server_) server_->close();
@@ -182,7 +188,7 @@ private:
         auto send = [this, guard, head, body, response]() {
             if (!guard) return;
             guard->write(head);
-            if (body.isEmpty() && response.stallAfterBytes < 0) {
+            if (body.isEmpty() && response.stallAfterBytes < 0 && response.resetAfterBytes < 0) {
                 finish(guard, response);
                 return;
             }
@@ -199,6 +205,7 @@ private:
         if (!socket) return;
         qint64 limit = body.size();
         if (response.stallAfterBytes >= 0) limit = std::min(limit, response.stallAfterBytes);
+        if (response.resetAfterBytes >= 0) limit = std::min(limit, response.resetAfterBytes);
         while (offset < limit) {
             const qint64 size = response.chunkSize > 0 ? std::min<qint64>(response.chunkSize, limit - offset)
                                                        : limit - offset;
@@ -215,6 +222,14 @@ private:
                 });
                 return;
             }
+        }
+        if (response.resetAfterBytes >= 0 && response.resetAfterBytes < body.size()) {
+            // Linger 0: closing sends a reset instead of an orderly end.
+            socket->flush();
+            const linger reset{1, 0};
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            socket->abort();
+            return;
         }
         if (response.stallAfterBytes >= 0 && response.stallAfterBytes < body.size())
             return; // stalled: the socket stays open until the client gives up
@@ -262,6 +277,16 @@ void LoopbackHttpServer::route(const QByteArray& path, HttpHandler handler)
 void LoopbackHttpServer::route(const QByteArray& path, const HttpResponse& fixed)
 {
     route(path, [fixed](const HttpRequest&) { return fixed; });
+}
+
+void LoopbackHttpServer::setListening(bool on)
+{
+    QMetaObject::invokeMethod(worker_, [this, on] {
+        if (on)
+            worker_->listen(port_);
+        else
+            worker_->close();
+    }, Qt::BlockingQueuedConnection);
 }
 
 QUrl LoopbackHttpServer::url(const QString& pathAndQuery) const

@@ -36,6 +36,7 @@ struct HttpResponse {
     int chunkDelayMs = 0;         // pause between writes
     int headerDelayMs = 0;        // pause before the status line
     qint64 stallAfterBytes = -1;  // stop after this many body bytes and keep the socket open
+    qint64 resetAfterBytes = -1;  // reset the connection (RST) after this many body bytes
     bool honourRange = false;     // answer "Range: bytes=N-" with 206 and the rest of the body
 
     static HttpResponse text(QByteArray body, int status = 200);
@@ -60,6 +61,9 @@ public:
 
     quint16 port() const { return port_; }
     QUrl url(const QString& pathAndQuery = QStringLiteral("/")) const;
+
+    // While off, the port is closed and connections are refused; on again, the same port listens.
+    void setListening(bool on);
 
     QList<HttpRequest> requests() const;
     int requestCount(const QByteArray& path) const;

@@ -77,6 +77,24 @@ TEST(LoopbackHttpServer, AnswersRangesAndStalls)
     EXPECT_EQ(server.requests().last().target, "/stall?x=1");
 }
 
+TEST(LoopbackHttpServer, ResetsAndStopsListeningOnRequest)
+{
+    LoopbackHttpServer server;
+    HttpResponse reset = HttpResponse::text(QByteArray(64 * 1024, 'x'));
+    reset.resetAfterBytes = 1000;
+    server.route("/reset", reset);
+    server.route("/plain", HttpResponse::text("ok"));
+
+    const Fetched cut = runTask(fetch(server.url("/reset")));
+    EXPECT_NE(cut.error, QNetworkReply::NoError);
+    EXPECT_LT(cut.body.size(), 64 * 1024);
+
+    server.setListening(false);
+    EXPECT_EQ(runTask(fetch(server.url("/plain"))).error, QNetworkReply::ConnectionRefusedError);
+    server.setListening(true);
+    EXPECT_EQ(runTask(fetch(server.url("/plain"))).body, "ok");
+}
+
 TEST(UnansweredPort, NeverCompletesAConnection)
 {
     UnansweredPort silent;

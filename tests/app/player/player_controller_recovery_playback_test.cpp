@@ -1,0 +1,231 @@
+// Faults of a real stream, end to end: libmpv (no screen, no sound) on the loopback server, in
+// real time. The stall limits are shortened; the reconnect waits are the real ones.
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+#include "app/player/player_controller.h"
+#include "mpv_engine_fixture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+ChannelPtr entryAt(const QUrl& url)
+{
+    ChannelFields fields;
+    fields.name = QStringLiteral("Canal");
+    fields.url = url.toString();
+    return Channel::create(fields);
+}
+
+PlayerRecoveryLimits shortStalls()
+{
+    PlayerRecoveryLimits limits;
+    limits.stallWatchInterval = 250ms;
+    limits.interruptionAfter = 500ms;
+    limits.lostAfter = 2s;
+    return limits;
+}
+
+} // namespace
+
+class PlayerControllerFaultTest : public MpvEngineTest {
+protected:
+    void makeController(PlayerRecoveryLimits limits = shortStalls())
+    {
+        PlayerControllerOptions options;
+        options.limits = limits;
+        controller = std::make_unique<PlayerController>(
+            [this](EngineKind) {
+                std::unique_ptr<MpvPlaybackEngine> engine = makeEngine();
+                engines.append(engine.get());
+                return engine;
+            },
+            options);
+        QObject::connect(controller.get(), &PlayerController::changed, [this] {
+            if (phases.isEmpty() || phases.last() != controller->phase()) phases.append(controller->phase());
+        });
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        spinUntil(
+            [this] {
+                for (const QPointer<MpvPlaybackEngine>& engine : engines)
+                    if (engine) return false;
+                return true;
+            },
+            5s);
+        MpvEngineTest::TearDown();
+    }
+
+    bool reaches(PlayerPhase phase, std::chrono::milliseconds limit = 20s)
+    {
+        return spinUntil([&] { return controller->phase() == phase; }, limit);
+    }
+
+    // The clip, every answer broken by the fault until the test mends the server (mpv asks for
+    // the end and the start again while it opens, so the first answer alone would not do).
+    std::shared_ptr<QAtomicInt> serveBroken(const QByteArray& path, const QString& clip, HttpResponse fault)
+    {
+        const QByteArray body = MediaClips::readAll(clip);
+        auto mended = std::make_shared<QAtomicInt>(0);
+        server.route(path, [body, fault, mended](const HttpRequest&) {
+            HttpResponse response = fault;
+            response.body = body;
+            response.honourRange = true;
+            if (mended->loadAcquire()) {
+                response.stallAfterBytes = -1;
+                response.resetAfterBytes = -1;
+            }
+            return response;
+        });
+        return mended;
+    }
+
+    std::unique_ptr<PlayerController> controller;
+    QList<QPointer<MpvPlaybackEngine>> engines;
+    QList<PlayerPhase> phases;
+    std::vector<QCoro::Task<void>> tasks;
+};
+
+TEST_F(PlayerControllerFaultTest, AMovieStalledMidStreamIsReopenedWhereItStopped)
+{
+    const qint64 size = MediaClips::readAll(MediaClips::mpegTs()).size();
+    HttpResponse stall;
+    stall.stallAfterBytes = size * 7 / 10;
+    const auto mended = serveBroken("/movie/user/pass/1.ts", MediaClips::mpegTs(), stall);
+    makeController();
+    tasks.push_back(controller->play(entryAt(server.url(QStringLiteral("/movie/user/pass/1.ts")))));
+    ASSERT_TRUE(reaches(PlayerPhase::reconnecting));
+    mended->storeRelease(1);
+    EXPECT_EQ(controller->retries(), 1);
+    EXPECT_GE(controller->recentInterruptions(), 2) << "the stall and the reconnect";
+    EXPECT_LT(controller->signalBars(), 5);
+    const std::chrono::milliseconds lostAt = controller->playback().position;
+    ASSERT_TRUE(reaches(PlayerPhase::playing));
+    EXPECT_TRUE(spinUntil([&] { return controller->ended(); }, 20s)) << "played on to the end";
+    EXPECT_EQ(phases.mid(0, 5),
+              (QList<PlayerPhase>{PlayerPhase::opening, PlayerPhase::playing, PlayerPhase::buffering,
+                                  PlayerPhase::reconnecting, PlayerPhase::playing}));
+    EXPECT_EQ(controller->trace(), (QStringList{QStringLiteral("mpv ok"), QStringLiteral("mpv ok")}));
+    EXPECT_GT(controller->bufferLevel(), 0);
+    EXPECT_GE(server.requestCount("/movie/user/pass/1.ts"), 2);
+    EXPECT_GE(controller->playback().position, lostAt);
+}
+
+// A reset is mended below the controller: libmpv's HTTP layer asks for the rest at once.
+TEST_F(PlayerControllerFaultTest, AResetMidBodyIsResumedByTheEngine)
+{
+    const qint64 size = MediaClips::readAll(MediaClips::mpegTs()).size();
+    HttpResponse reset;
+    reset.resetAfterBytes = size * 7 / 10;
+    serveBroken("/movie/user/pass/2.ts", MediaClips::mpegTs(), reset);
+    makeController();
+    tasks.push_back(controller->play(entryAt(server.url(QStringLiteral("/movie/user/pass/2.ts")))));
+    ASSERT_TRUE(spinUntil([&] { return controller->ended(); }, 20s));
+    EXPECT_EQ(controller->phase(), PlayerPhase::playing);
+    EXPECT_EQ(controller->retries(), 0);
+    EXPECT_GE(controller->playback().position, controller->playback().duration - 500ms) << "past the reset";
+}
+
+TEST_F(PlayerControllerFaultTest, ReopeningsAfterA503BurstAreSpacedOneTwoAndFourSeconds)
+{
+    const QByteArray body = MediaClips::readAll(MediaClips::mpegTs());
+    struct Log {
+        QMutex mutex;
+        QList<qint64> at;
+        QElapsedTimer clock;
+    };
+    auto log = std::make_shared<Log>();
+    log->clock.start();
+    const qint64 stallAt = body.size() * 7 / 10;
+    // Stalled until the loss, then two refusals, then whole.
+    auto lost = std::make_shared<QAtomicInt>(0);
+    server.route("/movie/user/pass/3.ts", [body, log, stallAt, lost](const HttpRequest&) {
+        HttpResponse response;
+        response.body = body;
+        response.honourRange = true;
+        if (!lost->loadAcquire()) {
+            response.stallAfterBytes = stallAt;
+            return response;
+        }
+        QMutexLocker lock(&log->mutex);
+        log->at.append(log->clock.elapsed());
+        if (log->at.size() <= 2) return HttpResponse::text("busy", 503);
+        return response;
+    });
+    makeController();
+    tasks.push_back(controller->play(entryAt(server.url(QStringLiteral("/movie/user/pass/3.ts")))));
+    ASSERT_TRUE(reaches(PlayerPhase::reconnecting));
+    const qint64 lostAt = log->clock.elapsed();
+    lost->storeRelease(1);
+    EXPECT_TRUE(spinUntil([&] { return controller->ended(); }, 40s));
+    EXPECT_EQ(controller->retries(), 3);
+    EXPECT_NE(controller->phase(), PlayerPhase::error);
+    QMutexLocker lock(&log->mutex);
+    ASSERT_GE(log->at.size(), 3);
+    EXPECT_NEAR(double(log->at[0] - lostAt), 1000.0, 500.0);
+    EXPECT_NEAR(double(log->at[1] - log->at[0]), 2000.0, 500.0);
+    EXPECT_NEAR(double(log->at[2] - log->at[1]), 4000.0, 500.0);
+}
+
+TEST_F(PlayerControllerFaultTest, ABurstLongerThanFourReopeningsGivesUp)
+{
+    const QByteArray body = MediaClips::readAll(MediaClips::mpegTs());
+    auto served = std::make_shared<QAtomicInt>(0);
+    server.route("/movie/user/pass/5.ts", [body, served](const HttpRequest&) {
+        if (served->fetchAndAddOrdered(1) > 0) return HttpResponse::text("busy", 503);
+        HttpResponse response;
+        response.body = body;
+        response.stallAfterBytes = body.size() * 7 / 10;
+        return response;
+    });
+    makeController();
+    tasks.push_back(controller->play(entryAt(server.url(QStringLiteral("/movie/user/pass/5.ts")))));
+    ASSERT_TRUE(reaches(PlayerPhase::error, 40s));
+    EXPECT_EQ(controller->retries(), 4);
+    EXPECT_EQ(controller->failure(), PlaybackFailure::none);
+    EXPECT_TRUE(
+        controller->failureDetail().value_or(QString()).startsWith(QStringLiteral("mpv ok → mpv falló: ")));
+    EXPECT_EQ(server.requestCount("/movie/user/pass/5.ts"), 5);
+}
+
+TEST_F(PlayerControllerFaultTest, AServerDownForAWhileIsWaitedFor)
+{
+    const qint64 size = MediaClips::readAll(MediaClips::mpegTs()).size();
+    HttpResponse stall;
+    stall.stallAfterBytes = size * 7 / 10;
+    const auto mended = serveBroken("/movie/user/pass/4.ts", MediaClips::mpegTs(), stall);
+    makeController();
+    tasks.push_back(controller->play(entryAt(server.url(QStringLiteral("/movie/user/pass/4.ts")))));
+    ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlayerPhase::buffering; }, 20s));
+    server.setListening(false);
+    ASSERT_TRUE(spinUntil([&] { return controller->retries() >= 2; }, 20s))
+        << "a refused reopening counts again";
+    mended->storeRelease(1);
+    server.setListening(true);
+    EXPECT_TRUE(spinUntil([&] { return controller->ended(); }, 30s));
+    EXPECT_NE(controller->phase(), PlayerPhase::error);
+}
+
+// With the real limits a stalled socket is met first by libmpv's own 5 s network time-out, and
+// its HTTP layer asks for the rest: the stall watch, at 15 s, never has to step in.
+TEST_F(PlayerControllerFaultTest, AStallWithTheRealLimitsIsMendedByTheEngine)
+{
+    const qint64 size = MediaClips::readAll(MediaClips::mpegTs()).size();
+    HttpResponse stall;
+    stall.stallAfterBytes = size * 7 / 10;
+    serveBroken("/movie/user/pass/6.ts", MediaClips::mpegTs(), stall);
+    makeController(PlayerRecoveryLimits{});
+    tasks.push_back(controller->play(entryAt(server.url(QStringLiteral("/movie/user/pass/6.ts")))));
+    ASSERT_TRUE(spinUntil([&] { return controller->ended(); }, 30s));
+    EXPECT_EQ(phases, (QList<PlayerPhase>{PlayerPhase::opening, PlayerPhase::playing, PlayerPhase::buffering,
+                                          PlayerPhase::playing}));
+    EXPECT_EQ(controller->retries(), 0);
+    EXPECT_EQ(controller->recentInterruptions(), 1);
+    EXPECT_GE(controller->playback().position, controller->playback().duration - 500ms);
+}
