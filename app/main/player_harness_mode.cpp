@@ -14,7 +14,7 @@
 
 namespace {
 
-QString stateName(EngineStatus status)
+QString harnessStateName(EngineStatus status)
 {
     switch (status) {
     case EngineStatus::opening: return QStringLiteral("opening");
@@ -26,7 +26,7 @@ QString stateName(EngineStatus status)
     return {};
 }
 
-QCoro::Task<void> play(QPointer<MpvPlaybackEngine> engine, QPointer<QQuickWindow> window, StreamRequest request)
+QCoro::Task<void> harnessPlay(QPointer<MpvPlaybackEngine> engine, QPointer<QQuickWindow> window, StreamRequest request)
 {
     try {
         QCoro::Task<void> opening = engine->open(std::move(request));
@@ -77,11 +77,11 @@ bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n, con
     auto* player = new MpvPlaybackEngine(settings, window);
     player->setVideoFit(parseVideoFit(options.fit));
     QObject::connect(player, &PlaybackEngine::statusChanged, window,
-                     [window, player] { window->setProperty("engineState", stateName(player->status())); });
+                     [window, player] { window->setProperty("engineState", harnessStateName(player->status())); });
     window->setProperty("engine", QVariant::fromValue<QObject*>(player));
     StreamRequest request;
     request.url = options.url;
-    QCoro::Task<void> playing = play(player, window, request);
+    QCoro::Task<void> playing = harnessPlay(player, window, request);
     Q_UNUSED(playing);
 
     if (options.screenshotPath.isEmpty()) return true;
