@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace search_detail {
@@ -38,6 +39,12 @@ inline const char16_t* findUnits(const char16_t* at, const char16_t* end, char16
     return second != 0 ? end + 1 : end;
 }
 
+// A unit whose lowering is not one unit is marked with a surrogate, which no such lowering is.
+constexpr char16_t kNotOneUnit = 0xD800;
+
+// For every UTF-16 unit, the one unit it lowers to, or kNotOneUnit.
+const char16_t* loweringUnits();
+
 // Writes lowerCased(text) to `out` (room for text.size() units) when every unit of the text
 // lowers to exactly one unit of its own, and gives true; gives false otherwise (surrogate
 // pairs, U+0130, a capital sigma, which lowers by its context),
@@ -56,8 +63,12 @@ public:
     bool matches(QStringView title);
 
 private:
+    std::optional<bool> matchesAt(const char16_t* at) const;
+
     QString m_query;
     char16_t m_first = 0;
-    char16_t m_second = 0;
-    std::vector<char16_t> m_lowered;
+    const char16_t* m_table = nullptr;
+    bool m_fewKinds = false;
+    std::vector<char16_t> m_otherFirsts; // units beyond ASCII that lower to m_first
+    std::vector<char16_t> m_notOneUnit;  // when m_fewKinds
 };

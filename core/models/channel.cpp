@@ -11,23 +11,45 @@
 namespace {
 
 // Allocates the shared pointer's block (its counts and the entry) with `extra` bytes behind
-// it, where the entry keeps its texts: one allocation per entry.
+// it, where the entry keeps its texts: one allocation per entry, carved out of an arena's
+// block when there is one. Copies share the block, and the one kept in the shared pointer's
+// block gives the memory back.
 template <typename T> struct TailAllocator {
     using value_type = T;
 
-    explicit TailAllocator(size_t extraBytes) : extra(extraBytes) {}
-    template <typename U> TailAllocator(const TailAllocator<U>& other) : extra(other.extra) {}
+    TailAllocator(size_t extraBytes, EntryArena::Block* arenaBlock) : extra(extraBytes), block(arenaBlock)
+    {
+    }
+    template <typename U>
+    TailAllocator(const TailAllocator<U>& other) : extra(other.extra), block(other.block)
+    {
+    }
 
-    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T) + extra)); }
-    void deallocate(T* p, size_t) { ::operator delete(p); }
+    T* allocate(size_t n)
+    {
+        const size_t bytes = n * sizeof(T) + extra;
+        if (block) return static_cast<T*>(EntryArena::take(block, bytes));
+        return static_cast<T*>(::operator new(bytes));
+    }
+    void deallocate(T* p, size_t)
+    {
+        if (block)
+            EntryArena::release(block);
+        else
+            ::operator delete(p);
+    }
 
     template <typename U> bool operator==(const TailAllocator<U>& other) const
     {
-        return extra == other.extra;
+        return extra == other.extra && block == other.block;
     }
 
     size_t extra;
+    EntryArena::Block* block;
 };
+
+// More than the shared pointer's own part of its block (counts, allocator) ever takes.
+constexpr size_t kBlockOverhead = sizeof(Channel) + 64;
 
 QString utf8Text(const QByteArray* prefix, const char* tail, qsizetype tailSize)
 {
@@ -76,13 +98,14 @@ Channel::Channel(Key, const Parts& parts)
     m_flags |= quint16(int(parts.kind) << kKindShift);
 }
 
-ChannelPtr Channel::make(const Parts& parts)
+ChannelPtr Channel::make(const Parts& parts, EntryArena* arena)
 {
     size_t extra = size_t(parts.name.size()) * 2 + size_t(parts.urlTail.size());
     if (parts.tvgId) extra += size_t(parts.tvgId->size());
     if (parts.tvgName && !parts.tvgNameIsName) extra += size_t(parts.tvgName->size());
     if (parts.logoTail) extra += size_t(parts.logoTail->size());
-    return std::allocate_shared<const Channel>(TailAllocator<Channel>(extra), Key{}, parts);
+    EntryArena::Block* block = arena ? arena->reserve(extra + kBlockOverhead) : nullptr;
+    return std::allocate_shared<const Channel>(TailAllocator<Channel>(extra, block), Key{}, parts);
 }
 
 const Channel::Traits& Channel::noTraits()
@@ -173,6 +196,6 @@ ChannelPtr Channel::withNameAndGroup(QString newName, std::optional<QString> new
 
 ChannelPtr Channel::create(const ChannelFields& fields)
 {
-    ChannelBuilder builder;
+    ChannelBuilder builder(ChannelBuilder::Storage::own);
     return builder.build(fields);
 }

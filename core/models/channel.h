@@ -2,6 +2,7 @@
 
 #include "core/models/catchup_info.h"
 #include "core/models/content_kind.h"
+#include "core/models/entry_arena.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -120,7 +121,8 @@ public:
         TraitsPtr traits; // null: no group, country, language, catch-up or headers
         ContentKind kind = ContentKind::live;
     };
-    static ChannelPtr make(const Parts& parts);
+    // In `arena` when there is one, else on the heap on its own.
+    static ChannelPtr make(const Parts& parts, EntryArena* arena = nullptr);
 
     ~Channel() = default;
 

@@ -35,7 +35,11 @@ size_t qHash(const ChannelBuilder::TraitsKey& key, size_t seed)
     return h * 31 + size_t(key.headers.size());
 }
 
-ChannelBuilder::ChannelBuilder() : m_encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless) {}
+ChannelBuilder::ChannelBuilder(Storage storage)
+    : m_arena(storage == Storage::pooled ? std::make_unique<EntryArena>() : nullptr),
+      m_encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
+{
+}
 
 Channel::TraitsPtr ChannelBuilder::traitsOf(const std::optional<QString>& group,
                                             const std::optional<QString>& country,
@@ -114,7 +118,7 @@ ChannelPtr ChannelBuilder::finish(Channel::Parts& parts, QByteArrayView url,
         parts.logoPrefix = prefixOf(*logo, &logoTail);
         parts.logoTail = logoTail;
     }
-    return Channel::make(parts);
+    return Channel::make(parts, m_arena.get());
 }
 
 ChannelPtr ChannelBuilder::build(const ChannelFields& f)

@@ -9,6 +9,7 @@
 #include <QStringConverter>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,7 +20,10 @@
 // bounded: hostile lists cannot make them grow without end. One builder per thread.
 class ChannelBuilder {
 public:
-    ChannelBuilder();
+    // pooled: the entries are carved out of the builder's arena (a parse, a read); own: each
+    // entry is its own allocation (a lone entry, which should not keep a block alive).
+    enum class Storage { pooled, own };
+    explicit ChannelBuilder(Storage storage = Storage::pooled);
 
     ChannelPtr build(const ChannelFields& fields);
 
@@ -62,6 +66,7 @@ private:
 
     QByteArrayView utf8(QStringView text, std::vector<char>& scratch);
 
+    std::unique_ptr<EntryArena> m_arena;
     Channel::TraitsPtr m_lastTraits;
     QHash<TraitsKey, Channel::TraitsPtr> m_traits;
     QHash<QByteArray, Channel::PrefixPtr> m_prefixes; // null: seen once
