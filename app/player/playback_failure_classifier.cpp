@@ -8,7 +8,7 @@
 
 namespace {
 
-bool containsAny(const QString& text, const QStringList& words)
+bool containsAnyWord(const QString& text, const QStringList& words)
 {
     for (const QString& word : words)
         if (text.contains(word)) return true;
@@ -44,13 +44,13 @@ PlaybackFailure classifyPlaybackFailure(const QString& text, bool startTimeout)
                                               QStringLiteral("timed out"),
                                               QStringLiteral("timeout"),
                                               QStringLiteral("tardó")};
-    if (containsAny(lower, unavailableWords)) return PlaybackFailure::unavailable;
+    if (containsAnyWord(lower, unavailableWords)) return PlaybackFailure::unavailable;
     if (startTimeout || isStartTimeoutText(lower)) return PlaybackFailure::unavailable;
 
     static const QStringList networkWords{QStringLiteral("refused"),     QStringLiteral("connection"),
                                           QStringLiteral("resolve"),     QStringLiteral("network"),
                                           QStringLiteral("unreachable"), QStringLiteral("offline")};
-    if (containsAny(lower, networkWords)) return PlaybackFailure::network;
+    if (containsAnyWord(lower, networkWords)) return PlaybackFailure::network;
 
     static const QStringList formatWords{
         QStringLiteral("recogn"),        QStringLiteral("unrecognized"),  QStringLiteral("unsupported"),
@@ -59,6 +59,6 @@ PlaybackFailure classifyPlaybackFailure(const QString& text, bool startTimeout)
         QStringLiteral("parsing"),       QStringLiteral("demux"),         QStringLiteral("invalid data"),
         QStringLiteral("cannot open"),   QStringLiteral("-11828"),        QStringLiteral("malformed"),
         QStringLiteral("formato")};
-    if (containsAny(lower, formatWords)) return PlaybackFailure::format;
+    if (containsAnyWord(lower, formatWords)) return PlaybackFailure::format;
     return PlaybackFailure::none;
 }

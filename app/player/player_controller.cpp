@@ -27,7 +27,7 @@ constexpr std::chrono::milliseconds seekGiveUpAfter = 20s;
 
 const QString cutByProbeText = QStringLiteral(" cortado: el sondeo dice que no hay red");
 
-QVariantList trackList(const QList<MediaTrack>& tracks)
+QVariantList qmlTrackList(const QList<MediaTrack>& tracks)
 {
     QVariantList list;
     for (const MediaTrack& track : tracks) {
@@ -54,7 +54,7 @@ QCoro::Task<void> disposeEngine(std::unique_ptr<PlaybackEngine> engine)
 }
 
 // Ignores the outcome of an engine call the controller does not wait for.
-QCoro::Task<void> ignoreFailure(QCoro::Task<void> task)
+QCoro::Task<void> ignoreEngineCall(QCoro::Task<void> task)
 {
     try {
         co_await std::move(task);
@@ -694,7 +694,7 @@ void PlayerController::applyVolume()
 {
     if (!engine_) return;
     auto setting = engine_->setVolume(muted_ ? 0.0 : volume_);
-    auto ignoring = ignoreFailure(std::move(setting));
+    auto ignoring = ignoreEngineCall(std::move(setting));
 }
 
 // ---- Values ---------------------------------------------------------------------------------
@@ -752,12 +752,12 @@ int PlayerController::bufferLevel() const
 
 QVariantList PlayerController::audioTrackList() const
 {
-    return trackList(tracks_.audio);
+    return qmlTrackList(tracks_.audio);
 }
 
 QVariantList PlayerController::subtitleTrackList() const
 {
-    return trackList(tracks_.subtitles);
+    return qmlTrackList(tracks_.subtitles);
 }
 
 bool PlayerController::isLiveEntry(const Channel& entry)

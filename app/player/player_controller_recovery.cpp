@@ -30,12 +30,12 @@ constexpr std::chrono::milliseconds loopHealedAfter = 90s;
 constexpr std::chrono::milliseconds silentEndAfter = 1500ms;
 constexpr std::chrono::milliseconds providerRejectionWait = 20s;
 
-std::chrono::milliseconds millis(PlayerClock::duration duration)
+std::chrono::milliseconds wholeMillis(PlayerClock::duration duration)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration);
 }
 
-QCoro::Task<void> ignoreFailure(QCoro::Task<void> task)
+QCoro::Task<void> ignoreRecoveryCall(QCoro::Task<void> task)
 {
     try {
         co_await std::move(task);
@@ -110,14 +110,14 @@ std::chrono::milliseconds PlayerController::noProgressFor(PlayerClock::TimePoint
 {
     std::optional<PlayerClock::TimePoint> since = bufferingSince_;
     if (lastProgressAt_ && (!since || *lastProgressAt_ > *since)) since = lastProgressAt_;
-    return since ? millis(at - *since) : 0ms;
+    return since ? wholeMillis(at - *since) : 0ms;
 }
 
 void PlayerController::stallEnded(PlayerClock::duration length)
 {
     const PlayerClock::TimePoint at = now();
     if (length >= longStall) longStalls_.append(at);
-    if (tuner_) retune(tuner_->onStallEnded(millis(length), at));
+    if (tuner_) retune(tuner_->onStallEnded(wholeMillis(length), at));
 }
 
 void PlayerController::retune(bool changed)
@@ -125,7 +125,7 @@ void PlayerController::retune(bool changed)
     if (!changed) return;
     if (engine_ && tuner_) {
         auto applying = engine_->applyBuffer(tuner_->plan());
-        auto ignoring = ignoreFailure(std::move(applying));
+        auto ignoring = ignoreRecoveryCall(std::move(applying));
     }
     notify();
 }
@@ -218,14 +218,15 @@ void PlayerController::onLost(const QString& text)
     const PlayerClock::TimePoint at = now();
     const std::optional<std::chrono::milliseconds> position =
         (!live && resumeAt_ > 0ms) ? std::optional(resumeAt_) : std::nullopt;
-    const std::chrono::milliseconds playedFor = startedAt_ ? millis(at - *startedAt_) : 0ms;
+    const std::chrono::milliseconds playedFor = startedAt_ ? wholeMillis(at - *startedAt_) : 0ms;
     const bool repeated = isRepeatedLoss(position, playedFor, at);
 
     if (engineKind_) {
         lostEngines_[lostKey(*entry)].insert(*engineKind_);
         if (live) {
-            auto storing = preferences_->setMpvFirst(hostOf(entry->url()), *engineKind_ == EngineKind::native);
-            auto ignoring = ignoreFailure(std::move(storing));
+            auto storing =
+                preferences_->setMpvFirst(hostOf(entry->url()), *engineKind_ == EngineKind::native);
+            auto ignoring = ignoreRecoveryCall(std::move(storing));
         }
     }
 
@@ -382,7 +383,7 @@ std::optional<double> PlayerController::playbackRate(PlayerClock::TimePoint at) 
     if (at - last.time > 3s) return std::nullopt;
     const PlayerClock::duration span = last.time - first.time;
     if (span < 6s) return std::nullopt;
-    const double rate = double((last.value - first.value).count()) / double(millis(span).count());
+    const double rate = double((last.value - first.value).count()) / double(wholeMillis(span).count());
     if (rate > 1.5) return std::nullopt;
     return rate;
 }

@@ -10,7 +10,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-ChannelPtr entryAt(const QUrl& url)
+ChannelPtr entryOf(const QUrl& url)
 {
     ChannelFields fields;
     fields.name = QStringLiteral("Canal");
@@ -47,7 +47,7 @@ protected:
 
     void startPlaying(const QUrl& url, std::chrono::milliseconds startAt = 0ms)
     {
-        tasks.push_back(controller->play(entryAt(url), startAt));
+        tasks.push_back(controller->play(entryOf(url), startAt));
     }
 
     bool settlesIn(PlayerPhase phase, std::chrono::milliseconds limit = 15s)
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(PlayerControllerPlaybackTest, AClipOpensAndPlays)
 {
-    const ChannelPtr movie = entryAt(server.url(QStringLiteral("/movie/user/pass/1.mp4")));
+    const ChannelPtr movie = entryOf(server.url(QStringLiteral("/movie/user/pass/1.mp4")));
     tasks.push_back(controller->play(movie));
     EXPECT_TRUE(controller->isActiveOn(*movie));
     ASSERT_TRUE(settlesIn(PlayerPhase::playing));
@@ -100,7 +100,7 @@ TEST_F(PlayerControllerPlaybackTest, FailedOpeningsAreClassified)
          PlaybackFailure::network},
     };
     for (const Case& c : cases) {
-        const ChannelPtr entry = entryAt(c.url);
+        const ChannelPtr entry = entryOf(c.url);
         tasks.push_back(controller->play(entry, c.startAt));
         ASSERT_TRUE(settlesIn(PlayerPhase::error)) << c.url.toString().toStdString();
         EXPECT_EQ(controller->failure(), c.expected)

@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-ChannelPtr entryAt(const QUrl& url)
+ChannelPtr faultyEntry(const QUrl& url)
 {
     ChannelFields fields;
     fields.name = QStringLiteral("Canal");
@@ -99,7 +99,7 @@ TEST_F(PlayerControllerFaultTest, AMovieStalledMidStreamIsReopenedWhereItStopped
     stall.stallAfterBytes = size * 7 / 10;
     const auto mended = serveBroken("/movie/user/pass/1.ts", MediaClips::mpegTs(), stall);
     makeController();
-    tasks.push_back(controller->play(entryAt(server.url(QStringLiteral("/movie/user/pass/1.ts")))));
+    tasks.push_back(controller->play(faultyEntry(server.url(QStringLiteral("/movie/user/pass/1.ts")))));
     ASSERT_TRUE(reaches(PlayerPhase::reconnecting));
     mended->storeRelease(1);
     EXPECT_EQ(controller->retries(), 1);
@@ -125,7 +125,7 @@ TEST_F(PlayerControllerFaultTest, AResetMidBodyIsResumedByTheEngine)
     reset.resetAfterBytes = size * 7 / 10;
     serveBroken("/movie/user/pass/2.ts", MediaClips::mpegTs(), reset);
     makeController();
-    tasks.push_back(controller->play(entryAt(server.url(QStringLiteral("/movie/user/pass/2.ts")))));
+    tasks.push_back(controller->play(faultyEntry(server.url(QStringLiteral("/movie/user/pass/2.ts")))));
     ASSERT_TRUE(spinUntil([&] { return controller->ended(); }, 20s));
     EXPECT_EQ(controller->phase(), PlayerPhase::playing);
     EXPECT_EQ(controller->retries(), 0);
@@ -159,7 +159,7 @@ TEST_F(PlayerControllerFaultTest, ReopeningsAfterA503BurstAreSpacedOneTwoAndFour
         return response;
     });
     makeController();
-    tasks.push_back(controller->play(entryAt(server.url(QStringLiteral("/movie/user/pass/3.ts")))));
+    tasks.push_back(controller->play(faultyEntry(server.url(QStringLiteral("/movie/user/pass/3.ts")))));
     ASSERT_TRUE(reaches(PlayerPhase::reconnecting));
     const qint64 lostAt = log->clock.elapsed();
     lost->storeRelease(1);
@@ -185,7 +185,7 @@ TEST_F(PlayerControllerFaultTest, ABurstLongerThanFourReopeningsGivesUp)
         return response;
     });
     makeController();
-    tasks.push_back(controller->play(entryAt(server.url(QStringLiteral("/movie/user/pass/5.ts")))));
+    tasks.push_back(controller->play(faultyEntry(server.url(QStringLiteral("/movie/user/pass/5.ts")))));
     ASSERT_TRUE(reaches(PlayerPhase::error, 40s));
     EXPECT_EQ(controller->retries(), 4);
     EXPECT_EQ(controller->failure(), PlaybackFailure::none);
@@ -201,7 +201,7 @@ TEST_F(PlayerControllerFaultTest, AServerDownForAWhileIsWaitedFor)
     stall.stallAfterBytes = size * 7 / 10;
     const auto mended = serveBroken("/movie/user/pass/4.ts", MediaClips::mpegTs(), stall);
     makeController();
-    tasks.push_back(controller->play(entryAt(server.url(QStringLiteral("/movie/user/pass/4.ts")))));
+    tasks.push_back(controller->play(faultyEntry(server.url(QStringLiteral("/movie/user/pass/4.ts")))));
     ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlayerPhase::buffering; }, 20s));
     server.setListening(false);
     ASSERT_TRUE(spinUntil([&] { return controller->retries() >= 2; }, 20s))
@@ -221,7 +221,7 @@ TEST_F(PlayerControllerFaultTest, AStallWithTheRealLimitsIsMendedByTheEngine)
     stall.stallAfterBytes = size * 7 / 10;
     serveBroken("/movie/user/pass/6.ts", MediaClips::mpegTs(), stall);
     makeController(PlayerRecoveryLimits{});
-    tasks.push_back(controller->play(entryAt(server.url(QStringLiteral("/movie/user/pass/6.ts")))));
+    tasks.push_back(controller->play(faultyEntry(server.url(QStringLiteral("/movie/user/pass/6.ts")))));
     ASSERT_TRUE(spinUntil([&] { return controller->ended(); }, 30s));
     EXPECT_EQ(phases, (QList<PlayerPhase>{PlayerPhase::opening, PlayerPhase::playing, PlayerPhase::buffering,
                                           PlayerPhase::playing}));
