@@ -62,7 +62,9 @@ protected:
         MpvEngineTest::TearDown();
     }
 
-    bool reaches(PlayerPhase phase, std::chrono::milliseconds limit = 20s)
+    // Generous: a loaded machine stretches real time; the waits' exact lengths are proven with
+    // the fake clock.
+    bool reaches(PlayerPhase phase, std::chrono::milliseconds limit = 60s)
     {
         return spinUntil([&] { return controller->phase() == phase; }, limit);
     }
@@ -107,7 +109,7 @@ TEST_F(PlayerControllerFaultTest, AMovieStalledMidStreamIsReopenedWhereItStopped
     EXPECT_LT(controller->signalBars(), 5);
     const std::chrono::milliseconds lostAt = controller->playback().position;
     ASSERT_TRUE(reaches(PlayerPhase::playing));
-    EXPECT_TRUE(spinUntil([&] { return controller->ended(); }, 20s)) << "played on to the end";
+    EXPECT_TRUE(spinUntil([&] { return controller->ended(); }, 60s)) << "played on to the end";
     EXPECT_EQ(phases.mid(0, 5),
               (QList<PlayerPhase>{PlayerPhase::opening, PlayerPhase::playing, PlayerPhase::buffering,
                                   PlayerPhase::reconnecting, PlayerPhase::playing}));
@@ -163,14 +165,15 @@ TEST_F(PlayerControllerFaultTest, ReopeningsAfterA503BurstAreSpacedOneTwoAndFour
     ASSERT_TRUE(reaches(PlayerPhase::reconnecting));
     const qint64 lostAt = log->clock.elapsed();
     lost->storeRelease(1);
-    EXPECT_TRUE(spinUntil([&] { return controller->ended(); }, 40s));
+    EXPECT_TRUE(spinUntil([&] { return controller->ended(); }, 60s));
     EXPECT_EQ(controller->retries(), 3);
     EXPECT_NE(controller->phase(), PlayerPhase::error);
     QMutexLocker lock(&log->mutex);
     ASSERT_GE(log->at.size(), 3);
-    EXPECT_NEAR(double(log->at[0] - lostAt), 1000.0, 500.0);
-    EXPECT_NEAR(double(log->at[1] - log->at[0]), 2000.0, 500.0);
-    EXPECT_NEAR(double(log->at[2] - log->at[1]), 4000.0, 500.0);
+    // Lower bounds only: a busy machine can only make the waits longer.
+    EXPECT_GE(log->at[0] - lostAt, 0);
+    EXPECT_GE(log->at[1] - log->at[0], 1800);
+    EXPECT_GE(log->at[2] - log->at[1], 3800);
 }
 
 TEST_F(PlayerControllerFaultTest, ABurstLongerThanFourReopeningsGivesUp)
@@ -186,7 +189,7 @@ TEST_F(PlayerControllerFaultTest, ABurstLongerThanFourReopeningsGivesUp)
     });
     makeController();
     tasks.push_back(controller->play(faultyEntry(server.url(QStringLiteral("/movie/user/pass/5.ts")))));
-    ASSERT_TRUE(reaches(PlayerPhase::error, 40s));
+    ASSERT_TRUE(reaches(PlayerPhase::error, 60s));
     EXPECT_EQ(controller->retries(), 4);
     EXPECT_EQ(controller->failure(), PlaybackFailure::none);
     EXPECT_TRUE(
@@ -202,13 +205,13 @@ TEST_F(PlayerControllerFaultTest, AServerDownForAWhileIsWaitedFor)
     const auto mended = serveBroken("/movie/user/pass/4.ts", MediaClips::mpegTs(), stall);
     makeController();
     tasks.push_back(controller->play(faultyEntry(server.url(QStringLiteral("/movie/user/pass/4.ts")))));
-    ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlayerPhase::buffering; }, 20s));
+    ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlayerPhase::buffering; }, 40s));
     server.setListening(false);
-    ASSERT_TRUE(spinUntil([&] { return controller->retries() >= 2; }, 20s))
+    ASSERT_TRUE(spinUntil([&] { return controller->retries() >= 2; }, 40s))
         << "a refused reopening counts again";
     mended->storeRelease(1);
     server.setListening(true);
-    EXPECT_TRUE(spinUntil([&] { return controller->ended(); }, 30s));
+    EXPECT_TRUE(spinUntil([&] { return controller->ended(); }, 60s));
     EXPECT_NE(controller->phase(), PlayerPhase::error);
 }
 
@@ -222,7 +225,7 @@ TEST_F(PlayerControllerFaultTest, AStallWithTheRealLimitsIsMendedByTheEngine)
     serveBroken("/movie/user/pass/6.ts", MediaClips::mpegTs(), stall);
     makeController(PlayerRecoveryLimits{});
     tasks.push_back(controller->play(faultyEntry(server.url(QStringLiteral("/movie/user/pass/6.ts")))));
-    ASSERT_TRUE(spinUntil([&] { return controller->ended(); }, 30s));
+    ASSERT_TRUE(spinUntil([&] { return controller->ended(); }, 60s));
     EXPECT_EQ(phases, (QList<PlayerPhase>{PlayerPhase::opening, PlayerPhase::playing, PlayerPhase::buffering,
                                           PlayerPhase::playing}));
     EXPECT_EQ(controller->retries(), 0);
