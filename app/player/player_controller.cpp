@@ -655,11 +655,6 @@ void PlayerController::endSeek()
 
 // ---- Engine settings ------------------------------------------------------------------------
 
-void PlayerController::applyTrackPreferences()
-{
-    // The stored audio and subtitle languages.
-}
-
 QCoro::Task<void> PlayerController::setVolume(double volume)
 {
     volume_ = std::clamp(volume, 0.0, 1.0);
@@ -683,11 +678,8 @@ QCoro::Task<void> PlayerController::setVideoFit(VideoFit fit)
     fit_ = fit;
     if (engine_) engine_->setVideoFit(fit);
     notify();
-    try {
-        auto storing = preferences_->setFit(fit);
-        co_await std::move(storing);
-    } catch (...) {
-    }
+    auto storing = remember(preferences_->setFit(fit));
+    co_await std::move(storing);
 }
 
 void PlayerController::applyVolume()

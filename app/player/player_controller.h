@@ -85,6 +85,10 @@ class PlayerController : public QObject {
     Q_PROPERTY(QString selectedAudio READ selectedAudioId NOTIFY tracksChanged)
     Q_PROPERTY(QString selectedSubtitle READ selectedSubtitleId NOTIFY tracksChanged)
     Q_PROPERTY(bool subtitlesSupported READ subtitlesSupported NOTIFY tracksChanged)
+    Q_PROPERTY(bool upNextHidden READ upNextHidden NOTIFY changed)
+    Q_PROPERTY(bool autoNextCancelled READ autoNextCancelled NOTIFY changed)
+    // Changes with the position, so it follows the playback's notifications.
+    Q_PROPERTY(bool inCredits READ inCredits NOTIFY playbackChanged)
 
 public:
     // The most trace lines kept: one per engine attempt.
@@ -181,6 +185,42 @@ public:
     // Shown at once and stored.
     QCoro::Task<void> setVideoFit(VideoFit fit);
 
+    // Within 0 and a known duration; nothing for a live stream. Supervised until the engine
+    // plays past the target.
+    QCoro::Task<void> seekTo(std::chrono::milliseconds target);
+    QCoro::Task<void> seekBy(std::chrono::milliseconds offset);
+
+    // The user's track choices; each stores its language as the preference.
+    QCoro::Task<void> selectAudio(QString id);
+    // None turns subtitles off (stored as "off").
+    QCoro::Task<void> selectSubtitle(std::optional<QString> id);
+    // The next audio track, wrapping; its label, or none with fewer than two tracks.
+    QCoro::Task<std::optional<QString>> cycleAudio();
+    // Off, first, …, last, off; the label of the track now on, or none.
+    QCoro::Task<std::optional<QString>> cycleSubtitles();
+
+    // Up-next flags of the current entry; play() clears both.
+    Q_INVOKABLE void hideUpNext();
+    Q_INVOKABLE void cancelAutoNext();
+    bool upNextHidden() const;
+    bool autoNextCancelled() const;
+    // A non-live entry of 5 minutes or more playing within its end-credits window.
+    bool inCredits() const;
+    // 60 s for a series episode, the library's credits window otherwise.
+    std::chrono::milliseconds creditsWindow(std::chrono::milliseconds duration) const;
+
+    // For the screens: the same operations without waiting.
+    Q_INVOKABLE void requestTogglePause();
+    Q_INVOKABLE void requestSeekTo(qint64 positionMs);
+    Q_INVOKABLE void requestSeekBy(qint64 offsetMs);
+    Q_INVOKABLE void requestSetVolume(double volume);
+    Q_INVOKABLE void requestToggleMute();
+    // A fit by its stored name; unknown names are ignored.
+    Q_INVOKABLE void requestSetVideoFit(const QString& fitName);
+    Q_INVOKABLE void requestSelectAudio(const QString& id);
+    // An empty id turns subtitles off.
+    Q_INVOKABLE void requestSelectSubtitle(const QString& id);
+
     // Live unless the URL is a movie or series path or a direct media file.
     static bool isLiveEntry(const Channel& entry);
     // The URL's host in lower case, or empty.
@@ -260,6 +300,8 @@ private:
     void endSeek();
     void applyTrackPreferences();
     void applyVolume();
+    // Waits for a store write and ignores its failure.
+    static QCoro::Task<void> remember(QCoro::Task<void> write);
 
     BufferTuner& tunerFor(const Channel& entry);
     QString lostKey(const Channel& entry) const;

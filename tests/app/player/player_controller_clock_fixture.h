@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/player/player_controller.h"
+#include "app/player/player_preferences.h"
 #include "scripted_engine.h"
 #include "tests/support/fake_player_clock.h"
 
@@ -41,6 +42,7 @@ protected:
     {
         PlayerControllerOptions options;
         options.clock = clock;
+        options.preferences = &preferences;
         options.onAwakeChanged = [this](bool on) { awakeCalls.append(on); };
         options.probes.networkOnly = [this](QString url) -> QCoro::Task<std::optional<PlaybackFailure>> {
             networkProbed.append(url);
@@ -85,6 +87,7 @@ protected:
     ScriptedEngine* lastEngine() const { return engines.isEmpty() ? nullptr : engines.last().data(); }
 
     std::shared_ptr<FakePlayerClock> clock = std::make_shared<FakePlayerClock>();
+    PlayerPreferences preferences; // in memory
     std::shared_ptr<ScriptedEngine::Log> log = std::make_shared<ScriptedEngine::Log>();
     QList<QPointer<ScriptedEngine>> engines;
     QList<bool> awakeCalls;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 
 #include <memory>
 
@@ -14,6 +15,9 @@ public:
     struct Log {
         QList<StreamRequest> requests;
         QList<double> volumes;
+        QList<std::chrono::milliseconds> seeks;
+        QStringList audioSelections;
+        QList<std::optional<QString>> subtitleSelections;
         int disposed = 0;
         int created = 0;
     };
@@ -70,14 +74,31 @@ public:
         emit playbackChanged();
         co_return;
     }
-    QCoro::Task<void> seek(std::chrono::milliseconds) override { co_return; }
+    QCoro::Task<void> seek(std::chrono::milliseconds position) override
+    {
+        log_->seeks.append(position);
+        co_return;
+    }
     QCoro::Task<void> setVolume(double volume) override
     {
         log_->volumes.append(volume);
         co_return;
     }
-    QCoro::Task<void> selectAudio(QString) override { co_return; }
-    QCoro::Task<void> selectSubtitle(std::optional<QString>) override { co_return; }
+    // Selections take effect and are published, as an engine's would.
+    QCoro::Task<void> selectAudio(QString id) override
+    {
+        log_->audioSelections.append(id);
+        tracks_.selectedAudio = id;
+        emit tracksChanged();
+        co_return;
+    }
+    QCoro::Task<void> selectSubtitle(std::optional<QString> id) override
+    {
+        log_->subtitleSelections.append(id);
+        tracks_.selectedSubtitle = id;
+        emit tracksChanged();
+        co_return;
+    }
     QCoro::Task<void> applyBuffer(BufferPlan) override { co_return; }
     QUrl view() const override { return {}; }
     std::optional<QString> error() const override { return error_; }
