@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "app/l10n/app_localizations_lookup.h"
+#include "app/player/start_timeout_text.h"
 
 namespace {
 
@@ -11,13 +12,6 @@ bool containsAny(const QString& text, std::initializer_list<const char*> words)
     for (const char* word : words)
         if (text.contains(QLatin1String(word))) return true;
     return false;
-}
-
-// The engine contract's test of its own start time-out text, in the interface language.
-bool saysStartTimedOut(const QString& lowered)
-{
-    const QString timeout = currentL10n().playerStartTimeout().toLower();
-    return !timeout.isEmpty() && lowered.contains(timeout);
 }
 
 } // namespace
@@ -77,7 +71,7 @@ QString friendlyPlaybackMessage(const std::optional<QString>& engineText)
     const AppLocalizations& l10n = currentL10n();
     const QString text = engineText.value_or(QString()).toLower();
     if (containsAny(text, {"not found", "404", "no existe"})) return l10n.errorPlaybackNotFound();
-    if (containsAny(text, {"a tiempo", "timed out", "timeout"}) || saysStartTimedOut(text))
+    if (containsAny(text, {"a tiempo", "timed out", "timeout"}) || isStartTimeoutText(text))
         return l10n.errorPlaybackTimeout();
     if (containsAny(text, {"forbidden", "403", "unauthorized", "401"})) return l10n.errorPlaybackForbidden();
     if (containsAny(text, {"network", "connect", "offline", "resolve"})) return l10n.errorPlaybackNetwork();

@@ -96,11 +96,11 @@ TEST(MessageFunctions, PlaybackTextsByPrecedence)
     for (const auto& c : cases)
         EXPECT_EQ(friendlyPlaybackMessage(c.text), c.expected) << c.text.value_or("(none)").toStdString();
 
-    // The start time-out text is the interface language's own.
+    // The engine's start time-out text, also one made before a switch of the interface language.
     language.use("de");
     const AppLocalizations& de = currentL10n();
     EXPECT_EQ(friendlyPlaybackMessage(de.playerStartTimeout()), de.errorPlaybackTimeout());
-    EXPECT_EQ(friendlyPlaybackMessage(en.playerStartTimeout()), de.errorPlaybackGeneric());
+    EXPECT_EQ(friendlyPlaybackMessage(en.playerStartTimeout()), de.errorPlaybackTimeout());
 }
 
 TEST(MessageFunctions, EveryLoadFailureAndUrlErrorHasItsText)
