@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program, shows the theme and dialog gallery on a virtual X display and saves it as
-# PNG files: the desktop gallery, the television gallery and one dialog open over each.
+# PNG files: the desktop gallery, the television gallery and one dialog open over each, the
+# lite-mode offer, and the forced-update screen in English, German and Arabic, and narrow.
 #   scripts/screenshot-gallery.sh [output folder]   (default: build/screenshots)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -25,3 +26,7 @@ shoot gallery-television --television
 shoot gallery-television-dialog --television --gallery-dialog=fields
 shoot gallery-lite-suggestion --gallery-dialog=lite-suggestion
 shoot gallery-forced-update --gallery-dialog=forced-update
+# The interface follows the system's languages when none is chosen.
+LANGUAGE=de LANG=de_DE.UTF-8 shoot gallery-forced-update-de --gallery-dialog=forced-update
+LANGUAGE=ar LANG=ar_EG.UTF-8 shoot gallery-forced-update-ar --gallery-dialog=forced-update
+shoot gallery-forced-update-narrow --gallery-dialog=forced-update --gallery-size=420x760

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QStringList>
 #include <QString>
 #include <QUrl>
 
@@ -30,6 +31,11 @@ struct UpdateSettings {
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     // Shows a file in the file manager.
     std::function<void(const QString&)> reveal;
+    // A self-replacing install would start the verified installer detached and then end the
+    // program, after the store's pending saves. A distribution package cannot replace itself,
+    // so nothing calls these here; they stay as the places to put that.
+    std::function<bool(const QString& installer, const QStringList& arguments)> launchInstaller;
+    std::function<void(int exitCode)> exitProgram;
 };
 
 // "Vexilon/<version> (<platform>)".
