@@ -65,6 +65,11 @@ void QtWindowShell::startDragging()
     if (m_window) m_window->startSystemMove();
 }
 
+void QtWindowShell::startResizing(Qt::Edges edges)
+{
+    if (m_window && edges) m_window->startSystemResize(edges);
+}
+
 void QtWindowShell::onStateChanged(Qt::WindowState state)
 {
     const Qt::WindowState previous = std::exchange(m_state, state);

@@ -22,6 +22,7 @@ public:
     void close() override;
     void setFullscreen(bool fullscreen) override;
     void startDragging() override;
+    void startResizing(Qt::Edges edges) override;
 
     static constexpr int minimumWidth = 640;
     static constexpr int minimumHeight = 480;

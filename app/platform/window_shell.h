@@ -38,6 +38,9 @@ public:
     virtual void close() = 0;
     virtual void setFullscreen(bool fullscreen) = 0;
     virtual void startDragging() = 0;
+    // Lets the window manager resize the window from the given edges (a corner is two edges);
+    // a frameless window has no borders of the window manager's to grab.
+    virtual void startResizing(Qt::Edges edges) = 0;
 
 signals:
     void windowEvent(WindowShell::Event event);

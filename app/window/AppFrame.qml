@@ -4,6 +4,7 @@ import Vexilo
 // The program's own frame around a window's content: the title bar above, the content below.
 // With the system's frame (`frame.isCustom` false) only the content shows. When screens may
 // host the caption buttons themselves (not in lite mode), the title bar hides while one does.
+// Thin zones along the edges resize the frameless window.
 Item {
     id: root
 
@@ -44,5 +45,12 @@ Item {
         id: contentArea
         objectName: "app-frame-content"
         anchors { left: parent.left; right: parent.right; top: titleBar.bottom; bottom: parent.bottom }
+    }
+
+    // Above everything else, so the outermost pixels always resize the window.
+    WindowResizeZones {
+        anchors.fill: parent
+        z: 1
+        frame: root.frame
     }
 }

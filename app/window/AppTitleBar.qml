@@ -12,6 +12,10 @@ Rectangle {
 
     implicitHeight: 36
     color: "#0D0F2B"
+    // The bar keeps one order in every language: mark, title and version from the left, the
+    // caption buttons at the right, and the drag area between them.
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
     Behavior on color { ColorAnimation { duration: 200 } }
 
     Item {
@@ -31,7 +35,6 @@ Rectangle {
         Row {
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
             anchors.leftMargin: 12
-            LayoutMirroring.enabled: false
 
             VexiloMark {
                 visible: bar.showMark
@@ -69,7 +72,6 @@ Rectangle {
                 textFormat: Text.PlainText
                 // Version numbers read left to right in every language.
                 horizontalAlignment: Text.AlignLeft
-                LayoutMirroring.enabled: false
                 leftPadding: titleText.visible ? 12 : 0
                 rightPadding: 12
                 anchors.verticalCenter: parent.verticalCenter

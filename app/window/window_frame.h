@@ -27,6 +27,8 @@ public:
     virtual QCoro::Task<void> setFullscreen(bool fullscreen) = 0;
 
     Q_INVOKABLE virtual void startDragging() = 0;
+    // The edges as Qt::Edges bits (Qt.LeftEdge | Qt.TopEdge for the top-left corner).
+    Q_INVOKABLE virtual void startResizing(int edges) = 0;
     Q_INVOKABLE virtual void close() = 0;
     Q_INVOKABLE virtual void minimize() = 0;
     Q_INVOKABLE virtual void toggleMaximize() = 0;
@@ -54,6 +56,7 @@ public:
     bool isCustom() const override { return false; }
     QCoro::Task<void> setFullscreen(bool) override { co_return; }
     void startDragging() override {}
+    void startResizing(int) override {}
     void close() override {}
     void minimize() override {}
     void toggleMaximize() override {}

@@ -107,6 +107,11 @@ void WindowManagerFrame::startDragging()
     m_shell.startDragging();
 }
 
+void WindowManagerFrame::startResizing(int edges)
+{
+    m_shell.startResizing(Qt::Edges(edges));
+}
+
 void WindowManagerFrame::close()
 {
     m_shell.close();

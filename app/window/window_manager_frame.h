@@ -29,6 +29,7 @@ public:
     bool isCustom() const override { return true; }
     QCoro::Task<void> setFullscreen(bool fullscreen) override;
     void startDragging() override;
+    void startResizing(int edges) override;
     void close() override;
     void minimize() override;
     void toggleMaximize() override;

@@ -83,6 +83,70 @@ TEST(AppFrameTest, MiddleButtonFollowsMaximizedAndButtonsReachTheFrame)
     EXPECT_EQ(custom.shell.calls.mid(1), QStringList({"minimize", "close"}));
 }
 
+TEST(AppFrameTest, EdgesAndCornersResizeTheWindowUnlessItFillsTheScreen)
+{
+    CustomFrame custom;
+    QmlWindow w(framedWindow);
+    ASSERT_TRUE(w.settle());
+    const struct {
+        const char* key;
+        Qt::Edges edges;
+    } zones[] = {
+        {"resize-left", Qt::LeftEdge},
+        {"resize-right", Qt::RightEdge},
+        {"resize-top", Qt::TopEdge},
+        {"resize-bottom", Qt::BottomEdge},
+        {"resize-top-left", Qt::TopEdge | Qt::LeftEdge},
+        {"resize-top-right", Qt::TopEdge | Qt::RightEdge},
+        {"resize-bottom-left", Qt::BottomEdge | Qt::LeftEdge},
+        {"resize-bottom-right", Qt::BottomEdge | Qt::RightEdge},
+    };
+    for (const auto& zone : zones) {
+        QQuickItem* item = w.item(zone.key);
+        ASSERT_NE(item, nullptr) << zone.key;
+        w.click(item);
+        EXPECT_EQ(custom.shell.calls.last(), QStringLiteral("resize %1").arg(int(zone.edges))) << zone.key;
+    }
+    // The top edge lies over the title bar; just below it the bar takes the press.
+    const int before = int(custom.shell.calls.size());
+    QTest::mouseClick(w.window(), Qt::LeftButton, {}, QPoint(400, 2));
+    EXPECT_EQ(custom.shell.calls.size(), before + 1);
+    QTest::mouseClick(w.window(), Qt::LeftButton, {}, QPoint(400, 10));
+    EXPECT_EQ(custom.shell.calls.size(), before + 1);
+
+    w.click(w.item("window-maximize"));
+    ASSERT_TRUE(w.settle());
+    EXPECT_FALSE(w.item("resize-left")->isVisible());
+    emit custom.shell.windowEvent(WindowShell::Event::unmaximized);
+    ASSERT_TRUE(w.settle());
+    EXPECT_TRUE(w.item("resize-left")->isVisible());
+}
+
+TEST(AppFrameTest, TheTitleBarKeepsItsOrderInARightToLeftLanguage)
+{
+    CustomFrame custom;
+    QmlWindow w(R"(
+Window {
+    width: 800; height: 500
+    Item {
+        anchors.fill: parent
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
+        AppFrame { anchors.fill: parent; title: "قناة"; versionLabel: "v1.2.3" }
+    }
+}
+)");
+    ASSERT_TRUE(w.settle());
+    // The drag area fills everything left of the buttons, which stay at the right edge.
+    const QQuickItem* drag = w.item("title-bar-drag");
+    EXPECT_EQ(drag->mapToScene(QPointF()).x(), 0);
+    EXPECT_EQ(drag->width(), 800 - 3 * 46);
+    EXPECT_EQ(w.item("window-close")->mapToScene(QPointF()).x(), 800 - 46);
+    const QQuickItem* version = w.item("app-version");
+    EXPECT_TRUE(version->isVisible());
+    EXPECT_EQ(version->mapToScene(QPointF(version->width(), 0)).x(), 800 - 3 * 46);
+}
+
 const QByteArray hostedWindow = R"(
 Window {
     width: 800; height: 500

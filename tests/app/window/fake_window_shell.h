@@ -50,6 +50,7 @@ public:
         fullscreen = value;
     }
     void startDragging() override { calls << "drag"; }
+    void startResizing(Qt::Edges edges) override { calls << QStringLiteral("resize %1").arg(int(edges)); }
 
 private:
     int pendingRestore = 0;
