@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "app/ads/ad_tag_template.h"
+#include "app/ads/vast_interstitial_service.h"
 #include "app/app/app_controller.h"
 #include "app/app/app_version_text.h"
 #include "app/app/bundled_licenses.h"
@@ -166,5 +168,6 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
         std::make_shared<HttpMediaInfoLoader>(), CacheFactories::mediaInfoCache(services->cacheDirectory));
     services->forcedUpdate = std::make_unique<ForcedUpdateController>(
         store, AppVersion::tryParse(loadVersionCode()), updateSettings(services->cacheDirectory));
+    services->ads = std::make_shared<VastInterstitialService>(adTagTemplate());
     co_return services;
 }

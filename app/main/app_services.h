@@ -11,6 +11,7 @@
 #include "app/loading/http_playlist_loader.h"
 
 class AppController;
+class VastInterstitialService;
 class ChannelOrganizer;
 class ConversionEngine;
 class DataProtection;
@@ -88,6 +89,8 @@ struct AppServices {
     std::unique_ptr<ParentalController> parental;
     std::unique_ptr<MediaInfoController> mediaInfo;
     std::unique_ptr<ForcedUpdateController> forcedUpdate;
+    // Made once and never enabled: no ad gate is created, so nothing ever asks it for an ad.
+    std::shared_ptr<VastInterstitialService> ads;
 };
 
 // The main window's start-up up to the root view, each step awaited before the next: the data

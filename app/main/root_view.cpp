@@ -4,6 +4,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
+#include "app/ads/ad_presenter.h"
 #include "app/app/app_controller.h"
 #include "app/app/download_controller.h"
 #include "app/app/forced_update_controller.h"
@@ -112,6 +113,8 @@ bool RootView::show()
     window_ = qobject_cast<QQuickWindow*>(engine_.rootObjects().constLast());
     if (!window_) return false;
     lifecycle_.watch(window_);
+    // Ad pages go on the window's ad navigator (none is ever shown: ads are not enabled).
+    adPresenter_ = std::make_unique<AdPresenter>(window_->findChild<QObject*>(QStringLiteral("ad-navigator")));
 
     // The program draws its own title bar; when the window manager will not let it, the system's
     // frame stays and the window shows as it is.

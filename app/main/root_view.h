@@ -10,6 +10,7 @@
 
 #include "app/diagnostics/lifecycle_log.h"
 
+class AdPresenter;
 class AppL10nContext;
 class PopOutLauncher;
 class QQmlApplicationEngine;
@@ -74,4 +75,5 @@ private:
     QPointer<QQuickWindow> window_;
     std::unique_ptr<QtWindowShell> shell_;
     std::unique_ptr<WindowManagerFrame> frame_;
+    std::unique_ptr<AdPresenter> adPresenter_;
 };

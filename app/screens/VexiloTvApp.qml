@@ -5,7 +5,7 @@ import Vexilo
 // The main window and the shell around every screen: from the outside in, the lite-mode scope,
 // the television scope, the forced-update gate, the quiet tooltips during resizes and the
 // program's own frame; inside, the router: the home screen once a playlist exists, the welcome
-// screen before.
+// screen before; over it all, the ad navigator.
 AppWindow {
     id: app
     objectName: "main-window"
@@ -69,6 +69,11 @@ AppWindow {
                         }
                     }
                 }
+            }
+
+            // Ad pages, over everything (empty: ads are not enabled).
+            AdNavigator {
+                anchors.fill: parent
             }
         }
     }

@@ -1,0 +1,2 @@
+# The end-to-end tests play real clips in libmpv and wait out a few short limits.
+set(TEST_TIMEOUT 120)

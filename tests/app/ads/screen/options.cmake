@@ -1,0 +1,3 @@
+# The ad page's video draws through OpenGL: its own Xvfb with Mesa's software OpenGL.
+set(TEST_ENVIRONMENT "VEXILO_TEST_X_SERVER=private")
+set(TEST_TIMEOUT 120)
