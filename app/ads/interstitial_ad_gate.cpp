@@ -1,6 +1,7 @@
 #include "app/ads/interstitial_ad_gate.h"
 
-InterstitialAdGate::InterstitialAdGate(std::shared_ptr<InterstitialService> service, std::function<bool()> enabled)
+InterstitialAdGate::InterstitialAdGate(std::shared_ptr<InterstitialService> service,
+                                       std::function<bool()> enabled)
     : service_(std::move(service)), enabled_(std::move(enabled))
 {
 }
@@ -34,8 +35,10 @@ QCoro::Task<bool> InterstitialAdGate::show()
         busy_ = false;
         throw;
     }
-    if (shown) schedule_.recordShown();
-    else schedule_.recordMissed();
+    if (shown)
+        schedule_.recordShown();
+    else
+        schedule_.recordMissed();
     busy_ = false;
     co_return shown;
 }

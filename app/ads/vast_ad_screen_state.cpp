@@ -21,7 +21,8 @@ VastAdScreenState::VastAdScreenState(VastAd ad, VastPing ping, VastAdPageSetting
 VastAdScreenState::~VastAdScreenState()
 {
     watchdog_.stop();
-    for (const QMetaObject::Connection& subscription : std::as_const(subscriptions_)) disconnect(subscription);
+    for (const QMetaObject::Connection& subscription : std::as_const(subscriptions_))
+        disconnect(subscription);
 }
 
 void VastAdScreenState::start()
@@ -119,7 +120,8 @@ void VastAdScreenState::fire(const QString& event)
 void VastAdScreenState::pingAll(const QStringList& urls)
 {
     if (!ping_) return;
-    for (const QString& url : urls) ping_(url);
+    for (const QString& url : urls)
+        ping_(url);
 }
 
 void VastAdScreenState::finish(bool completed, const QString& event)
@@ -145,7 +147,8 @@ QCoro::Task<void> VastAdScreenState::dispose()
     disposed_ = true;
     finished_ = true;
     watchdog_.stop();
-    for (const QMetaObject::Connection& subscription : std::as_const(subscriptions_)) disconnect(subscription);
+    for (const QMetaObject::Connection& subscription : std::as_const(subscriptions_))
+        disconnect(subscription);
     subscriptions_.clear();
     QPointer<VastAdScreenState> self(this);
     auto disposing = engine_->dispose();

@@ -21,7 +21,8 @@ struct VastPendingLoad {
     {
         done = true;
         ad = std::move(value);
-        for (const auto& waiter : std::as_const(waiters)) waiter->complete(true);
+        for (const auto& waiter : std::as_const(waiters))
+            waiter->complete(true);
         waiters.clear();
     }
 };
@@ -31,8 +32,8 @@ namespace {
 const QByteArray vastServiceUserAgent = QByteArrayLiteral("Vexilo/1.0");
 
 // The load's ad once it has settled, or none when the limit passed first.
-QCoro::Task<std::optional<std::optional<VastAd>>> vastServiceWait(std::shared_ptr<VastPendingLoad> load,
-                                                                  std::optional<std::chrono::milliseconds> limit)
+QCoro::Task<std::optional<std::optional<VastAd>>>
+vastServiceWait(std::shared_ptr<VastPendingLoad> load, std::optional<std::chrono::milliseconds> limit)
 {
     if (!load->done) {
         auto waiter = AsyncResult<bool>::make();
@@ -48,7 +49,8 @@ QCoro::Task<std::optional<std::optional<VastAd>>> vastServiceWait(std::shared_pt
     co_return ad;
 }
 
-QCoro::Task<void> vastServiceRunLoad(QPointer<VastInterstitialService> service, std::shared_ptr<VastPendingLoad> load)
+QCoro::Task<void> vastServiceRunLoad(QPointer<VastInterstitialService> service,
+                                     std::shared_ptr<VastPendingLoad> load)
 {
     std::optional<VastAd> ad;
     try {
@@ -79,7 +81,8 @@ QString VastInterstitialService::tagUrl() const
     const QString cacheBuster = QString::number(QRandomGenerator::global()->bounded(1073741824));
     QString url = tagTemplate_;
     url.replace(QLatin1String("[TIMESTAMP]"), timestamp).replace(QLatin1String("%5BTIMESTAMP%5D"), timestamp);
-    url.replace(QLatin1String("[CACHEBUSTER]"), cacheBuster).replace(QLatin1String("%5BCACHEBUSTER%5D"), cacheBuster);
+    url.replace(QLatin1String("[CACHEBUSTER]"), cacheBuster)
+        .replace(QLatin1String("%5BCACHEBUSTER%5D"), cacheBuster);
     return url;
 }
 

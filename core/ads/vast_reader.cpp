@@ -26,7 +26,8 @@ void vastCollect(const VastXmlDocument& document, int ad, VastAd& into)
         } else if (element.name == u"Error") {
             into.errorUrls.append(text);
         } else if (element.name == u"Tracking") {
-            if (const std::optional<QString> event = document.attribute(i, u"event")) into.tracking[*event].append(text);
+            if (const std::optional<QString> event = document.attribute(i, u"event"))
+                into.tracking[*event].append(text);
         }
     }
 }
@@ -101,8 +102,10 @@ QCoro::Task<std::optional<VastAd>> resolveVast(QString document, VastFetch fetch
         ad.mediaUrl = std::move(*media);
         const int durationElement = parsed->firstChild(linear, u"Duration");
         if (durationElement >= 0)
-            ad.duration = parseVastClock(parsed->at(durationElement).text.trimmed()).value_or(std::chrono::milliseconds(0));
-        ad.skipAt = parseVastSkipOffset(parsed->attribute(linear, u"skipoffset").value_or(QString()), ad.duration);
+            ad.duration = parseVastClock(parsed->at(durationElement).text.trimmed())
+                              .value_or(std::chrono::milliseconds(0));
+        ad.skipAt =
+            parseVastSkipOffset(parsed->attribute(linear, u"skipoffset").value_or(QString()), ad.duration);
         co_return ad;
     }
 }

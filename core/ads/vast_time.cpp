@@ -24,13 +24,15 @@ std::optional<std::chrono::milliseconds> parseVastClock(const QString& text)
     qint64 millis = 0;
     if (match.hasCaptured(4)) {
         QString fraction = match.captured(4).left(3);
-        while (fraction.size() < 3) fraction.append(QLatin1Char('0'));
+        while (fraction.size() < 3)
+            fraction.append(QLatin1Char('0'));
         millis = fraction.toLongLong();
     }
     return std::chrono::milliseconds(((hours * 60 + minutes) * 60 + seconds) * 1000 + millis);
 }
 
-std::optional<std::chrono::milliseconds> parseVastSkipOffset(const QString& text, std::chrono::milliseconds duration)
+std::optional<std::chrono::milliseconds> parseVastSkipOffset(const QString& text,
+                                                             std::chrono::milliseconds duration)
 {
     if (text.isEmpty()) return std::nullopt;
     if (text.endsWith(QLatin1Char('%'))) {

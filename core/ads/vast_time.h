@@ -13,4 +13,5 @@ std::optional<std::chrono::milliseconds> parseVastClock(const QString& text);
 // The Linear element's "skipoffset": a clock value, or a percentage of the ad's duration
 // (rounded to the millisecond; none when the duration is zero). Missing, empty or unreadable
 // text gives none: the ad cannot be skipped.
-std::optional<std::chrono::milliseconds> parseVastSkipOffset(const QString& text, std::chrono::milliseconds duration);
+std::optional<std::chrono::milliseconds> parseVastSkipOffset(const QString& text,
+                                                             std::chrono::milliseconds duration);

@@ -26,7 +26,8 @@ struct VastXmlBuilder {
         VastXmlDocument::Element element;
         element.name = QString::fromUtf8(name);
         for (int i = 0; attributes[i] && attributes[i + 1]; i += 2)
-            element.attributes.append({QString::fromUtf8(attributes[i]), QString::fromUtf8(attributes[i + 1])});
+            element.attributes.append(
+                {QString::fromUtf8(attributes[i]), QString::fromUtf8(attributes[i + 1])});
         self->open.append(int(self->document.elements_.size()));
         self->document.elements_.append(std::move(element));
     }
@@ -56,8 +57,8 @@ std::optional<VastXmlDocument> VastXmlDocument::parse(const QString& text)
     const QByteArray utf8 = text.toUtf8();
     if (utf8.size() > maxBytes) return std::nullopt;
     // The text is already decoded: expat reads it as UTF-8 whatever the declaration says.
-    std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(XML_ParserCreate("UTF-8"),
-                                                                                       &XML_ParserFree);
+    std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
+        XML_ParserCreate("UTF-8"), &XML_ParserFree);
     if (!parser) return std::nullopt;
     VastXmlBuilder builder;
     builder.parser = parser.get();
@@ -67,7 +68,8 @@ std::optional<VastXmlDocument> VastXmlDocument::parse(const QString& text)
     XML_SetStartDoctypeDeclHandler(parser.get(), &VastXmlBuilder::onDoctype);
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
     const XML_Status status = XML_Parse(parser.get(), utf8.constData(), int(utf8.size()), XML_TRUE);
-    if (status != XML_STATUS_OK || builder.refused || builder.document.elements_.isEmpty()) return std::nullopt;
+    if (status != XML_STATUS_OK || builder.refused || builder.document.elements_.isEmpty())
+        return std::nullopt;
     return std::move(builder.document);
 }
 

@@ -36,7 +36,8 @@ protected:
                 auto* l10n = new AppL10nContext(engine, &engine);
                 l10n->setFixedLocale(AppLocale::fromTag(QStringLiteral("en")));
             });
-        presenter = std::make_unique<AdPresenter>(window->find<QObject>(QStringLiteral("ad-navigator")), pageSettings());
+        presenter = std::make_unique<AdPresenter>(window->find<QObject>(QStringLiteral("ad-navigator")),
+                                                  pageSettings());
     }
 
     void TearDown() override
@@ -52,8 +53,11 @@ protected:
         settings.engine.headless = true;
         settings.engine.startTimeout = std::chrono::seconds(10);
         settings.engine.cacheDirectory = path(QStringLiteral("cache"));
-        settings.engine.extraOptions = {{"ao", "null"},    {"untimed", "yes"},           {"ao-null-untimed", "yes"},
-                                        {"hwdec", "no"},   {"gpu-hwdec-interop", "no"}};
+        settings.engine.extraOptions = {{"ao", "null"},
+                                        {"untimed", "yes"},
+                                        {"ao-null-untimed", "yes"},
+                                        {"hwdec", "no"},
+                                        {"gpu-hwdec-interop", "no"}};
         settings.watchdogGrace = std::chrono::milliseconds(800);
         return settings;
     }
@@ -65,14 +69,17 @@ protected:
         QString tracking;
         for (const char* event : {"start", "firstQuartile", "midpoint", "thirdQuartile", "complete", "skip"})
             tracking += QStringLiteral("<Tracking event=\"%1\">%2</Tracking>")
-                            .arg(QLatin1String(event), server.url(QStringLiteral("/t/") + QLatin1String(event)).toString());
-        return QStringLiteral("<VAST version=\"3.0\"><Ad id=\"e2e\"><InLine><AdSystem>test</AdSystem>"
-                              "<Impression>%1</Impression><Error><![CDATA[%2]]></Error><Creatives><Creative>"
-                              "<Linear%6><Duration>%5</Duration><TrackingEvents>%3</TrackingEvents><MediaFiles>"
-                              "<MediaFile type=\"video/mp4\" width=\"160\" height=\"120\">%4</MediaFile>"
-                              "</MediaFiles></Linear></Creative></Creatives></InLine></Ad></VAST>")
-            .arg(server.url("/t/impression").toString(), server.url("/t/error").toString() + "?code=[ERRORCODE]",
-                 tracking, server.url(mediaPath).toString(), duration, linearAttributes);
+                            .arg(QLatin1String(event),
+                                 server.url(QStringLiteral("/t/") + QLatin1String(event)).toString());
+        return QStringLiteral(
+                   "<VAST version=\"3.0\"><Ad id=\"e2e\"><InLine><AdSystem>test</AdSystem>"
+                   "<Impression>%1</Impression><Error><![CDATA[%2]]></Error><Creatives><Creative>"
+                   "<Linear%6><Duration>%5</Duration><TrackingEvents>%3</TrackingEvents><MediaFiles>"
+                   "<MediaFile type=\"video/mp4\" width=\"160\" height=\"120\">%4</MediaFile>"
+                   "</MediaFiles></Linear></Creative></Creatives></InLine></Ad></VAST>")
+            .arg(server.url("/t/impression").toString(),
+                 server.url("/t/error").toString() + "?code=[ERRORCODE]", tracking,
+                 server.url(mediaPath).toString(), duration, linearAttributes);
     }
 
     void serveDocument(const QByteArray& path, const QString& document)
@@ -82,7 +89,8 @@ protected:
 
     std::shared_ptr<VastInterstitialService> service(const QString& tagPath)
     {
-        return std::make_shared<VastInterstitialService>(tagPath.isEmpty() ? QString() : server.url(tagPath).toString());
+        return std::make_shared<VastInterstitialService>(tagPath.isEmpty() ? QString()
+                                                                           : server.url(tagPath).toString());
     }
 
     // The tracking requests so far, as their path after "/t/" and their query.

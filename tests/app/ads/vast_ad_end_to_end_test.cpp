@@ -4,7 +4,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QStringList adEndToEndPlayed = {"impression", "start", "firstQuartile", "midpoint", "thirdQuartile", "complete"};
+const QStringList adEndToEndPlayed = {"impression", "start",         "firstQuartile",
+                                      "midpoint",   "thirdQuartile", "complete"};
 
 } // namespace
 
@@ -93,7 +94,8 @@ TEST_F(AdTestFixture, NoMidRollWhileAnAdShowsAndOneAdAtATime)
     serveDocument("/tag", inlineDocument("/clip.mp4"));
     bool enabled = true;
     InterstitialAdGate gate(service("/tag"), [&enabled] { return enabled; });
-    for (int i = 0; i < 120; ++i) gate.tick(true);
+    for (int i = 0; i < 120; ++i)
+        gate.tick(true);
     EXPECT_TRUE(gate.midRollDue());
 
     bool midRollDuringAd = true;
@@ -109,7 +111,8 @@ TEST_F(AdTestFixture, NoMidRollWhileAnAdShowsAndOneAdAtATime)
 
     // Switched off: nothing counts and nothing is due.
     enabled = false;
-    for (int i = 0; i < 200; ++i) gate.tick(true);
+    for (int i = 0; i < 200; ++i)
+        gate.tick(true);
     EXPECT_EQ(gate.schedule().watched(), 0s);
     EXPECT_FALSE(gate.midRollDue());
 }

@@ -24,7 +24,8 @@ VastAd adScreenAd(std::chrono::milliseconds duration, std::optional<std::chrono:
 TEST(VastAdScreenState, FiresQuartilesInOrderOnceEvenOnAJump)
 {
     QStringList pinged;
-    VastAdScreenState page(adScreenAd(10s, std::nullopt), [&pinged](const QString& url) { pinged.append(url); });
+    VastAdScreenState page(adScreenAd(10s, std::nullopt),
+                           [&pinged](const QString& url) { pinged.append(url); });
     page.reportPosition(0ms);
     EXPECT_TRUE(pinged.isEmpty());
     page.reportPosition(8s);
@@ -36,14 +37,16 @@ TEST(VastAdScreenState, FiresQuartilesInOrderOnceEvenOnAJump)
     page.reportCompleted(true);
     page.reportError(); // after the end: nothing more
     page.reportCompleted(true);
-    EXPECT_EQ(pinged, QStringList({"imp", "start", "firstQuartile", "midpoint", "thirdQuartile", "complete"}));
+    EXPECT_EQ(pinged,
+              QStringList({"imp", "start", "firstQuartile", "midpoint", "thirdQuartile", "complete"}));
     EXPECT_EQ(page.result(), true);
 }
 
 TEST(VastAdScreenState, ErrorsReportTheErrorUrlsOnceWithCode405)
 {
     QStringList pinged;
-    VastAdScreenState page(adScreenAd(10s, std::nullopt), [&pinged](const QString& url) { pinged.append(url); });
+    VastAdScreenState page(adScreenAd(10s, std::nullopt),
+                           [&pinged](const QString& url) { pinged.append(url); });
     QSignalSpy done(&page, &VastAdScreenState::done);
     page.reportError();
     page.reportError();
@@ -56,7 +59,8 @@ TEST(VastAdScreenState, ErrorsReportTheErrorUrlsOnceWithCode405)
 TEST(VastAdScreenState, DurationReportsReplaceTheDocumentsDuration)
 {
     QStringList pinged;
-    VastAdScreenState page(adScreenAd(0ms, std::nullopt), [&pinged](const QString& url) { pinged.append(url); });
+    VastAdScreenState page(adScreenAd(0ms, std::nullopt),
+                           [&pinged](const QString& url) { pinged.append(url); });
     page.reportPosition(3s); // no duration yet: no quartile
     EXPECT_EQ(pinged, QStringList({"imp", "start"}));
     EXPECT_EQ(page.secondsLeft(), 0);
@@ -70,9 +74,11 @@ TEST(VastAdScreenState, DurationReportsReplaceTheDocumentsDuration)
 TEST_F(AdTestFixture, SkipButtonCountsDownThenSkipsWithSkipOnly)
 {
     QStringList pinged;
-    auto* page = new VastAdScreenState(adScreenAd(30s, 5s), [&pinged](const QString& url) { pinged.append(url); });
+    auto* page =
+        new VastAdScreenState(adScreenAd(30s, 5s), [&pinged](const QString& url) { pinged.append(url); });
     QVariant pushed;
-    QMetaObject::invokeMethod(window->find<QObject>("ad-navigator"), "presentAd", Q_RETURN_ARG(QVariant, pushed),
+    QMetaObject::invokeMethod(window->find<QObject>("ad-navigator"), "presentAd",
+                              Q_RETURN_ARG(QVariant, pushed),
                               Q_ARG(QVariant, QVariant::fromValue<QObject*>(page)));
     ASSERT_TRUE(window->settle());
     QQuickItem* skip = window->item("ad-skip");
@@ -112,7 +118,8 @@ TEST_F(AdTestFixture, UnskippableAdCountsDownItsSecondsInTheBadge)
 {
     auto* page = new VastAdScreenState(adScreenAd(15s, std::nullopt), {});
     QVariant pushed;
-    QMetaObject::invokeMethod(window->find<QObject>("ad-navigator"), "presentAd", Q_RETURN_ARG(QVariant, pushed),
+    QMetaObject::invokeMethod(window->find<QObject>("ad-navigator"), "presentAd",
+                              Q_RETURN_ARG(QVariant, pushed),
                               Q_ARG(QVariant, QVariant::fromValue<QObject*>(page)));
     ASSERT_TRUE(window->settle());
     QQuickItem* badge = window->item("ad-badge-text");

@@ -7,7 +7,8 @@ using namespace std::chrono_literals;
 TEST(VastInterstitialService, FillsTheTagMacrosAfreshEachTime)
 {
     VastInterstitialService ads(
-        "https://ads.example/tag?a=[TIMESTAMP]&b=%5BTIMESTAMP%5D&c=[CACHEBUSTER]&d=%5BCACHEBUSTER%5D&e=[OTHER]");
+        "https://ads.example/"
+        "tag?a=[TIMESTAMP]&b=%5BTIMESTAMP%5D&c=[CACHEBUSTER]&d=%5BCACHEBUSTER%5D&e=[OTHER]");
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     const QString first = ads.tagUrl();
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
@@ -22,7 +23,8 @@ TEST(VastInterstitialService, FillsTheTagMacrosAfreshEachTime)
     EXPECT_EQ(match.captured(3), match.captured(4));
 
     QSet<QString> busters;
-    for (int i = 0; i < 20; ++i) busters.insert(shape.match(ads.tagUrl()).captured(3));
+    for (int i = 0; i < 20; ++i)
+        busters.insert(shape.match(ads.tagUrl()).captured(3));
     EXPECT_GT(busters.size(), 1);
     EXPECT_EQ(VastInterstitialService(QString()).tagUrl(), QString());
 }

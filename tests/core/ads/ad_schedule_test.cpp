@@ -21,7 +21,8 @@ TEST(AdSchedule, FirstStartIsDueThenCountsPlayingTime)
     AdSchedule schedule;
     EXPECT_TRUE(schedule.dueAtStart());
     EXPECT_FALSE(schedule.dueMidRoll());
-    for (int i = 0; i < 200; ++i) schedule.tick(false);
+    for (int i = 0; i < 200; ++i)
+        schedule.tick(false);
     EXPECT_FALSE(schedule.dueMidRoll());
     EXPECT_EQ(schedule.watched(), std::chrono::seconds(0));
 }

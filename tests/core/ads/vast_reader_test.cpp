@@ -25,26 +25,30 @@ struct VastReaderServer {
     }
 };
 
-QString vastReaderInline(const QString& linearBody, const QString& linearAttributes = {},
-                         const QString& adExtras = QStringLiteral("<Impression>http://t/inline-imp</Impression>"))
+QString
+vastReaderInline(const QString& linearBody, const QString& linearAttributes = {},
+                 const QString& adExtras = QStringLiteral("<Impression>http://t/inline-imp</Impression>"))
 {
-    return QStringLiteral("<?xml version=\"1.0\"?><VAST version=\"3.0\"><Ad id=\"1\"><InLine>%3<Creatives><Creative>"
-                          "<Linear%2>%1</Linear></Creative></Creatives></InLine></Ad></VAST>")
+    return QStringLiteral(
+               "<?xml version=\"1.0\"?><VAST version=\"3.0\"><Ad id=\"1\"><InLine>%3<Creatives><Creative>"
+               "<Linear%2>%1</Linear></Creative></Creatives></InLine></Ad></VAST>")
         .arg(linearBody, linearAttributes, adExtras);
 }
 
 QString vastReaderMedia(const QString& url, const QString& attributes = QStringLiteral(" type=\"video/mp4\""))
 {
-    return QStringLiteral("<MediaFile delivery=\"progressive\"%2><![CDATA[ %1 ]]></MediaFile>").arg(url, attributes);
+    return QStringLiteral("<MediaFile delivery=\"progressive\"%2><![CDATA[ %1 ]]></MediaFile>")
+        .arg(url, attributes);
 }
 
 QString vastReaderWrapper(const QString& next, int number)
 {
-    return QStringLiteral("<VAST version=\"3.0\"><Ad><Wrapper><Impression>http://t/wrap-imp-%2</Impression>"
-                          "<Error>http://t/wrap-err-%2?c=[ERRORCODE]</Error>"
-                          "<VASTAdTagURI><![CDATA[%1]]></VASTAdTagURI><Creatives><Creative><Linear><TrackingEvents>"
-                          "<Tracking event=\"start\">http://t/wrap-start-%2</Tracking></TrackingEvents></Linear>"
-                          "</Creative></Creatives></Wrapper></Ad></VAST>")
+    return QStringLiteral(
+               "<VAST version=\"3.0\"><Ad><Wrapper><Impression>http://t/wrap-imp-%2</Impression>"
+               "<Error>http://t/wrap-err-%2?c=[ERRORCODE]</Error>"
+               "<VASTAdTagURI><![CDATA[%1]]></VASTAdTagURI><Creatives><Creative><Linear><TrackingEvents>"
+               "<Tracking event=\"start\">http://t/wrap-start-%2</Tracking></TrackingEvents></Linear>"
+               "</Creative></Creatives></Wrapper></Ad></VAST>")
         .arg(next)
         .arg(number);
 }
@@ -84,18 +88,20 @@ TEST(VastReader, ChoosesTheMediaFile)
          QStringLiteral("http://m/mp4")},
         {"no type qualifies", vastReaderMedia("http://m/untyped", ""), QStringLiteral("http://m/untyped")},
         {"unreadable width counts as 0",
-         vastReaderMedia("http://m/wide", " width=\"2000\"") + vastReaderMedia("http://m/odd", " width=\"big\""),
+         vastReaderMedia("http://m/wide", " width=\"2000\"") +
+             vastReaderMedia("http://m/odd", " width=\"big\""),
          QStringLiteral("http://m/odd")},
         {"capitals kept as written", vastReaderMedia("HTTPS://CDN.EXAMPLE/AD.MP4"),
          QStringLiteral("HTTPS://CDN.EXAMPLE/AD.MP4")},
-        {"not a web address", vastReaderMedia("file:///etc/passwd") + vastReaderMedia("rtmp://m/x"), std::nullopt},
+        {"not a web address", vastReaderMedia("file:///etc/passwd") + vastReaderMedia("rtmp://m/x"),
+         std::nullopt},
         {"empty url", vastReaderMedia("  "), std::nullopt},
         {"no media file", QString(), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<VastAd> ad =
-            vastReaderResolve(vastReaderInline("<Duration>00:00:30</Duration><MediaFiles>" + c.files + "</MediaFiles>"));
+        const std::optional<VastAd> ad = vastReaderResolve(
+            vastReaderInline("<Duration>00:00:30</Duration><MediaFiles>" + c.files + "</MediaFiles>"));
         ASSERT_EQ(ad.has_value(), c.chosen.has_value());
         if (ad) EXPECT_EQ(ad->mediaUrl, *c.chosen);
     }
@@ -130,9 +136,9 @@ TEST(VastReader, ReadsSkipOffsets)
         std::optional<std::chrono::milliseconds> skipAt;
     };
     const QList<Case> cases = {
-        {"25%", 30s, 7500ms},          {"25%", 0ms, std::nullopt},   {"00:00:05", 30s, 5s},
-        {"00:00:05", 0ms, 5s},         {"", 30s, std::nullopt},      {"soon", 30s, std::nullopt},
-        {"abc%", 30s, std::nullopt},   {"33.3333%", 10s, 3333ms},    {"5", 30s, std::nullopt},
+        {"25%", 30s, 7500ms},        {"25%", 0ms, std::nullopt}, {"00:00:05", 30s, 5s},
+        {"00:00:05", 0ms, 5s},       {"", 30s, std::nullopt},    {"soon", 30s, std::nullopt},
+        {"abc%", 30s, std::nullopt}, {"33.3333%", 10s, 3333ms},  {"5", 30s, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset.toStdString());
@@ -145,8 +151,8 @@ TEST(VastReader, ReadsSkipOffsets)
     ASSERT_TRUE(ad);
     EXPECT_EQ(ad->duration, 30s);
     EXPECT_EQ(ad->skipAt, 7500ms);
-    const std::optional<VastAd> noDuration =
-        vastReaderResolve(vastReaderInline("<Duration>00:30</Duration>" + vastReaderMedia("http://m/a"), " skipoffset=\"25%\""));
+    const std::optional<VastAd> noDuration = vastReaderResolve(vastReaderInline(
+        "<Duration>00:30</Duration>" + vastReaderMedia("http://m/a"), " skipoffset=\"25%\""));
     ASSERT_TRUE(noDuration);
     EXPECT_EQ(noDuration->duration, 0ms);
     EXPECT_EQ(noDuration->skipAt, std::nullopt);
@@ -160,8 +166,9 @@ TEST(VastReader, FollowsUpToFourWrappers)
         for (int i = 1; i < wrappers; ++i)
             server.documents.insert(QStringLiteral("http://ads/w%1").arg(i),
                                     vastReaderWrapper(QStringLiteral("http://ads/w%1").arg(i + 1), i));
-        server.documents.insert(QStringLiteral("http://ads/w%1").arg(wrappers),
-                                vastReaderInline("<Duration>00:00:10</Duration>" + vastReaderMedia("http://m/ad.mp4")));
+        server.documents.insert(
+            QStringLiteral("http://ads/w%1").arg(wrappers),
+            vastReaderInline("<Duration>00:00:10</Duration>" + vastReaderMedia("http://m/ad.mp4")));
         const std::optional<VastAd> ad =
             vastReaderResolve(vastReaderWrapper(QStringLiteral("http://ads/w1"), 0), &server);
         EXPECT_EQ(server.asked.size(), 4);
@@ -174,13 +181,15 @@ TEST(VastReader, KeepsUrlsInChainOrderWrapperFirst)
     VastReaderServer server;
     server.documents.insert(
         "https://ads/inline",
-        vastReaderInline("<Duration>00:00:10</Duration><TrackingEvents><Tracking event=\"start\">http://t/start</Tracking>"
-                         "<Tracking event=\"complete\"> http://t/complete </Tracking><Tracking>http://t/no-event</Tracking>"
-                         "<Tracking event=\"start\"></Tracking></TrackingEvents>" +
-                             vastReaderMedia("http://m/ad.mp4"),
-                         {},
-                         "<Impression>http://t/inline-imp</Impression><Impression> </Impression>"
-                         "<Error>http://t/inline-err</Error>"));
+        vastReaderInline(
+            "<Duration>00:00:10</Duration><TrackingEvents><Tracking event=\"start\">http://t/start</Tracking>"
+            "<Tracking event=\"complete\"> http://t/complete "
+            "</Tracking><Tracking>http://t/no-event</Tracking>"
+            "<Tracking event=\"start\"></Tracking></TrackingEvents>" +
+                vastReaderMedia("http://m/ad.mp4"),
+            {},
+            "<Impression>http://t/inline-imp</Impression><Impression> </Impression>"
+            "<Error>http://t/inline-err</Error>"));
     const std::optional<VastAd> ad = vastReaderResolve(vastReaderWrapper("https://ads/inline", 1), &server);
     ASSERT_TRUE(ad);
     EXPECT_EQ(ad->impressions, QStringList({"http://t/wrap-imp-1", "http://t/inline-imp"}));
@@ -202,10 +211,12 @@ TEST(VastReader, GivesNoneForBrokenDocuments)
         {"not xml", "just text"},
         {"empty", ""},
         {"no Ad", "<VAST version=\"3.0\"/>"},
-        {"Ad without InLine or Wrapper", "<VAST><Ad><Other><Linear>" + media + "</Linear></Other></Ad></VAST>"},
+        {"Ad without InLine or Wrapper",
+         "<VAST><Ad><Other><Linear>" + media + "</Linear></Other></Ad></VAST>"},
         {"InLine without Linear", "<VAST><Ad><InLine>" + media + "</InLine></Ad></VAST>"},
         {"empty tag URI", vastReaderWrapper(" ", 1)},
-        {"wrapper without tag URI", "<VAST><Ad><Wrapper><Impression>http://t/i</Impression></Wrapper></Ad></VAST>"},
+        {"wrapper without tag URI",
+         "<VAST><Ad><Wrapper><Impression>http://t/i</Impression></Wrapper></Ad></VAST>"},
         {"malformed wrapped document", vastReaderWrapper("http://ads/broken", 1)},
         {"wrapped document without ad", vastReaderWrapper("http://ads/no-linear", 1)},
         {"failed fetch", vastReaderWrapper("http://ads/missing", 1)},
@@ -244,8 +255,9 @@ TEST(VastReader, FetchesOnlyWebWrapperUris)
 
 TEST(VastReader, RefusesOversizedDocuments)
 {
-    QString huge = vastReaderInline(vastReaderMedia("http://m/a"), {},
-                                    "<Impression>" + QString(3 * 1024 * 1024, QLatin1Char('x')) + "</Impression>");
+    QString huge =
+        vastReaderInline(vastReaderMedia("http://m/a"), {},
+                         "<Impression>" + QString(3 * 1024 * 1024, QLatin1Char('x')) + "</Impression>");
     EXPECT_FALSE(vastReaderResolve(huge));
     QString deep = QString("<a>").repeated(1000) + QString("</a>").repeated(1000);
     EXPECT_FALSE(vastReaderResolve(deep));

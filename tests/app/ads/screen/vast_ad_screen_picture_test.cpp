@@ -30,7 +30,8 @@ protected:
     static QImage grab(QQuickWindow* window, const QString& name)
     {
         QImage image = window->grabWindow().convertToFormat(QImage::Format_RGB32);
-        const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ad_grabs"));
+        const QString folder =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ad_grabs"));
         QDir().mkpath(folder);
         image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
         return image;
@@ -79,7 +80,8 @@ TEST_F(VastAdScreenPictureTest, ShowsTheAdWideNarrowAndInArabic)
         ad.skipAt = 3s;
         auto showing = presentVastAd(ad, {});
         QQuickItem* page = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (page = window.item(QStringLiteral("vast-ad-screen"))) != nullptr; }, 10s));
+        ASSERT_TRUE(spinUntil(
+            [&] { return (page = window.item(QStringLiteral("vast-ad-screen"))) != nullptr; }, 10s));
         // Playing: the top left quadrant is red once a frame is drawn.
         const QPoint centre(shot.width / 2, shot.height / 2);
         QImage image;
@@ -87,16 +89,20 @@ TEST_F(VastAdScreenPictureTest, ShowsTheAdWideNarrowAndInArabic)
             [&] {
                 window.window()->update();
                 image = window.window()->grabWindow();
-                const QRect box = shot.width * 3 > shot.height * 4
-                                      ? QRect((shot.width - shot.height * 4 / 3) / 2, 0, shot.height * 4 / 3, shot.height)
-                                      : QRect(0, (shot.height - shot.width * 3 / 4) / 2, shot.width, shot.width * 3 / 4);
-                return adPictureNear(image.pixelColor(box.x() + box.width() / 4, box.y() + box.height() / 4), Qt::red);
+                const QRect box =
+                    shot.width * 3 > shot.height * 4
+                        ? QRect((shot.width - shot.height * 4 / 3) / 2, 0, shot.height * 4 / 3, shot.height)
+                        : QRect(0, (shot.height - shot.width * 3 / 4) / 2, shot.width, shot.width * 3 / 4);
+                return adPictureNear(image.pixelColor(box.x() + box.width() / 4, box.y() + box.height() / 4),
+                                     Qt::red);
             },
             10s));
         image = grab(window.window(), shot.name);
         // Letterboxed on black.
-        if (shot.width > shot.height) EXPECT_TRUE(adPictureNear(image.pixelColor(4, centre.y()), Qt::black));
-        else EXPECT_TRUE(adPictureNear(image.pixelColor(centre.x(), 4), Qt::black));
+        if (shot.width > shot.height)
+            EXPECT_TRUE(adPictureNear(image.pixelColor(4, centre.y()), Qt::black));
+        else
+            EXPECT_TRUE(adPictureNear(image.pixelColor(centre.x(), 4), Qt::black));
 
         QQuickItem* badge = window.item(QStringLiteral("ad-badge"));
         QQuickItem* skip = window.item(QStringLiteral("ad-skip"));
