@@ -17,8 +17,9 @@ using namespace std::chrono_literals;
 
 // The ad page on a real window with OpenGL, playing the quadrant clip: the picture fills the
 // page letterboxed, the badge sits at the top start corner and the skip button at the bottom
-// end corner. Grabs are kept in "ad_grabs" beside the test program.
-class VastAdScreenPictureTest : public TempDirTest, public ::testing::WithParamInterface<const char*> {
+// end corner, where it skips once the count is over. Grabs are kept in "ad_grabs" beside the
+// test program.
+class VastAdScreenPictureTest : public TempDirTest {
 protected:
     struct Shot {
         QString name;
@@ -77,7 +78,7 @@ TEST_F(VastAdScreenPictureTest, ShowsTheAdWideNarrowAndInArabic)
         VastAd ad;
         ad.mediaUrl = server.url("/ad.mp4").toString();
         ad.duration = 5s;
-        ad.skipAt = 3s;
+        ad.skipAt = 2s;
         auto showing = presentVastAd(ad, {});
         QQuickItem* page = nullptr;
         ASSERT_TRUE(spinUntil(
@@ -115,8 +116,10 @@ TEST_F(VastAdScreenPictureTest, ShowsTheAdWideNarrowAndInArabic)
         EXPECT_EQ(badgeBox.center().x() < shot.width / 2, !rightToLeft);
         EXPECT_EQ(skipBox.center().x() > shot.width / 2, !rightToLeft);
 
-        // The clip plays to its end.
-        EXPECT_TRUE(runTask(std::move(showing), 30s));
+        // Skipped as soon as it may be: a skipped ad counts as shown.
+        EXPECT_TRUE(spinUntil([skip] { return skip->isEnabled(); }, 10s));
+        window.click(skip);
+        EXPECT_TRUE(runTask(std::move(showing), 10s));
         EXPECT_FALSE(window.item(QStringLiteral("vast-ad-screen")));
     }
 }
