@@ -67,10 +67,11 @@ Channel::Channel(Key, const Parts& parts)
       m_nameSize(quint32(parts.name.size())), m_urlSize(quint32(parts.urlTail.size()))
 {
     char* out = const_cast<char*>(tail());
-    std::memcpy(out, parts.name.data(), size_t(parts.name.size()) * 2);
+    // An empty text may have no storage at all, and memcpy from null is undefined even for 0 bytes.
+    if (!parts.name.isEmpty()) std::memcpy(out, parts.name.data(), size_t(parts.name.size()) * 2);
     out += size_t(parts.name.size()) * 2;
     auto put = [&out](QByteArrayView bytes) {
-        std::memcpy(out, bytes.data(), size_t(bytes.size()));
+        if (!bytes.isEmpty()) std::memcpy(out, bytes.data(), size_t(bytes.size()));
         out += bytes.size();
         return quint32(bytes.size());
     };

@@ -284,16 +284,17 @@ TEST_F(HttpPlaylistLoaderTest, StalledBodyHitsTheIdleLimitAndAsksWhetherTheDevic
 
 TEST_F(HttpPlaylistLoaderTest, HeaderBudgetCountsFromTheStartOfTheLoad)
 {
-    useLimits([](HttpPlaylistLoader::Limits& limits) { limits.headerBudget = 300ms; });
+    // Wide margins: a slow machine (or a sanitizer build) must not push the first load over.
+    useLimits([](HttpPlaylistLoader::Limits& limits) { limits.headerBudget = 1000ms; });
     HttpResponse login = HttpResponse::text(panelLoginOk);
-    login.headerDelayMs = 200;
+    login.headerDelayMs = 700;
     server.route("/player_api.php", login);
     HttpResponse late = HttpResponse::text(playlistOf(3));
-    late.headerDelayMs = 200;
+    late.headerDelayMs = 700;
     server.route("/get.php", late);
     server.route("/list.m3u", late);
 
-    // 200 ms for the link's headers fit the budget; after a 200 ms login check they do not.
+    // 700 ms for the link's headers fit the budget; after a 700 ms login check they do not.
     EXPECT_TRUE(load(link()).playlist);
     const Outcome outcome = load(panel());
     EXPECT_EQ(outcome.failure, Failure::timeout);
