@@ -1,0 +1,150 @@
+// Start-up of the main window with a stored 300,000-entry playlist, in a fresh process each run:
+// the program's services, the application controller reading the snapshot, and the root view,
+// measured from the process's own start to the first frame that shows the loaded home placeholder.
+// The parent generates the playlist's snapshot once in a temporary data folder and starts itself
+// as the child; the child reports start_ms and its peak resident memory.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <benchmark/benchmark.h>
+
+#include <clocale>
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+#include "app/app/app_controller.h"
+#include "app/l10n/app_l10n_context.h"
+#include "app/main/app_bootstrap.h"
+#include "app/main/main_window_program.h"
+#include "app/stores/app_data.h"
+#include "app/stores/secure_key_value_store.h"
+#include "bench/support/m3u_playlist_generator.h"
+#include "bench/support/process_memory.h"
+#include "core/m3u/m3u_chunked_parser.h"
+#include "core/models/playlist_binary_writer.h"
+#include "core/snapshots/playlist_cache_key.h"
+#include "core/sources/m3u_url_source.h"
+#include "core/util/whole_file.h"
+
+Q_IMPORT_QML_PLUGIN(VexiloPlugin)
+
+namespace {
+
+constexpr int kEntries = 300000;
+
+// Milliseconds since this process was started, from the kernel's record of its start.
+double msSinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double startTicks = fields.value(19).toDouble();
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+    return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+int runChild(int argc, char** argv)
+{
+    prepareGraphicsApi();
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    configureApplication(app);
+    QQmlApplicationEngine engine;
+    AppL10nContext l10n(engine);
+    MainWindowProgram program(engine, l10n);
+    double elapsed = -1;
+    QObject::connect(&app, &QGuiApplication::focusWindowChanged, [] {});
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        AppServices* services = program.services();
+        if (!services || !program.rootView() || !program.rootView()->window()) return;
+        if (services->controller->phase() != PlaylistPhase::loaded) return;
+        poll.stop();
+        QQuickWindow* window = program.rootView()->window();
+        QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
+            if (elapsed >= 0) return;
+            elapsed = msSinceProcessStart();
+            std::printf("%.1f %lld\n", elapsed, (long long)processStatusBytes("VmHWM"));
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+        window->update();
+    });
+    poll.start(1);
+    program.start();
+    return app.exec();
+}
+
+QString prepareData(const QString& root)
+{
+    for (const char* name : {"data", "cache", "config"}) tryMakePrivateFolder(QDir(root).filePath(QString::fromLatin1(name)));
+    qputenv("XDG_DATA_HOME", QDir(root).filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", QDir(root).filePath(QStringLiteral("cache")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", QDir(root).filePath(QStringLiteral("config")).toUtf8());
+    const auto source = std::make_shared<M3uUrlSource>(QStringLiteral("0123456789ABCDEF"), QStringLiteral("Casa"),
+                                                       QStringLiteral("http://127.0.0.1:9/lista.m3u"));
+    AppData data = QCoro::waitFor(AppData::open());
+    std::shared_ptr<KeyValueStore> store = QCoro::waitFor(openAppStore(data.store, data.directory));
+    QCoro::waitFor(store->setString(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({source}))));
+    M3uChunkedParser parser(std::nullopt, {});
+    parser.add(generateM3uPlaylist(kEntries));
+    const PlaylistPtr playlist = parser.finish();
+    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("playlists"));
+    tryMakePrivateFolder(folder);
+    QFile file(QDir(folder).filePath(QStringLiteral("playlist_") + playlistCacheKey(*source) + QStringLiteral(".vlist")));
+    openPrivateFile(file, QIODevice::WriteOnly | QIODevice::Truncate);
+    writePlaylistBinarySync(file, *playlist);
+    return root;
+}
+
+void StartupToLoadedHome(benchmark::State& state)
+{
+    static QTemporaryDir root;
+    static const QString prepared = prepareData(root.path());
+    double totalMs = 0;
+    double peakMiB = 0;
+    for (auto _ : state) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VEXILO_STARTUP_CHILD"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!child.waitForFinished(60000)) child.kill();
+        child.waitForFinished(5000);
+        const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
+        const double ms = values.value(0).toDouble();
+        state.SetIterationTime(ms / 1000.0);
+        totalMs += ms;
+        peakMiB = std::max(peakMiB, values.value(1).toDouble() / 1048576.0);
+    }
+    state.counters["start_ms"] = totalMs / double(state.iterations());
+    state.counters["peak_MiB"] = peakMiB;
+    state.counters["entries"] = kEntries;
+}
+BENCHMARK(StartupToLoadedHome)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("VEXILO_STARTUP_CHILD")) return runChild(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
