@@ -1,8 +1,9 @@
 // Start-up of the main window with a stored 300,000-entry playlist, in a fresh process each run:
 // the program's services, the application controller reading the snapshot, and the root view,
-// measured from the process's own start to the first frame that shows the loaded home placeholder.
-// The parent generates the playlist's snapshot once in a temporary data folder and starts itself
-// as the child; the child reports start_ms and its peak resident memory.
+// measured from the moment the process is started to the first frame that shows the loaded
+// home placeholder. The parent generates the playlist's snapshot once in a temporary data folder
+// (under the program's own application name, so the child finds it) and starts itself as the
+// child; the child reports the time of that frame and its peak resident memory.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,8 +11,10 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -42,18 +45,22 @@ namespace {
 
 constexpr int kEntries = 300000;
 
-// Milliseconds since this process was started, from the kernel's record of its start.
-double msSinceProcessStart()
+// Milliseconds on the boot clock, which the parent and the child share.
+double bootClockMs()
 {
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    if (!stat.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    const double startTicks = fields.value(19).toDouble();
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
-    const double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
-    return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+QQuickItem* startupFindItem(QQuickItem* item, const QString& name)
+{
+    if (!item) return nullptr;
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = startupFindItem(child, name)) return found;
+    }
+    return nullptr;
 }
 
 int runChild(int argc, char** argv)
@@ -65,24 +72,29 @@ int runChild(int argc, char** argv)
     QQmlApplicationEngine engine;
     AppL10nContext l10n(engine);
     MainWindowProgram program(engine, l10n);
-    double elapsed = -1;
-    QObject::connect(&app, &QGuiApplication::focusWindowChanged, [] {});
+    bool reported = false;
+    // Waits for the loaded playlist's channel count on the home placeholder, then for the
+    // frame that shows it.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         AppServices* services = program.services();
         if (!services || !program.rootView() || !program.rootView()->window()) return;
         if (services->controller->phase() != PlaylistPhase::loaded) return;
-        poll.stop();
         QQuickWindow* window = program.rootView()->window();
-        QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
-            if (elapsed >= 0) return;
-            elapsed = msSinceProcessStart();
-            std::printf("%.1f %lld\n", elapsed, (long long)processStatusBytes("VmHWM"));
+        QQuickItem* count = startupFindItem(window->contentItem(), QStringLiteral("home-channel-count"));
+        if (!count || !count->isVisible()) return;
+        poll.stop();
+        QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
+            if (reported) return;
+            reported = true;
+            std::printf("%.3f %lld\n", bootClockMs(), static_cast<long long>(processStatusBytes("VmHWM")));
             std::fflush(stdout);
             QCoreApplication::exit(0);
-        });
+        }, Qt::QueuedConnection);
         window->update();
     });
+    // Gives up when the home screen never comes (a broken start-up): no figure, status 3.
+    QTimer::singleShot(std::chrono::seconds(50), &app, [] { QCoreApplication::exit(3); });
     poll.start(1);
     program.start();
     return app.exec();
@@ -99,6 +111,7 @@ QString prepareData(const QString& root)
     AppData data = QCoro::waitFor(AppData::open());
     std::shared_ptr<KeyValueStore> store = QCoro::waitFor(openAppStore(data.store, data.directory));
     QCoro::waitFor(store->setString(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({source}))));
+    QCoro::waitFor(store->setString(QStringLiteral("selected_source"), source->id()));
     M3uChunkedParser parser(std::nullopt, {});
     parser.add(generateM3uPlaylist(kEntries));
     const PlaylistPtr playlist = parser.finish();
@@ -116,22 +129,30 @@ void StartupToLoadedHome(benchmark::State& state)
     static const QString prepared = prepareData(root.path());
     double totalMs = 0;
     double peakMiB = 0;
+    int reports = 0;
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("VEXILO_STARTUP_CHILD"), QStringLiteral("1"));
         child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(), {});
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const double startedMs = bootClockMs();
+        child.start(QCoreApplication::applicationFilePath(), {});
         if (!child.waitForFinished(60000)) child.kill();
         child.waitForFinished(5000);
         const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-        const double ms = values.value(0).toDouble();
+        if (child.exitCode() != 0 || values.size() != 2) {
+            state.SkipWithError("the child process did not reach the loaded home screen");
+            break;
+        }
+        const double ms = values.value(0).toDouble() - startedMs;
         state.SetIterationTime(ms / 1000.0);
         totalMs += ms;
+        ++reports;
         peakMiB = std::max(peakMiB, values.value(1).toDouble() / 1048576.0);
     }
-    state.counters["start_ms"] = totalMs / double(state.iterations());
+    if (reports == 0) return;
+    state.counters["start_ms"] = totalMs / reports;
     state.counters["peak_MiB"] = peakMiB;
     state.counters["entries"] = kEntries;
 }
@@ -144,6 +165,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("VEXILO_STARTUP_CHILD")) return runChild(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The same application name as the program: the data and cache folders are the ones the
+    // child opens.
+    configureApplication(app);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
