@@ -108,6 +108,7 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
 
     // Loaders and caches.
     HttpPlaylistLoader::Options loaderOptions;
+    loaderOptions.limits = options.playlistLimits;
     loaderOptions.probeHost = makerServiceOrigin().host();
     loaderOptions.onlineProbe = options.onlineProbe;
     services->playlistLoader = std::make_shared<HttpPlaylistLoader>(std::move(loaderOptions));

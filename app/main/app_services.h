@@ -42,6 +42,8 @@ struct StartupOptions {
     const DeviceCapabilities* device = nullptr;
     // Replaces the playlist loader's online probe (tests never touch the network).
     HttpPlaylistLoader::OnlineProbe onlineProbe;
+    // The playlist loader's waits (tests shorten the slow-provider notice).
+    HttpPlaylistLoader::Limits playlistLimits;
     AppClock clock;
     // Replaces the application controller's start (tests give a failing one).
     std::function<QCoro::Task<void>(AppController&)> initController;

@@ -235,6 +235,7 @@ FocusScope {
                     height: halves.height
                     Column {
                         id: intro
+                        objectName: "welcome-tv-intro"
                         width: parent.width
                         scale: Math.min(1, parent.height / Math.max(1, implicitHeight))
                         transformOrigin: LayoutMirroring.enabled ? Item.TopRight : Item.TopLeft

@@ -278,9 +278,15 @@ FocusScope {
         }
     }
 
-    // After the first frame, unless something else already holds the focus.
+    // After the first frame, unless a control elsewhere already holds the focus: focus resting
+    // on one of the form's containers (the window's own items included) is nobody's.
+    function focusIsFree(holder) {
+        for (let item = form.parent; item; item = item.parent) {
+            if (item === holder) return true
+        }
+        return !holder
+    }
     Component.onCompleted: if (autofocus) Qt.callLater(function () {
-        const holder = form.Window.activeFocusItem
-        if (!holder || holder === form.Window.contentItem) kinds.children[0].forceActiveFocus()
+        if (focusIsFree(form.Window.activeFocusItem)) kinds.children[0].forceActiveFocus()
     })
 }

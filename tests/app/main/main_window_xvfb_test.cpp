@@ -95,6 +95,15 @@ TEST_F(MainWindowUnderX, TheWindowShowsTheWelcomeScreenThenTheHomeScreen)
     saveScreenshot(QStringLiteral("main-welcome-arabic-narrow"));
     window()->resize(1280, 760);
     saveScreenshot(QStringLiteral("main-welcome-arabic"));
+    TelevisionScope::instance()->setActive(true);
+    window()->resize(1280, 720);
+    EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("welcome-tv")) != nullptr; }));
+    saveScreenshot(QStringLiteral("main-welcome-tv-arabic"));
+    runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"en")));
+    saveScreenshot(QStringLiteral("main-welcome-tv"));
+    window()->resize(960, 540);
+    saveScreenshot(QStringLiteral("main-welcome-tv-small"));
+    TelevisionScope::instance()->setActive(false);
 
     restartWithPlaylist(1200);
     EXPECT_NE(find(QStringLiteral("home-placeholder")), nullptr);

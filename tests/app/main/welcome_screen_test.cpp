@@ -7,6 +7,7 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/player_preferences.h"
 #include "app/stores/save_tracking_store.h"
+#include "app/tv/television_scope.h"
 #include "core/sources/xtream_source.h"
 #include "main_window_fixture.h"
 
@@ -118,6 +119,34 @@ TEST_F(WelcomeScreenTest, FieldMessagesAndALoadFailureKeepTheWelcomeScreenAndThe
     EXPECT_TRUE(services().controller->sources().isEmpty());
 }
 
+TEST_F(WelcomeScreenTest, CancellingASlowLoadFromTheProgressBlockKeepsTheFormUsable)
+{
+    // Headers, then no body: the load turns slow and waits.
+    HttpResponse silent = HttpResponse::text(channelList(2));
+    silent.stallAfterBytes = 0;
+    server.route("/lenta.m3u", silent);
+    options.playlistLimits.slowNotice = std::chrono::milliseconds(150);
+    ASSERT_TRUE(start());
+    const QString link = server.url(QStringLiteral("/lenta.m3u")).toString();
+    type(QStringLiteral("m3u-url"), link);
+    click(QStringLiteral("add-source-submit"));
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("list-progress-cancel")) != nullptr; }));
+    EXPECT_FALSE(find(QStringLiteral("add-source-submit"))->isEnabled());
+    EXPECT_EQ(textOf(QStringLiteral("list-progress-title")), tableOf(u"en").homeLoadSlow());
+    EXPECT_EQ(textOf(QStringLiteral("list-progress-channels")), tableOf(u"en").homeLoadConnecting());
+
+    click(QStringLiteral("list-progress-cancel"));
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("form-error"))->isVisible(); }));
+    EXPECT_EQ(textOf(QStringLiteral("form-error-text")),
+              loadErrorMessage(PlaylistLoadException(PlaylistLoadFailure::cancelled)));
+    EXPECT_EQ(find(QStringLiteral("list-progress-cancel")), nullptr);
+    EXPECT_TRUE(find(QStringLiteral("add-source-submit"))->isEnabled());
+    EXPECT_TRUE(find(QStringLiteral("m3u-url"))->isEnabled());
+    EXPECT_EQ(textOf(QStringLiteral("m3u-url")), link);
+    EXPECT_TRUE(services().controller->sources().isEmpty());
+    EXPECT_NE(find(QStringLiteral("welcome-screen")), nullptr);
+}
+
 TEST_F(WelcomeScreenTest, TheNoticesShowWhileAPanelLinkIsTyped)
 {
     ASSERT_TRUE(start());
@@ -202,4 +231,46 @@ TEST_F(WelcomeScreenTest, TheLanguageDialogStoresTheChoiceAndCloses)
     click(QStringLiteral("language-system"));
     ASSERT_TRUE(spinUntil([&] { return find<QObject>(QStringLiteral("language-dialog")) == nullptr; }));
     EXPECT_EQ(services().store->getString(QStringLiteral("app_language")), QStringLiteral("system"));
+}
+
+TEST_F(WelcomeScreenTest, OnATelevisionBothHalvesShrinkToFitAndTheFormTakesTheFocus)
+{
+    ASSERT_TRUE(start());
+    window()->resize(1280, 720);
+    TelevisionScope::instance()->setActive(true);
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("welcome-tv")) != nullptr; }));
+    QTest::qWait(50);
+    EXPECT_EQ(find(QStringLiteral("welcome-page")), nullptr);
+    // The form focuses its first control once shown.
+    ASSERT_TRUE(spinUntil([&] {
+        QQuickItem* focused = window()->activeFocusItem();
+        return focused && focused->objectName() == QStringLiteral("add-source-kind-m3u");
+    }));
+
+    // Side by side, each in its own half, inside the margins; on a low window both scale down
+    // (never up) and still fit, so nothing needs to scroll.
+    for (const QSize size : {QSize(1280, 720), QSize(1280, 420)}) {
+        window()->resize(size);
+        QTest::qWait(20);
+        const QRectF screen = sceneRect(QStringLiteral("welcome-tv"));
+        const QRectF intro = sceneRect(QStringLiteral("welcome-tv-intro"));
+        const QRectF card = sceneRect(QStringLiteral("welcome-setup-card"));
+        const qreal half = (screen.width() - 80 - 32) / 2;
+        EXPECT_NEAR(intro.left(), screen.left() + 40, 0.5) << size.height();
+        EXPECT_NEAR(card.left(), screen.left() + 40 + half + 32, 0.5) << size.height();
+        EXPECT_LE(intro.width(), half + 0.5);
+        EXPECT_LE(card.width(), half + 0.5);
+        EXPECT_GE(intro.top(), screen.top() + 24 - 0.5);
+        EXPECT_LE(intro.bottom(), screen.bottom() - 24 + 0.5) << size.height();
+        EXPECT_LE(card.bottom(), screen.bottom() - 24 + 0.5) << size.height();
+        const qreal cardScale = find(QStringLiteral("welcome-setup-card"))->scale();
+        if (size.height() == 720) {
+            EXPECT_DOUBLE_EQ(find(QStringLiteral("welcome-tv-intro"))->scale(), 1);
+        } else {
+            EXPECT_LT(cardScale, 1);
+            EXPECT_NEAR(card.bottom(), screen.bottom() - 24, 0.5);
+        }
+    }
+    // The language button sits in the intro's half.
+    EXPECT_LT(sceneRect(QStringLiteral("welcome-language")).right(), sceneRect(QStringLiteral("welcome-setup-card")).left());
 }
