@@ -24,11 +24,11 @@ namespace {
 
 // What one read takes from the reply; the reply buffers no more than this, so a server that
 // sends faster than the reader parses waits instead of filling memory.
-constexpr qint64 readBufferSize = 1024 * 1024;
+constexpr qint64 epgReadBufferSize = 1024 * 1024;
 // How often a waiting download looks at its cancel flag.
 constexpr int cancelPollMs = 20;
 
-bool headersIn(const QNetworkReply* reply)
+bool epgHeadersIn(const QNetworkReply* reply)
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) return false;
@@ -158,7 +158,7 @@ EpgGuide HttpEpgLoader::fetchAndParse(const QUrl& url, const PackedEpgFilter& fi
     // is the count of bytes on the wire and the magic bytes decide.
     request.setRawHeader("Accept-Encoding", "gzip");
     QNetworkReply* reply = network->get(request);
-    reply->setReadBufferSize(readBufferSize);
+    reply->setReadBufferSize(epgReadBufferSize);
     struct Release {
         QNetworkReply* reply;
         ~Release()
@@ -195,13 +195,13 @@ EpgGuide HttpEpgLoader::fetchAndParse(const QUrl& url, const PackedEpgFilter& fi
         if (cancelled.load()) throw EpgLoadCancelled();
     };
 
-    while (!reply->isFinished() && !headersIn(reply)) {
+    while (!reply->isFinished() && !epgHeadersIn(reply)) {
         const qint64 left = limits.headTimeout.count() - clock.elapsed();
         if (left <= 0) throw EpgTimeoutError();
         waitFor(left);
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!headersIn(reply) || status == 0) {
+    if (!epgHeadersIn(reply) || status == 0) {
         if (reply->error() != QNetworkReply::NoError)
             throw EpgNetworkError(reply->errorString().toStdString());
         throw EpgNetworkError("La guía no llegó.");
@@ -212,7 +212,7 @@ EpgGuide HttpEpgLoader::fetchAndParse(const QUrl& url, const PackedEpgFilter& fi
     QElapsedTimer idle;
     idle.start();
     for (;;) {
-        const QByteArray chunk = reply->read(readBufferSize);
+        const QByteArray chunk = reply->read(epgReadBufferSize);
         if (!chunk.isEmpty()) {
             received += chunk.size();
             if (received > limits.maxBytes) tooLarge();

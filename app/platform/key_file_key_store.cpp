@@ -16,7 +16,7 @@ namespace {
 // Longest key file accepted; anything longer is damaged.
 constexpr qsizetype maxKeyFileSize = 1024;
 
-QString systemError()
+QString keyFileSystemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
@@ -49,12 +49,12 @@ std::optional<QByteArray> KeyFileKeyStore::load()
     FileDescriptor fd(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT) return std::nullopt;
-        throw IoError(QStringLiteral("No se pudo leer la clave %1: %2").arg(path_, systemError()));
+        throw IoError(QStringLiteral("No se pudo leer la clave %1: %2").arg(path_, keyFileSystemError()));
     }
     // Checked on the open file itself, so it cannot be swapped between the check and the read.
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
-        throw IoError(QStringLiteral("No se pudo leer la clave %1: %2").arg(path_, systemError()));
+        throw IoError(QStringLiteral("No se pudo leer la clave %1: %2").arg(path_, keyFileSystemError()));
     if (!S_ISREG(info.st_mode)) throw IoError(QStringLiteral("La clave %1 no es un archivo").arg(path_));
     if (info.st_uid != ::geteuid())
         throw IoError(QStringLiteral("La clave %1 pertenece a otro usuario").arg(path_));
@@ -67,7 +67,7 @@ std::optional<QByteArray> KeyFileKeyStore::load()
     while (done < key.size()) {
         const ssize_t n = ::read(fd.get(), key.data() + done, size_t(key.size() - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw IoError(QStringLiteral("No se pudo leer la clave %1: %2").arg(path_, systemError()));
+        if (n < 0) throw IoError(QStringLiteral("No se pudo leer la clave %1: %2").arg(path_, keyFileSystemError()));
         if (n == 0) break;
         done += n;
     }
@@ -86,20 +86,20 @@ void KeyFileKeyStore::store(const QByteArray& key)
     ::unlink(temporary.constData()); // a leftover of an interrupted attempt
     FileDescriptor fd(
         ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (fd.get() < 0) throw fail(systemError());
+    if (fd.get() < 0) throw fail(keyFileSystemError());
     qsizetype done = 0;
     while (done < key.size()) {
         const ssize_t n = ::write(fd.get(), key.constData() + done, size_t(key.size() - done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            const IoError error = fail(systemError());
+            const IoError error = fail(keyFileSystemError());
             ::unlink(temporary.constData());
             throw error;
         }
         done += n;
     }
     if (::fsync(fd.get()) != 0 || !fd.closeChecked()) {
-        const IoError error = fail(systemError());
+        const IoError error = fail(keyFileSystemError());
         ::unlink(temporary.constData());
         throw error;
     }
@@ -109,7 +109,7 @@ void KeyFileKeyStore::store(const QByteArray& key)
     ::unlink(temporary.constData());
     if (linked != 0) {
         errno = linkError;
-        throw fail(linkError == EEXIST ? QStringLiteral("ya existe") : systemError());
+        throw fail(linkError == EEXIST ? QStringLiteral("ya existe") : keyFileSystemError());
     }
     // A key lost to a power cut would leave everything sealed with it unreadable.
     syncFolder(QFileInfo(path_).absolutePath());

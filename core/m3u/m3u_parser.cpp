@@ -55,7 +55,7 @@ bool isDigit(uchar c)
     return c >= '0' && c <= '9';
 }
 
-int hexValue(uchar c)
+int m3uHexValue(uchar c)
 {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -162,7 +162,7 @@ std::optional<qint64> M3uParser::parseWholeNumber(QByteArrayView text)
     quint64 value = 0;
     if (size - i > 2 && p[i] == '0' && p[i + 1] == 'x') {
         for (i += 2; i < size; ++i) {
-            const int digit = hexValue(p[i]);
+            const int digit = m3uHexValue(p[i]);
             if (digit < 0 || value > (limit - quint64(digit)) / 16) return std::nullopt;
             value = value * 16 + quint64(digit);
         }

@@ -4,7 +4,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <simdjson.h>
 
@@ -142,7 +142,7 @@ template <typename T, typename Pick> QList<Category<T>> categoriesFrom(element v
     return categories;
 }
 
-QStringList textList(element value)
+QStringList legacyTextList(element value)
 {
     QStringList list;
     for (element item : arrayOf(value))
@@ -165,7 +165,7 @@ PlaylistPtr buildPlaylist(element root)
         if (parts.size() < 4) throw BadDocument{};
         auto series = std::make_shared<Series>();
         series->title = textOf(at(parts, 0));
-        series->groups = textList(at(parts, 1));
+        series->groups = legacyTextList(at(parts, 1));
         series->logo = optionalText(at(parts, 2));
         for (element episodeValue : arrayOf(at(parts, 3))) {
             const array episode = arrayOf(episodeValue);
@@ -199,8 +199,8 @@ PlaylistPtr buildPlaylist(element root)
     element omittedValue;
     if (!document.at_key("omitted").get(omittedValue)) omitted = optionalNumber(omittedValue).value_or(0);
 
-    return std::make_shared<Playlist>(std::move(entries), omitted, textList(field(document, "epg")),
-                                      std::move(attributes), textList(field(document, "order")),
+    return std::make_shared<Playlist>(std::move(entries), omitted, legacyTextList(field(document, "epg")),
+                                      std::move(attributes), legacyTextList(field(document, "order")),
                                       std::move(catalog));
 }
 

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
 
 #include "core/models/playlist_binary_reader.h"

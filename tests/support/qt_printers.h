@@ -1,14 +1,13 @@
 #pragma once
 
-// Readable gtest output for Qt values. Included into every test file by the build.
-#include <QByteArray>
-#include <QString>
-#include <QUrl>
-#include <ostream>
+// Readable gtest output for Qt values. Included into every test file by the build, so it
+// declares only: every file of a test program pays for what it includes.
+#include <iosfwd>
 
-inline void PrintTo(const QString& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& value, std::ostream* os)
-{
-    *os << '"' << (value.size() > 2000 ? value.left(2000).toStdString() + "…" : value.toStdString()) << '"';
-}
-inline void PrintTo(const QUrl& value, std::ostream* os) { *os << value.toString().toStdString(); }
+class QByteArray;
+class QString;
+class QUrl;
+
+void PrintTo(const QString& value, std::ostream* os);
+void PrintTo(const QByteArray& value, std::ostream* os);
+void PrintTo(const QUrl& value, std::ostream* os);

@@ -76,7 +76,7 @@ QStringList summary(const EpgGuide& guide)
 const QByteArray kStart = "20240301120000 +0000";
 const QByteArray kStop = "20240301130000 +0000";
 
-EpgTime at(const char* stamp)
+EpgTime stampAt(const char* stamp)
 {
     return *parseXmltvTime(std::string_view(stamp));
 }
@@ -131,11 +131,11 @@ TEST(XmltvReader, BuilderRules)
          programme("a", "20240301100000", "20240301120000", "<title>ends at from</title>") +
              programme("a", "20240301180000", "20240301190000", "<title>starts at to</title>") +
              programme("a", "20240301115900", "20240301120100", "<title>inside</title>"),
-         filterOf({}, {}, at("20240301120000"), at("20240301180000")),
+         filterOf({}, {}, stampAt("20240301120000"), stampAt("20240301180000")),
          {}},
         {"window with no sets keeps the channel rule open",
          programme("a", "20240301115900", "20240301120100", "<title>inside</title>"),
-         PackedEpgFilter{{}, {}, at("20240301120000"), at("20240301180000")},
+         PackedEpgFilter{{}, {}, stampAt("20240301120000"), stampAt("20240301180000")},
          {"p:a=inside|-|-|-"}},
         {"a blank first title",
          programme("a", kStart, kStop, "<title>  </title><title>Second</title>") +

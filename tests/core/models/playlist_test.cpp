@@ -2,7 +2,7 @@
 
 #include "core/models/playlist.h"
 
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentMap>
 
 namespace {
 
