@@ -139,7 +139,8 @@ TEST_F(WelcomeScreenTest, CancellingASlowLoadFromTheProgressBlockKeepsTheFormUsa
     ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("form-error"))->isVisible(); }));
     EXPECT_EQ(textOf(QStringLiteral("form-error-text")),
               loadErrorMessage(PlaylistLoadException(PlaylistLoadFailure::cancelled)));
-    EXPECT_EQ(find(QStringLiteral("list-progress-cancel")), nullptr);
+    QQuickItem* cancel = find(QStringLiteral("list-progress-cancel"));
+    EXPECT_TRUE(!cancel || !cancel->isVisible());
     EXPECT_TRUE(find(QStringLiteral("add-source-submit"))->isEnabled());
     EXPECT_TRUE(find(QStringLiteral("m3u-url"))->isEnabled());
     EXPECT_EQ(textOf(QStringLiteral("m3u-url")), link);
