@@ -128,6 +128,10 @@ public:
     QString currentUrl() const { return current_ ? current_->url() : QString(); }
     PlaybackEngine* engine() const { return engine_.get(); }
     std::optional<EngineKind> engineKind() const { return engineKind_; }
+    // The preferences it reads: the ones it was given, or its own in memory.
+    PlayerPreferences* preferences() const { return preferences_; }
+    const std::shared_ptr<AdGate>& adGate() const { return adGate_; }
+    bool lite() const { return lite_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     QString errorMessageText() const { return errorMessage_.value_or(QString()); }
     const std::optional<QString>& failureDetail() const { return failureDetail_; }

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Vexilo
 
-// The main window and the shell around every screen: from the outside in, the lite-mode scope,
+// The main window and the shell around every screen: from the outside in, the picture-in-picture
+// overlay host, the lite-mode scope,
 // the television scope, the forced-update gate, the quiet tooltips during resizes and the
 // program's own frame; inside, the router: the home screen once a playlist exists, the welcome
 // screen before; over it all, the ad navigator.
@@ -32,40 +33,45 @@ AppWindow {
 
     readonly property bool hasSources: controller ? controller.hasSources === true : false
 
-    Item {
-        id: liteScope
-        objectName: app.lite ? "lite-scope" : "application-scope"
+    PipOverlayHost {
+        id: pipHost
         anchors.fill: parent
-        LayoutMirroring.enabled: l10n.rightToLeft
-        LayoutMirroring.childrenInherit: true
 
         Item {
-            id: televisionScope
-            objectName: app.television ? "television-scope" : "desktop-scope"
+            id: liteScope
+            objectName: app.lite ? "lite-scope" : "application-scope"
             anchors.fill: parent
+            LayoutMirroring.enabled: l10n.rightToLeft
+            LayoutMirroring.childrenInherit: true
 
-            ForcedUpdateGate {
+            Item {
+                id: televisionScope
+                objectName: app.television ? "television-scope" : "desktop-scope"
                 anchors.fill: parent
-                forcedController: app.forcedUpdate
-                updateController: app.updates
-                updateAction: function () { if (app.rootState) app.rootState.updateNow() }
 
-                ResizeSafeTooltips {
+                ForcedUpdateGate {
                     anchors.fill: parent
-                    quietMs: 400
+                    forcedController: app.forcedUpdate
+                    updateController: app.updates
+                    updateAction: function () { if (app.rootState) app.rootState.updateNow() }
 
-                    AppFrame {
+                    ResizeSafeTooltips {
                         anchors.fill: parent
-                        allowControlsHosts: true
-                        showMark: false
-                        versionLabel: app.versionLabel
+                        quietMs: 400
 
-                        Loader {
-                            id: router
-                            objectName: "router"
+                        AppFrame {
                             anchors.fill: parent
-                            focus: true
-                            sourceComponent: app.hasSources ? homeScreen : welcomeScreen
+                            allowControlsHosts: true
+                            showMark: false
+                            versionLabel: app.versionLabel
+
+                            Loader {
+                                id: router
+                                objectName: "router"
+                                anchors.fill: parent
+                                focus: true
+                                sourceComponent: app.hasSources ? homeScreen : welcomeScreen
+                            }
                         }
                     }
                 }

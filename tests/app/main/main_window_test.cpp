@@ -127,7 +127,9 @@ TEST_F(MainWindowTest, WithoutPlaylistsTheWelcomeScreenShowsInsideTheShell)
     // Without lite mode the outermost wrapper is the plain one; inside it, the gate and the frame.
     QQuickItem* outer = find(QStringLiteral("application-scope"));
     ASSERT_NE(outer, nullptr);
-    EXPECT_EQ(outer->parentItem(), applicationContent());
+    // Only the picture-in-picture overlay host is outside it.
+    EXPECT_EQ(outer->parentItem(), find(QStringLiteral("pip-application")));
+    EXPECT_EQ(find(QStringLiteral("pip-overlay-host"))->parentItem(), applicationContent());
     EXPECT_EQ(find(QStringLiteral("lite-scope")), nullptr);
     QQuickItem* gate = find(QStringLiteral("forced-update-gate"));
     ASSERT_NE(gate, nullptr);
@@ -148,7 +150,7 @@ TEST_F(MainWindowTest, LiteModeOnWrapsEverythingAndLimitsImages)
     EXPECT_TRUE(console.text().contains(QStringLiteral("[Vexilo] Modo ligero: true")));
     QQuickItem* lite = find(QStringLiteral("lite-scope"));
     ASSERT_NE(lite, nullptr);
-    EXPECT_EQ(lite->parentItem(), applicationContent());
+    EXPECT_EQ(lite->parentItem(), find(QStringLiteral("pip-application")));
     EXPECT_TRUE(lite->isAncestorOf(find(QStringLiteral("forced-update-gate"))));
     EXPECT_TRUE(LiteScope::instance()->isActive());
     EXPECT_EQ(ImageCacheBudget::instance().maxBytes(), 25'165'824);
