@@ -16,6 +16,7 @@
 #include "app/l10n/app_l10n_context.h"
 #include "app/main/app_services.h"
 #include "app/platform/qt_window_shell.h"
+#include "app/player/platform_player.h"
 #include "app/player/player_preferences.h"
 #include "app/player/process_pop_out_launcher.h"
 #include "app/window/window_manager_frame.h"
@@ -28,6 +29,7 @@ RootViewState::RootViewState(AppServices& services, SiteOpener openSite, QObject
 
 RootViewState::~RootViewState()
 {
+    if (homePlayer_) homePlayer_->dispose();
     if (popOut_) popOut_->dispose();
 }
 
@@ -35,6 +37,15 @@ PopOutLauncher* RootViewState::popOutLauncher()
 {
     if (!popOut_) popOut_ = std::make_unique<ProcessPopOutLauncher>();
     return popOut_.get();
+}
+
+PlayerController* RootViewState::homePlayer()
+{
+    if (!homePlayer_) {
+        homePlayer_ = createPlatformPlayer(nullptr, services_.lite, services_.preferences.get());
+        QQmlEngine::setObjectOwnership(homePlayer_.get(), QQmlEngine::CppOwnership);
+    }
+    return homePlayer_.get();
 }
 
 QObject* RootViewState::popOut()

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/diagnostics/lifecycle_log.h"
+#include "app/player/player_controller.h"
 
 class AdPresenter;
 class AppL10nContext;
@@ -34,6 +35,10 @@ public:
     PopOutLauncher* popOutLauncher();
     QObject* popOut();
 
+    // The home screen's player controller, made on first use with the application's player
+    // preferences and lite flag (no ad gate on desktop) and kept for the life of the view.
+    Q_INVOKABLE PlayerController* homePlayer();
+
     // Installs the newer version when it can be installed; otherwise, or when the install fails,
     // opens the site's download page in the browser.
     QCoro::Task<void> updateNowTask();
@@ -43,6 +48,7 @@ private:
     AppServices& services_;
     SiteOpener openSite_;
     std::unique_ptr<PopOutLauncher> popOut_;
+    std::unique_ptr<PlayerController> homePlayer_;
 };
 
 // The root view of the main window: the window with the shell around every screen and the router,

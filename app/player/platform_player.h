@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+#include "app/player/mpv_playback_engine.h"
+#include "app/player/native_playback_engine.h"
+#include "app/player/player_controller.h"
+
+// How the engines that createPlatformPlayer's factory makes are set up. The program keeps the
+// defaults; tests and benchmarks run them without screen or sound.
+struct PlatformEngineSettings {
+    MpvEngineSettings mpv;
+    NativeEngineSettings native;
+};
+void setPlatformEngineSettings(PlatformEngineSettings settings);
+
+// The engine of a kind: the first kind of the enumeration is the platform's own player, any
+// later one libmpv.
+std::unique_ptr<PlaybackEngine> makePlatformEngine(EngineKind kind);
+
+// The one place that makes a player controller: its engines from makePlatformEngine, the
+// display kept awake while it plays, and a place in the picture-in-picture background-pause
+// watch. Without preferences the controller keeps its own in memory.
+std::unique_ptr<PlayerController> createPlatformPlayer(std::shared_ptr<AdGate> adGate = nullptr, bool lite = false,
+                                                       PlayerPreferences* preferences = nullptr);
