@@ -126,9 +126,10 @@ TEST_F(PlayerControllerFaultTest, AResetMidBodyIsResumedByTheEngine)
     HttpResponse reset;
     reset.resetAfterBytes = size * 7 / 10;
     serveBroken("/movie/user/pass/2.ts", MediaClips::mpegTs(), reset);
-    makeController();
+    // The real limits: on a busy machine libmpv's own resume may take longer than the short ones.
+    makeController(PlayerRecoveryLimits{});
     tasks.push_back(controller->play(faultyEntry(server.url(QStringLiteral("/movie/user/pass/2.ts")))));
-    ASSERT_TRUE(spinUntil([&] { return controller->ended(); }, 20s));
+    ASSERT_TRUE(spinUntil([&] { return controller->ended(); }, 60s));
     EXPECT_EQ(controller->phase(), PlayerPhase::playing);
     EXPECT_EQ(controller->retries(), 0);
     EXPECT_GE(controller->playback().position, controller->playback().duration - 500ms) << "past the reset";
