@@ -2,9 +2,16 @@
 
 #include "core/models/text_rules.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace search_detail {
 
@@ -122,27 +129,64 @@ bool lowerCasedUnits(QStringView text, char16_t* out)
 
 namespace {
 
-using Units = char16_t __attribute__((vector_size(16)));
-using Words = quint64 __attribute__((vector_size(16)));
+using Units = search_detail::UnitLanes;
 
 Units splat(char16_t c)
 {
     return Units{c, c, c, c, c, c, c, c};
 }
 
+Units loadUnits(const char16_t* at)
+{
+    Units units;
+    std::memcpy(&units, at, sizeof units);
+    return units;
+}
+
 bool anyLane(Units lanes)
 {
+#if defined(__SSE2__)
+    return _mm_movemask_epi8(reinterpret_cast<__m128i>(lanes)) != 0;
+#else
+    using Words = quint64 __attribute__((vector_size(16)));
     const Words words = reinterpret_cast<Words>(lanes);
     return (words[0] | words[1]) != 0;
+#endif
 }
 
 // One bit per lane that is set.
 unsigned laneBits(Units lanes)
 {
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_packs_epi16(reinterpret_cast<__m128i>(lanes), _mm_setzero_si128());
+    return unsigned(_mm_movemask_epi8(bytes));
+#else
     unsigned bits = 0;
     for (int j = 0; j < 8; ++j)
         bits |= lanes[j] ? 1u << j : 0u;
     return bits;
+#endif
+}
+
+// What to OR into a unit before comparing it with `lowered`: an ASCII capital then compares
+// equal to its small letter, and nothing else does.
+char16_t foldOf(char16_t lowered)
+{
+    return lowered >= 'a' && lowered <= 'z' ? 0x20 : 0;
+}
+
+// The units beyond ASCII that lower to `lowered` (ASCII capitals are folded instead).
+std::vector<char16_t> otherUnitsLoweringTo(char16_t lowered)
+{
+    const auto& byLowered = search_detail::loweringFacts().byLowered;
+    const auto range =
+        std::equal_range(byLowered.begin(), byLowered.end(), std::pair<char16_t, char16_t>(lowered, 0),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<char16_t> units;
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second >= 0x80) units.push_back(it->second);
+    }
+    return units;
 }
 
 } // namespace
@@ -150,19 +194,33 @@ unsigned laneBits(Units lanes)
 TitleMatcher::TitleMatcher(QStringView query) : m_query(query.toString())
 {
     if (query.isEmpty()) return;
-    m_first = query[0].unicode();
     m_table = search_detail::loweringUnits();
-    // Units beyond ASCII are told apart in registers when few kinds of them matter, else looked
-    // up one by one.
-    const search_detail::LoweringFacts& facts = search_detail::loweringFacts();
-    const auto range = std::equal_range(facts.byLowered.begin(), facts.byLowered.end(),
-                                        std::pair<char16_t, char16_t>(m_first, 0),
-                                        [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second >= 0x80) m_otherFirsts.push_back(it->second);
+    const char16_t first = query[0].unicode();
+    m_firsts = splat(first);
+    m_firstFolds = splat(foldOf(first));
+    const std::vector<char16_t> otherFirsts = otherUnitsLoweringTo(first);
+    std::vector<char16_t> otherSeconds;
+    if (query.size() > 1) {
+        const char16_t second = query[1].unicode();
+        m_seconds = splat(second);
+        m_secondFolds = splat(foldOf(second));
+        otherSeconds = otherUnitsLoweringTo(second);
     }
-    m_fewKinds = m_otherFirsts.size() <= 4 && facts.notOneUnit.size() <= 4;
-    if (m_fewKinds) m_notOneUnit = facts.notOneUnit;
+    // Units beyond ASCII are told apart in registers when few kinds of them matter (always, as
+    // Unicode stands), else the titles are lowered unit by unit.
+    const std::vector<char16_t>& notOneUnit = search_detail::loweringFacts().notOneUnit;
+    m_fewKinds = otherFirsts.size() <= m_otherFirsts.size() && otherSeconds.size() <= m_otherSeconds.size() &&
+                 notOneUnit.size() <= m_notOneUnit.size();
+    if (!m_fewKinds) return;
+    m_otherFirstCount = int(otherFirsts.size());
+    m_otherSecondCount = int(otherSeconds.size());
+    for (size_t k = 0; k < otherFirsts.size(); ++k)
+        m_otherFirsts[k] = splat(otherFirsts[k]);
+    for (size_t k = 0; k < otherSeconds.size(); ++k)
+        m_otherSeconds[k] = splat(otherSeconds[k]);
+    // Unused places repeat a surrogate, which is "not one unit" anyway.
+    for (size_t k = 0; k < m_notOneUnit.size(); ++k)
+        m_notOneUnit[k] = splat(k < notOneUnit.size() ? notOneUnit[k] : char16_t(0xD800));
 }
 
 // Whether the lowered title holds the query at `at`, lowering unit by unit; nullopt when a
@@ -170,7 +228,7 @@ TitleMatcher::TitleMatcher(QStringView query) : m_query(query.toString())
 std::optional<bool> TitleMatcher::matchesAt(const char16_t* at) const
 {
     const auto* wanted = reinterpret_cast<const char16_t*>(m_query.constData());
-    for (qsizetype k = 1; k < m_query.size(); ++k) {
+    for (qsizetype k = 0; k < m_query.size(); ++k) {
         const char16_t c = at[k];
         char16_t lowered;
         if (c < 0x80) {
@@ -184,100 +242,76 @@ std::optional<bool> TitleMatcher::matchesAt(const char16_t* at) const
     return true;
 }
 
-// The title is lowered eight units at a time, in registers, and each place whose unit lowers to
-// the query's first unit is compared further; nothing is written. A title with a unit that does
-// not lower to one unit (rare) is lowered whole, so the answer is always that of lowering the
-// whole title.
-bool TitleMatcher::matches(QStringView title)
+// 1 when the query stands at one of the places in `places` (bits from `p` on), 0 when at none,
+// -1 when the title must be lowered whole.
+int TitleMatcher::compareAt(const char16_t* title, qsizetype p, qsizetype lastStart, unsigned places) const
+{
+    while (places) {
+        const int j = __builtin_ctz(places);
+        places &= places - 1;
+        if (p + j > lastStart) break;
+        const std::optional<bool> hit = matchesAt(title + p + j);
+        if (!hit) return -1;
+        if (*hit) return 1;
+    }
+    return 0;
+}
+
+// The title is read eight units at a time, in registers, nothing written: each place whose
+// unit lowers to the query's first unit and whose next unit lowers to its second is compared in
+// full. A title with a unit that does not lower to one unit of its own (rare) and no match
+// found otherwise is lowered whole, so the answer is always that of lowering the whole title.
+bool TitleMatcher::matches(QStringView title) const
 {
     const qsizetype length = m_query.size();
     if (length == 0) return true;
     const qsizetype n = title.size();
     if (n < length) return false;
+    if (n < 8 || !m_fewKinds) return matchesUnitByUnit(title);
     const auto* s = reinterpret_cast<const char16_t*>(title.utf16());
     const qsizetype lastStart = n - length; // the last place where the query fits
-    const Units firsts = splat(m_first);
-    const Units notAscii = splat(0xFF80);
-    const Units beforeA = splat('A' - 1);
-    const Units afterZ = splat('Z' + 1);
-    const Units step = splat(0x20);
-
-    const Units seconds = splat(length > 1 ? m_query[1].unicode() : 0);
     const Units zero = splat(0);
-    const Units surrogates = splat(0xD800);
-    const Units lastSurrogate = splat(0xDFFF);
+    Units notOneUnit = zero;
 
-    // Looks at the places of the chunk at `p` whose lane is in `lanes`.
-    auto chunk = [&](qsizetype p, unsigned lanes) __attribute__((always_inline)) -> std::optional<bool> {
-        Units here;
-        std::memcpy(&here, s + p, sizeof here);
-        Units lowered = here + (((here > beforeA) & (here < afterZ)) & step);
-        Units found = lowered == firsts;
-        // The unit after each place too: frequent first letters then rarely reach the comparison.
-        Units pairs = ~zero;
+    // 1: a match, 0: none in this chunk, -1: lower the title whole.
+    auto chunk = [&](qsizetype p, unsigned lanes) __attribute__((always_inline))->int
+    {
+        const Units here = loadUnits(s + p);
+        Units candidates = (here | m_firstFolds) == m_firsts;
+        if (m_otherFirstCount > 0) candidates |= here == m_otherFirsts[0];
+        if (m_otherFirstCount > 1) candidates |= here == m_otherFirsts[1];
         if (length > 1) {
-            Units next;
-            if (p + 9 <= n) {
-                std::memcpy(&next, s + p + 1, sizeof next);
-            } else {
-                // The title's last chunk: its last place cannot start the query anyway.
-                next = __builtin_shuffle(here, zero, Units{1, 2, 3, 4, 5, 6, 7, 8});
-            }
-            const Units nextLowered = next + (((next > beforeA) & (next < afterZ)) & step);
-            pairs = (nextLowered == seconds) | ((next & notAscii) != zero);
+            // The title's last chunk: its last place cannot start the query anyway.
+            const Units next = p + 9 <= n ? loadUnits(s + p + 1)
+                                          : __builtin_shuffle(here, zero, Units{1, 2, 3, 4, 5, 6, 7, 8});
+            Units seconds = (next | m_secondFolds) == m_seconds;
+            if (m_otherSecondCount > 0) seconds |= next == m_otherSeconds[0];
+            if (m_otherSecondCount > 1) seconds |= next == m_otherSeconds[1];
+            candidates &= seconds;
         }
-        const Units beyondAscii = here & notAscii;
-        // Most chunks of most titles: ASCII, and no place where the query could start.
-        if (!anyLane((found & pairs) | beyondAscii)) return false;
-        if (anyLane(beyondAscii)) {
-            if (m_fewKinds) {
-                Units bad = (here >= surrogates) & (here <= lastSurrogate);
-                for (const char16_t unit : m_notOneUnit)
-                    bad |= here == splat(unit);
-                if (anyLane(bad)) return std::nullopt;
-                for (const char16_t unit : m_otherFirsts)
-                    found |= here == splat(unit);
-            } else {
-                for (int j = 0; j < 8; ++j) {
-                    const char16_t c = here[j];
-                    const char16_t l = c < 0x80 ? lowered[j] : m_table[c];
-                    if (l == search_detail::kNotOneUnit) return std::nullopt;
-                    lowered[j] = l;
-                }
-                found = lowered == firsts;
-            }
-        }
-        found &= pairs;
-        if (!anyLane(found)) return false;
-        unsigned bits = laneBits(found) & lanes;
-        while (bits) {
-            const int j = __builtin_ctz(bits);
-            bits &= bits - 1;
-            if (p + j > lastStart) break;
-            const std::optional<bool> hit = matchesAt(s + p + j);
-            if (!hit || *hit) return hit;
-        }
-        return false;
+        notOneUnit |=
+            ((here & splat(0xF800)) == splat(0xD800)) | (here == m_notOneUnit[0]) | (here == m_notOneUnit[1]);
+        // Most chunks of most titles: no place where the query could start.
+        if (!anyLane(candidates)) return 0;
+        return compareAt(s, p, lastStart, laneBits(candidates) & lanes);
     };
 
-    std::optional<bool> found = false;
-    if (n >= 8) {
-        qsizetype p = 0;
-        for (; p + 8 <= n && found == false; p += 8)
-            found = chunk(p, 0xFF);
-        // The last units again in one chunk that ends with the title, looking only at the new ones.
-        if (found == false && p < n) found = chunk(n - 8, 0xFFu & ~((1u << (8 - (n - p))) - 1));
-    } else {
-        char16_t units[8] = {};
-        if (search_detail::lowerCasedUnits(title, units)) {
-            for (qsizetype i = 0; i <= lastStart && found == false; ++i) {
-                if (units[i] != m_first) continue;
-                found = std::memcmp(units + i, m_query.constData(), size_t(length) * 2) == 0;
-            }
-        } else {
-            found = std::nullopt;
-        }
-    }
-    if (found) return *found;
-    return lowerCased(title).contains(m_query);
+    int found = 0;
+    qsizetype p = 0;
+    for (; p + 8 <= n && found == 0; p += 8)
+        found = chunk(p, 0xFF);
+    // The last units again in one chunk that ends with the title, looking only at the new ones.
+    if (found == 0 && p < n) found = chunk(n - 8, 0xFFu & ~((1u << (8 - (n - p))) - 1));
+    if (found > 0) return true;
+    // A match found unit by unit is a match of the whole lowered title; no match is only sure
+    // when every unit lowers to one unit of its own.
+    if (found < 0 || anyLane(notOneUnit)) return lowerCased(title).contains(m_query);
+    return false;
+}
+
+bool TitleMatcher::matchesUnitByUnit(QStringView title) const
+{
+    QVarLengthArray<char16_t, 256> units(title.size());
+    if (!search_detail::lowerCasedUnits(title, units.data())) return lowerCased(title).contains(m_query);
+    return QStringView(units.constData(), units.size()).contains(QStringView(m_query));
 }

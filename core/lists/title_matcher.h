@@ -3,11 +3,15 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 namespace search_detail {
+
+// Eight UTF-16 units in one register.
+using UnitLanes = char16_t __attribute__((vector_size(16)));
 
 // The first place in [at, end) where `first` stands, followed by `second` unless that is 0; end
 // when there is none. Eight places at a time.
@@ -60,15 +64,30 @@ class TitleMatcher {
 public:
     explicit TitleMatcher(QStringView query);
 
-    bool matches(QStringView title);
+    bool matches(QStringView title) const;
 
 private:
+    using Units = search_detail::UnitLanes;
+
     std::optional<bool> matchesAt(const char16_t* at) const;
+    __attribute__((noinline)) int compareAt(const char16_t* title, qsizetype p, qsizetype lastStart,
+                                            unsigned places) const;
+    __attribute__((noinline)) bool matchesUnitByUnit(QStringView title) const;
 
     QString m_query;
-    char16_t m_first = 0;
+    // The query's first two units in every lane, and what to OR into a title's units before
+    // comparing them (0x20 for an ASCII small letter).
+    Units m_firsts{};
+    Units m_firstFolds{};
+    Units m_seconds{};
+    Units m_secondFolds{};
     const char16_t* m_table = nullptr;
+    // Whether few units beyond ASCII lower to the first two units and few do not lower to one
+    // unit: those are then told apart in registers, each in every lane.
     bool m_fewKinds = false;
-    std::vector<char16_t> m_otherFirsts; // units beyond ASCII that lower to m_first
-    std::vector<char16_t> m_notOneUnit;  // when m_fewKinds
+    int m_otherFirstCount = 0;
+    int m_otherSecondCount = 0;
+    std::array<Units, 2> m_otherFirsts{};
+    std::array<Units, 2> m_otherSeconds{};
+    std::array<Units, 2> m_notOneUnit{};
 };

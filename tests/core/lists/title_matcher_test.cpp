@@ -43,7 +43,10 @@ TEST(TitleMatcher, KnownCases)
         {"BBC News HD International", "news hd", true},
         {"BBC NEWS", "", true},
         {"bbc", "bbc news", false},
-        {"\u212Aids TV", "kids", true}, // Kelvin sign
+        {"\u212Aids TV", "kids", true},         // Kelvin sign
+        {"Make it \u212Aids", "e it k", true},  // ... and past the first eight units
+        {"MA\u212AE IT NOW", "ake", true},      // ... as the second unit
+        {"Cinema \u03A3 HD", "cinema σ", true}, // capital sigma, lowered by its context
         {"ΣΚΑΪ", "σκαϊ", true},
         {"Кино HD", "кино", true},
         {"Cinéma", "cinema", false},
