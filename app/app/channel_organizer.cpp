@@ -1,5 +1,9 @@
 #include "app/app/channel_organizer.h"
 
+#include <QPointer>
+
+#include "core/models/library_keys.h"
+
 ChannelOrganizer::ChannelOrganizer(std::shared_ptr<KeyValueStore> store,
                                    std::shared_ptr<OrganizerProfileCache> profiles, QObject* parent)
     : QObject(parent), store_(std::move(store)), profiles_(std::move(profiles))
@@ -18,7 +22,35 @@ QCoro::Task<void> ChannelOrganizer::applyInstallDefault(KeyValueStore& store)
 
 bool ChannelOrganizer::enabled() const
 {
-    return store_->getString(QString::fromLatin1(enabledKey)) == QLatin1String("on");
+    return false;
+}
+
+ChannelPtr ChannelOrganizer::alternativeFor(const Channel& channel, const QSet<QString>& tried) const
+{
+    const LiveOrganizationPtr organized = organization();
+    if (!organized) return nullptr;
+    const QString key = contentKey(channel);
+    for (const ChannelPtr& copy : organized->alternativesOf(channel)) {
+        const QString copyKey = contentKey(*copy);
+        if (copyKey != key && !tried.contains(copyKey)) return copy;
+    }
+    return nullptr;
+}
+
+bool ChannelOrganizer::introPending() const
+{
+    return organization() && store_->getString(QString::fromLatin1(introSeenKey)) != QLatin1String("yes");
+}
+
+QCoro::Task<void> ChannelOrganizer::dismissIntro()
+{
+    const QString key = QString::fromLatin1(introSeenKey);
+    if (store_->getString(key) == QLatin1String("yes")) co_return;
+    std::shared_ptr<KeyValueStore> store = store_;
+    QPointer<ChannelOrganizer> self(this);
+    auto write = store->setString(key, QStringLiteral("yes"));
+    co_await std::move(write);
+    if (self) emit self->changed();
 }
 
 PlaylistPtr ChannelOrganizer::apply(PlaylistPtr playlist, const QString&, EpgGuidePtr,

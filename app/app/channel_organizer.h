@@ -9,6 +9,9 @@
 #include "app/stores/key_value_store.h"
 #include "core/epg/epg_guide.h"
 #include "core/models/playlist.h"
+#include "core/organize/live_organization.h"
+
+#include <QSet>
 
 class AppLocalizations;
 
@@ -21,6 +24,8 @@ public:
     static constexpr const char* enabledKey = "organizer_enabled";
     static constexpr const char* editsKeyPrefix = "organizer_edits_";
 
+    static constexpr const char* introSeenKey = "organizer_intro_seen";
+
     ChannelOrganizer(std::shared_ptr<KeyValueStore> store, std::shared_ptr<OrganizerProfileCache> profiles,
                      QObject* parent = nullptr);
 
@@ -28,8 +33,17 @@ public:
     // the organizer off, a new one gets it on. A stored choice is never changed.
     static QCoro::Task<void> applyInstallDefault(KeyValueStore& store);
 
-    // "organizer_enabled" is "on".
-    bool enabled() const;
+    // Whether the organizer is switched on. The classifier has not been built yet, so it stays
+    // off whatever "organizer_enabled" holds, and every answer below is the organizer-off one.
+    virtual bool enabled() const;
+    // The organized live list while on and organized; null otherwise. Screens use it as their
+    // one test for organizer features.
+    virtual LiveOrganizationPtr organization() const { return nullptr; }
+    // The first copy of the channel's entry, best first, that is neither the channel nor tried.
+    ChannelPtr alternativeFor(const Channel& channel, const QSet<QString>& tried) const;
+    // Organized and the intro notice not dismissed ("organizer_intro_seen").
+    bool introPending() const;
+    QCoro::Task<void> dismissIntro();
 
     // The playlist to display for a loaded one. The classifier has not been built yet, so
     // this gives the playlist unchanged whether or not the organizer is on.

@@ -13,6 +13,7 @@
 // built with.
 class DownloadController : public QObject {
     Q_OBJECT
+    Q_PROPERTY(int activeCount READ activeCount NOTIFY changed)
 public:
     DownloadController(QString folder, std::shared_ptr<ConversionEngine> engine,
                        std::shared_ptr<KeyValueStore> store, QObject* parent = nullptr)
@@ -23,6 +24,8 @@ public:
     const QString& folder() const { return folder_; }
     ConversionEngine& engine() const { return *engine_; }
     KeyValueStore& store() const { return *store_; }
+    // Records queued, downloading or converting; none until downloads run.
+    int activeCount() const { return 0; }
 
 signals:
     void changed();

@@ -28,15 +28,15 @@ public:
     const std::optional<QString>& sourceId() const { return sourceId_; }
     const ReminderBook& book() const { return book_; }
     // The reminders that fell due and were not dismissed, in the order they fell due.
-    QList<ProgrammeReminder> alerts() const { return alerts_; }
+    QList<ProgrammeReminder> alerts() const override { return alerts_; }
 
     void useSource(std::optional<QString> sourceId) override;
     void checkReminders(QDateTime now) override;
     QCoro::Task<void> forget(QString sourceId) override;
 
     // Removes the first pending alert equal to this one; notifies only when there was one.
-    void dismissAlert(const ProgrammeReminder& reminder);
-    bool hasReminder(const Channel& channel, const Programme& programme) const
+    void dismissAlert(const ProgrammeReminder& reminder) override;
+    bool hasReminder(const Channel& channel, const Programme& programme) const override
     {
         return book_.contains(channel, programme);
     }

@@ -56,3 +56,20 @@ QCoro::Task<void> ViewingHabitsController::save()
         // The log is a convenience; losing a write loses nothing the user asked to keep.
     }
 }
+
+QList<ChannelPtr> ViewingHabitsController::suggestions(const QString&,
+                                                       const std::function<ChannelPtr(const QString&)>&,
+                                                       const std::function<bool(const Channel&)>&) const
+{
+    return {};
+}
+
+QStringList ViewingHabitsController::log(const QString&) const
+{
+    return {};
+}
+
+QCoro::Task<void> ViewingHabitsController::record(QString, QString)
+{
+    co_return;
+}

@@ -13,6 +13,7 @@
 #include "app/main/main_window_program.h"
 #include "app/main/player_harness_mode.h"
 #include "app/main/process_role.h"
+#include "app/widgets/safe_image_network.h"
 #include "core/util/console_log.h"
 
 Q_IMPORT_QML_PLUGIN(VexiloPlugin)
@@ -36,6 +37,7 @@ int main(int argc, char* argv[])
     }
 
     QQmlApplicationEngine engine;
+    installSafeImageNetwork(engine);
     AppL10nContext l10n(engine);
     const GalleryOptions gallery = parseGalleryOptions(app.arguments());
     if (gallery.requested) {

@@ -1,6 +1,9 @@
 #include "app/widgets/app_icon.h"
 
 #include <QPainter>
+#include <QPolygonF>
+
+#include <cmath>
 #include <QPainterPath>
 
 #include <functional>
@@ -32,6 +35,18 @@ void polyline(QPainter& p, std::initializer_list<QPointF> points)
         first = false;
     }
     p.drawPath(path);
+}
+
+// A five-pointed star on the 24-unit grid.
+QPolygonF appIconStar()
+{
+    QPolygonF star;
+    for (int i = 0; i < 10; ++i) {
+        const qreal radius = i % 2 == 0 ? 9.5 : 4.2;
+        const qreal angle = -M_PI / 2 + i * M_PI / 5;
+        star << QPointF(12 + radius * std::cos(angle), 12.8 + radius * std::sin(angle));
+    }
+    return star;
 }
 
 const std::map<QString, Glyph>& glyphs()
@@ -152,6 +167,21 @@ const std::map<QString, Glyph>& glyphs()
         {QStringLiteral("check-mark"),
          [](QPainter& p) {
              polyline(p, {{5, 12.5}, {9.5, 17}, {19, 7.5}});
+         }},
+        {QStringLiteral("star"), [](QPainter& p) { p.drawPolygon(appIconStar()); }},
+        {QStringLiteral("star-filled"),
+         [](QPainter& p) {
+             p.setBrush(p.pen().color());
+             p.drawPolygon(appIconStar());
+             p.setBrush(Qt::NoBrush);
+         }},
+        {QStringLiteral("movie"),
+         [](QPainter& p) {
+             p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+             p.drawLine(QPointF(3, 9), QPointF(21, 9));
+             p.drawLine(QPointF(8, 5), QPointF(6.5, 9));
+             p.drawLine(QPointF(13, 5), QPointF(11.5, 9));
+             p.drawLine(QPointF(18, 5), QPointF(16.5, 9));
          }},
         {QStringLiteral("tv"),
          [](QPainter& p) {

@@ -2,10 +2,16 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <optional>
+
+#include "core/epg/programme.h"
+#include "core/epg/programme_reminder.h"
+
+class Channel;
 
 // The programme reminders of the selected source as the application controller drives them:
 // it switches the source, checks for due reminders on its tick and forgets a removed source's.
@@ -21,6 +27,13 @@ public:
     // Deletes a source's stored reminders.
     virtual QCoro::Task<void> forget(QString sourceId) = 0;
 
+    // The reminders that fell due and were not dismissed, oldest first.
+    virtual QList<ProgrammeReminder> alerts() const = 0;
+    // Removes a pending alert; notifies only when it was there.
+    virtual void dismissAlert(const ProgrammeReminder& reminder) = 0;
+    // Whether a reminder is set for that channel's programme.
+    virtual bool hasReminder(const Channel& channel, const Programme& programme) const = 0;
+
 signals:
     void changed();
 };
@@ -34,4 +47,7 @@ public:
     void useSource(std::optional<QString>) override {}
     void checkReminders(QDateTime) override {}
     QCoro::Task<void> forget(QString) override { co_return; }
+    QList<ProgrammeReminder> alerts() const override { return {}; }
+    void dismissAlert(const ProgrammeReminder&) override {}
+    bool hasReminder(const Channel&, const Programme&) const override { return false; }
 };

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+#include "core/epg/programme.h"
+#include "core/epg/programme_reminder.h"
+#include "core/models/channel.h"
+
+class DownloadController;
+class ParentalController;
+class ReminderStore;
+
+// The dialogs the home screens open and that belong to other screens. Each answers as the
+// program can today: the PIN through the parental controller, the add-playlist form through the
+// screen that hosts it (`addSourceRequested`); the settings, downloads, guide and organize
+// dialogs do not exist yet, so they answer no at once and `hasSettingsDialog` keeps the buttons
+// that would open settings hidden. Virtual so that tests can answer for the user.
+class HomeDialogs : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the home screen")
+    Q_PROPERTY(bool hasSettingsDialog READ hasSettingsDialog CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    virtual QCoro::Task<bool> askForPin(ParentalController& parental, QString message);
+
+    virtual bool hasSettingsDialog() const { return false; }
+    // Opens the settings at a section ("about", ...), or at its default one.
+    virtual void showSettingsDialog(std::optional<QString> section);
+    // The add-playlist form, or the edit form of a source.
+    virtual void showAddSourceDialog(std::optional<QString> sourceId);
+    // Completes when the dialog closes.
+    virtual QCoro::Task<void> showDownloadsDialog(DownloadController& downloads);
+
+    virtual void showProgrammeDialog(ChannelPtr channel, Programme programme, bool watch);
+    virtual void showRemindersDialog(ReminderStore& reminders);
+    // True when the user chose to watch.
+    virtual QCoro::Task<bool> showReminderAlert(ProgrammeReminder reminder, QDateTime now);
+    virtual QCoro::Task<void> showOrganizeChannelDialog(ChannelPtr channel);
+
+signals:
+    // "" for a new playlist.
+    void addSourceRequested(const QString& sourceId);
+    void settingsRequested(const QString& section);
+};

@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// A compact star: filled gold with the remove tooltip when favorite, outlined in `color` with the
+// add tooltip otherwise; pressing runs `toggle`.
+AbstractButton {
+    id: button
+    objectName: "favorite-button"
+
+    property bool favorite: false
+    property var toggle: null
+    property string addTooltip: l10n.favoritesAdd
+    property string removeTooltip: l10n.favoritesRemove
+    property real iconSize: 20
+    property color color: Theme.secondaryText
+
+    readonly property color gold: "#F6C85F"
+
+    implicitWidth: iconSize + 16
+    implicitHeight: iconSize + 16
+    focusPolicy: Qt.TabFocus
+    onClicked: if (typeof toggle === "function") toggle()
+
+    contentItem: Item {
+        AppIcon {
+            objectName: "favorite-icon"
+            anchors.centerIn: parent
+            width: button.iconSize
+            height: button.iconSize
+            name: button.favorite ? "star-filled" : "star"
+            color: button.favorite ? button.gold : button.color
+        }
+    }
+    background: Rectangle {
+        radius: width / 2
+        color: button.hovered || button.visualFocus ? Theme.withOpacity(Theme.text, 0.08) : "transparent"
+    }
+    AppToolTip {
+        text: button.favorite ? button.removeTooltip : button.addTooltip
+        wanted: button.hovered || button.visualFocus
+    }
+}

@@ -1,0 +1,62 @@
+#include "app/widgets/safe_image_network.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QQmlEngine>
+
+#include "core/util/safe_image_url.h"
+
+SafeImageNetworkAccessManager::SafeImageNetworkAccessManager(qint64 cap, QObject* parent)
+    : QNetworkAccessManager(parent), cap_(cap)
+{
+}
+
+QNetworkReply* SafeImageNetworkAccessManager::createRequest(Operation op, const QNetworkRequest& request,
+                                                            QIODevice* data)
+{
+    const QString scheme = request.url().scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        // An unknown scheme makes the base class answer with a failed reply at once.
+        QNetworkRequest refused(request);
+        refused.setUrl(QUrl(QStringLiteral("refused:")));
+        return QNetworkAccessManager::createRequest(op, refused, data);
+    }
+    QNetworkReply* reply = QNetworkAccessManager::createRequest(op, request, data);
+    const qint64 cap = cap_;
+    QPointer<QNetworkReply> guarded(reply);
+    const auto overCap = [guarded, cap](qint64 received) {
+        if (guarded && received > cap) guarded->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [guarded, overCap] {
+        if (!guarded) return;
+        const QVariant length = guarded->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid()) overCap(length.toLongLong());
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [overCap](qint64 received, qint64) { overCap(received); });
+    // The image loader reads the body once it is complete, so what waits unread is what arrived.
+    connect(reply, &QNetworkReply::readyRead, reply, [guarded, overCap] {
+        if (guarded) overCap(guarded->bytesAvailable());
+    });
+    // Never more than a little past the cap in memory, whatever the server sends.
+    reply->setReadBufferSize(cap + 256 * 1024);
+    return reply;
+}
+
+QNetworkAccessManager* SafeImageNetworkFactory::create(QObject* parent)
+{
+    return new SafeImageNetworkAccessManager(cap_, parent);
+}
+
+void installSafeImageNetwork(QQmlEngine& engine)
+{
+    static SafeImageNetworkFactory factory;
+    engine.setNetworkAccessManagerFactory(&factory);
+}
+
+QUrl ImageAddress::safe(const QString& address) const
+{
+    const std::optional<QString> safe = safeImageUrl(QStringView(address));
+    return safe ? QUrl(*safe) : QUrl();
+}

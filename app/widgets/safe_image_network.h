@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QQmlNetworkAccessManagerFactory>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+
+// The network every image element of the program loads through. Image addresses come from
+// playlists, guides and panels: only http and https are fetched, and a reply that grows past
+// the cap is aborted so that one huge "logo" cannot eat the memory of a list of thousands.
+class SafeImageNetworkAccessManager : public QNetworkAccessManager {
+    Q_OBJECT
+public:
+    static constexpr qint64 defaultCap = 8 * 1024 * 1024;
+
+    explicit SafeImageNetworkAccessManager(qint64 cap = defaultCap, QObject* parent = nullptr);
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override;
+
+private:
+    qint64 cap_;
+};
+
+class SafeImageNetworkFactory : public QQmlNetworkAccessManagerFactory {
+public:
+    explicit SafeImageNetworkFactory(qint64 cap = SafeImageNetworkAccessManager::defaultCap) : cap_(cap) {}
+    QNetworkAccessManager* create(QObject* parent) override;
+
+private:
+    qint64 cap_;
+};
+
+// Gives the engine the safe image network with the default cap, before it loads anything. The
+// factory is shared by every engine of the process and never freed.
+void installSafeImageNetwork(QQmlEngine& engine);
+
+// The one place where QML turns an outside address into an image source: `safeImageUrl`, or an
+// empty URL.
+class ImageAddress : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QUrl safe(const QString& address) const;
+};

@@ -1,0 +1,133 @@
+#include <QBuffer>
+#include <QImage>
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+#include "app/l10n/app_l10n_context.h"
+#include "app/widgets/safe_image_network.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/qml_window.h"
+
+namespace {
+
+QByteArray networkImagePng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+HttpResponse networkImageReply(QByteArray body)
+{
+    HttpResponse response;
+    response.body = std::move(body);
+    response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("image/png")));
+    return response;
+}
+
+QmlWindow networkImageWindow(const QUrl& big, const QUrl& huge, const QString& local)
+{
+    const QByteArray qml = QStringLiteral(R"(
+        Window {
+            width: 400
+            height: 300
+            NetworkImage {
+                objectName: "big"
+                width: 100; height: 150
+                source: "%1"
+                placeholder: Rectangle { objectName: "big-placeholder"; color: "grey" }
+            }
+            NetworkImage {
+                objectName: "huge"
+                x: 110; width: 100; height: 150
+                source: "%2"
+                placeholder: Rectangle { objectName: "huge-placeholder"; color: "grey" }
+            }
+            NetworkImage {
+                objectName: "local"
+                x: 220; width: 50; height: 50
+                source: "%3"
+                placeholder: Rectangle { objectName: "local-placeholder"; color: "grey" }
+            }
+            PosterImage {
+                objectName: "poster"
+                y: 160; width: 100; height: 120
+                source: "%1"
+            }
+        })")
+                               .arg(big.toString(), huge.toString(), local)
+                               .toUtf8();
+    return QmlWindow(qml, [](QQmlEngine& engine) {
+        installSafeImageNetwork(engine);
+        new AppL10nContext(engine, &engine);
+    });
+}
+
+} // namespace
+
+TEST(NetworkImage, DecodesAtShownSizeAndFallsBackOnRefusedOrOversizeImages)
+{
+    LoopbackHttpServer server;
+    server.route("/big.png", networkImageReply(networkImagePng(2000, 3000)));
+    // Above the 8 MiB cap; the reply is cut before anything is decoded.
+    server.route("/huge.png", networkImageReply(QByteArray(9 * 1024 * 1024, 'x')));
+
+    QmlWindow view = networkImageWindow(server.url("/big.png"), server.url("/huge.png"),
+                                        QStringLiteral("file:///etc/hostname"));
+    QQuickItem* big = view.item("big");
+    QQuickItem* huge = view.item("huge");
+    QQuickItem* poster = view.item("poster-image");
+    ASSERT_TRUE(big && huge && poster);
+
+    ASSERT_TRUE(spinUntil([&] {
+        return big->property("ready").toBool() && huge->property("failed").toBool() &&
+               poster->property("ready").toBool();
+    }));
+    const qreal ratio = view.window()->effectiveDevicePixelRatio();
+    EXPECT_EQ(big->property("decodedSize").toSizeF(), QSizeF(100 * ratio, 150 * ratio));
+    // The poster asks for twice its width.
+    EXPECT_EQ(poster->property("decodedSize").toSizeF().width(), 200 * ratio);
+    EXPECT_FALSE(view.item("big-placeholder"));
+
+    // The oversize reply ends on the placeholder, and a local file is never read.
+    view.settle();
+    EXPECT_NE(view.item("huge-placeholder"), nullptr);
+    QQuickItem* local = view.item("local");
+    EXPECT_TRUE(local->property("safeSource").toUrl().isEmpty());
+    EXPECT_FALSE(local->property("ready").toBool());
+    EXPECT_NE(view.item("local-placeholder"), nullptr);
+}
+
+TEST(NetworkImage, NetworkRefusesOtherSchemesAndCutsOversizeReplies)
+{
+    LoopbackHttpServer server;
+    server.route("/small.png", networkImageReply(networkImagePng(10, 10)));
+    HttpResponse chunked = networkImageReply(QByteArray(64 * 1024, 'x'));
+    chunked.chunkedEncoding = true;
+    chunked.chunkSize = 4096;
+    server.route("/unsized.png", chunked);
+    SafeImageNetworkAccessManager network(16 * 1024);
+    // Under the cap: whole. Above it, with or without a declared length: cut.
+    const auto fetch = [&network](const QUrl& url) {
+        QNetworkReply* reply = network.get(QNetworkRequest(url));
+        EXPECT_TRUE(spinUntil([reply] { return reply->isFinished(); }));
+        reply->deleteLater();
+        return reply->error();
+    };
+    EXPECT_EQ(fetch(server.url("/small.png")), QNetworkReply::NoError);
+    server.route("/sized.png", networkImageReply(QByteArray(64 * 1024, 'x')));
+    EXPECT_EQ(fetch(server.url("/sized.png")), QNetworkReply::OperationCanceledError);
+    EXPECT_EQ(fetch(server.url("/unsized.png")), QNetworkReply::OperationCanceledError);
+
+    for (const char* address : {"file:///etc/hostname", "data:text/plain,hi", "qrc:/Vexilo/qmldir"}) {
+        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(QString::fromLatin1(address))));
+        ASSERT_TRUE(spinUntil([reply] { return reply->isFinished(); })) << address;
+        EXPECT_NE(reply->error(), QNetworkReply::NoError) << address;
+        EXPECT_TRUE(reply->readAll().isEmpty()) << address;
+        reply->deleteLater();
+    }
+}

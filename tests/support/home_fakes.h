@@ -1,0 +1,175 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "app/app/channel_organizer.h"
+#include "app/app/library_controller.h"
+#include "app/app/media_info_controller.h"
+#include "app/app/parental_controller.h"
+#include "app/screens/home_dialogs.h"
+#include "app/stores/memory_store.h"
+#include "core/epg/reminder_store.h"
+
+// Controllable stand-ins for the services the home screens use, for every home test.
+
+// The in-memory library, with every progress record and flush noted.
+class FakeLibrary : public LibraryController {
+public:
+    struct ProgressCall {
+        QString sourceId;
+        QString key;
+        std::chrono::microseconds duration;
+        bool ended;
+        bool force;
+        std::chrono::microseconds position;
+    };
+
+    explicit FakeLibrary(std::shared_ptr<KeyValueStore> store = std::make_shared<MemoryStore>())
+        : LibraryController(std::move(store))
+    {
+    }
+
+    QCoro::Task<void> recordProgress(QString sourceId, QString key, std::chrono::microseconds duration,
+                                     bool ended, bool force, std::chrono::microseconds position) override
+    {
+        progressCalls.append({sourceId, key, duration, ended, force, position});
+        auto recording = LibraryController::recordProgress(sourceId, key, duration, ended, force, position);
+        co_await std::move(recording);
+    }
+    QCoro::Task<void> flushProgress() override
+    {
+        ++flushes;
+        co_return;
+    }
+
+    QList<ProgressCall> progressCalls;
+    int flushes = 0;
+};
+
+// A parental control whose PIN and lock a test sets.
+class FakeParental : public ParentalController {
+public:
+    explicit FakeParental(std::shared_ptr<KeyValueStore> store = std::make_shared<MemoryStore>())
+        : ParentalController(std::move(store))
+    {
+    }
+
+    bool locked() const override { return pin && isLocked; }
+    bool hasPin() const override { return pin; }
+    void lock() override
+    {
+        if (!pin) return;
+        isLocked = true;
+        emit changed();
+    }
+    void setLocked(bool on)
+    {
+        pin = pin || on;
+        isLocked = on;
+        emit changed();
+    }
+
+    bool pin = false;
+    bool isLocked = false;
+};
+
+// Media details a test hands out per entry URL; everything else is unsupported.
+class FakeMediaInfo : public MediaInfoController {
+public:
+    FakeMediaInfo() : MediaInfoController(std::make_shared<HttpMediaInfoLoader>(), std::make_shared<NoMediaInfoCache>()) {}
+
+    MediaInfoResult lookup(const ChannelPtr& entry, const SeriesPtr&) const override
+    {
+        if (entry && results.contains(entry->url())) return results.value(entry->url());
+        return {MediaInfoStatus::unsupported, std::nullopt};
+    }
+    void ensure(const ChannelPtr& entry, const SeriesPtr&) override
+    {
+        if (entry) ensured.append(entry->url());
+    }
+
+    QHash<QString, MediaInfoResult> results;
+    QStringList ensured;
+};
+
+// Reminder alerts a test puts in place.
+class FakeReminderStore : public ReminderStore {
+public:
+    void useSource(std::optional<QString> sourceId) override { source = std::move(sourceId); }
+    void checkReminders(QDateTime) override {}
+    QCoro::Task<void> forget(QString) override { co_return; }
+    QList<ProgrammeReminder> alerts() const override { return pending; }
+    void dismissAlert(const ProgrammeReminder& reminder) override
+    {
+        if (pending.removeOne(reminder)) emit changed();
+    }
+    bool hasReminder(const Channel&, const Programme&) const override { return false; }
+
+    std::optional<QString> source;
+    QList<ProgrammeReminder> pending;
+};
+
+// An organizer that a test switches on with an organization of its own.
+class FakeOrganizer : public ChannelOrganizer {
+public:
+    explicit FakeOrganizer(std::shared_ptr<KeyValueStore> store = std::make_shared<MemoryStore>())
+        : ChannelOrganizer(std::move(store), std::make_shared<NoOrganizerProfileCache>())
+    {
+    }
+
+    bool enabled() const override { return on; }
+    LiveOrganizationPtr organization() const override { return on ? organized : nullptr; }
+
+    void set(bool enabled, LiveOrganizationPtr organization)
+    {
+        on = enabled;
+        organized = std::move(organization);
+        emit changed();
+    }
+
+    bool on = false;
+    LiveOrganizationPtr organized;
+};
+
+// Dialogs that answer for the user and note what was opened.
+class FakeHomeDialogs : public HomeDialogs {
+public:
+    QCoro::Task<bool> askForPin(ParentalController&, QString message) override
+    {
+        pinMessages.append(message);
+        co_return pinAnswer;
+    }
+    bool hasSettingsDialog() const override { return true; }
+    void showSettingsDialog(std::optional<QString> section) override
+    {
+        settingsSections.append(section.value_or(QString()));
+    }
+    void showAddSourceDialog(std::optional<QString> sourceId) override
+    {
+        addSourceRequests.append(sourceId.value_or(QString()));
+    }
+    QCoro::Task<void> showDownloadsDialog(DownloadController&) override
+    {
+        ++downloadsShown;
+        co_return;
+    }
+    QCoro::Task<bool> showReminderAlert(ProgrammeReminder reminder, QDateTime) override
+    {
+        alertsShown.append(reminder);
+        co_return watchAnswer;
+    }
+
+    bool pinAnswer = false;
+    bool watchAnswer = false;
+    QStringList pinMessages;
+    QStringList settingsSections;
+    QStringList addSourceRequests;
+    int downloadsShown = 0;
+    QList<ProgrammeReminder> alertsShown;
+};
