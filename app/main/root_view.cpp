@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include "app/ads/ad_presenter.h"
@@ -17,14 +18,41 @@
 #include "app/main/app_services.h"
 #include "app/platform/qt_window_shell.h"
 #include "app/player/platform_player.h"
+#include "app/screens/home_controller.h"
 #include "app/player/player_preferences.h"
 #include "app/player/process_pop_out_launcher.h"
 #include "app/window/window_manager_frame.h"
 #include "core/util/console_log.h"
 
-RootViewState::RootViewState(AppServices& services, SiteOpener openSite, QObject* parent)
-    : QObject(parent), services_(services), openSite_(std::move(openSite))
+RootViewState::RootViewState(AppServices& services, SiteOpener openSite, AppL10nContext* l10n, QObject* parent)
+    : QObject(parent), services_(services), openSite_(std::move(openSite)), l10n_(l10n)
 {
+}
+
+QObject* RootViewState::createHomeController(QQuickItem* screen)
+{
+    HomeServices home;
+    home.controller = services_.controller.get();
+    home.library = services_.library.get();
+    home.parental = services_.parental.get();
+    home.mediaInfo = services_.mediaInfo.get();
+    // The downloads dialog does not exist yet: without a controller the home shows no button.
+    home.downloads = nullptr;
+    home.preferences = services_.preferences.get();
+    home.popOut = popOutLauncher();
+    home.lite = services_.lite;
+    home.engineFactory = makePlatformEngine;
+    if (l10n_) home.l10n = [l10n = l10n_]() -> const AppLocalizations& { return l10n->l10n(); };
+    QPointer<RootViewState> self(this);
+    home.updateNow = [self] {
+        if (self) self->updateNow();
+    };
+    auto* controller = new HomeController(std::move(home), screen);
+    QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
+    if (l10n_)
+        connect(l10n_, &AppL10nContext::localeChanged, controller, &HomeController::languageChanged);
+    controller->start();
+    return controller;
 }
 
 RootViewState::~RootViewState()
@@ -80,7 +108,8 @@ RootView::RootView(QQmlApplicationEngine& engine, AppL10nContext& l10n, AppServi
                    QObject* parent)
     : QObject(parent), engine_(engine), l10n_(l10n), services_(services),
       state_(services,
-             [controller = services.controller.get()](const QUrl& page) { controller->openSiteLink(page); })
+             [controller = services.controller.get()](const QUrl& page) { controller->openSiteLink(page); },
+             &l10n)
 {
     followLanguage();
     connect(services_.preferences.get(), &PlayerPreferences::changed, this, &RootView::followLanguage);

@@ -13,7 +13,9 @@
 
 class AdPresenter;
 class AppL10nContext;
+class HomeController;
 class PopOutLauncher;
+class QQuickItem;
 class QQmlApplicationEngine;
 #include <QQuickWindow>
 class QtWindowShell;
@@ -29,8 +31,13 @@ class RootViewState : public QObject {
 public:
     using SiteOpener = std::function<void(const QUrl&)>;
 
-    RootViewState(AppServices& services, SiteOpener openSite, QObject* parent = nullptr);
+    RootViewState(AppServices& services, SiteOpener openSite, AppL10nContext* l10n = nullptr,
+                  QObject* parent = nullptr);
     ~RootViewState() override;
+
+    // The home screen's state, owned by the screen element and started at once; it lives as long
+    // as the router shows the home screen.
+    Q_INVOKABLE QObject* createHomeController(QQuickItem* screen);
 
     PopOutLauncher* popOutLauncher();
     QObject* popOut();
@@ -47,6 +54,7 @@ public:
 private:
     AppServices& services_;
     SiteOpener openSite_;
+    AppL10nContext* l10n_ = nullptr;
     std::unique_ptr<PopOutLauncher> popOut_;
     std::unique_ptr<PlayerController> homePlayer_;
 };

@@ -95,8 +95,9 @@ AppWindow {
     }
     Component {
         id: homeScreen
-        HomePlaceholder {
+        HomeScreen {
             focus: true
+            rootState: app.rootState
             controller: app.controller
             library: app.library
             parental: app.parental

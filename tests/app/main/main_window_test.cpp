@@ -45,7 +45,7 @@ TEST_F(MainWindowWithListTest, AStoredPlaylistOpensFromItsSnapshotWithoutAReques
 {
     storeSourceWithSnapshot(25);
     ASSERT_TRUE(start());
-    ASSERT_NE(find(QStringLiteral("home-placeholder")), nullptr);
+    ASSERT_NE(find(QStringLiteral("home-screen")), nullptr);
     EXPECT_EQ(find(QStringLiteral("welcome-screen")), nullptr);
     EXPECT_EQ(textOf(QStringLiteral("home-playlist-name")), QStringLiteral("Casa"));
     ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
@@ -86,7 +86,7 @@ TEST_F(MainWindowWithListTest, TheFirstAddSwitchesToTheHomeScreenWithoutARestart
     ASSERT_TRUE(start());
     ASSERT_NE(find(QStringLiteral("welcome-screen")), nullptr);
     runTask(services().controller->addSource(source()));
-    ASSERT_NE(find(QStringLiteral("home-placeholder")), nullptr);
+    ASSERT_NE(find(QStringLiteral("home-screen")), nullptr);
     // The welcome screen's item goes at the next turn of the event loop.
     EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("welcome-screen")) == nullptr; }));
     EXPECT_EQ(textOf(QStringLiteral("home-channel-count")), english().homeChannelCount(4));
@@ -94,7 +94,7 @@ TEST_F(MainWindowWithListTest, TheFirstAddSwitchesToTheHomeScreenWithoutARestart
     // Removing the last one goes back.
     runTask(services().controller->removeSource(source()->id()));
     EXPECT_NE(find(QStringLiteral("welcome-screen")), nullptr);
-    EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("home-placeholder")) == nullptr; }));
+    EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("home-screen")) == nullptr; }));
 }
 
 TEST_F(MainWindowWithListTest, AFailingControllerStartStillOpensTheWindow)
@@ -121,7 +121,7 @@ TEST_F(MainWindowTest, WithoutPlaylistsTheWelcomeScreenShowsInsideTheShell)
     EXPECT_EQ(window()->title(), QStringLiteral("Vexilon"));
     EXPECT_TRUE(window()->isVisible());
     ASSERT_NE(find(QStringLiteral("welcome-screen")), nullptr);
-    EXPECT_EQ(find(QStringLiteral("home-placeholder")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("home-screen")), nullptr);
     EXPECT_EQ(textOf(QStringLiteral("welcome-title")), english().welcomeTitle());
 
     // Without lite mode the outermost wrapper is the plain one; inside it, the gate and the frame.

@@ -106,7 +106,7 @@ TEST_F(MainWindowUnderX, TheWindowShowsTheWelcomeScreenThenTheHomeScreen)
     TelevisionScope::instance()->setActive(false);
 
     restartWithPlaylist(1200);
-    EXPECT_NE(find(QStringLiteral("home-placeholder")), nullptr);
+    EXPECT_NE(find(QStringLiteral("home-screen")), nullptr);
     EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("welcome-screen")) == nullptr; }));
     EXPECT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
     saveScreenshot(QStringLiteral("main-home"));

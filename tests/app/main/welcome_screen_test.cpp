@@ -38,7 +38,7 @@ protected:
     }
     bool homeShown()
     {
-        return spinUntil([&] { return find(QStringLiteral("home-placeholder")) != nullptr; });
+        return spinUntil([&] { return find(QStringLiteral("home-screen")) != nullptr; });
     }
     QRectF sceneRect(const QString& name) const
     {

@@ -2,22 +2,17 @@ import QtQuick
 import QtQuick.Controls
 import Vexilo
 
-// Stands in for the home screen until it exists: the selected playlist's name, its loading
-// progress, its failure with a retry, the notice over a saved copy, and its number of entries.
+// The home screen's body until its classic and gallery views exist: the selected playlist's
+// name, its loading progress, its failure with a retry, the notice over a saved copy, and its
+// number of entries.
 FocusScope {
     id: home
-    objectName: "home-placeholder"
+    objectName: "home-body"
 
     // The application controller: `selectedSourceName`, `phaseName`, `loadProgress`,
     // `loadErrorMessage`, `hasSyncNotice`, `syncNoticeMessage`, `syncNoticeSavedAt`, `now`,
     // `entryCount`, `reloadLater()`, `dismissSyncNotice()`, `cancelListLoad()`.
     property var controller: null
-    property var library: null
-    property var parental: null
-    property var mediaInfo: null
-    property var downloads: null
-    property var preferences: null
-    property var popOut: null
 
     readonly property string phase: controller ? controller.phaseName : "idle"
     readonly property var progress: controller ? controller.loadProgress : null

@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// The main screen once a playlist exists. Its state is a HomeController made by the root view
+// for as long as this screen is shown; from the outside in: the downloads scope, the back
+// handling, the organize scope and the body (gallery or classic), with the snack bar above.
+FocusScope {
+    id: screen
+    objectName: "home-screen"
+
+    property var rootState: null
+    property var controller: null
+    property var library: null
+    property var parental: null
+    property var mediaInfo: null
+    property var downloads: null
+    property var preferences: null
+    property var popOut: null
+
+    property var home: null
+    // Picture-in-picture is never armed on this platform, so back behaves as usual.
+    readonly property bool pipArmed: false
+
+    Component.onCompleted: if (rootState) home = rootState.createHomeController(screen)
+    Component.onDestruction: if (home) home.dispose()
+
+    LayoutMirroring.enabled: l10n.rightToLeft
+    LayoutMirroring.childrenInherit: true
+
+    DownloadsScope {
+        id: downloadsScope
+        anchors.fill: parent
+        downloads: screen.home && screen.home.hasDownloads ? screen.downloads : null
+        sourceId: function () { return screen.home ? screen.home.sourceId : "" }
+
+        FocusScope {
+            id: backHandling
+            objectName: "home-back-handling"
+            anchors.fill: parent
+            focus: true
+            Keys.onBackPressed: function (event) { event.accepted = screen.pipArmed }
+
+            OrganizeScope {
+                id: organizeScope
+                anchors.fill: parent
+                // The selection routine hands its organize action down here while the organizer
+                // is on; until then nothing is carried.
+                organize: null
+
+                Loader {
+                    id: body
+                    objectName: "home-body-loader"
+                    anchors.fill: parent
+                    focus: true
+                    property bool gallery: screen.home ? screen.home.gallery : false
+                    sourceComponent: statusBody
+                }
+            }
+        }
+    }
+
+    Component {
+        id: statusBody
+        HomeStatusBody {
+            focus: true
+            controller: screen.controller
+        }
+    }
+
+    HomeSnackBar {
+        id: snack
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(560, parent.width - 32)
+        home: screen.home
+    }
+
+    // The add-playlist form opens in a dialog of its own.
+    Connections {
+        target: screen.home ? screen.home.dialogs : null
+        function onAddSourceRequested(sourceId) {
+            addSource.editingId = sourceId
+            addSource.open()
+        }
+    }
+    Dialog {
+        id: addSource
+        objectName: "home-add-source-dialog"
+        property string editingId: ""
+        anchors.centerIn: parent
+        width: Math.min(560, screen.width - 32)
+        height: Math.min(640, screen.height - 32)
+        modal: true
+        padding: 20
+        background: Rectangle { radius: 16; color: Theme.surface; border.color: Theme.outline }
+        contentItem: Flickable {
+            contentHeight: form.implicitHeight
+            clip: true
+            AddSourceForm {
+                id: form
+                width: parent.width
+                controller: screen.controller
+                editingId: addSource.editingId
+                doneAction: function () { addSource.close() }
+            }
+        }
+    }
+}

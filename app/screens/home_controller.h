@@ -1,0 +1,268 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/app/home_view_style.h"
+#include "app/player/player_controller.h"
+#include "core/library/watch_progress.h"
+#include "core/lists/channel_index.h"
+#include "core/models/channel.h"
+#include "core/models/playlist.h"
+
+class AppController;
+class AppLocalizations;
+class DownloadController;
+class HomeDialogs;
+class LibraryController;
+class MediaInfoController;
+class ParentalController;
+class PersonPhotos;
+class PlayerPreferences;
+class PopOutLauncher;
+class SeriesDetailLoader;
+
+// What the home screen is given: the controllers that live for the whole process, and the seams
+// tests replace (engines, the clock of the player and of the home's own timers, the dialogs).
+struct HomeServices {
+    AppController* controller = nullptr;
+    LibraryController* library = nullptr;
+    ParentalController* parental = nullptr;
+    MediaInfoController* mediaInfo = nullptr;
+    DownloadController* downloads = nullptr; // none: no downloads button
+    PlayerPreferences* preferences = nullptr;
+    PopOutLauncher* popOut = nullptr;
+    HomeDialogs* dialogs = nullptr;          // none: the home's own, which answer as today's program
+    bool lite = false;
+    EngineFactory engineFactory;
+    // The player's options; preferences, lite and the clock above are filled in.
+    PlayerControllerOptions playerOptions;
+    // Time of the player and of the home's timers (progress every 10 s, the snack bar's 12 s).
+    std::shared_ptr<PlayerClock> clock;
+    // The active text catalogue; none: the process's interface language.
+    std::function<const AppLocalizations&()> l10n;
+    // Installs a newer version, used while the settings dialog that would offer it is missing.
+    std::function<void()> updateNow;
+};
+
+// The state the home screens share, whichever view shows it: tab, view, selection, zap list, the
+// cached channel index of the shown playlist, the player it owns, and the update announcement.
+// It listens to the application controller, its organizer and viewing habits, the pop-out
+// launcher, the library and the parental control; every notification marks the state dirty and
+// one queued rebuild per event-loop turn runs the build steps. Work that must not run inside a
+// build (a dialog, stopping the player) runs after the frame, through a queued call tied to this
+// object's life. Element keys carry stream addresses: never log them.
+class HomeController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the root view for the home screen")
+    Q_PROPERTY(int tab READ tabValue WRITE setTabValue NOTIFY changed)
+    Q_PROPERTY(QString tabName READ tabName NOTIFY changed)
+    Q_PROPERTY(int viewIndex READ viewIndex NOTIFY changed)
+    Q_PROPERTY(QString viewId READ viewIdText NOTIFY changed)
+    Q_PROPERTY(QStringList viewIds READ viewIds NOTIFY changed)
+    Q_PROPERTY(bool hasIndex READ hasIndex NOTIFY changed)
+    Q_PROPERTY(bool gallery READ gallery NOTIFY changed)
+    Q_PROPERTY(QString sourceId READ sourceIdText NOTIFY changed)
+    Q_PROPERTY(bool hasSelected READ hasSelected NOTIFY changed)
+    Q_PROPERTY(QString selectedName READ selectedName NOTIFY changed)
+    Q_PROPERTY(bool organizeEnabled READ organizeEnabled NOTIFY changed)
+    Q_PROPERTY(bool hasDownloads READ hasDownloads CONSTANT)
+    Q_PROPERTY(QObject* player READ playerObject CONSTANT)
+    Q_PROPERTY(QObject* dialogs READ dialogsObject CONSTANT)
+    Q_PROPERTY(bool snackVisible READ snackVisible NOTIFY snackChanged)
+    Q_PROPERTY(QString snackText READ snackText NOTIFY snackChanged)
+    Q_PROPERTY(QString snackActionText READ snackActionText NOTIFY snackChanged)
+    Q_PROPERTY(QString snackVersion READ snackVersion NOTIFY snackChanged)
+    Q_PROPERTY(bool snackInstalls READ snackInstalls NOTIFY snackChanged)
+
+public:
+    enum class Tab { live, movies, series };
+    Q_ENUM(Tab)
+
+    static constexpr std::chrono::milliseconds progressInterval{10000};
+    static constexpr std::chrono::milliseconds snackDuration{12000};
+
+    // Builds the views' ids of the current tab from an index; the views model sets its own.
+    using ViewIdsBuilder = std::function<QStringList(const HomeController&, const ChannelIndex&)>;
+
+    explicit HomeController(HomeServices services, QObject* parent = nullptr);
+    ~HomeController() override;
+
+    // Inserting the state: listeners, the announcement after the first frame, the progress timer.
+    void start();
+    // Disposal in order; the controller is not used afterwards. The destructor runs it too.
+    Q_INVOKABLE void dispose();
+    bool disposed() const { return disposed_; }
+
+    // --- state ---
+    Tab tab() const { return tab_; }
+    int tabValue() const { return int(tab_); }
+    QString tabName() const;
+    // Another tab starts at its first view.
+    void setTab(Tab tab);
+    void setTabValue(int tab) { setTab(Tab(qBound(0, tab, 2))); }
+    int viewIndex() const { return viewIndex_; }
+    const std::optional<QString>& viewId() const { return viewId_; }
+    QString viewIdText() const { return viewId_.value_or(QString()); }
+    // The view at a position of the current list becomes the selected one.
+    Q_INVOKABLE void chooseView(int position);
+    const QStringList& viewIds() const { return viewIds_; }
+    void setViewIdsBuilder(ViewIdsBuilder builder);
+
+    const ChannelPtr& selected() const { return selected_; }
+    void setSelected(ChannelPtr entry);
+    bool hasSelected() const { return selected_ != nullptr; }
+    QString selectedName() const { return selected_ ? selected_->name() : QString(); }
+    const std::optional<QList<ChannelPtr>>& zapList() const { return zapList_; }
+    void setZapList(std::optional<QList<ChannelPtr>> list) { zapList_ = std::move(list); }
+    QSet<QString>& triedSources() { return triedSources_; }
+    bool fullscreenOpen() const { return fullscreenOpen_; }
+    void setFullscreenOpen(bool open) { fullscreenOpen_ = open; }
+
+    const std::shared_ptr<ChannelIndex>& index() const { return index_; }
+    bool hasIndex() const { return index_ != nullptr; }
+    const std::optional<QString>& indexSourceId() const { return indexSourceId_; }
+
+    // Flags of the one-time questions and of the gallery's pages.
+    QSet<QString>& askedCompleteList() { return askedCompleteList_; }
+    QSet<QString>& askedPanelGuide() { return askedPanelGuide_; }
+    bool reminderOpen = false;
+    bool askingHomeView = false;
+    bool showGrid = false;
+    bool showHistory = false;
+    bool showGuide = false;
+    bool gridSearch = false;
+
+    // --- operations the views call ---
+    // The selected source's id, or none.
+    std::optional<QString> sourceId() const;
+    QString sourceIdText() const { return sourceId().value_or(QString()); }
+    // The gallery shows unless in lite mode or the classic view is chosen.
+    bool gallery() const;
+    void recordProgress(bool force = false);
+    std::shared_ptr<ChannelIndex> indexFor(const PlaylistPtr& playlist, const AppLocalizations& l10n);
+    void warmIndex(const std::shared_ptr<ChannelIndex>& index);
+    // The content key of the entry's organized primary copy while organized, else its own.
+    QString keyOf(const Channel& entry) const;
+    std::optional<WatchProgress> progressOf(const Channel& entry) const;
+    // The saved position minus 3 s of a movie or episode in progress; zero otherwise.
+    std::chrono::milliseconds resumePoint(const Channel& entry) const;
+    bool isDetached(const Channel* entry) const;
+    const QSet<QString>& detached() const;
+    QCoro::Task<void> toggleParentalLock();
+    QCoro::Task<void> openDownloads();
+    Q_INVOKABLE void requestToggleParentalLock();
+    Q_INVOKABLE void requestOpenDownloads();
+
+    PlayerController& player();
+    QObject* playerObject() { return &player(); }
+    HomeDialogs& dialogs() const { return *dialogs_; }
+    QObject* dialogsObject() const;
+    SeriesDetailLoader& seriesDetails() const { return *seriesDetails_; }
+    PersonPhotos& personPhotos() const { return *personPhotos_; }
+    AppController& controller() const { return *services_.controller; }
+    LibraryController& library() const { return *services_.library; }
+    ParentalController& parental() const { return *services_.parental; }
+    MediaInfoController* mediaInfo() const { return services_.mediaInfo; }
+    DownloadController* downloads() const { return services_.downloads; }
+    bool hasDownloads() const { return services_.downloads != nullptr; }
+    PopOutLauncher* popOut() const { return services_.popOut; }
+    bool organizeEnabled() const;
+    const AppLocalizations& l10n() const;
+
+    // --- rebuilding ---
+    // Schedules one rebuild on the next event-loop turn (several calls, one rebuild).
+    Q_INVOKABLE void markDirty();
+    // The interface language changed.
+    Q_INVOKABLE void languageChanged() { markDirty(); }
+    // Runs the build steps now.
+    void rebuild();
+    int rebuildCount() const { return rebuildCount_; }
+    // Runs `work` after the current frame, unless the controller is gone or disposed by then.
+    void afterFrame(std::function<void()> work);
+
+    // --- the update announcement ---
+    bool snackVisible() const { return snackVisible_; }
+    const QString& snackText() const { return snackText_; }
+    const QString& snackActionText() const { return snackActionText_; }
+    const QString& snackVersion() const { return snackVersion_; }
+    // True when the action is "Update now", false for "Download".
+    bool snackInstalls() const { return snackInstalls_; }
+    Q_INVOKABLE void triggerSnackAction();
+    Q_INVOKABLE void dismissSnack();
+
+signals:
+    void changed();
+    // At the start of every rebuild, before the playlist is read: the one-time checks hook here.
+    void rebuilding();
+    void snackChanged();
+    // The fullscreen player route the home opened must close (the view style changed).
+    void fullscreenCloseRequested();
+
+private:
+    void onPlayerChanged();
+    void onDetachedChanged();
+    void onUpdateChanged();
+    void watchHomeView();
+    void resolveView();
+    void stopPlayerAfterFrame();
+    static QCoro::Task<void> warmIndexTask(QPointer<HomeController> home, std::shared_ptr<ChannelIndex> index,
+                                           QStringList keys);
+    static QCoro::Task<void> switchHomeViewTask(QPointer<HomeController> home);
+    static QCoro::Task<void> announceTask(QPointer<HomeController> home, QString version);
+
+    HomeServices services_;
+    // At the program's exit the window may outlive the services: disposal then skips what is gone.
+    QPointer<AppController> controllerAlive_;
+    QPointer<LibraryController> libraryAlive_;
+    std::unique_ptr<HomeDialogs> ownDialogs_;
+    HomeDialogs* dialogs_ = nullptr;
+    std::unique_ptr<SeriesDetailLoader> seriesDetails_;
+    std::unique_ptr<PersonPhotos> personPhotos_;
+    ViewIdsBuilder viewIdsBuilder_;
+
+    Tab tab_ = Tab::live;
+    int viewIndex_ = 0;
+    std::optional<QString> viewId_;
+    QStringList viewIds_;
+    ChannelPtr selected_;
+    std::shared_ptr<ChannelIndex> index_;
+    std::optional<QString> indexSourceId_;
+    std::unique_ptr<PlayerController> player_;
+    QSet<QString> askedCompleteList_;
+    QSet<QString> askedPanelGuide_;
+    QSet<QString> detachedSeen_;
+    std::unique_ptr<PlayerTimer> progressTimer_;
+    bool playerEnded_ = false;
+    std::optional<QList<ChannelPtr>> zapList_;
+    QSet<QString> triedSources_;
+    std::optional<HomeViewStyle> homeViewSeen_;
+    bool fullscreenOpen_ = false;
+
+    bool started_ = false;
+    bool disposed_ = false;
+    bool dirty_ = false;
+    int rebuildCount_ = 0;
+    QList<QMetaObject::Connection> connections_;
+    QMetaObject::Connection playerConnection_;
+    QMetaObject::Connection detachedConnection_;
+    QMetaObject::Connection updateConnection_;
+
+    bool snackVisible_ = false;
+    QString snackText_;
+    QString snackActionText_;
+    QString snackVersion_;
+    bool snackInstalls_ = false;
+    std::unique_ptr<PlayerTimer> snackTimer_;
+};

@@ -1,0 +1,131 @@
+// Screenshots of the home screen, for a person to look at: the real program on a private X
+// server with a generated provider list on a loopback server (some logos served, others
+// failing), a pre-filled library, a fixed clock and a newer version to announce. Skipped unless
+// VEXILO_HOME_SHOTS names the output folder (scripts/screenshot-home.sh sets it). Each home
+// screen adds its shots here.
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include "app/app/app_controller.h"
+#include "app/app/library_controller.h"
+#include "app/player/player_preferences.h"
+#include "bench/support/m3u_playlist_generator.h"
+#include "core/models/library_keys.h"
+#include "main_window_fixture.h"
+
+namespace {
+
+constexpr const char* homeShotsVariable = "VEXILO_HOME_SHOTS";
+constexpr const char* homeShotsChild = "VEXILO_HOME_SHOTS_UNDER_XVFB";
+
+QByteArray homeShotsLogo(const QColor& colour)
+{
+    QImage image(96, 96, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class HomeScreenshots : public MainWindowTest {
+protected:
+    LoopbackHttpServer server;
+
+    QString outFolder() const { return qEnvironmentVariable(homeShotsVariable); }
+
+    void shoot(const QString& name)
+    {
+        QTest::qWait(400);
+        const QImage image = window()->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        const QString file = QDir(outFolder()).filePath(name + QStringLiteral(".png"));
+        EXPECT_TRUE(image.save(file, "PNG")) << file.toStdString();
+        std::printf("%s\n", qPrintable(file));
+    }
+
+    // A generated list whose logos point at the loopback server: every third one is missing.
+    QByteArray providerList()
+    {
+        QString text = QString::fromUtf8(generateM3uPlaylist(600, 7));
+        const QString logoBase = server.url(QStringLiteral("/logo/")).toString();
+        int n = 0;
+        static const QRegularExpression logo(QStringLiteral("tvg-logo=\"[^\"]*\""));
+        QString rewritten;
+        qsizetype from = 0;
+        for (auto match = logo.globalMatch(text); match.hasNext();) {
+            const auto found = match.next();
+            rewritten += text.mid(from, found.capturedStart() - from);
+            rewritten += QStringLiteral("tvg-logo=\"%1%2.png\"").arg(logoBase).arg(n++ % 3 == 2 ? -1 : n);
+            from = found.capturedEnd();
+        }
+        rewritten += text.mid(from);
+        return rewritten.toUtf8();
+    }
+};
+
+} // namespace
+
+TEST_F(HomeScreenshots, LoadedBodyAndUpdateNotice)
+{
+    if (outFolder().isEmpty()) GTEST_SKIP() << "set " << homeShotsVariable << " to an output folder";
+    if (!qEnvironmentVariableIsSet(homeShotsChild)) {
+        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing (Debian package xvfb)";
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(homeShotsChild), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        environment.insert(QStringLiteral("QT_DISABLE_SHADER_DISK_CACHE"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("MESA_SHADER_CACHE_DISABLE"), QStringLiteral("true"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(xvfbRun, {QStringLiteral("--auto-servernum"), QStringLiteral("--server-args=-screen 0 1600x1000x24"),
+                              QCoreApplication::applicationFilePath(),
+                              QStringLiteral("--gtest_filter=HomeScreenshots.LoadedBodyAndUpdateNotice")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(child.waitForFinished(170000));
+        EXPECT_EQ(child.exitCode(), 0);
+        return;
+    }
+    ASSERT_TRUE(QDir().mkpath(outFolder()));
+
+    for (int i = 0; i < 600; ++i) {
+        const QColor colour = QColor::fromHsv((i * 37) % 360, 160, 220);
+        server.route(QStringLiteral("/logo/%1.png").arg(i).toUtf8(), HttpResponse::text(homeShotsLogo(colour)));
+    }
+    server.route("/lista.m3u", HttpResponse::text(providerList()));
+    const PlaylistSourcePtr source = std::make_shared<M3uUrlSource>(
+        QStringLiteral("0123456789ABCDEF"), QStringLiteral("Casa"), server.url(QStringLiteral("/lista.m3u")).toString());
+    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({source})));
+    seed(QStringLiteral("selected_source"), source->id());
+    // Announced by the first home that sees it.
+    seed(QStringLiteral("update_latest"), QStringLiteral("99.0.0"));
+    options.clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(20, 30)); };
+
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }, std::chrono::seconds(30)));
+    const PlaylistPtr playlist = services().controller->playlist();
+    for (int i = 0; i < 5; ++i)
+        runTask(services().library->recordWatched(source->id(), contentKey(*playlist->channels().at(i * 7))));
+    runTask(services().library->toggleFavorite(source->id(), contentKey(*playlist->channels().at(3))));
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("update-snack-bar")) &&
+                                       find(QStringLiteral("update-snack-bar"))->isVisible(); }));
+
+    window()->resize(1280, 760);
+    shoot(QStringLiteral("home-wide"));
+    window()->resize(820, 900);
+    shoot(QStringLiteral("home-narrow"));
+    runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"ar")));
+    shoot(QStringLiteral("home-arabic-narrow"));
+    window()->resize(1280, 760);
+    shoot(QStringLiteral("home-arabic"));
+}
