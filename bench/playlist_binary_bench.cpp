@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 // Writing and reading the snapshot of a generated 300,000-entry provider playlist, parsed as the
 // parse worker parses it, through real files. Reading counts everything the caller gets:
@@ -29,7 +30,10 @@
 // readInFreshProcess reads the snapshot in a new process, as a program start does, with the
 // file's pages dropped from the page cache first (cold) or left there (warm): read_ms is the
 // child's own time to a usable playlist with its catalog, process_ms the whole run of the child
-// (start and exit included), resident_per_entry what the child holds afterwards.
+// (start and exit included), resident_per_entry what the child holds afterwards. read_cpu_ms is
+// the child's processor time for the read: on a busy machine it moves far less than read_ms.
+// "--write-snapshot=PATH" writes the snapshot to PATH and "--read-snapshot=PATH" reads it in
+// this process, for profiling one read on its own.
 
 namespace {
 
@@ -168,9 +172,17 @@ void scanVersion4(benchmark::State& state)
 BENCHMARK(scanVersion4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The child's side of readInFreshProcess: reads `path` and prints its figures.
+double processCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 int readInThisProcess(const char* path)
 {
     const qint64 residentBefore = processStatusBytes("VmRSS");
+    const double cpuBefore = processCpuMs();
     QElapsedTimer timer;
     timer.start();
     QFile file(QString::fromLocal8Bit(path));
@@ -179,9 +191,10 @@ int readInThisProcess(const char* path)
     if (!read) return 3;
     const qsizetype live = read->catalog().live.size();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const double cpuMs = processCpuMs() - cpuBefore;
     const double perEntry = double(processStatusBytes("VmRSS") - residentBefore) /
                             double(std::max<qsizetype>(1, read->channels().size()));
-    std::printf("%f %f %lld\n", ms, perEntry, static_cast<long long>(live));
+    std::printf("%f %f %lld %f\n", ms, perEntry, static_cast<long long>(live), cpuMs);
     std::fflush(stdout);
     std::_Exit(0); // freeing the playlist is not part of a start
 }
@@ -204,6 +217,7 @@ void readInFreshProcess(benchmark::State& state)
     static const QString path = writeV4File(QStringLiteral("f4.vlist"));
     const bool cold = state.range(0) == 0;
     double readMs = 0;
+    double cpuMs = 0;
     double processMs = 0;
     double perEntry = 0;
     for (auto _ : state) {
@@ -220,17 +234,19 @@ void readInFreshProcess(benchmark::State& state)
         child.waitForFinished(120000);
         const double wall = double(timer.nsecsElapsed()) / 1e6;
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || figures.size() != 3) {
+        if (child.exitCode() != 0 || figures.size() != 4) {
             state.SkipWithError("the child did not read the snapshot");
             return;
         }
         readMs += figures[0].toDouble();
+        cpuMs += figures[3].toDouble();
         perEntry += figures[1].toDouble();
         processMs += wall;
     }
     const double n = double(state.iterations());
     state.SetLabel(cold ? "cold" : "warm");
     state.counters["read_ms"] = readMs / n;
+    state.counters["read_cpu_ms"] = cpuMs / n;
     state.counters["process_ms"] = processMs / n;
     state.counters["resident_per_entry"] = perEntry / n;
     reportFile(state, path);
@@ -245,6 +261,13 @@ int main(int argc, char** argv)
         constexpr const char* kReadFlag = "--read-snapshot=";
         if (std::strncmp(argv[i], kReadFlag, std::strlen(kReadFlag)) == 0)
             return readInThisProcess(argv[i] + std::strlen(kReadFlag));
+        constexpr const char* kWriteFlag = "--write-snapshot=";
+        if (std::strncmp(argv[i], kWriteFlag, std::strlen(kWriteFlag)) == 0) {
+            const QString written = writeV4File(QStringLiteral("written.vlist"));
+            const QString target = QString::fromLocal8Bit(argv[i] + std::strlen(kWriteFlag));
+            QFile::remove(target);
+            return !written.isEmpty() && QFile::copy(written, target) ? 0 : 1;
+        }
     }
     g_self = QString::fromLocal8Bit(argv[0]);
     benchmark::Initialize(&argc, argv);
