@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program, plays a generated clip from a loopback web server in the player's
-# developer page on a virtual X display and saves PNG files: wide, narrow, in Arabic, and one
-# per video fit.
+# developer page on a virtual X display and saves PNG files: wide, narrow, in Arabic, one per
+# video fit, and the controls bar (over a movie with its seek bubble, over a live channel, and
+# with each menu open; wide, narrow and in Arabic).
 #   scripts/screenshot-player.sh [output folder]   (default: build/screenshots)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -24,6 +25,11 @@ ffmpeg -hide_banner -loglevel error -y \
     -f lavfi -i "testsrc=size=640x480:rate=25" -f lavfi -i "sine=frequency=440:sample_rate=48000" -t 30 \
     -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac -movflags +faststart -f mp4 "$media/clip.mp4"
 
+# The player tells movies from live channels by their path.
+mkdir -p "$media/movie/user/pass" "$media/live/user/pass"
+ln -s ../../../clip.mp4 "$media/movie/user/pass/1.mp4"
+ffmpeg -hide_banner -loglevel error -y -i "$media/clip.mp4" -c copy -f mpegts "$media/live/user/pass/1.ts"
+
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$media" >/dev/null 2>&1 &
 server_pid=$!
@@ -38,7 +44,7 @@ shoot() {
     # xcb under Xvfb: Mesa's llvmpipe gives the OpenGL scene graph the video view draws into.
     env -u QT_QPA_PLATFORM -u QT_QUICK_BACKEND \
         xvfb-run --auto-servernum --server-args="-screen 0 1600x1600x24" \
-        "$root/build/app/vexilotv" --player-harness="http://127.0.0.1:$port/clip.mp4" \
+        "$root/build/app/vexilotv" --player-harness="${url:-http://127.0.0.1:$port/clip.mp4}" \
         --screenshot="$out/$name.png" "$@"
     echo "$out/$name.png"
 }
@@ -49,3 +55,15 @@ shoot player-arabic --gallery-size=1280x720 --harness-language=ar
 for fit in original wide standard zoom stretch; do
     shoot "player-fit-$fit" --gallery-size=960x400 --harness-fit="$fit"
 done
+
+movie="http://127.0.0.1:$port/movie/user/pass/1.mp4"
+live="http://127.0.0.1:$port/live/user/pass/1.ts"
+url="$movie" shoot controls-preview --gallery-size=1280x720 --harness-state=controls
+url="$movie" shoot controls-seek-bubble --gallery-size=1280x720 --harness-state=seek-bubble
+url="$movie" shoot controls-narrow --gallery-size=420x800 --harness-state=seek-bubble
+url="$movie" shoot controls-arabic --gallery-size=1280x720 --harness-state=seek-bubble --harness-language=ar
+url="$live" shoot controls-live --gallery-size=1280x720 --harness-state=controls
+url="$live" shoot controls-live-narrow --gallery-size=300x600 --harness-state=controls
+url="$movie" shoot controls-tracks-menu --gallery-size=1280x720 --harness-state=tracks-menu
+url="$movie" shoot controls-fit-menu --gallery-size=1280x720 --harness-state=fit-menu
+url="$movie" shoot controls-fit-menu-arabic --gallery-size=1280x720 --harness-state=fit-menu --harness-language=ar

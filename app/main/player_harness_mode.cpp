@@ -9,6 +9,7 @@
 
 #include "app/l10n/app_l10n_context.h"
 #include "app/player/mpv_playback_engine.h"
+#include "app/player/player_controller.h"
 #include "core/player/playback_exception.h"
 #include "core/util/console_log.h"
 
@@ -17,16 +18,22 @@ namespace {
 QString harnessStateName(EngineStatus status)
 {
     switch (status) {
-    case EngineStatus::opening: return QStringLiteral("opening");
-    case EngineStatus::playing: return QStringLiteral("playing");
-    case EngineStatus::buffering: return QStringLiteral("buffering");
-    case EngineStatus::ended: return QStringLiteral("ended");
-    case EngineStatus::failed: return QStringLiteral("failed");
+    case EngineStatus::opening:
+        return QStringLiteral("opening");
+    case EngineStatus::playing:
+        return QStringLiteral("playing");
+    case EngineStatus::buffering:
+        return QStringLiteral("buffering");
+    case EngineStatus::ended:
+        return QStringLiteral("ended");
+    case EngineStatus::failed:
+        return QStringLiteral("failed");
     }
     return {};
 }
 
-QCoro::Task<void> harnessPlay(QPointer<MpvPlaybackEngine> engine, QPointer<QQuickWindow> window, StreamRequest request)
+QCoro::Task<void> harnessPlay(QPointer<MpvPlaybackEngine> engine, QPointer<QQuickWindow> window,
+                              StreamRequest request)
 {
     try {
         QCoro::Task<void> opening = engine->open(std::move(request));
@@ -54,6 +61,8 @@ PlayerHarnessOptions parsePlayerHarnessOptions(const QStringList& arguments)
         } else if (argument.startsWith(QLatin1String("--gallery-size="))) {
             const QStringList sides = value.split(QLatin1Char('x'));
             if (sides.size() == 2) options.size = QSize(sides[0].toInt(), sides[1].toInt());
+        } else if (argument.startsWith(QLatin1String("--harness-state="))) {
+            options.state = value;
         } else if (argument.startsWith(QLatin1String("--screenshot="))) {
             options.screenshotPath = value;
         }
@@ -61,7 +70,8 @@ PlayerHarnessOptions parsePlayerHarnessOptions(const QStringList& arguments)
     return options;
 }
 
-bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n, const PlayerHarnessOptions& options)
+bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n,
+                        const PlayerHarnessOptions& options)
 {
     if (!options.language.isEmpty()) l10n.setFixedLocale(AppLocale::fromTag(options.language));
     engine.load(QUrl(QStringLiteral("qrc:/Vexilo/PlayerHarness.qml")));
@@ -73,16 +83,39 @@ bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n, con
     // A child of the window: the window's views free their render contexts before it goes.
     MpvEngineSettings settings;
     for (const QByteArray& pair : qgetenv("VEXILO_HARNESS_MPV").split(';'))
-        if (pair.contains('=')) settings.extraOptions.append({pair.left(pair.indexOf('=')), pair.mid(pair.indexOf('=') + 1)});
-    auto* player = new MpvPlaybackEngine(settings, window);
-    player->setVideoFit(parseVideoFit(options.fit));
-    QObject::connect(player, &PlaybackEngine::statusChanged, window,
-                     [window, player] { window->setProperty("engineState", harnessStateName(player->status())); });
-    window->setProperty("engine", QVariant::fromValue<QObject*>(player));
-    StreamRequest request;
-    request.url = options.url;
-    QCoro::Task<void> playing = harnessPlay(player, window, request);
-    Q_UNUSED(playing);
+        if (pair.contains('='))
+            settings.extraOptions.append({pair.left(pair.indexOf('=')), pair.mid(pair.indexOf('=') + 1)});
+    std::function<bool()> showsPicture;
+    if (options.state.isEmpty()) {
+        auto* player = new MpvPlaybackEngine(settings, window);
+        player->setVideoFit(parseVideoFit(options.fit));
+        QObject::connect(player, &PlaybackEngine::statusChanged, window, [window, player] {
+            window->setProperty("engineState", harnessStateName(player->status()));
+        });
+        window->setProperty("engine", QVariant::fromValue<QObject*>(player));
+        StreamRequest request;
+        request.url = options.url;
+        QCoro::Task<void> playing = harnessPlay(player, window, request);
+        Q_UNUSED(playing);
+        showsPicture = [player] {
+            return player->status() == EngineStatus::playing || player->status() == EngineStatus::ended;
+        };
+    } else {
+        auto* controller = new PlayerController(
+            [settings](EngineKind) { return std::make_unique<MpvPlaybackEngine>(settings); }, {}, window);
+        QObject::connect(controller, &PlayerController::changed, window, [window, controller] {
+            window->setProperty("engineState", controller->phaseName());
+        });
+        window->setProperty("harnessState", options.state);
+        window->setProperty("player", QVariant::fromValue<QObject*>(controller));
+        if (!options.fit.isEmpty()) controller->requestSetVideoFit(options.fit);
+        ChannelFields fields;
+        fields.name = QStringLiteral("Vexilon · ") + options.state;
+        fields.url = options.url;
+        QCoro::Task<void> playing = controller->play(Channel::create(fields));
+        Q_UNUSED(playing);
+        showsPicture = [controller] { return controller->phase() == PlayerPhase::playing; };
+    }
 
     if (options.screenshotPath.isEmpty()) return true;
     // Save once the picture has been playing for a moment; give up after 30 s.
@@ -91,8 +124,8 @@ bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n, con
     auto* clock = new QElapsedTimer;
     clock->start();
     auto* playingSince = new QElapsedTimer;
-    QObject::connect(poll, &QTimer::timeout, window, [window, player, path, poll, clock, playingSince] {
-        const bool shows = player->status() == EngineStatus::playing || player->status() == EngineStatus::ended;
+    QObject::connect(poll, &QTimer::timeout, window, [window, showsPicture, path, poll, clock, playingSince] {
+        const bool shows = showsPicture();
         if (shows && !playingSince->isValid()) playingSince->start();
         const bool ready = shows && playingSince->elapsed() > 1500;
         if (!ready && clock->elapsed() < 30000) return;

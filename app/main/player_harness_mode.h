@@ -12,16 +12,20 @@ class QQmlApplicationEngine;
 // --harness-language=CODE the interface language, --gallery-size=WxH the window size, and
 // --screenshot=PATH saves the window as a PNG once the picture shows, then quits. Extra libmpv
 // options for a look under the hood: VEXILO_HARNESS_MPV="name=value;name=value".
+// --harness-state=NAME plays through a player controller and shows the controls bar over the
+// picture: "controls", "seek-bubble", "tracks-menu" or "fit-menu" (a live URL shows the live bar).
 struct PlayerHarnessOptions {
     bool requested = false;
     QString url;
     QString fit;
     QString language;
     QString screenshotPath;
+    QString state;
     QSize size;
 };
 
 PlayerHarnessOptions parsePlayerHarnessOptions(const QStringList& arguments);
 
 // Loads the page and starts playing; false when the page could not be created.
-bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n, const PlayerHarnessOptions& options);
+bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n,
+                        const PlayerHarnessOptions& options);

@@ -77,6 +77,8 @@ class PlayerController : public QObject {
     Q_PROPERTY(bool seeking READ seeking NOTIFY changed)
     Q_PROPERTY(bool isLive READ isLive NOTIFY changed)
     Q_PROPERTY(QUrl view READ view NOTIFY changed)
+    // The current engine, for the view its `view` component draws.
+    Q_PROPERTY(QObject* engineObject READ engineObject NOTIFY changed)
     Q_PROPERTY(bool playing READ playing NOTIFY playbackChanged)
     Q_PROPERTY(qint64 positionMs READ positionMs NOTIFY playbackChanged)
     Q_PROPERTY(qint64 durationMs READ durationMs NOTIFY playbackChanged)
@@ -127,6 +129,7 @@ public:
     QString currentName() const { return current_ ? current_->name() : QString(); }
     QString currentUrl() const { return current_ ? current_->url() : QString(); }
     PlaybackEngine* engine() const { return engine_.get(); }
+    QObject* engineObject() const { return engine_.get(); }
     std::optional<EngineKind> engineKind() const { return engineKind_; }
     // The preferences it reads: the ones it was given, or its own in memory.
     PlayerPreferences* preferences() const { return preferences_; }

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Vexilo
 
 // A developer page that plays one URL in the libmpv video view (--player-harness=URL), with a
-// line naming the engine's state and fit. Later player states join this page.
+// line naming the engine's state and fit. With a state (--harness-state) it plays through a
+// player controller and shows the controls bar, its seek bubble or one of its menus.
 Window {
     id: harness
     objectName: "player-harness"
@@ -14,7 +15,10 @@ Window {
     title: "Vexilon · player"
 
     property QtObject engine: null
+    property QtObject player: null
+    property string harnessState: ""
     property string engineState: "opening"
+    readonly property QtObject shownEngine: player ? player.engineObject : engine
 
     LayoutMirroring.enabled: l10n.rightToLeft
     LayoutMirroring.childrenInherit: true
@@ -22,10 +26,45 @@ Window {
     MpvVideoView {
         objectName: "player-harness-video"
         anchors.fill: parent
-        engine: harness.engine
+        engine: harness.shownEngine
+    }
+
+    // Where focus returns after a menu, as the player view's own focus item would take it.
+    FocusScope {
+        id: playerFocus
+        objectName: "player-harness-focus"
+        anchors.fill: parent
+        focus: true
+    }
+
+    PlayerControls {
+        id: controls
+        anchors.fill: parent
+        visible: harness.player !== null
+        player: harness.player
+        title: harness.player ? harness.player.currentName : ""
+        fullscreen: harness.harnessState !== "controls"
+        hasFavorite: fullscreen
+        canOpenInWindow: !fullscreen
+        onFitChosen: (fit) => harness.player.requestSetVideoFit(fit)
+        onRefocus: playerFocus.forceActiveFocus()
+
+        // Once the picture plays, put the bar in the state asked for.
+        Connections {
+            target: harness
+            function onEngineStateChanged() {
+                if (harness.engineState !== "playing" || controls.staged) return
+                controls.staged = true
+                if (harness.harnessState === "seek-bubble") controls.seekBar.hoverValue = 0.62
+                else if (harness.harnessState === "tracks-menu") controls.tracksMenu.open()
+                else if (harness.harnessState === "fit-menu") controls.fitMenu.open()
+            }
+        }
+        property bool staged: false
     }
 
     Rectangle {
+        visible: harness.player === null
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.margins: 12

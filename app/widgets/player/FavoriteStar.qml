@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// The favourite star of the player's top bar: gold and filled for a favourite, outlined white
+// otherwise, with the add or remove text as tooltip.
+AbstractButton {
+    id: star
+    objectName: "player-favorite"
+
+    property bool favorite: false
+    property string addLabel: l10n.favoritesAdd
+    property string removeLabel: l10n.favoritesRemove
+    readonly property string label: favorite ? removeLabel : addLabel
+
+    implicitWidth: 48
+    implicitHeight: 48
+    focusPolicy: Qt.NoFocus
+    hoverEnabled: true
+    Accessible.name: label
+
+    contentItem: Item {
+        PlayerIcon {
+            anchors.centerIn: parent
+            width: 26
+            height: 26
+            name: star.favorite ? "star-filled" : "star"
+            color: star.favorite ? Theme.warning : "white"
+        }
+    }
+    background: Rectangle {
+        radius: width / 2
+        color: star.hovered ? "#1FFFFFFF" : "transparent"
+    }
+    ToolTip.visible: hovered
+    ToolTip.text: label
+}

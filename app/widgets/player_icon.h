@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+// The player's control icons (play, pause, skips, volume, captions, fit, windows, star…),
+// drawn in one colour on a 24-unit grid scaled to the item. An unknown name draws nothing.
+class PlayerIcon : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+
+public:
+    explicit PlayerIcon(QQuickItem* parent = nullptr);
+
+    static QStringList names();
+
+    QString name() const { return m_name; }
+    void setName(const QString& name);
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color);
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void nameChanged();
+    void colorChanged();
+
+private:
+    QString m_name;
+    QColor m_color = Qt::white;
+};
