@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <QList>
+#include <QString>
+#include <utility>
 
 #include <limits>
 
