@@ -5,6 +5,7 @@
 
 #include <mpv/client.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -80,6 +81,26 @@ std::optional<qint64> integerOf(const mpv_node* node)
     return std::nullopt;
 }
 
+// Decoder threads for the largest picture of a track list. Each frame thread of libavcodec
+// copies the whole decoder and holds frames back, so at the start they cost a large share of
+// the time to the first picture; one core decodes SD easily. HD, and a size the container does
+// not tell, keeps libmpv's automatic count so software decoding keeps up.
+const char* mpvDecoderThreadsFor(const mpv_node& list)
+{
+    constexpr qint64 oneThreadPixels = 1024 * 576;
+    if (list.format != MPV_FORMAT_NODE_ARRAY) return nullptr;
+    qint64 largest = 0;
+    for (int i = 0; i < list.u.list->num; ++i) {
+        const mpv_node& entry = list.u.list->values[i];
+        if (textOf(mapValue(entry, "type")) != u"video") continue;
+        const std::optional<qint64> width = integerOf(mapValue(entry, "demux-w"));
+        const std::optional<qint64> height = integerOf(mapValue(entry, "demux-h"));
+        if (!width || !height || *width <= 0 || *height <= 0) return nullptr;
+        largest = std::max(largest, *width * *height);
+    }
+    return largest > 0 && largest <= oneThreadPixels ? "1" : nullptr;
+}
+
 MpvTrackLists trackListsOf(const mpv_node& list)
 {
     MpvTrackLists lists;
@@ -144,6 +165,8 @@ MpvPlayer::MpvPlayer(const Options& options, QObject* parent) : QObject(parent)
     // Warnings too: libavformat reports HTTP statuses ("HTTP error 404") as warnings.
     mpv_request_log_messages(handle_, "warn");
     for (const Observed& property : observed) mpv_observe_property(handle_, property.id, property.name, property.format);
+    // Between the opening of a file and the start of its decoders, to size the decoder.
+    mpv_hook_add(handle_, 0, "on_preloaded", 0);
     mpv_set_wakeup_callback(handle_, &MpvPlayer::wakeup, this);
     const int rc = mpv_initialize(handle_);
     if (rc < 0) {
@@ -209,6 +232,18 @@ void MpvPlayer::handleEvent(const mpv_event& event)
                                      .arg(end->error);
             emitLog(QStringLiteral("cplayer"), QStringLiteral("error"), text);
         }
+        break;
+    }
+    case MPV_EVENT_HOOK: {
+        // libmpv waits for this answer and serves these requests meanwhile, so they are short.
+        const quint64 id = static_cast<const mpv_event_hook*>(event.data)->id;
+        mpv_node list;
+        if (mpv_get_property(handle_, "track-list", MPV_FORMAT_NODE, &list) >= 0) {
+            if (const char* threads = mpvDecoderThreadsFor(list))
+                mpv_set_property_string(handle_, "vd-lavc-threads", threads);
+            mpv_free_node_contents(&list);
+        }
+        mpv_hook_continue(handle_, id);
         break;
     }
     case MPV_EVENT_START_FILE:

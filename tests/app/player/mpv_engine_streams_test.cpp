@@ -161,6 +161,8 @@ TEST_F(MpvEngineTest, DiagnosticsOfAPlayingClip)
     EXPECT_EQ(find(english.engineVideoResolution())->value, QStringLiteral("160×120"));
     ASSERT_TRUE(find(english.engineContentFps()));
     EXPECT_EQ(find(english.engineContentFps())->value, "25.000 fps");
+    // A picture this small decodes on one thread, which starts sooner.
+    EXPECT_EQ(runTask(engine->player()->getProperty(QStringLiteral("vd-lavc-threads"))), "1");
     for (const DiagnosticLine& line : lines)
         EXPECT_EQ(line.counter, line.label == english.engineDroppedDecoder() || line.label == english.engineDroppedOutput() ||
                                     line.label == english.engineDelayed() || line.label == english.engineMistimed())
