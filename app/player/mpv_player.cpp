@@ -84,21 +84,23 @@ std::optional<qint64> integerOf(const mpv_node* node)
 // Decoder threads for the largest picture of a track list. Each frame thread of libavcodec
 // copies the whole decoder and holds frames back, so at the start they cost a large share of
 // the time to the first picture; one core decodes SD easily. HD, and a size the container does
-// not tell, keeps libmpv's automatic count so software decoding keeps up.
+// not tell, keeps libmpv's automatic count ("0") so software decoding keeps up. The answer is
+// set for every file, so an HD channel after an SD one gets its threads back.
 const char* mpvDecoderThreadsFor(const mpv_node& list)
 {
     constexpr qint64 oneThreadPixels = 1024 * 576;
-    if (list.format != MPV_FORMAT_NODE_ARRAY) return nullptr;
+    constexpr const char* automatic = "0";
+    if (list.format != MPV_FORMAT_NODE_ARRAY) return automatic;
     qint64 largest = 0;
     for (int i = 0; i < list.u.list->num; ++i) {
         const mpv_node& entry = list.u.list->values[i];
         if (textOf(mapValue(entry, "type")) != u"video") continue;
         const std::optional<qint64> width = integerOf(mapValue(entry, "demux-w"));
         const std::optional<qint64> height = integerOf(mapValue(entry, "demux-h"));
-        if (!width || !height || *width <= 0 || *height <= 0) return nullptr;
+        if (!width || !height || *width <= 0 || *height <= 0) return automatic;
         largest = std::max(largest, *width * *height);
     }
-    return largest > 0 && largest <= oneThreadPixels ? "1" : nullptr;
+    return largest > 0 && largest <= oneThreadPixels ? "1" : automatic;
 }
 
 MpvTrackLists trackListsOf(const mpv_node& list)
@@ -239,8 +241,7 @@ void MpvPlayer::handleEvent(const mpv_event& event)
         const quint64 id = static_cast<const mpv_event_hook*>(event.data)->id;
         mpv_node list;
         if (mpv_get_property(handle_, "track-list", MPV_FORMAT_NODE, &list) >= 0) {
-            if (const char* threads = mpvDecoderThreadsFor(list))
-                mpv_set_property_string(handle_, "vd-lavc-threads", threads);
+            mpv_set_property_string(handle_, "vd-lavc-threads", mpvDecoderThreadsFor(list));
             mpv_free_node_contents(&list);
         }
         mpv_hook_continue(handle_, id);
