@@ -66,6 +66,8 @@ HomeController::HomeController(HomeServices services, QObject* parent)
         ownDialogs_ = std::make_unique<HomeDialogs>();
         dialogs_ = ownDialogs_.get();
     }
+    scrollMemory_ = std::make_unique<ScrollMemory>(services_.clock);
+    selection_ = std::make_unique<SelectionRoutine>(*this, services_.pip, services_.fullscreenRoute);
 }
 
 HomeController::~HomeController()
@@ -113,7 +115,7 @@ void HomeController::start()
 void HomeController::dispose()
 {
     if (disposed_) return;
-    // The scroll memory comes with the views that remember positions; nothing to drop yet.
+    scrollMemory_->dispose();
     progressTimer_.reset();
     snackTimer_.reset();
     QObject::disconnect(updateConnection_);
@@ -355,6 +357,18 @@ PlayerController& HomeController::player()
         QQmlEngine::setObjectOwnership(player_.get(), QQmlEngine::CppOwnership);
     }
     return *player_;
+}
+
+SelectionRoutine* HomeController::selectionObject() const
+{
+    QQmlEngine::setObjectOwnership(selection_.get(), QQmlEngine::CppOwnership);
+    return selection_.get();
+}
+
+ScrollMemory* HomeController::scrollMemoryObject() const
+{
+    QQmlEngine::setObjectOwnership(scrollMemory_.get(), QQmlEngine::CppOwnership);
+    return scrollMemory_.get();
 }
 
 QObject* HomeController::dialogsObject() const

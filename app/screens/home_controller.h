@@ -15,6 +15,8 @@
 
 #include "app/app/home_view_style.h"
 #include "app/player/player_controller.h"
+#include "app/screens/home/scroll_memory.h"
+#include "app/screens/home/selection_routine.h"
 #include "core/library/watch_progress.h"
 #include "core/lists/channel_index.h"
 #include "core/models/channel.h"
@@ -27,6 +29,7 @@ class HomeDialogs;
 class LibraryController;
 class MediaInfoController;
 class ParentalController;
+class PipCoordinator;
 class PersonPhotos;
 class PlayerPreferences;
 class PopOutLauncher;
@@ -43,6 +46,9 @@ struct HomeServices {
     PlayerPreferences* preferences = nullptr;
     PopOutLauncher* popOut = nullptr;
     HomeDialogs* dialogs = nullptr;          // none: the home's own, which answer as today's program
+    PipCoordinator* pip = nullptr;           // none: the process's
+    // The fullscreen player route; none: the program has none yet, so nothing opens.
+    PlayerFullscreenRoute fullscreenRoute;
     bool lite = false;
     EngineFactory engineFactory;
     // The player's options; preferences, lite and the clock above are filled in.
@@ -80,6 +86,8 @@ class HomeController : public QObject {
     Q_PROPERTY(bool hasDownloads READ hasDownloads CONSTANT)
     Q_PROPERTY(QObject* player READ playerObject CONSTANT)
     Q_PROPERTY(QObject* dialogs READ dialogsObject CONSTANT)
+    Q_PROPERTY(SelectionRoutine* selection READ selectionObject CONSTANT)
+    Q_PROPERTY(ScrollMemory* scrollMemory READ scrollMemoryObject CONSTANT)
     Q_PROPERTY(bool snackVisible READ snackVisible NOTIFY snackChanged)
     Q_PROPERTY(QString snackText READ snackText NOTIFY snackChanged)
     Q_PROPERTY(QString snackActionText READ snackActionText NOTIFY snackChanged)
@@ -167,6 +175,11 @@ public:
 
     PlayerController& player();
     QObject* playerObject() { return &player(); }
+    SelectionRoutine& selection() const { return *selection_; }
+    SelectionRoutine* selectionObject() const;
+    ScrollMemory& scrollMemory() const { return *scrollMemory_; }
+    ScrollMemory* scrollMemoryObject() const;
+    bool lite() const { return services_.lite; }
     HomeDialogs& dialogs() const { return *dialogs_; }
     QObject* dialogsObject() const;
     SeriesDetailLoader& seriesDetails() const { return *seriesDetails_; }
@@ -240,6 +253,8 @@ private:
     std::shared_ptr<ChannelIndex> index_;
     std::optional<QString> indexSourceId_;
     std::unique_ptr<PlayerController> player_;
+    std::unique_ptr<ScrollMemory> scrollMemory_;
+    std::unique_ptr<SelectionRoutine> selection_;
     QSet<QString> askedCompleteList_;
     QSet<QString> askedPanelGuide_;
     QSet<QString> detachedSeen_;

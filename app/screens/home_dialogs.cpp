@@ -32,7 +32,7 @@ QCoro::Task<bool> HomeDialogs::showReminderAlert(ProgrammeReminder, QDateTime)
     co_return false;
 }
 
-QCoro::Task<void> HomeDialogs::showOrganizeChannelDialog(ChannelPtr)
+QCoro::Task<void> HomeDialogs::showOrganizeChannelDialog(ChannelPtr, std::optional<OrganizeFavoriteOption>)
 {
     co_return;
 }

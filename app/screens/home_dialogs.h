@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 #include "core/epg/programme.h"
@@ -15,6 +16,12 @@
 class DownloadController;
 class ParentalController;
 class ReminderStore;
+
+// The favourite choice the organize dialog offers beside its own: the state now and its toggle.
+struct OrganizeFavoriteOption {
+    bool favorite = false;
+    std::function<void()> toggle;
+};
 
 // The dialogs the home screens open and that belong to other screens. Each answers as the
 // program can today: the PIN through the parental controller, the add-playlist form through the
@@ -44,7 +51,8 @@ public:
     virtual void showRemindersDialog(ReminderStore& reminders);
     // True when the user chose to watch.
     virtual QCoro::Task<bool> showReminderAlert(ProgrammeReminder reminder, QDateTime now);
-    virtual QCoro::Task<void> showOrganizeChannelDialog(ChannelPtr channel);
+    virtual QCoro::Task<void> showOrganizeChannelDialog(ChannelPtr channel,
+                                                        std::optional<OrganizeFavoriteOption> favorite);
 
 signals:
     // "" for a new playlist.
