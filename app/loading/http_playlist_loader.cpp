@@ -210,12 +210,13 @@ private:
 // `cancelled` as soon as the load is cancelled. A failure the client reports without finishing
 // the reply (damaged compressed data with a bounded read buffer) ends the body at once. A body
 // that begins with the gzip magic is inflated here; one whose first kilobytes hold a NUL byte
-// is no playlist and fails as `invalid`.
+// is no playlist and fails as `invalid`. `declared` is the length the headers announced for the
+// bytes as they come (none when the client inflates them).
 class ReplyBodyStream : public ByteChunkStream {
 public:
     ReplyBodyStream(QNetworkReply* reply, std::shared_ptr<CancellationSignal> cancel,
-                    std::chrono::milliseconds idleLimit)
-        : m_reply(reply), m_cancel(std::move(cancel)),
+                    std::chrono::milliseconds idleLimit, std::optional<qint64> declared)
+        : m_reply(reply), m_cancel(std::move(cancel)), m_declared(declared),
           m_subscription(*m_cancel, [this] { m_wakeup.notify(); })
     {
         QObject::connect(reply, &QNetworkReply::readyRead, &m_context, [this] { m_wakeup.notify(); });
@@ -263,6 +264,10 @@ public:
             }
             if (m_reply->isFinished()) {
                 m_idle.stop();
+                // The client may finish a reply whose connection closed before the announced
+                // length without reporting an error: the body was cut short all the same.
+                if (m_declared && m_received < *m_declared)
+                    throw PlaylistLoadException(m_received == 0 ? Failure::network : Failure::interrupted);
                 if (!m_kindKnown) {
                     m_kindKnown = true;
                     if (!m_head.isEmpty()) co_return deliver(std::exchange(m_head, {}));
@@ -298,6 +303,7 @@ private:
 
     QNetworkReply* m_reply;
     std::shared_ptr<CancellationSignal> m_cancel;
+    std::optional<qint64> m_declared;
     LoopWakeup m_wakeup;
     CancellationSignal::Subscription m_subscription;
     QObject m_context; // owns the connections to the reply and the timer
@@ -612,7 +618,7 @@ QCoro::Task<PlaylistPtr> HttpPlaylistLoader::download(std::shared_ptr<Run> curre
         ParseWorker::start(load->categories, cap, load->snapshotPath, load->shared->options.worker);
     load->report(PlaylistLoadStage::downloading, true);
 
-    auto body = std::make_shared<ReplyBodyStream>(reply, load->cancel, load->limits.bodyIdle);
+    auto body = std::make_shared<ReplyBodyStream>(reply, load->cancel, load->limits.bodyIdle, load->total);
     std::exception_ptr failure;
     try {
         QCoro::Task<void> feeding = worker->feed(body, [load](qint64 length, qint64 entries) {

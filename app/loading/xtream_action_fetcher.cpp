@@ -195,9 +195,11 @@ XtreamActionFetcher::attempt(QString action, JsonArrayScanner::ObjectHandler onO
     const bool ok = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
     JsonArrayScanner scanner(std::move(onObject));
     bool isJson = false;
+    qint64 received = 0;
     for (;;) {
         const QByteArray chunk = reply->read(readBufferSize);
         if (!chunk.isEmpty()) {
+            received += chunk.size();
             if (!ok) continue;
             if (!isJson) {
                 // Blank chunks decide nothing; the first other byte must open a JSON value.
@@ -219,6 +221,13 @@ XtreamActionFetcher::attempt(QString action, JsonArrayScanner::ObjectHandler onO
     }
     throwIfCancelled();
     if (!ok || reply->error() != QNetworkReply::NoError || !isJson) co_return Attempt::failed;
+    // The client may finish a reply whose connection closed before the announced length
+    // without reporting an error; a cut list is no answer. (An inflated body has no length to
+    // compare.)
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    if ((encoding.isEmpty() || encoding == "identity") && declared.isValid() && received < declared.toLongLong())
+        co_return Attempt::failed;
     m_skipped += scanner.failedCount();
     co_return Attempt::answered;
 }

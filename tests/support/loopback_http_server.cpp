@@ -188,7 +188,8 @@ private:
         auto send = [this, guard, head, body, response]() {
             if (!guard) return;
             guard->write(head);
-            if (body.isEmpty() && response.stallAfterBytes < 0 && response.resetAfterBytes < 0) {
+            if (body.isEmpty() && response.stallAfterBytes < 0 && response.resetAfterBytes < 0 &&
+                response.closeAfterBytes < 0) {
                 finish(guard, response);
                 return;
             }
@@ -206,6 +207,7 @@ private:
         qint64 limit = body.size();
         if (response.stallAfterBytes >= 0) limit = std::min(limit, response.stallAfterBytes);
         if (response.resetAfterBytes >= 0) limit = std::min(limit, response.resetAfterBytes);
+        if (response.closeAfterBytes >= 0) limit = std::min(limit, response.closeAfterBytes);
         while (offset < limit) {
             const qint64 size = response.chunkSize > 0 ? std::min<qint64>(response.chunkSize, limit - offset)
                                                        : limit - offset;
@@ -233,6 +235,10 @@ private:
         }
         if (response.stallAfterBytes >= 0 && response.stallAfterBytes < body.size())
             return; // stalled: the socket stays open until the client gives up
+        if (response.closeAfterBytes >= 0 && response.closeAfterBytes < body.size()) {
+            socket->disconnectFromHost(); // an orderly end before the announced length
+            return;
+        }
         finish(socket, response);
     }
 

@@ -37,6 +37,7 @@ struct HttpResponse {
     int headerDelayMs = 0;        // pause before the status line
     qint64 stallAfterBytes = -1;  // stop after this many body bytes and keep the socket open
     qint64 resetAfterBytes = -1;  // reset the connection (RST) after this many body bytes
+    qint64 closeAfterBytes = -1;  // close the connection in order (FIN) after this many body bytes
     bool honourRange = false;     // answer "Range: bytes=N-" with 206 and the rest of the body
 
     static HttpResponse text(QByteArray body, int status = 200);

@@ -64,6 +64,9 @@ TEST(HttpEpgLoader, SingleUrlCases)
     stalled.stallAfterBytes = 10;
     HttpResponse slowHead = HttpResponse::text(xml);
     slowHead.headerDelayMs = 800;
+    // A whole document, then the connection ends short of the announced length.
+    HttpResponse cut = HttpResponse::text(xml + QByteArray(1000, ' '));
+    cut.closeAfterBytes = xml.size();
     HttpResponse encoded = HttpResponse::text(xml);
     encoded.gzip = true;
     HttpResponse doubleEncoded = HttpResponse::text(gzipBytes(xml));
@@ -98,6 +101,7 @@ TEST(HttpEpgLoader, SingleUrlCases)
         {"/one-more", HttpResponse::text(exact + ' '), "La guía es demasiado grande."},
         {"/bomb", HttpResponse::text(bomb), "La guía es demasiado grande."},
         {"/slow-head", slowHead, "No se pudo descargar la guía."},
+        {"/cut", cut, "No se pudo descargar la guía."},
     };
     EpgFetchLimits limits = testLimits;
     limits.maxInflatedBytes = 16 << 20;

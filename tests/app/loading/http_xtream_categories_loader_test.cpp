@@ -231,6 +231,21 @@ TEST(HttpXtreamCategoriesLoaderTest, ElementNestedTooDeepIsSkippedAndTheRestOfTh
     EXPECT_EQ(panel.actionsAsked().count("get_live_streams"), 1);
 }
 
+TEST(HttpXtreamCategoriesLoaderTest, ListCutShortOfItsAnnouncedLengthFailsItsAttempt)
+{
+    // The connection ends in order after the first category: what came is no answer, even when
+    // the client finishes the reply without an error, so the live list has no categories.
+    const QByteArray first = R"([{"category_id":"1","category_name":"News"},)";
+    HttpResponse cut = HttpResponse::text(first + R"({"category_id":2,"category_name":"Sport"}])");
+    cut.closeAfterBytes = first.size();
+    FakePanel panel;
+    panel.set("get_live_categories", cut);
+    HttpXtreamCategoriesLoader loader(categoryLimits);
+    const XtreamCategories categories = runTask(loader.load(panel.api()));
+    EXPECT_EQ(mappedKinds(categories), "movie series");
+    EXPECT_EQ(panel.actionsAsked().count("get_live_categories"), 2);
+}
+
 TEST(HttpXtreamCategoriesLoaderTest, DamagedCompressedListFailsItsAttemptAtOnce)
 {
     QByteArray corrupt = gzipBytes("[" + QByteArray(3 * 1024 * 1024, ' ') + "{\"stream_id\":101,\"category_id\":\"1\"}]");
