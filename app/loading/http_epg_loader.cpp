@@ -231,7 +231,8 @@ EpgGuide HttpEpgLoader::fetchAndParse(const QUrl& url, const PackedEpgFilter& fi
     // The client may finish a reply whose connection closed before the announced length
     // without reporting an error.
     const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (declared.isValid() && received < declared.toLongLong()) throw EpgNetworkError("La guía llegó cortada.");
+    if (declared.isValid() && received < declared.toLongLong())
+        throw EpgNetworkError("La guía llegó cortada.");
     body.finish();
     return reader.finish();
 }

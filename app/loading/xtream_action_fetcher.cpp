@@ -226,7 +226,8 @@ XtreamActionFetcher::attempt(QString action, JsonArrayScanner::ObjectHandler onO
     // compare.)
     const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
     const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-    if ((encoding.isEmpty() || encoding == "identity") && declared.isValid() && received < declared.toLongLong())
+    if ((encoding.isEmpty() || encoding == "identity") && declared.isValid() &&
+        received < declared.toLongLong())
         co_return Attempt::failed;
     m_skipped += scanner.failedCount();
     co_return Attempt::answered;
