@@ -2,7 +2,9 @@
 # Builds the program, plays a generated clip from a loopback web server in the player's
 # developer page on a virtual X display and saves PNG files: wide, narrow, in Arabic, one per
 # video fit, and the controls bar (over a movie with its seek bubble, over a live channel, and
-# with each menu open; wide, narrow and in Arabic).
+# with each menu open; wide, narrow and in Arabic), and the player surface: opening, the
+# unavailable card after a 404 on a live channel, the format error after a body that is no
+# video, and the statistics panel over the clip.
 #   scripts/screenshot-player.sh [output folder]   (default: build/screenshots)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,8 +15,10 @@ out="$(cd "$out" && pwd)"
 
 media="$(mktemp -d)"
 server_pid=""
+silent_pid=""
 cleanup() {
     if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
+    if [ -n "$silent_pid" ]; then kill "$silent_pid" 2>/dev/null || true; fi
     rm -rf "$media"
 }
 trap cleanup EXIT
@@ -29,6 +33,7 @@ ffmpeg -hide_banner -loglevel error -y \
 mkdir -p "$media/movie/user/pass" "$media/live/user/pass"
 ln -s ../../../clip.mp4 "$media/movie/user/pass/1.mp4"
 ffmpeg -hide_banner -loglevel error -y -i "$media/clip.mp4" -c copy -f mpegts "$media/live/user/pass/1.ts"
+printf 'This is not a video.\n' > "$media/movie/user/pass/2.mp4"
 
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$media" >/dev/null 2>&1 &
@@ -67,3 +72,20 @@ url="$live" shoot controls-live-narrow --gallery-size=300x600 --harness-state=co
 url="$movie" shoot controls-tracks-menu --gallery-size=1280x720 --harness-state=tracks-menu
 url="$movie" shoot controls-fit-menu --gallery-size=1280x720 --harness-state=fit-menu
 url="$movie" shoot controls-fit-menu-arabic --gallery-size=1280x720 --harness-state=fit-menu --harness-language=ar
+
+# A port that takes connections and never answers: the player stays opening.
+silent_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -c "import socket, time; s = socket.socket(); s.bind(('127.0.0.1', $silent_port)); s.listen(16); time.sleep(600)" &
+silent_pid=$!
+url="http://127.0.0.1:$silent_port/live/user/pass/9.ts" shoot surface-opening --gallery-size=1280x720 --harness-state=opening
+missing="http://127.0.0.1:$port/live/user/pass/404.ts"
+url="$missing" shoot surface-unavailable --gallery-size=1280x720 --harness-state=unavailable
+url="$missing" shoot surface-unavailable-narrow --gallery-size=420x800 --harness-state=unavailable
+url="$missing" shoot surface-unavailable-small --gallery-size=320x180 --harness-state=unavailable
+url="$missing" shoot surface-unavailable-arabic --gallery-size=1280x720 --harness-state=unavailable --harness-language=ar
+notvideo="http://127.0.0.1:$port/movie/user/pass/2.mp4"
+url="$notvideo" shoot surface-format-error --gallery-size=1280x720 --harness-state=error
+url="$notvideo" shoot surface-format-error-arabic --gallery-size=1280x720 --harness-state=error --harness-language=ar
+url="$movie" shoot stats --gallery-size=1280x720 --harness-state=stats
+url="$movie" shoot stats-narrow --gallery-size=420x800 --harness-state=stats
+url="$movie" shoot stats-arabic --gallery-size=1280x720 --harness-state=stats --harness-language=ar

@@ -86,6 +86,7 @@ bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n,
         if (pair.contains('='))
             settings.extraOptions.append({pair.left(pair.indexOf('=')), pair.mid(pair.indexOf('=') + 1)});
     std::function<bool()> showsPicture;
+    int holdFor = 1500; // ms the state must last before the grab
     if (options.state.isEmpty()) {
         auto* player = new MpvPlaybackEngine(settings, window);
         player->setVideoFit(parseVideoFit(options.fit));
@@ -114,7 +115,16 @@ bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n,
         fields.url = options.url;
         QCoro::Task<void> playing = controller->play(Channel::create(fields));
         Q_UNUSED(playing);
-        showsPicture = [controller] { return controller->phase() == PlayerPhase::playing; };
+        const QString state = options.state;
+        showsPicture = [controller, state] {
+            // The surface's states wait for their phase; the others for the picture.
+            if (state == QLatin1String("opening")) return controller->phase() == PlayerPhase::opening;
+            if (state == QLatin1String("unavailable") || state == QLatin1String("error"))
+                return controller->phase() == PlayerPhase::error;
+            return controller->phase() == PlayerPhase::playing;
+        };
+        // The statistics panel has refreshed a few times by then.
+        if (state == QLatin1String("stats")) holdFor = 3500;
     }
 
     if (options.screenshotPath.isEmpty()) return true;
@@ -124,19 +134,20 @@ bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n,
     auto* clock = new QElapsedTimer;
     clock->start();
     auto* playingSince = new QElapsedTimer;
-    QObject::connect(poll, &QTimer::timeout, window, [window, showsPicture, path, poll, clock, playingSince] {
-        const bool shows = showsPicture();
-        if (shows && !playingSince->isValid()) playingSince->start();
-        const bool ready = shows && playingSince->elapsed() > 1500;
-        if (!ready && clock->elapsed() < 30000) return;
-        poll->stop();
-        delete clock;
-        delete playingSince;
-        const QImage image = window->grabWindow();
-        const bool saved = ready && !image.isNull() && image.save(path, "PNG");
-        if (!saved) consoleLine(QStringLiteral("no se pudo guardar la captura ") + path);
-        QCoreApplication::exit(saved ? 0 : 1);
-    });
+    QObject::connect(poll, &QTimer::timeout, window,
+                     [window, showsPicture, holdFor, path, poll, clock, playingSince] {
+                         const bool shows = showsPicture();
+                         if (shows && !playingSince->isValid()) playingSince->start();
+                         const bool ready = shows && playingSince->elapsed() > holdFor;
+                         if (!ready && clock->elapsed() < 30000) return;
+                         poll->stop();
+                         delete clock;
+                         delete playingSince;
+                         const QImage image = window->grabWindow();
+                         const bool saved = ready && !image.isNull() && image.save(path, "PNG");
+                         if (!saved) consoleLine(QStringLiteral("no se pudo guardar la captura ") + path);
+                         QCoreApplication::exit(saved ? 0 : 1);
+                     });
     poll->start(100);
     return true;
 }

@@ -13,7 +13,9 @@ class QQmlApplicationEngine;
 // --screenshot=PATH saves the window as a PNG once the picture shows, then quits. Extra libmpv
 // options for a look under the hood: VEXILO_HARNESS_MPV="name=value;name=value".
 // --harness-state=NAME plays through a player controller and shows the controls bar over the
-// picture: "controls", "seek-bubble", "tracks-menu" or "fit-menu" (a live URL shows the live bar).
+// picture: "controls", "seek-bubble", "tracks-menu" or "fit-menu" (a live URL shows the live bar);
+// or the player surface over it: "surface", "opening" (saved while the URL opens), "unavailable"
+// and "error" (saved once the opening failed), and "stats" (the statistics panel).
 struct PlayerHarnessOptions {
     bool requested = false;
     QString url;

@@ -16,10 +16,12 @@
 #include <optional>
 
 #include "app/player/ad_gate.h"
+#include "app/player/channel_ref.h"
 #include "app/player/playback_engine.h"
 #include "app/player/player_clock.h"
 #include "app/player/player_phase.h"
 #include "core/models/channel.h"
+#include "core/player/diagnostic_line.h"
 #include "core/player/buffer_tuner.h"
 #include "core/player/engine_policy.h"
 #include "core/player/video_fit.h"
@@ -64,6 +66,7 @@ class PlayerController : public QObject {
     Q_PROPERTY(bool hasCurrent READ hasCurrent NOTIFY changed)
     Q_PROPERTY(QString currentName READ currentName NOTIFY changed)
     Q_PROPERTY(QString currentUrl READ currentUrl NOTIFY changed)
+    Q_PROPERTY(ChannelRef currentEntry READ currentEntry NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed)
     Q_PROPERTY(QString failureDetail READ failureDetailText NOTIFY changed)
     Q_PROPERTY(QString failure READ failureName NOTIFY changed)
@@ -75,6 +78,8 @@ class PlayerController : public QObject {
     Q_PROPERTY(QString fit READ fitName NOTIFY changed)
     Q_PROPERTY(bool ended READ ended NOTIFY changed)
     Q_PROPERTY(bool seeking READ seeking NOTIFY changed)
+    // Where a supervised seek goes; -1 while unknown.
+    Q_PROPERTY(double seekTargetMs READ seekTargetMs NOTIFY changed)
     Q_PROPERTY(bool isLive READ isLive NOTIFY changed)
     Q_PROPERTY(QUrl view READ view NOTIFY changed)
     // The current engine, for the view its `view` component draws.
@@ -128,6 +133,7 @@ public:
     bool hasCurrent() const { return current_ != nullptr; }
     QString currentName() const { return current_ ? current_->name() : QString(); }
     QString currentUrl() const { return current_ ? current_->url() : QString(); }
+    ChannelRef currentEntry() const { return ChannelRef(current_); }
     PlaybackEngine* engine() const { return engine_.get(); }
     QObject* engineObject() const { return engine_.get(); }
     std::optional<EngineKind> engineKind() const { return engineKind_; }
@@ -152,6 +158,7 @@ public:
     bool ended() const { return ended_; }
     bool seeking() const { return seeking_; }
     std::optional<std::chrono::milliseconds> seekTarget() const { return seekTarget_; }
+    double seekTargetMs() const { return seekTarget_ ? double(seekTarget_->count()) : -1.0; }
     bool seekMayBeIgnored() const { return mayBeIgnored_; }
     bool awake() const { return awake_; }
     const QStringList& trace() const { return trace_; }
@@ -205,6 +212,10 @@ public:
     QCoro::Task<std::optional<QString>> cycleAudio();
     // Off, first, …, last, off; the label of the track now on, or none.
     QCoro::Task<std::optional<QString>> cycleSubtitles();
+
+    // The statistics lines of the current engine: libmpv's, or none for any other engine, for
+    // no engine and when reading them fails.
+    QCoro::Task<QList<DiagnosticLine>> diagnostics();
 
     // Up-next flags of the current entry; play() clears both.
     Q_INVOKABLE void hideUpNext();

@@ -4,7 +4,8 @@ import Vexilo
 
 // A developer page that plays one URL in the libmpv video view (--player-harness=URL), with a
 // line naming the engine's state and fit. With a state (--harness-state) it plays through a
-// player controller and shows the controls bar, its seek bubble or one of its menus.
+// player controller and shows the controls bar, its seek bubble or one of its menus, or the
+// player surface ("surface", "opening", "unavailable", "error") or the statistics panel ("stats").
 Window {
     id: harness
     objectName: "player-harness"
@@ -18,7 +19,8 @@ Window {
     property QtObject player: null
     property string harnessState: ""
     property string engineState: "opening"
-    readonly property QtObject shownEngine: player ? player.engineObject : engine
+    readonly property bool surfaceState: ["surface", "opening", "unavailable", "error", "stats"].indexOf(harnessState) >= 0
+    readonly property QtObject shownEngine: surfaceState ? null : player ? player.engineObject : engine
 
     LayoutMirroring.enabled: l10n.rightToLeft
     LayoutMirroring.childrenInherit: true
@@ -37,10 +39,32 @@ Window {
         focus: true
     }
 
+    // The surface draws the controller's video itself, with its messages and card over it; the
+    // card offers stand-in entries so that all its buttons show.
+    Loader {
+        anchors.fill: parent
+        active: harness.surfaceState && harness.player !== null
+        sourceComponent: PlayerSurface {
+            objectName: "player-harness-surface"
+            player: harness.player
+            fullscreen: true
+            onAlternative: (entry) => ({ name: entry.name + " · 2", url: entry.url + "#2" })
+            onNextLive: (entry) => ({ name: "Vexilon · next", url: entry.url + "#next" })
+            onPlay: (entry) => console.log("harness: play " + entry.name)
+            onLeave: harness.player.requestStop()
+        }
+    }
+    Loader {
+        x: 12
+        y: 12
+        active: harness.harnessState === "stats" && harness.player !== null
+        sourceComponent: PlaybackStatsPanel { player: harness.player }
+    }
+
     PlayerControls {
         id: controls
         anchors.fill: parent
-        visible: harness.player !== null
+        visible: harness.player !== null && !harness.surfaceState
         player: harness.player
         title: harness.player ? harness.player.currentName : ""
         fullscreen: harness.harnessState !== "controls"
