@@ -15,6 +15,7 @@
 #include "app/app/viewing_habits_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/pop_out_launcher.h"
+#include "app/screens/home/home_views_model.h"
 #include "app/screens/home_dialogs.h"
 #include "core/models/library_keys.h"
 
@@ -28,35 +29,14 @@ IndexLabels homeIndexLabels(const AppLocalizations& l10n)
                        l10n.categoryAllSeries(), l10n.categoryUncategorized()};
 }
 
-// Until the views model exists: "all", "favorites", "history" and one group view per further
-// category of the tab, by the ids the views model gives its views.
-QStringList homeDefaultViewIds(const HomeController& home, const ChannelIndex& index)
-{
-    QStringList ids{QStringLiteral("all"), QStringLiteral("favorites"), QStringLiteral("history")};
-    const auto addGroups = [&ids](const auto& categories) {
-        for (qsizetype i = 1; i < categories.size(); ++i)
-            ids.append(QStringLiteral("group|") + categories.at(i).label);
-    };
-    switch (home.tab()) {
-    case HomeController::Tab::live:
-        addGroups(index.live());
-        break;
-    case HomeController::Tab::movies:
-        addGroups(index.movies());
-        break;
-    case HomeController::Tab::series:
-        addGroups(index.series());
-        break;
-    }
-    return ids;
-}
-
 } // namespace
 
 HomeController::HomeController(HomeServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)), seriesDetails_(std::make_unique<SeriesDetailLoader>()),
-      personPhotos_(std::make_unique<PersonPhotos>()), viewIdsBuilder_(homeDefaultViewIds)
+      personPhotos_(std::make_unique<PersonPhotos>())
 {
+    views_ = std::make_unique<HomeViewsModel>(*this);
+    viewIdsBuilder_ = views_->viewIdsBuilder();
     if (!services_.clock) services_.clock = PlayerClock::system();
     controllerAlive_ = services_.controller;
     libraryAlive_ = services_.library;
@@ -166,7 +146,7 @@ void HomeController::chooseView(int position)
 
 void HomeController::setViewIdsBuilder(ViewIdsBuilder builder)
 {
-    viewIdsBuilder_ = builder ? std::move(builder) : ViewIdsBuilder(homeDefaultViewIds);
+    viewIdsBuilder_ = builder ? std::move(builder) : views_->viewIdsBuilder();
     markDirty();
 }
 
@@ -369,6 +349,11 @@ ScrollMemory* HomeController::scrollMemoryObject() const
 {
     QQmlEngine::setObjectOwnership(scrollMemory_.get(), QQmlEngine::CppOwnership);
     return scrollMemory_.get();
+}
+
+QObject* HomeController::viewsObject() const
+{
+    return views_.get();
 }
 
 QObject* HomeController::dialogsObject() const

@@ -26,6 +26,7 @@ class AppController;
 class AppLocalizations;
 class DownloadController;
 class HomeDialogs;
+class HomeViewsModel;
 class LibraryController;
 class MediaInfoController;
 class ParentalController;
@@ -88,6 +89,7 @@ class HomeController : public QObject {
     Q_PROPERTY(QObject* dialogs READ dialogsObject CONSTANT)
     Q_PROPERTY(SelectionRoutine* selection READ selectionObject CONSTANT)
     Q_PROPERTY(ScrollMemory* scrollMemory READ scrollMemoryObject CONSTANT)
+    Q_PROPERTY(QObject* views READ viewsObject CONSTANT)
     Q_PROPERTY(bool snackVisible READ snackVisible NOTIFY snackChanged)
     Q_PROPERTY(QString snackText READ snackText NOTIFY snackChanged)
     Q_PROPERTY(QString snackActionText READ snackActionText NOTIFY snackChanged)
@@ -101,7 +103,7 @@ public:
     static constexpr std::chrono::milliseconds progressInterval{10000};
     static constexpr std::chrono::milliseconds snackDuration{12000};
 
-    // Builds the views' ids of the current tab from an index; the views model sets its own.
+    // Builds the views' ids of the current tab from an index; by default the views model's.
     using ViewIdsBuilder = std::function<QStringList(const HomeController&, const ChannelIndex&)>;
 
     explicit HomeController(HomeServices services, QObject* parent = nullptr);
@@ -127,6 +129,9 @@ public:
     Q_INVOKABLE void chooseView(int position);
     const QStringList& viewIds() const { return viewIds_; }
     void setViewIdsBuilder(ViewIdsBuilder builder);
+    // The views of the current tab and their lists.
+    HomeViewsModel& views() const { return *views_; }
+    QObject* viewsObject() const;
 
     const ChannelPtr& selected() const { return selected_; }
     void setSelected(ChannelPtr entry);
@@ -280,4 +285,6 @@ private:
     QString snackVersion_;
     bool snackInstalls_ = false;
     std::unique_ptr<PlayerTimer> snackTimer_;
+    // Last, so it goes before the player and the rest it reads.
+    std::unique_ptr<HomeViewsModel> views_;
 };

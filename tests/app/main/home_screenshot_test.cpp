@@ -128,4 +128,22 @@ TEST_F(HomeScreenshots, LoadedBodyAndUpdateNotice)
     shoot(QStringLiteral("home-arabic-narrow"));
     window()->resize(1280, 760);
     shoot(QStringLiteral("home-arabic"));
+
+    // The question before the history goes, over the home.
+    QObject* screen = find<QObject>(QStringLiteral("home-screen"));
+    QObject* home = screen ? screen->property("home").value<QObject*>() : nullptr;
+    ASSERT_TRUE(home);
+    QMetaObject::invokeMethod(home->property("views").value<QObject*>(), "requestClearHistory",
+                              Q_ARG(QQuickItem*, nullptr));
+    ASSERT_TRUE(spinUntil([&] {
+        QObject* dialog = find<QObject>(QStringLiteral("clear-history-dialog"));
+        return dialog && dialog->property("opened").toBool();
+    }));
+    shoot(QStringLiteral("clear-history-arabic"));
+    window()->resize(820, 900);
+    shoot(QStringLiteral("clear-history-arabic-narrow"));
+    runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"en")));
+    shoot(QStringLiteral("clear-history-narrow"));
+    window()->resize(1280, 760);
+    shoot(QStringLiteral("clear-history-wide"));
 }

@@ -1,0 +1,85 @@
+#include "app/screens/home/home_channel_list_model.h"
+
+#include "app/screens/home/home_views_model.h"
+#include "app/screens/home_controller.h"
+
+HomeChannelListModel::HomeChannelListModel(HomeViewsModel& views, QObject* parent)
+    : QAbstractListModel(parent), views_(views)
+{
+}
+
+void HomeChannelListModel::setList(QList<ChannelPtr> list)
+{
+    if (list.isSharedWith(list_) || list == list_) {
+        refreshState();
+        return;
+    }
+    const bool countChanges = list.size() != list_.size();
+    beginResetModel();
+    list_ = std::move(list);
+    ++resets_;
+    endResetModel();
+    if (countChanges) emit countChanged();
+}
+
+ChannelPtr HomeChannelListModel::at(int row) const
+{
+    return row >= 0 && row < list_.size() ? list_.at(row) : nullptr;
+}
+
+int HomeChannelListModel::rowOfUrl(const QString& url) const
+{
+    for (qsizetype i = 0; i < list_.size(); ++i)
+        if (list_.at(i)->url() == url) return int(i);
+    return -1;
+}
+
+void HomeChannelListModel::refreshState()
+{
+    if (list_.isEmpty()) return;
+    emit dataChanged(index(0), index(int(list_.size()) - 1),
+                     {favoriteRole, detachedRole, selectedRole, playingRole, progressRole});
+}
+
+int HomeChannelListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(list_.size());
+}
+
+QVariant HomeChannelListModel::data(const QModelIndex& index, int role) const
+{
+    const ChannelPtr entry = at(index.row());
+    if (!entry) return {};
+    switch (role) {
+    case nameRole:
+    case Qt::DisplayRole:
+        return entry->name();
+    case logoRole:
+        return entry->logo().value_or(QString());
+    case groupRole:
+        return entry->group().value_or(QString());
+    case kindRole:
+        return int(entry->kind());
+    case favoriteRole:
+        return views_.isFavoriteChannel(*entry);
+    case detachedRole:
+        return views_.home().isDetached(entry.get());
+    case selectedRole:
+        return views_.isSelected(*entry);
+    case playingRole:
+        return views_.isPlaying(*entry);
+    case progressRole: {
+        const std::optional<WatchProgress> progress = views_.home().progressOf(*entry);
+        return progress && progress->isInProgress() ? progress->fraction() : -1.0;
+    }
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> HomeChannelListModel::roleNames() const
+{
+    return {{nameRole, "name"},         {logoRole, "logo"},         {groupRole, "group"},
+            {kindRole, "kind"},         {favoriteRole, "favorite"}, {detachedRole, "detached"},
+            {selectedRole, "selected"}, {playingRole, "playing"},   {progressRole, "progress"}};
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QtQml/qqmlregistration.h>
+
+#include "core/models/channel.h"
+
+class HomeViewsModel;
+
+// The live channels or movies of one home view, over the view's own list (shared with the
+// index, never copied). Row fields are worked out in data(), so only the rows a view shows cost
+// anything; what changes per row (favorite, detached, selected, playing, progress) is
+// announced with dataChanged.
+class HomeChannelListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the home views")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        nameRole = Qt::UserRole + 1,
+        logoRole,
+        groupRole,
+        kindRole,
+        favoriteRole,
+        detachedRole,
+        selectedRole,
+        playingRole,
+        progressRole, // 0 … 1, or -1 without a movie in progress
+    };
+
+    HomeChannelListModel(HomeViewsModel& views, QObject* parent = nullptr);
+
+    // A list equal to the current one (shared, or the same entries) keeps the rows as they are.
+    void setList(QList<ChannelPtr> list);
+    const QList<ChannelPtr>& list() const { return list_; }
+    int count() const { return int(list_.size()); }
+    ChannelPtr at(int row) const;
+    Q_INVOKABLE int rowOfUrl(const QString& url) const;
+
+    // The per-row state changed for every row.
+    void refreshState();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int resets() const { return resets_; }
+
+signals:
+    void countChanged();
+
+private:
+    HomeViewsModel& views_;
+    QList<ChannelPtr> list_;
+    int resets_ = 0;
+};

@@ -1,0 +1,15 @@
+#include "app/screens/home/home_library_rules.h"
+
+#include "app/app/viewing_habits_controller.h"
+
+HomeLibraryRules HomeLibraryRules::library()
+{
+    HomeLibraryRules rules;
+    rules.suggestions = [](const ViewingHabitsController& habits, const QString& sourceId,
+                           const Lookup& lookup,
+                           const Hidden& hidden) { return habits.suggestions(sourceId, lookup, hidden); };
+    rules.continueWatching = &::continueWatching;
+    rules.afterMovie = &upNextAfterMovie;
+    rules.afterEpisode = &upNextAfterEpisode;
+    return rules;
+}

@@ -1,0 +1,71 @@
+#include "app/screens/home/home_series_list_model.h"
+
+#include "app/screens/home/home_views_model.h"
+
+HomeSeriesListModel::HomeSeriesListModel(HomeViewsModel& views, QObject* parent)
+    : QAbstractListModel(parent), views_(views)
+{
+}
+
+void HomeSeriesListModel::setList(QList<SeriesPtr> list)
+{
+    if (list.isSharedWith(list_) || list == list_) {
+        refreshState();
+        return;
+    }
+    const bool countChanges = list.size() != list_.size();
+    beginResetModel();
+    list_ = std::move(list);
+    ++resets_;
+    endResetModel();
+    if (countChanges) emit countChanged();
+}
+
+SeriesPtr HomeSeriesListModel::at(int row) const
+{
+    return row >= 0 && row < list_.size() ? list_.at(row) : nullptr;
+}
+
+void HomeSeriesListModel::refreshState()
+{
+    if (list_.isEmpty()) return;
+    emit dataChanged(index(0), index(int(list_.size()) - 1), {favoriteRole, watchedCountRole});
+}
+
+int HomeSeriesListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(list_.size());
+}
+
+QVariant HomeSeriesListModel::data(const QModelIndex& index, int role) const
+{
+    const SeriesPtr series = at(index.row());
+    if (!series) return {};
+    switch (role) {
+    case titleRole:
+    case Qt::DisplayRole:
+        return series->title;
+    case logoRole:
+        return series->logo.value_or(QString());
+    case episodeCountRole:
+        return int(series->episodes.size());
+    case seasonCountRole:
+        return int(series->seasons().size());
+    case favoriteRole:
+        return views_.isFavoriteShow(*series);
+    case watchedCountRole:
+        return views_.watchedCount(*series);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> HomeSeriesListModel::roleNames() const
+{
+    return {{titleRole, "title"},
+            {logoRole, "logo"},
+            {episodeCountRole, "episodeCount"},
+            {seasonCountRole, "seasonCount"},
+            {favoriteRole, "favorite"},
+            {watchedCountRole, "watchedCount"}};
+}

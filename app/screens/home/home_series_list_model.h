@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QtQml/qqmlregistration.h>
+
+#include "core/models/series.h"
+
+class HomeViewsModel;
+
+// The series of one home view, over the view's own list; row fields are worked out in data().
+class HomeSeriesListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the home views")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        titleRole = Qt::UserRole + 1,
+        logoRole,
+        episodeCountRole,
+        seasonCountRole,
+        favoriteRole,
+        watchedCountRole,
+    };
+
+    HomeSeriesListModel(HomeViewsModel& views, QObject* parent = nullptr);
+
+    // A list equal to the current one (shared, or the same series) keeps the rows as they are.
+    void setList(QList<SeriesPtr> list);
+    const QList<SeriesPtr>& list() const { return list_; }
+    int count() const { return int(list_.size()); }
+    SeriesPtr at(int row) const;
+
+    void refreshState();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int resets() const { return resets_; }
+
+signals:
+    void countChanged();
+
+private:
+    HomeViewsModel& views_;
+    QList<SeriesPtr> list_;
+    int resets_ = 0;
+};

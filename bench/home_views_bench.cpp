@@ -1,0 +1,225 @@
+// The home views on a generated 300,000-entry playlist read from its snapshot by the real
+// application controller, for two mixes: the provider mix (about 60 % live, 30 % movies, 10 %
+// episodes) and live channels only. "first" is a new home screen's first build on the live tab
+// (its channel index and categories, the views, the all view's list model and one screen of 30
+// rows read); "rebuild" is one further build: a 60-second tick, a favorite toggle, or the switch
+// back to the live tab. home_MiB is the resident memory a built home adds on top of the playlist
+// and an index of it.
+#include "app/app/app_controller.h"
+#include "app/app/library_controller.h"
+#include "app/app/parental_controller.h"
+#include "app/l10n/app_localizations_lookup.h"
+#include "app/screens/home/home_channel_list_model.h"
+#include "app/screens/home/home_views_model.h"
+#include "app/screens/home_controller.h"
+#include "app/stores/memory_store.h"
+#include "bench/support/m3u_playlist_generator.h"
+#include "bench/support/playlist_generator.h"
+#include "core/m3u/m3u_chunked_parser.h"
+#include "core/models/library_keys.h"
+#include "core/models/playlist_binary_writer.h"
+#include "core/snapshots/playlist_cache_key.h"
+#include "core/snapshots/playlist_snapshot_cache.h"
+#include "core/sources/m3u_url_source.h"
+#include "core/sources/playlist_source.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kEntries = 300000;
+constexpr int kScreenRows = 30;
+
+// Live channels only, 600 to a group.
+QByteArray homeBenchLiveOnly()
+{
+    QByteArray text = "#EXTM3U\n";
+    text.reserve(kEntries * 120);
+    for (int i = 0; i < kEntries; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += "#EXTINF:-1 tvg-id=\"ch" + n + "\" group-title=\"Group " + QByteArray::number(i / 600) +
+                "\",Channel " + n + "\nhttp://panel.test:8080/live/user/pass/" + n + ".ts\n";
+    }
+    return text;
+}
+
+void homeBenchSpin(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A controller with the playlist loaded from its snapshot, a library and a parental control.
+struct HomeBenchWorld {
+    QTemporaryDir dir;
+    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+    std::unique_ptr<AppController> controller;
+    std::unique_ptr<LibraryController> library;
+    std::unique_ptr<ParentalController> parental;
+
+    explicit HomeBenchWorld(const QByteArray& text)
+    {
+        const auto source = std::make_shared<M3uUrlSource>(QStringLiteral("bench"), QStringLiteral("Bench"),
+                                                           QStringLiteral("http://127.0.0.1:9/lista.m3u"));
+        QCoro::waitFor(
+            store->setString(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({source}))));
+        QCoro::waitFor(store->setString(QStringLiteral("selected_source"), source->id()));
+        {
+            M3uChunkedParser parser;
+            parser.add(text);
+            const PlaylistPtr playlist = parser.finish();
+            const QString folder = dir.filePath(QStringLiteral("playlists"));
+            QDir().mkpath(folder);
+            QFile file(QDir(folder).filePath(QStringLiteral("playlist_") + playlistCacheKey(*source) +
+                                             QStringLiteral(".vlist")));
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            writePlaylistBinarySync(file, *playlist);
+        }
+        AppControllerServices services;
+        services.store = store;
+        services.snapshots =
+            std::make_shared<FilePlaylistSnapshotCache>(dir.filePath(QStringLiteral("playlists")));
+        controller = std::make_unique<AppController>(std::move(services));
+        QCoro::waitFor(controller->init());
+        while (controller->phase() != PlaylistPhase::loaded)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        library = std::make_unique<LibraryController>(store);
+        parental = std::make_unique<ParentalController>(store);
+        // A few favorites and history lines, as a user has them.
+        const PlaylistPtr playlist = controller->playlist();
+        for (int i = 0; i < 20; ++i) {
+            const QString key = contentKey(*playlist->channels().at(i * 997));
+            QCoro::waitFor(library->toggleFavorite(source->id(), key));
+            QCoro::waitFor(library->recordWatched(source->id(), key));
+        }
+    }
+
+    std::unique_ptr<HomeController> makeHome()
+    {
+        HomeServices services;
+        services.controller = controller.get();
+        services.library = library.get();
+        services.parental = parental.get();
+        auto home = std::make_unique<HomeController>(std::move(services));
+        home->start();
+        return home;
+    }
+};
+
+// Reads every field of one screen of rows of the current view, as a list view does.
+int homeBenchReadScreen(HomeController& home)
+{
+    auto* list = qobject_cast<HomeChannelListModel*>(home.views().currentList());
+    if (!list) return 0;
+    int read = 0;
+    const QList<int> roles = list->roleNames().keys();
+    for (int row = 0; row < std::min(kScreenRows, list->count()); ++row)
+        for (const int role : roles)
+            read += list->data(list->index(row), role).isValid() ? 1 : 0;
+    return read;
+}
+
+HomeBenchWorld& homeBenchWorld(int mix)
+{
+    static std::unique_ptr<HomeBenchWorld> worlds[2];
+    if (!worlds[mix]) {
+        worlds[0].reset();
+        worlds[1].reset();
+        worlds[mix] =
+            std::make_unique<HomeBenchWorld>(mix == 0 ? generateM3uPlaylist(kEntries) : homeBenchLiveOnly());
+    }
+    return *worlds[mix];
+}
+
+const char* homeBenchMixName(int mix)
+{
+    return mix == 0 ? "provider mix" : "live only";
+}
+
+void FirstBuild(benchmark::State& state)
+{
+    HomeBenchWorld& world = homeBenchWorld(int(state.range(0)));
+    // The playlist and an index of it, as the home keeps them, are the base the home adds to.
+    const qint64 withIndex = [&] {
+        const auto index = ChannelIndex::create(world.controller->playlist(),
+                                                {"en", "All channels", "All movies", "All series", "Other"});
+        benchmark::DoNotOptimize(index->live().size() + index->movies().size() + index->series().size());
+        return residentBytes();
+    }();
+    double homeMiB = 0;
+    int views = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<HomeController> home = world.makeHome();
+        benchmark::DoNotOptimize(homeBenchReadScreen(*home));
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        views = home->views().count();
+        // The workers' lookups finish before the memory is read and the next build starts.
+        QThreadPool::globalInstance()->waitForDone();
+        homeBenchSpin(50);
+        homeMiB = double(residentBytes() - withIndex) / (1024.0 * 1024.0);
+        home.reset();
+        homeBenchSpin(20);
+        state.ResumeTiming();
+    }
+    state.SetLabel(homeBenchMixName(int(state.range(0))));
+    state.counters["views"] = views;
+    state.counters["home_MiB"] = homeMiB;
+}
+BENCHMARK(FirstBuild)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One rebuild of a built home: 0 a 60-second tick, 1 a favorite toggle, 2 back to the live tab.
+void Rebuild(benchmark::State& state)
+{
+    HomeBenchWorld& world = homeBenchWorld(int(state.range(0)));
+    std::unique_ptr<HomeController> home = world.makeHome();
+    QThreadPool::globalInstance()->waitForDone();
+    homeBenchSpin(100);
+    const int what = int(state.range(1));
+    const QString source = world.controller->selectedSourceId();
+    const QString key = contentKey(*world.controller->playlist()->channels().at(4242));
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (what == 2) {
+            home->setTab(HomeController::Tab::movies);
+            home->rebuild();
+            homeBenchReadScreen(*home);
+            home->setTab(HomeController::Tab::live);
+        } else if (what == 1) {
+            QCoro::waitFor(world.library->toggleFavorite(source, key));
+        }
+        state.ResumeTiming();
+        home->rebuild();
+        benchmark::DoNotOptimize(homeBenchReadScreen(*home));
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    static const char* const names[] = {"60-second tick", "favorite toggle", "tab switch back"};
+    state.SetLabel(std::string(homeBenchMixName(int(state.range(0)))) + ", " + names[what]);
+}
+BENCHMARK(Rebuild)->ArgsProduct({{0, 1}, {0, 1, 2}})->Iterations(50)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
