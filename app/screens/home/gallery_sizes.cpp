@@ -1,0 +1,65 @@
+#include "app/screens/home/gallery_sizes.h"
+
+#include "app/screens/home/gallery_tile_size.h"
+#include "app/screens/home/navigation_label_fit.h"
+
+bool GallerySizes::isPhone(qreal width, qreal height, bool mobile) const
+{
+    return galleryIsPhone({width, height}, mobile);
+}
+
+bool GallerySizes::phoneGrid(qreal width, qreal height, bool tv) const
+{
+    return homePhoneGrid({width, height}, tv);
+}
+
+QSizeF GallerySizes::tileSize(bool large, qreal width, qreal height, bool tv, bool mobile) const
+{
+    const GalleryTileSize size = galleryTileSize(large, {width, height}, tv, mobile);
+    return {size.width, size.height};
+}
+
+QVariantMap GallerySizes::cardMetrics(bool large, bool mobile, bool poster, qreal width, qreal height,
+                                      qreal textScale) const
+{
+    const GalleryCardMetrics metrics = galleryCardMetrics(large, mobile, poster, {width, height}, textScale);
+    return {{QStringLiteral("cardWidth"), metrics.cardWidth},
+            {QStringLiteral("imageHeight"), metrics.imageHeight},
+            {QStringLiteral("textHeight"), metrics.textHeight}};
+}
+
+qreal GallerySizes::textHeight(bool phone, qreal textScale) const
+{
+    return galleryTextHeight(phone, textScale);
+}
+
+qreal GallerySizes::gridMaxExtent(bool poster, qreal width, qreal height) const
+{
+    return galleryCardGridMaxExtent(poster, {width, height});
+}
+
+qreal GallerySizes::heroHeight(qreal width, qreal height, qreal availableWidth) const
+{
+    return galleryHeroHeight({width, height}, availableWidth);
+}
+
+QString GallerySizes::initial(const QString& title) const
+{
+    return galleryInitial(title);
+}
+
+QVariantMap GallerySizes::gridLayout(bool poster, qreal maxExtent, qreal textHeight, qreal extent) const
+{
+    const GalleryCardGrid::Layout layout = GalleryCardGrid{poster, maxExtent, textHeight}.layout(extent);
+    return {{QStringLiteral("columns"), layout.columns},
+            {QStringLiteral("cellWidth"), layout.cellWidth},
+            {QStringLiteral("cellHeight"), layout.cellHeight},
+            {QStringLiteral("rowStride"), layout.rowStride},
+            {QStringLiteral("columnStride"), layout.columnStride}};
+}
+
+qreal GallerySizes::navigationLabelFontSize(const QStringList& labels, const QFont& base, qreal textScale,
+                                            qreal width) const
+{
+    return ::navigationLabelFontSize(labels, base, textScale, width);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QSizeF>
+#include <QStringList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+// The gallery's size rules for QML: each call answers the C++ rule of the same name.
+class GallerySizes : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE bool isPhone(qreal width, qreal height, bool mobile = false) const;
+    Q_INVOKABLE bool phoneGrid(qreal width, qreal height, bool tv) const;
+    Q_INVOKABLE QSizeF tileSize(bool large, qreal width, qreal height, bool tv, bool mobile = false) const;
+    // {cardWidth, imageHeight, textHeight}
+    Q_INVOKABLE QVariantMap cardMetrics(bool large, bool mobile, bool poster, qreal width, qreal height,
+                                        qreal textScale) const;
+    Q_INVOKABLE qreal textHeight(bool phone, qreal textScale) const;
+    Q_INVOKABLE qreal gridMaxExtent(bool poster, qreal width, qreal height) const;
+    Q_INVOKABLE qreal heroHeight(qreal width, qreal height, qreal availableWidth) const;
+    Q_INVOKABLE QString initial(const QString& title) const;
+    // {columns, cellWidth, cellHeight, rowStride, columnStride}
+    Q_INVOKABLE QVariantMap gridLayout(bool poster, qreal maxExtent, qreal textHeight, qreal extent) const;
+    Q_INVOKABLE qreal navigationLabelFontSize(const QStringList& labels, const QFont& base, qreal textScale,
+                                              qreal width) const;
+};
