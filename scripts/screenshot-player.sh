@@ -4,7 +4,8 @@
 # video fit, and the controls bar (over a movie with its seek bubble, over a live channel, and
 # with each menu open; wide, narrow and in Arabic), and the player surface: opening, the
 # unavailable card after a 404 on a live channel, the format error after a body that is no
-# video, and the statistics panel over the clip.
+# video, and the statistics panel over the clip; and the up-next overlay at the end of a movie
+# (the next card and the suggestions; wide, narrow, low and in Arabic).
 #   scripts/screenshot-player.sh [output folder]   (default: build/screenshots)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -34,6 +35,9 @@ mkdir -p "$media/movie/user/pass" "$media/live/user/pass"
 ln -s ../../../clip.mp4 "$media/movie/user/pass/1.mp4"
 ffmpeg -hide_banner -loglevel error -y -i "$media/clip.mp4" -c copy -f mpegts "$media/live/user/pass/1.ts"
 printf 'This is not a video.\n' > "$media/movie/user/pass/2.mp4"
+# The up-next overlay shows at the end: 12 s of the clip, so that its end comes soon.
+ffmpeg -hide_banner -loglevel error -y -i "$media/clip.mp4" -t 12 -c copy -movflags +faststart \
+    "$media/movie/user/pass/3.mp4"
 
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$media" >/dev/null 2>&1 &
@@ -62,6 +66,7 @@ for fit in original wide standard zoom stretch; do
 done
 
 movie="http://127.0.0.1:$port/movie/user/pass/1.mp4"
+short="http://127.0.0.1:$port/movie/user/pass/3.mp4"
 live="http://127.0.0.1:$port/live/user/pass/1.ts"
 url="$movie" shoot controls-preview --gallery-size=1280x720 --harness-state=controls
 url="$movie" shoot controls-seek-bubble --gallery-size=1280x720 --harness-state=seek-bubble
@@ -89,3 +94,11 @@ url="$notvideo" shoot surface-format-error-arabic --gallery-size=1280x720 --harn
 url="$movie" shoot stats --gallery-size=1280x720 --harness-state=stats
 url="$movie" shoot stats-narrow --gallery-size=420x800 --harness-state=stats
 url="$movie" shoot stats-arabic --gallery-size=1280x720 --harness-state=stats --harness-language=ar
+url="$short" shoot upnext-card --gallery-size=1280x720 --harness-state=upnext-card
+url="$short" shoot upnext-card-narrow --gallery-size=420x800 --harness-state=upnext-card
+url="$short" shoot upnext-card-compact --gallery-size=800x400 --harness-state=upnext-card
+url="$short" shoot upnext-card-arabic --gallery-size=1280x720 --harness-state=upnext-card --harness-language=ar
+url="$short" shoot upnext-suggestions --gallery-size=1280x720 --harness-state=upnext-suggestions
+url="$short" shoot upnext-suggestions-narrow --gallery-size=420x800 --harness-state=upnext-suggestions
+url="$short" shoot upnext-suggestions-compact --gallery-size=800x400 --harness-state=upnext-suggestions
+url="$short" shoot upnext-suggestions-arabic --gallery-size=1280x720 --harness-state=upnext-suggestions --harness-language=ar

@@ -10,6 +10,8 @@
 #include "app/l10n/app_l10n_context.h"
 #include "app/player/mpv_playback_engine.h"
 #include "app/player/player_controller.h"
+#include "app/player/player_preferences.h"
+#include "app/widgets/up_next_ui.h"
 #include "core/player/playback_exception.h"
 #include "core/util/console_log.h"
 
@@ -44,7 +46,64 @@ QCoro::Task<void> harnessPlay(QPointer<MpvPlaybackEngine> engine, QPointer<QQuic
     }
 }
 
+ChannelPtr harnessEntry(const QString& name, const QString& url, const QString& group)
+{
+    ChannelFields fields;
+    fields.name = name;
+    fields.url = url;
+    fields.group = group;
+    return Channel::create(fields);
+}
+
+// A next episode for the card, or six suggestions (series and movies) without one.
+UpNext harnessUpNext(const QString& state, const QString& url)
+{
+    UpNext upNext;
+    if (state == QLatin1String("upnext-card")) {
+        upNext.next =
+            harnessEntry(QStringLiteral("Las rutas del norte S01 E02"), url, QStringLiteral("Series"));
+        upNext.title = QStringLiteral("Las rutas del norte: el puerto de invierno");
+        upNext.episode = EpisodePosition{1, 2};
+        return upNext;
+    }
+    const QList<std::tuple<QString, QString, bool, int, int>> titles{
+        {QStringLiteral("El faro"), QStringLiteral("Drama"), false, 0, 0},
+        {QStringLiteral("Noches de radio"), QStringLiteral("Series"), true, 1, 8},
+        {QStringLiteral("La última estación del tren de medianoche"), QStringLiteral("Thriller"), false, 0,
+         0},
+        {QStringLiteral("Cocina de mercado"), QStringLiteral("Series"), true, 3, 30},
+        {QStringLiteral("Mareas"), {}, false, 0, 0},
+        {QStringLiteral("Los cartógrafos"), QStringLiteral("Aventura"), false, 0, 0},
+    };
+    int number = 0;
+    for (const auto& [title, group, series, seasons, episodes] : titles) {
+        UpNextSuggestion suggestion;
+        suggestion.channel =
+            harnessEntry(title, url + QStringLiteral("?s=") + QString::number(++number), group);
+        suggestion.title = title;
+        if (!series && !group.isEmpty()) suggestion.group = group;
+        suggestion.isSeries = series;
+        suggestion.seasonCount = seasons;
+        suggestion.episodeCount = episodes;
+        upNext.suggestions.append(suggestion);
+    }
+    return upNext;
+}
+
 } // namespace
+
+PlayerHarnessActions::PlayerHarnessActions(PlayerController* player, QObject* parent)
+    : QObject(parent), player_(player)
+{
+}
+
+void PlayerHarnessActions::play(const QVariant& item)
+{
+    const ChannelPtr entry = upNextEntryOf(item);
+    if (!player_ || !entry) return;
+    QCoro::Task<void> playing = player_->play(entry);
+    Q_UNUSED(playing);
+}
 
 PlayerHarnessOptions parsePlayerHarnessOptions(const QStringList& arguments)
 {
@@ -113,15 +172,23 @@ bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n,
         ChannelFields fields;
         fields.name = QStringLiteral("Vexilon · ") + options.state;
         fields.url = options.url;
+        // The up-next states are ready once the entry has played to its end.
+        const bool upNext = options.state.startsWith(QLatin1String("upnext-"));
+        if (upNext) {
+            window->setProperty("preferences", QVariant::fromValue<QObject*>(controller->preferences()));
+            window->setProperty("actions",
+                                QVariant::fromValue<QObject*>(new PlayerHarnessActions(controller, window)));
+            window->setProperty("upNext", upNextToVariant(harnessUpNext(options.state, options.url)));
+        }
         QCoro::Task<void> playing = controller->play(Channel::create(fields));
         Q_UNUSED(playing);
         const QString state = options.state;
-        showsPicture = [controller, state] {
+        showsPicture = [controller, state, upNext] {
             // The surface's states wait for their phase; the others for the picture.
             if (state == QLatin1String("opening")) return controller->phase() == PlayerPhase::opening;
             if (state == QLatin1String("unavailable") || state == QLatin1String("error"))
                 return controller->phase() == PlayerPhase::error;
-            return controller->phase() == PlayerPhase::playing;
+            return controller->phase() == PlayerPhase::playing && (!upNext || controller->ended());
         };
         // The statistics panel has refreshed a few times by then.
         if (state == QLatin1String("stats")) holdFor = 3500;

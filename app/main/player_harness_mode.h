@@ -1,11 +1,26 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class AppL10nContext;
+class PlayerController;
 class QQmlApplicationEngine;
+
+// What the developer page's up-next overlay plays: the entry it hands over, from the start.
+class PlayerHarnessActions : public QObject {
+    Q_OBJECT
+public:
+    PlayerHarnessActions(PlayerController* player, QObject* parent);
+    Q_INVOKABLE void play(const QVariant& item);
+
+private:
+    QPointer<PlayerController> player_;
+};
 
 // The developer page of the player, started with --player-harness=URL instead of the main
 // window: the libmpv engine plays URL in the video view. --harness-fit=NAME picks the video fit,
@@ -16,6 +31,8 @@ class QQmlApplicationEngine;
 // picture: "controls", "seek-bubble", "tracks-menu" or "fit-menu" (a live URL shows the live bar);
 // or the player surface over it: "surface", "opening" (saved while the URL opens), "unavailable"
 // and "error" (saved once the opening failed), and "stats" (the statistics panel).
+// "upnext-card" and "upnext-suggestions" play URL to its end and show the up-next overlay there,
+// with a next entry or with suggestions only (a short clip: the screenshot waits at most 30 s).
 struct PlayerHarnessOptions {
     bool requested = false;
     QString url;

@@ -139,6 +139,8 @@ public:
     std::optional<EngineKind> engineKind() const { return engineKind_; }
     // The preferences it reads: the ones it was given, or its own in memory.
     PlayerPreferences* preferences() const { return preferences_; }
+    // The time its timers run on; overlays that count down share it.
+    const std::shared_ptr<PlayerClock>& clock() const { return clock_; }
     const std::shared_ptr<AdGate>& adGate() const { return adGate_; }
     bool lite() const { return lite_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }

@@ -18,6 +18,15 @@ QString switchText(bool on)
     return on ? QStringLiteral("on") : QStringLiteral("off");
 }
 
+// Waits for a write nobody else waits for; its failure leaves the setting as it was.
+QCoro::Task<void> preferencesWriteIgnoringFailure(QCoro::Task<void> write)
+{
+    try {
+        co_await std::move(write);
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 PlayerPreferences::PlayerPreferences(std::shared_ptr<KeyValueStore> store, QObject* parent)
@@ -55,6 +64,11 @@ bool PlayerPreferences::autoplayNext() const
 QCoro::Task<void> PlayerPreferences::setAutoplayNext(bool on)
 {
     return writeAndNotify(autoplayKey, switchText(on));
+}
+
+void PlayerPreferences::requestSetAutoplayNext(bool on)
+{
+    auto writing = preferencesWriteIgnoringFailure(setAutoplayNext(on));
 }
 
 std::optional<QString> PlayerPreferences::subtitleLanguage() const

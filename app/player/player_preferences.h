@@ -36,6 +36,8 @@ public:
     QCoro::Task<void> setFit(VideoFit fit);
     bool autoplayNext() const;
     QCoro::Task<void> setAutoplayNext(bool on);
+    // For the screens: the same without waiting; a failed write is ignored.
+    Q_INVOKABLE void requestSetAutoplayNext(bool on);
     // "off" means the user switched subtitles off.
     std::optional<QString> subtitleLanguage() const;
     QCoro::Task<void> setSubtitleLanguage(QString language);

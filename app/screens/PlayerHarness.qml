@@ -5,7 +5,8 @@ import Vexilo
 // A developer page that plays one URL in the libmpv video view (--player-harness=URL), with a
 // line naming the engine's state and fit. With a state (--harness-state) it plays through a
 // player controller and shows the controls bar, its seek bubble or one of its menus, or the
-// player surface ("surface", "opening", "unavailable", "error") or the statistics panel ("stats").
+// player surface ("surface", "opening", "unavailable", "error"), the statistics panel ("stats")
+// or the up-next overlay at the end of the entry ("upnext-card", "upnext-suggestions").
 Window {
     id: harness
     objectName: "player-harness"
@@ -21,6 +22,10 @@ Window {
     property string engineState: "opening"
     readonly property bool surfaceState: ["surface", "opening", "unavailable", "error", "stats"].indexOf(harnessState) >= 0
     readonly property QtObject shownEngine: surfaceState ? null : player ? player.engineObject : engine
+    // The up-next states: what comes next, the player's preferences and the play action.
+    property var upNext: null
+    property QtObject preferences: null
+    property QtObject actions: null
 
     LayoutMirroring.enabled: l10n.rightToLeft
     LayoutMirroring.childrenInherit: true
@@ -85,6 +90,28 @@ Window {
             }
         }
         property bool staged: false
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: harness.player !== null && harness.upNext !== null
+                && UpNextUi.overlayShown({hasEntry: harness.player.hasCurrent, ended: harness.player.ended,
+                                          inCredits: harness.player.inCredits,
+                                          upNextHidden: harness.player.upNextHidden, canPlay: true},
+                                         harness.upNext)
+        sourceComponent: UpNextOverlay {
+            objectName: "upnext-" + harness.player.currentUrl
+            player: harness.player
+            upNext: harness.upNext
+            ended: harness.player.ended
+            paused: !harness.player.ended && !harness.player.playing
+            autoplay: harness.preferences.autoplayNext && !harness.player.autoNextCancelled
+            onPlay: (item) => harness.actions.play(item)
+            onReplay: harness.player.requestReplay()
+            onDisableAutoplay: harness.preferences.requestSetAutoplayNext(false)
+            onHide: harness.player.hideUpNext()
+            onCancelAutoplay: harness.player.cancelAutoNext()
+        }
     }
 
     Rectangle {

@@ -111,6 +111,12 @@ const std::map<QString, PlayerGlyph>& playerGlyphs()
              playerIconFill(p, {{6, 5}, {10, 5}, {10, 19}, {6, 19}});
              playerIconFill(p, {{14, 5}, {18, 5}, {18, 19}, {14, 19}});
          }},
+        {QStringLiteral("replay"),
+         [](QPainter& p) {
+             p.drawArc(QRectF(3.5, 4, 17, 17), 100 * 16, 280 * 16);
+             playerIconFill(p, {{10.5, 1.5}, {10.5, 7.5}, {6.5, 4.5}});
+             playerIconFill(p, {{10, 9.5}, {15, 12.5}, {10, 15.5}});
+         }},
         {QStringLiteral("replay-10"), [](QPainter& p) { playerIconSkip(p, false); }},
         {QStringLiteral("forward-10"), [](QPainter& p) { playerIconSkip(p, true); }},
         {QStringLiteral("volume-off"),

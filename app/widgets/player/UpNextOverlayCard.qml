@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vexilo
+
+// The next card: the poster (tall and wide enough only), the heading with the countdown ring
+// while counting, the title, the episode or group line and the buttons.
+Rectangle {
+    id: card
+    objectName: "upnext-card"
+
+    property var upNext: null
+    property bool tall: true
+    property bool counting: false
+    property bool ended: false
+    property int remaining: 30
+
+    signal continueClicked()
+    signal cancelClicked()
+    signal replayClicked()
+    signal hideClicked()
+    signal disableClicked()
+
+    readonly property alias continueButton: continueButton
+    readonly property string detail: {
+        if (!upNext) return ""
+        if (upNext.hasEpisode) return Labels.episodeLabel(l10n, upNext.season, upNext.episode)
+        return upNext.group || ""
+    }
+
+    implicitHeight: row.implicitHeight + 32
+    radius: 14
+    color: "#E6141416"
+    border.width: 1
+    border.color: "#26FFFFFF"
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 14
+
+        PosterImage {
+            objectName: "upnext-poster"
+            visible: card.tall && card.width >= 340
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredWidth: 56
+            Layout.preferredHeight: 80
+            source: card.upNext && card.upNext.logo ? card.upNext.logo : ""
+            fallbackIcon: "movie"
+            radius: 6
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            spacing: 6
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Text {
+                    objectName: "upnext-heading"
+                    Layout.fillWidth: true
+                    text: card.counting ? l10n.upNextCountdownHeading : l10n.upNextHeading
+                    color: "#B3FFFFFF"
+                    font.pixelSize: 12
+                    font.bold: true
+                    font.letterSpacing: 1.2
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                }
+                UpNextOverlayRing {
+                    visible: card.counting
+                    remaining: card.remaining
+                }
+            }
+            Text {
+                objectName: "upnext-title"
+                Layout.fillWidth: true
+                text: card.upNext ? card.upNext.title : ""
+                color: "white"
+                font.pixelSize: 17
+                font.bold: true
+                wrapMode: Text.Wrap
+                maximumLineCount: card.tall ? 4 : 2
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+            }
+            Text {
+                objectName: "upnext-detail"
+                visible: text.length > 0
+                Layout.fillWidth: true
+                text: card.detail
+                color: "#CCFFFFFF"
+                font.pixelSize: 13
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+            }
+            Flow {
+                objectName: "upnext-actions"
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+                spacing: 8
+                UpNextOverlayButton {
+                    id: continueButton
+                    objectName: "upnext-play"
+                    filled: true
+                    iconName: "play"
+                    text: l10n.upNextContinue
+                    onClicked: card.continueClicked()
+                }
+                UpNextOverlayButton {
+                    objectName: "upnext-cancel"
+                    visible: card.counting
+                    text: l10n.commonCancel
+                    onClicked: card.cancelClicked()
+                }
+                UpNextOverlayButton {
+                    objectName: "upnext-replay"
+                    visible: !card.counting && card.ended
+                    iconName: "replay"
+                    text: l10n.upNextReplay
+                    onClicked: card.replayClicked()
+                }
+                UpNextOverlayButton {
+                    objectName: "upnext-hide"
+                    visible: !card.counting && !card.ended
+                    text: l10n.upNextHide
+                    onClicked: card.hideClicked()
+                }
+            }
+            AbstractButton {
+                id: disableLink
+                objectName: "upnext-disable-autoplay"
+                visible: card.counting
+                Layout.fillWidth: true
+                focusPolicy: Qt.StrongFocus
+                hoverEnabled: true
+                text: l10n.upNextDisableAutoplay
+                Accessible.name: text
+                implicitHeight: linkText.implicitHeight + 8
+                contentItem: Text {
+                    id: linkText
+                    text: disableLink.text
+                    color: disableLink.hovered || disableLink.activeFocus ? "white" : "#B3FFFFFF"
+                    font.pixelSize: 12
+                    font.underline: disableLink.hovered || disableLink.activeFocus
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onClicked: card.disableClicked()
+            }
+        }
+    }
+}
