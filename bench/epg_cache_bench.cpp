@@ -1,14 +1,20 @@
-// The guide cache's file form over a generated snapshot of 1,000,000 programmes (titles and
-// descriptions in seven languages, categories, icons): writing (the guide's JSON streamed
-// through gzip level 6 into the file) and reading back (file bytes, bounded inflate, simdjson,
-// compact guide), each on one thread as the cache's workers run them. peak_MB is the peak
-// resident memory of one operation above what the process held before it.
+// The guide cache's file form over a generated snapshot of 1,000,000 programmes on 5,000
+// channels (titles and descriptions in seven languages, categories, icons; the week of a guide
+// of about 560 MB of XMLTV): writing (the guide's JSON streamed through gzip level 6 into the
+// file) and reading back (the file inflated in pieces, the JSON read as it streams, the compact
+// guide built as it goes), each on one thread as the cache's workers run them. The old file form
+// (one gzip member, as zlib writes it) is read too. peak_MB is the peak resident memory of one
+// operation above what the process held before it; CPU is the one thread's time, which a busy
+// machine moves less than the wall time.
 #include "bench/support/guide_generator.h"
 #include "bench/support/process_memory.h"
 #include "core/epg/epg_snapshot_codec.h"
+#include "core/epg/json_text_writer.h"
+#include "core/util/gzip.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -23,10 +29,13 @@ const EpgSnapshot& snapshot()
     return value;
 }
 
-QTemporaryDir& folder()
+// VEXILO_BENCH_EPG_DIR keeps the files in a folder of one's own, so a later run (under a
+// profiler) reads them without generating and writing the snapshot first.
+QDir folder()
 {
-    static QTemporaryDir dir;
-    return dir;
+    static QTemporaryDir temporary;
+    const QString kept = qEnvironmentVariable("VEXILO_BENCH_EPG_DIR");
+    return QDir(kept.isEmpty() ? temporary.path() : kept);
 }
 
 QString filePath()
@@ -50,30 +59,53 @@ void writeSnapshotFile(benchmark::State& state)
 }
 BENCHMARK(writeSnapshotFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void readSnapshotFile(benchmark::State& state)
+// The same snapshot as one gzip member, as files of earlier versions hold it.
+QString oldFormatPath()
 {
-    if (!QFileInfo::exists(filePath())) epg_snapshot_codec::writeFile(snapshot(), filePath());
+    const QString path = folder().filePath(QStringLiteral("epg_bench_old.json.gz"));
+    if (!QFileInfo::exists(path)) {
+        ByteArraySink json;
+        epg_snapshot_codec::writeJson(snapshot(), json);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(gzipCompress(json.bytes(), 6)) < 0) std::abort();
+    }
+    return path;
+}
+
+void readFromPath(benchmark::State& state, const QString& path)
+{
     double peak = 0;
+    double guideBytes = 0;
     qsizetype programmes = 0;
     for (auto _ : state) {
         const qint64 before = resetPeakMemory();
-        std::optional<EpgSnapshot> read;
-        {
-            QFile file(filePath());
-            if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("open failed");
-            read = epg_snapshot_codec::decode(file.readAll());
-        }
+        std::optional<EpgSnapshot> read = epg_snapshot_codec::readFile(path);
         peak = std::max(peak, double(processStatusBytes("VmHWM") - before));
         if (!read) state.SkipWithError("read failed");
         programmes = read ? read->guide()->programmeCount() : 0;
+        guideBytes = read ? double(read->guide()->recordBytes() + read->guide()->textBytes()) : 0;
         state.PauseTiming();
         read.reset();
         state.ResumeTiming();
     }
     state.counters["programmes"] = double(programmes);
     state.counters["peak_MB"] = peak / 1e6;
+    // What the finished guide holds (records and texts): the floor of the peak.
+    state.counters["guide_MB"] = guideBytes / 1e6;
+}
+
+void readSnapshotFile(benchmark::State& state)
+{
+    if (!QFileInfo::exists(filePath())) epg_snapshot_codec::writeFile(snapshot(), filePath());
+    readFromPath(state, filePath());
 }
 BENCHMARK(readSnapshotFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void readOldFormatFile(benchmark::State& state)
+{
+    readFromPath(state, oldFormatPath());
+}
+BENCHMARK(readOldFormatFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -41,9 +41,9 @@ QCoro::Task<std::optional<EpgSnapshot>> FileEpgCache::read(QString sourceId)
     try {
         if (!QFileInfo::exists(path)) co_return std::nullopt;
         auto decoding = runOffThread([path]() -> std::optional<EpgSnapshot> {
-            const std::optional<QByteArray> bytes = readWholeFile(path);
-            if (!bytes) return std::nullopt;
-            std::optional<EpgSnapshot> snapshot = epg_snapshot_codec::decode(*bytes);
+            if (!QFileInfo::exists(path)) return std::nullopt;
+            // Inflated and read in pieces: the file's text is never held whole.
+            std::optional<EpgSnapshot> snapshot = epg_snapshot_codec::readFile(path);
             // A file that cannot be read is of no use to anyone.
             if (!snapshot) QFile::remove(path);
             return snapshot;

@@ -3,8 +3,6 @@
 #include "core/epg/epg_guide_builder.h"
 #include "core/epg/json_text_writer.h"
 
-namespace od = simdjson::ondemand;
-
 namespace {
 
 [[noreturn]] void failNotJson()
@@ -27,192 +25,57 @@ void writeOptional(JsonTextWriter& out, const EpgTextBlocks& texts, EpgTextRef r
 
 // An integer element: nothing for a value of another kind (a fraction or an exponent is not an
 // integer); an integer too large for 64 bits is out of range.
-struct IntegerElement {
-    bool isInteger = false;
-    bool outOfRange = false;
-    qint64 value = 0;
-};
-
-IntegerElement readInteger(od::value& value)
+JsonStreamReader::Number readGuideInteger(JsonStreamReader& in)
 {
-    IntegerElement result;
-    od::json_type type;
-    if (value.type().get(type)) failNotJson();
-    if (type != od::json_type::number) return result;
-    od::number_type kind;
-    if (value.get_number_type().get(kind)) {
-        // Digits beyond 64 bits: an integer, but no instant.
-        result.isInteger = true;
-        result.outOfRange = true;
-        return result;
+    if (in.peek() != JsonStreamReader::Type::number) {
+        in.skip();
+        return {};
     }
-    if (kind == od::number_type::floating_point_number) return result;
-    result.isInteger = true;
-    if (kind == od::number_type::unsigned_integer) {
-        result.outOfRange = true;
-        return result;
-    }
-    int64_t v = 0;
-    if (value.get_int64().get(v)) failNotJson();
-    result.value = v;
-    return result;
+    return in.readNumber();
 }
 
-int hexDigit(char c)
+// A string's text, or nothing for a value of another kind (skipped). Valid until the next read.
+std::optional<std::string_view> readGuideString(JsonStreamReader& in)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Four hexadecimal digits after "\u".
-char32_t readHex4(const char*& p)
-{
-    char32_t code = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int digit = hexDigit(p[i]);
-        if (digit < 0) failNotJson();
-        code = code * 16 + char32_t(digit);
+    if (in.peek() != JsonStreamReader::Type::string) {
+        in.skip();
+        return std::nullopt;
     }
-    p += 4;
-    return code;
+    return in.readString();
 }
 
-void appendCodePointUtf8(char32_t c, std::string& out)
+std::optional<QString> readGuideQString(JsonStreamReader& in)
 {
-    if (c < 0x80) {
-        out.push_back(char(c));
-    } else if (c < 0x800) {
-        out.push_back(char(0xC0 | (c >> 6)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(char(0xE0 | (c >> 12)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (c >> 18)));
-        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    }
+    const std::optional<std::string_view> text = readGuideString(in);
+    if (!text) return std::nullopt;
+    return QString::fromUtf8(text->data(), qsizetype(text->size()));
 }
 
-// The text of a string from its first escape on, decoded into `out`; p stands after the quote
-// that ends it.
-void unescapeRest(const char* begin, const char* escape, std::string& out)
+void readChannels(JsonStreamReader& in, EpgGuideBuilder& builder)
 {
-    out.assign(begin, size_t(escape - begin));
-    const char* p = escape;
-    for (;;) {
-        const char c = *p++;
-        if (c == '"') return;
-        if (c != '\\') {
-            out.push_back(c);
+    if (in.peek() != JsonStreamReader::Type::array) return in.skip();
+    in.beginArray();
+    while (in.nextElement()) {
+        if (in.peek() != JsonStreamReader::Type::array) {
+            in.skip();
             continue;
         }
-        const char e = *p++;
-        switch (e) {
-        case '"':
-        case '\\':
-        case '/':
-            out.push_back(e);
-            break;
-        case 'b':
-            out.push_back('\b');
-            break;
-        case 'f':
-            out.push_back('\f');
-            break;
-        case 'n':
-            out.push_back('\n');
-            break;
-        case 'r':
-            out.push_back('\r');
-            break;
-        case 't':
-            out.push_back('\t');
-            break;
-        case 'u': {
-            char32_t code = readHex4(p);
-            if (code >= 0xDC00 && code <= 0xDFFF) failNotJson();
-            if (code >= 0xD800 && code <= 0xDBFF) {
-                if (p[0] != '\\' || p[1] != 'u') failNotJson();
-                p += 2;
-                const char32_t low = readHex4(p);
-                if (low < 0xDC00 || low > 0xDFFF) failNotJson();
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-            }
-            appendCodePointUtf8(code, out);
-            break;
-        }
-        default:
-            failNotJson();
-        }
-    }
-}
-
-// A string's text. Texts without an escape, nearly all of them, are viewed in the input itself:
-// the parser's own unescaping would copy every text once more into fresh memory. Valid until
-// the next call on this thread.
-std::optional<std::string_view> readString(od::value& value)
-{
-    od::json_type type;
-    if (value.type().get(type)) failNotJson();
-    if (type != od::json_type::string) return std::nullopt;
-    od::raw_json_string raw;
-    if (value.get_raw_json_string().get(raw)) failNotJson();
-    // The first pass checked the document's structure and UTF-8, so the closing quote is there
-    // and the padded input goes on past it.
-    const char* begin = reinterpret_cast<const char*>(raw.raw());
-    const char* p = begin;
-    while (*p != '"' && *p != '\\')
-        ++p;
-    if (*p == '"') return std::string_view(begin, size_t(p - begin));
-    thread_local std::string scratch;
-    unescapeRest(begin, p, scratch);
-    return std::string_view(scratch);
-}
-
-void readChannels(od::value& value, EpgGuideBuilder& builder)
-{
-    od::json_type type;
-    if (value.type().get(type)) failNotJson();
-    if (type != od::json_type::array) return;
-    od::array rows;
-    if (value.get_array().get(rows)) failNotJson();
-    for (auto rowResult : rows) {
-        od::value row;
-        if (rowResult.get(row)) failNotJson();
-        if (row.type().get(type)) failNotJson();
-        if (type != od::json_type::array) continue;
-        od::array elements;
-        if (row.get_array().get(elements)) failNotJson();
+        in.beginArray();
         int index = 0;
         std::optional<QString> id;
         QStringList names;
         std::optional<QString> icon;
-        for (auto elementResult : elements) {
-            od::value element;
-            if (elementResult.get(element)) failNotJson();
+        while (in.nextElement()) {
             if (index == 0) {
-                if (const auto text = readString(element))
-                    id = QString::fromUtf8(text->data(), qsizetype(text->size()));
-            } else if (index == 1) {
-                if (element.type().get(type)) failNotJson();
-                if (type == od::json_type::array) {
-                    od::array list;
-                    if (element.get_array().get(list)) failNotJson();
-                    for (auto nameResult : list) {
-                        od::value name;
-                        if (nameResult.get(name)) failNotJson();
-                        if (const auto text = readString(name))
-                            names.append(QString::fromUtf8(text->data(), qsizetype(text->size())));
-                    }
-                }
+                id = readGuideQString(in);
+            } else if (index == 1 && in.peek() == JsonStreamReader::Type::array) {
+                in.beginArray();
+                while (in.nextElement())
+                    if (std::optional<QString> name = readGuideQString(in)) names.append(std::move(*name));
             } else if (index == 2) {
-                if (const auto text = readString(element))
-                    icon = QString::fromUtf8(text->data(), qsizetype(text->size()));
+                icon = readGuideQString(in);
+            } else {
+                in.skip();
             }
             ++index;
         }
@@ -220,52 +83,50 @@ void readChannels(od::value& value, EpgGuideBuilder& builder)
     }
 }
 
-void readProgrammeRow(od::value& row, quint32 list, EpgGuideBuilder& builder)
+void readProgrammeRow(JsonStreamReader& in, quint32 list, EpgGuideBuilder& builder)
 {
-    od::json_type type;
-    if (row.type().get(type)) failNotJson();
-    if (type != od::json_type::array) return;
-    od::array elements;
-    if (row.get_array().get(elements)) failNotJson();
+    if (in.peek() != JsonStreamReader::Type::array) return in.skip();
+    in.beginArray();
     int index = 0;
-    IntegerElement start, stop;
-    std::optional<std::string_view> title;
+    JsonStreamReader::Number start, stop;
+    bool hasTitle = false;
     bool fromChannelName = false;
     EpgTextRef titleRef = EpgTextRef::absent();
     EpgTextRef refs[3] = {EpgTextRef::absent(), EpgTextRef::absent(), EpgTextRef::absent()};
     EpgTextWriter& texts = builder.texts();
-    for (auto elementResult : elements) {
-        od::value element;
-        if (elementResult.get(element)) failNotJson();
+    while (in.nextElement()) {
         switch (index) {
         case 0:
-            start = readInteger(element);
+            start = readGuideInteger(in);
             break;
         case 1:
-            stop = readInteger(element);
+            stop = readGuideInteger(in);
             break;
         case 2:
-            title = readString(element);
-            if (title) titleRef = texts.add(*title);
+            if (const auto text = readGuideString(in)) {
+                hasTitle = true;
+                titleRef = texts.add(*text);
+            }
             break;
         case 3:
-            if (const auto text = readString(element)) refs[0] = texts.add(*text);
+            if (const auto text = readGuideString(in)) refs[0] = texts.add(*text);
             break;
         case 4:
         case 5:
-            if (const auto text = readString(element)) refs[index - 3] = texts.intern(*text);
+            if (const auto text = readGuideString(in)) refs[index - 3] = texts.intern(*text);
             break;
         case 6: {
-            const IntegerElement flag = readInteger(element);
+            const JsonStreamReader::Number flag = readGuideInteger(in);
             fromChannelName = flag.isInteger && !flag.outOfRange && flag.value == 1;
             break;
         }
         default:
+            in.skip();
             break;
         }
         ++index;
     }
-    if (index < 3 || !start.isInteger || !stop.isInteger || !title) return;
+    if (index < 3 || !start.isInteger || !stop.isInteger || !hasTitle) return;
     if (start.outOfRange || stop.outOfRange) failTimeRange();
     const std::optional<EpgTime> startTime = EpgTime::fromMillis(start.value);
     const std::optional<EpgTime> stopTime = EpgTime::fromMillis(stop.value);
@@ -273,80 +134,60 @@ void readProgrammeRow(od::value& row, quint32 list, EpgGuideBuilder& builder)
     builder.addProgramme(list, *startTime, *stopTime, titleRef, refs[0], refs[1], refs[2], fromChannelName);
 }
 
-void readProgrammes(od::value& value, EpgGuideBuilder& builder)
+void readProgrammes(JsonStreamReader& in, EpgGuideBuilder& builder)
 {
-    od::json_type type;
-    if (value.type().get(type)) failNotJson();
-    if (type != od::json_type::object) return;
-    od::object lists;
-    if (value.get_object().get(lists)) failNotJson();
+    if (in.peek() != JsonStreamReader::Type::object) return in.skip();
+    in.beginObject();
     std::vector<bool> seen;
-    for (auto fieldResult : lists) {
-        od::field field;
-        if (std::move(fieldResult).get(field)) failNotJson();
-        std::string_view id;
-        if (field.unescaped_key().get(id)) failNotJson();
-        od::value rows = field.value();
-        if (rows.type().get(type)) failNotJson();
+    std::string_view id;
+    while (in.nextKey(id)) {
         const quint32 list = builder.listFor(id);
         if (list < seen.size()) {
             builder.clearList(list); // a repeated key: the later value counts
         } else {
             seen.resize(list + 1);
         }
-        if (type != od::json_type::array) continue;
-        od::array array;
-        if (rows.get_array().get(array)) failNotJson();
-        for (auto rowResult : array) {
-            od::value row;
-            if (rowResult.get(row)) failNotJson();
-            readProgrammeRow(row, list, builder);
+        if (in.peek() != JsonStreamReader::Type::array) {
+            in.skip();
+            continue;
         }
+        in.beginArray();
+        while (in.nextElement())
+            readProgrammeRow(in, list, builder);
     }
 }
 
 } // namespace
 
-EpgGuide readEpgGuideJson(od::object& object)
+EpgGuide readEpgGuideJson(JsonStreamReader& in)
 {
     EpgGuideBuilder builder;
-    for (auto fieldResult : object) {
-        od::field field;
-        if (std::move(fieldResult).get(field)) failNotJson();
-        std::string_view key;
-        if (field.unescaped_key().get(key)) failNotJson();
-        od::value value = field.value();
+    in.beginObject();
+    std::string_view key;
+    while (in.nextKey(key)) {
         if (key == "c")
-            readChannels(value, builder);
+            readChannels(in, builder);
         else if (key == "p")
-            readProgrammes(value, builder);
+            readProgrammes(in, builder);
+        else
+            in.skip();
     }
     return builder.build(false);
 }
 
-simdjson::padded_string_view paddedJson(const QByteArray& json, simdjson::padded_string& copy)
-{
-    if (size_t(json.capacity() - json.size()) >= simdjson::SIMDJSON_PADDING)
-        return simdjson::padded_string_view(json.constData(), size_t(json.size()), size_t(json.capacity()));
-    copy = simdjson::padded_string(json.constData(), size_t(json.size()));
-    return copy;
-}
-
 EpgGuide EpgGuide::fromJson(const QByteArray& json)
 {
-    simdjson::padded_string copy;
-    const simdjson::padded_string_view text = paddedJson(json, copy);
-    od::parser parser;
-    od::document document;
-    if (parser.iterate(text).get(document)) failNotJson();
-    od::json_type type;
-    if (document.type().get(type)) failNotJson();
-    if (type != od::json_type::object)
-        throw EpgFormatError(QStringLiteral("La guía guardada no es un objeto."));
-    od::object object;
-    if (document.get_object().get(object)) failNotJson();
-    EpgGuide guide = readEpgGuideJson(object);
-    return guide;
+    JsonMemorySource source(std::string_view(json.constData(), size_t(json.size())));
+    try {
+        JsonStreamReader in(source);
+        if (in.peek() != JsonStreamReader::Type::object)
+            throw EpgFormatError(QStringLiteral("La guía guardada no es un objeto."));
+        EpgGuide guide = readEpgGuideJson(in);
+        in.finish();
+        return guide;
+    } catch (const JsonSyntaxError&) {
+        failNotJson();
+    }
 }
 
 void EpgGuide::toJson(ByteSink& sink) const

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "core/epg/epg_guide.h"
+#include "core/epg/json_stream_reader.h"
 
-#include <simdjson.h>
-
-// The guide's JSON reader over a simdjson on-demand object, for readers of documents that hold
-// a guide (the guide cache). Throws EpgFormatError.
-EpgGuide readEpgGuideJson(simdjson::ondemand::object& object);
-
-// The padded copy simdjson reads, made only when the buffer lacks room behind its end.
-simdjson::padded_string_view paddedJson(const QByteArray& json, simdjson::padded_string& copy);
+// The guide's JSON reader over a streamed text standing at the guide's object, for readers of
+// documents that hold a guide (the guide cache). Builds the compact guide as it reads, so no
+// whole text is ever held. Throws EpgFormatError for a time out of range and JsonSyntaxError
+// for text that is not JSON.
+EpgGuide readEpgGuideJson(JsonStreamReader& in);

@@ -1,99 +1,42 @@
 #include "epg_snapshot_codec.h"
 
 #include "core/epg/epg_guide_json.h"
+#include "core/epg/gzip_inflating_source.h"
+#include "core/epg/gzip_member_writer.h"
 #include "core/epg/json_text_writer.h"
-#include "core/epg/large_memory.h"
-#include "core/util/gzip.h"
 #include "core/util/whole_file.h"
 
+#include <QBuffer>
 #include <QFile>
-
-#include <libdeflate.h>
-#include <zlib.h>
-
-#include <algorithm>
-#include <memory>
-
-namespace od = simdjson::ondemand;
 
 namespace {
 
-// The most a snapshot file may inflate to; a damaged size field never asks for more.
-constexpr qint64 maxInflated = qint64(4) << 30;
+// The most a snapshot file may inflate to; a damaged file never makes the reader go further.
+constexpr qint64 snapshotMaxInflated = qint64(4) << 30;
 
-// Deflates what it is given into a gzip stream written to a file.
-class GzipFileSink final : public ByteSink {
+// Writes to an open file, remembering a failure.
+class SnapshotFileSink final : public ByteSink {
 public:
-    explicit GzipFileSink(QFile& file) : m_file(file)
+    explicit SnapshotFileSink(QFile& file) : m_file(file) {}
+    void write(std::string_view bytes) override
     {
-        m_ok = deflateInit2(&m_zlib, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        if (m_ok && m_file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) m_ok = false;
     }
-    ~GzipFileSink() { deflateEnd(&m_zlib); }
-
-    void write(std::string_view bytes) override { pump(bytes, Z_NO_FLUSH); }
-    bool finish()
-    {
-        pump({}, Z_FINISH);
-        return m_ok;
-    }
+    bool ok() const { return m_ok; }
 
 private:
-    void pump(std::string_view bytes, int flush)
-    {
-        if (!m_ok) return;
-        m_zlib.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-        m_zlib.avail_in = uInt(bytes.size());
-        char out[64 * 1024];
-        for (;;) {
-            m_zlib.next_out = reinterpret_cast<Bytef*>(out);
-            m_zlib.avail_out = sizeof out;
-            const int result = deflate(&m_zlib, flush);
-            if (result == Z_STREAM_ERROR) {
-                m_ok = false;
-                return;
-            }
-            const qint64 produced = qint64(sizeof out - m_zlib.avail_out);
-            if (produced && m_file.write(out, produced) != produced) {
-                m_ok = false;
-                return;
-            }
-            if (flush == Z_FINISH ? result == Z_STREAM_END : m_zlib.avail_in == 0 && m_zlib.avail_out != 0)
-                return;
-        }
-    }
-
     QFile& m_file;
-    z_stream m_zlib{};
-    bool m_ok = false;
+    bool m_ok = true;
 };
 
-// Inflated bytes with room for the JSON reader behind their end.
-std::optional<QByteArray> inflate(const QByteArray& file)
+std::optional<EpgSnapshot> readInflated(QIODevice& device)
 {
-    if (file.size() < 18) return std::nullopt;
-    const auto* tail = reinterpret_cast<const unsigned char*>(file.constData() + file.size() - 4);
-    const qint64 hinted =
-        qint64(tail[0]) | qint64(tail[1]) << 8 | qint64(tail[2]) << 16 | qint64(tail[3]) << 24;
-    // Deflate cannot inflate more than about 1032 times; a bigger claim is damage (or a file
-    // of more than 4 GiB, whose size field wrapped): then the streaming path decides.
-    if (hinted > 0 && hinted <= qint64(file.size()) * 1032 && hinted <= maxInflated) {
-        QByteArray out;
-        out.resize(hinted + qint64(simdjson::SIMDJSON_PADDING));
-        large_memory::adviseHugePages(out.data(), size_t(out.size()));
-        std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
-            libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
-        size_t actual = 0;
-        if (d &&
-            libdeflate_gzip_decompress(d.get(), file.constData(), size_t(file.size()), out.data(),
-                                       size_t(hinted), &actual) == LIBDEFLATE_SUCCESS &&
-            qint64(actual) == hinted) {
-            out.resize(hinted);
-            return out;
-        }
+    try {
+        GzipInflatingSource source(device, snapshotMaxInflated);
+        return epg_snapshot_codec::readJson(source);
+    } catch (const GzipStreamError&) {
+        return std::nullopt;
     }
-    std::optional<QByteArray> out = gzipDecompress(file, maxInflated);
-    if (out) out->reserve(out->size() + qint64(simdjson::SIMDJSON_PADDING));
-    return out;
 }
 
 } // namespace
@@ -119,88 +62,104 @@ void writeJson(const EpgSnapshot& snapshot, ByteSink& sink)
     sink.write("}");
 }
 
-std::optional<EpgSnapshot> tryParse(const QByteArray& json)
+std::optional<EpgSnapshot> readJson(JsonByteSource& source)
 {
     try {
-        simdjson::padded_string copy;
-        const simdjson::padded_string_view text = paddedJson(json, copy);
-        od::parser parser;
-        od::document document;
-        if (parser.iterate(text).get(document)) return std::nullopt;
-        od::object object;
-        if (document.get_object().get(object)) return std::nullopt;
+        JsonStreamReader in(source);
+        if (in.peek() != JsonStreamReader::Type::object) return std::nullopt;
+        in.beginObject();
         std::optional<qint64> version;
         std::optional<QDateTime> time;
         std::optional<QStringList> hashes;
         EpgGuidePtr guide;
-        for (auto fieldResult : object) {
-            od::field field;
-            if (std::move(fieldResult).get(field)) return std::nullopt;
-            std::string_view key;
-            if (field.unescaped_key().get(key)) return std::nullopt;
-            od::value value = field.value();
-            od::json_type type;
-            if (value.type().get(type)) return std::nullopt;
+        std::string_view key;
+        while (in.nextKey(key)) {
             if (key == "v") {
-                int64_t v = 0;
-                if (type == od::json_type::number && !value.get_int64().get(v)) version = v;
+                if (in.peek() != JsonStreamReader::Type::number) {
+                    in.skip();
+                    continue;
+                }
+                const JsonStreamReader::Number v = in.readNumber();
+                if (v.isInteger && !v.outOfRange) version = v.value;
             } else if (key == "t") {
-                std::string_view t;
-                if (type != od::json_type::string || value.get_string().get(t)) return std::nullopt;
+                if (in.peek() != JsonStreamReader::Type::string) return std::nullopt;
+                const std::string_view t = in.readString();
                 const QDateTime parsed = QDateTime::fromString(
                     QString::fromUtf8(t.data(), qsizetype(t.size())), Qt::ISODateWithMs);
                 if (!parsed.isValid()) return std::nullopt;
                 time = parsed.toUTC();
             } else if (key == "u") {
-                if (type != od::json_type::array) return std::nullopt;
-                od::array list;
-                if (value.get_array().get(list)) return std::nullopt;
+                if (in.peek() != JsonStreamReader::Type::array) return std::nullopt;
+                in.beginArray();
                 QStringList members;
-                for (auto memberResult : list) {
-                    od::value member;
-                    if (memberResult.get(member)) return std::nullopt;
-                    std::string_view text;
-                    od::json_type memberType;
-                    if (member.type().get(memberType)) return std::nullopt;
-                    if (memberType == od::json_type::string && !member.get_string().get(text))
-                        members.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
+                while (in.nextElement()) {
+                    if (in.peek() != JsonStreamReader::Type::string) {
+                        in.skip();
+                        continue;
+                    }
+                    const std::string_view text = in.readString();
+                    members.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
                 }
                 hashes = members;
             } else if (key == "g") {
-                if (type != od::json_type::object) return std::nullopt;
-                od::object g;
-                if (value.get_object().get(g)) return std::nullopt;
-                guide = std::make_shared<const EpgGuide>(readEpgGuideJson(g));
+                // Another version's guide is not read through.
+                if (version && *version != formatVersion) return std::nullopt;
+                if (in.peek() != JsonStreamReader::Type::object) return std::nullopt;
+                guide = std::make_shared<const EpgGuide>(readEpgGuideJson(in));
+            } else {
+                in.skip();
             }
         }
+        in.finish();
         if (version != formatVersion || !time || !hashes || !guide) return std::nullopt;
         return EpgSnapshot::fromHashes(guide, *time, *hashes);
     } catch (const EpgFormatError&) {
         return std::nullopt;
+    } catch (const JsonSyntaxError&) {
+        return std::nullopt;
+    } catch (const std::length_error&) {
+        return std::nullopt; // more texts than a guide can index
     }
+}
+
+std::optional<EpgSnapshot> tryParse(const QByteArray& json)
+{
+    JsonMemorySource source(std::string_view(json.constData(), size_t(json.size())));
+    return readJson(source);
 }
 
 bool writeFile(const EpgSnapshot& snapshot, const QString& path)
 {
     QFile file(path);
     if (!openPrivateFile(file, QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    GzipFileSink sink(file);
-    writeJson(snapshot, sink);
-    return sink.finish() && file.flush() && syncFile(file);
+    SnapshotFileSink sink(file);
+    GzipMemberWriter gzip(sink, 6);
+    writeJson(snapshot, gzip);
+    return gzip.finish() && sink.ok() && file.flush() && syncFile(file);
 }
 
 QByteArray encode(const EpgSnapshot& snapshot)
 {
     ByteArraySink sink;
-    writeJson(snapshot, sink);
-    return gzipCompress(sink.bytes(), 6);
+    GzipMemberWriter gzip(sink, 6);
+    writeJson(snapshot, gzip);
+    if (!gzip.finish()) return {};
+    return std::move(sink.bytes());
 }
 
 std::optional<EpgSnapshot> decode(const QByteArray& fileBytes)
 {
-    const std::optional<QByteArray> json = inflate(fileBytes);
-    if (!json) return std::nullopt;
-    return tryParse(*json);
+    QBuffer buffer;
+    buffer.setData(fileBytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+    return readInflated(buffer);
+}
+
+std::optional<EpgSnapshot> readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return std::nullopt;
+    return readInflated(file);
 }
 
 } // namespace epg_snapshot_codec

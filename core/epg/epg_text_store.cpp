@@ -1,5 +1,7 @@
 #include "epg_text_store.h"
 
+#include "core/epg/utf8_code_point.h"
+
 #include <cstring>
 #include <stdexcept>
 
@@ -15,6 +17,7 @@ void appendUtf8(QStringView text, std::string& out)
 {
     const qsizetype n = text.size();
     const char16_t* s = text.utf16();
+    out.reserve(out.size() + size_t(n));
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = s[i];
         if (c < 0x80) {
@@ -29,19 +32,7 @@ void appendUtf8(QStringView text, std::string& out)
                 c = 0xFFFD;
             }
         }
-        if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
+        appendUtf8CodePoint(c, out);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "xmltv_reader.h"
 
+#include "core/epg/xml_text.h"
 #include "core/epg/xmltv_time.h"
 
 #include <simdjson.h>
@@ -41,31 +42,6 @@ int sequenceLength(unsigned char lead)
     if (lead >= 0xE0 && lead <= 0xEF) return 3;
     if (lead >= 0xF0 && lead <= 0xF4) return 4;
     return 0;
-}
-
-void appendCodePoint(char32_t c, std::string& out)
-{
-    if (c < 0x80) {
-        out.push_back(char(c));
-    } else if (c < 0x800) {
-        out.push_back(char(0xC0 | (c >> 6)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(char(0xE0 | (c >> 12)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (c >> 18)));
-        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    }
-}
-
-bool isXmlChar(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 } // namespace
@@ -207,54 +183,7 @@ void XmltvReader::processText(std::string_view text)
     case Field::none:
         return;
     }
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '&') {
-            const size_t semi = text.find(';', i + 1);
-            if (semi == std::string_view::npos) fail("referencia sin «;»");
-            const std::string_view ref = text.substr(i + 1, semi - i - 1);
-            if (!ref.empty() && ref[0] == '#') {
-                char32_t code = 0;
-                const bool hex = ref.size() > 1 && ref[1] == 'x';
-                const std::string_view digits = ref.substr(hex ? 2 : 1);
-                if (digits.empty() || digits.size() > 8) fail("referencia de carácter no válida");
-                for (const char d : digits) {
-                    int v;
-                    if (d >= '0' && d <= '9')
-                        v = d - '0';
-                    else if (hex && d >= 'a' && d <= 'f')
-                        v = d - 'a' + 10;
-                    else if (hex && d >= 'A' && d <= 'F')
-                        v = d - 'A' + 10;
-                    else
-                        fail("referencia de carácter no válida");
-                    code = code * (hex ? 16 : 10) + char32_t(v);
-                }
-                if (!isXmlChar(code)) fail("referencia de carácter no válida");
-                appendCodePoint(code, *out);
-            } else if (ref == "lt") {
-                out->push_back('<');
-            } else if (ref == "gt") {
-                out->push_back('>');
-            } else if (ref == "amp") {
-                out->push_back('&');
-            } else if (ref == "quot") {
-                out->push_back('"');
-            } else if (ref == "apos") {
-                out->push_back('\'');
-            } else if (nameLength(ref) != ref.size()) {
-                fail("referencia no válida");
-            } // any other entity is left out
-            i = semi;
-        } else if (c == '\r') {
-            out->push_back('\n');
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            const auto u = static_cast<unsigned char>(c);
-            if (u < 0x20 && c != '\n' && c != '\t') fail("carácter de control");
-            out->push_back(c);
-        }
-    }
+    if (const char* error = appendXmlText(text, XmlTextKind::content, *out)) fail(error);
 }
 
 namespace {
@@ -263,57 +192,7 @@ namespace {
 bool decodeAttribute(std::string_view raw, std::string& out)
 {
     out.clear();
-    for (size_t i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (c == '<') return false;
-        if (c == '&') {
-            const size_t semi = raw.find(';', i + 1);
-            if (semi == std::string_view::npos) return false;
-            const std::string_view ref = raw.substr(i + 1, semi - i - 1);
-            if (!ref.empty() && ref[0] == '#') {
-                char32_t code = 0;
-                const bool hex = ref.size() > 1 && ref[1] == 'x';
-                const std::string_view digits = ref.substr(hex ? 2 : 1);
-                if (digits.empty() || digits.size() > 8) return false;
-                for (const char d : digits) {
-                    int v;
-                    if (d >= '0' && d <= '9')
-                        v = d - '0';
-                    else if (hex && d >= 'a' && d <= 'f')
-                        v = d - 'a' + 10;
-                    else if (hex && d >= 'A' && d <= 'F')
-                        v = d - 'A' + 10;
-                    else
-                        return false;
-                    code = code * (hex ? 16 : 10) + char32_t(v);
-                }
-                if (!isXmlChar(code)) return false;
-                appendCodePoint(code, out);
-            } else if (ref == "lt") {
-                out.push_back('<');
-            } else if (ref == "gt") {
-                out.push_back('>');
-            } else if (ref == "amp") {
-                out.push_back('&');
-            } else if (ref == "quot") {
-                out.push_back('"');
-            } else if (ref == "apos") {
-                out.push_back('\'');
-            } else if (nameLength(ref) != ref.size()) {
-                return false;
-            }
-            i = semi;
-        } else if (c == '\r') {
-            out.push_back(' ');
-            if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-        } else if (c == '\n' || c == '\t') {
-            out.push_back(' ');
-        } else {
-            if (static_cast<unsigned char>(c) < 0x20) return false;
-            out.push_back(c);
-        }
-    }
-    return true;
+    return appendXmlText(raw, XmlTextKind::attribute, out) == nullptr;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/loading/file_epg_cache.h"
 
 #include "core/epg/epg_snapshot_codec.h"
+#include "core/epg/json_text_writer.h"
 #include "core/util/gzip.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/run_task.h"
@@ -99,6 +100,27 @@ TEST_F(FileEpgCacheTest, WriteThenReadGivesTheSameSnapshot)
     runTask(cache.remove("src.1"));
     EXPECT_TRUE(files().isEmpty());
     EXPECT_FALSE(runTask(NoEpgCache().read("src.1")));
+}
+
+TEST_F(FileEpgCacheTest, BigSnapshotsReadBackInNewAndOldFileForms)
+{
+    FileEpgCache cache(folder());
+    const EpgSnapshot snapshot(biggerGuide(40000), fetched, {"u"});
+    const QByteArray json = snapshot.guide()->toJson();
+    ASSERT_GT(json.size(), 3 << 20); // several members
+    runTask(cache.write("s", snapshot), 60s);
+    std::optional<EpgSnapshot> back = runTask(cache.read("s"), 60s);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->guide()->toJson(), json);
+
+    // Files of earlier versions: the whole text in one gzip member.
+    ByteArraySink text;
+    epg_snapshot_codec::writeJson(snapshot, text);
+    writeFile("cache/epg/epg_s.json.gz", gzipBytes(text.bytes()));
+    back = runTask(cache.read("s"), 60s);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->guide()->toJson(), json);
+    EXPECT_EQ(back->fetchedAt(), fetched);
 }
 
 TEST_F(FileEpgCacheTest, UnreadableFilesGiveNothingAndGo)
