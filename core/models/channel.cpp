@@ -11,45 +11,20 @@
 namespace {
 
 // Allocates the shared pointer's block (its counts and the entry) with `extra` bytes behind
-// it, where the entry keeps its texts: one allocation per entry, carved out of an arena's
-// block when there is one. Copies share the block, and the one kept in the shared pointer's
-// block gives the memory back.
+// it, where the entry keeps its texts: one allocation for an entry on its own.
 template <typename T> struct TailAllocator {
     using value_type = T;
 
-    TailAllocator(size_t extraBytes, EntryArena::Block* arenaBlock) : extra(extraBytes), block(arenaBlock)
-    {
-    }
-    template <typename U>
-    TailAllocator(const TailAllocator<U>& other) : extra(other.extra), block(other.block)
-    {
-    }
+    explicit TailAllocator(size_t extraBytes) : extra(extraBytes) {}
+    template <typename U> TailAllocator(const TailAllocator<U>& other) : extra(other.extra) {}
 
-    T* allocate(size_t n)
-    {
-        const size_t bytes = n * sizeof(T) + extra;
-        if (block) return static_cast<T*>(EntryArena::take(block, bytes));
-        return static_cast<T*>(::operator new(bytes));
-    }
-    void deallocate(T* p, size_t)
-    {
-        if (block)
-            EntryArena::release(block);
-        else
-            ::operator delete(p);
-    }
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T) + extra)); }
+    void deallocate(T* p, size_t) { ::operator delete(p); }
 
-    template <typename U> bool operator==(const TailAllocator<U>& other) const
-    {
-        return extra == other.extra && block == other.block;
-    }
+    template <typename U> bool operator==(const TailAllocator<U>& other) const { return extra == other.extra; }
 
     size_t extra;
-    EntryArena::Block* block;
 };
-
-// More than the shared pointer's own part of its block (counts, allocator) ever takes.
-constexpr size_t kBlockOverhead = sizeof(Channel) + 64;
 
 QString utf8Text(const QByteArray* prefix, const char* tail, qsizetype tailSize)
 {
@@ -105,8 +80,29 @@ ChannelPtr Channel::make(const Parts& parts, EntryArena* arena)
     if (parts.tvgId) extra += size_t(parts.tvgId->size());
     if (parts.tvgName && !parts.tvgNameIsName) extra += size_t(parts.tvgName->size());
     if (parts.logoTail) extra += size_t(parts.logoTail->size());
-    EntryArena::Block* block = arena ? arena->reserve(extra + kBlockOverhead) : nullptr;
-    return std::allocate_shared<const Channel>(TailAllocator<Channel>(extra, block), Key{}, parts);
+    if (arena) {
+        if (void* memory = arena->allocate(sizeof(Channel) + extra)) {
+            const Channel* entry = new (memory) Channel(Key{}, parts);
+            return ChannelPtr(arena->owner(), entry);
+        }
+    }
+    return std::allocate_shared<const Channel>(TailAllocator<Channel>(extra), Key{}, parts);
+}
+
+static_assert(alignof(Channel) <= EntryArena::kAlignment);
+
+size_t Channel::footprint() const
+{
+    return sizeof(Channel) + 2 * size_t(m_nameSize) + m_urlSize + m_tvgIdSize + m_tvgNameSize + m_logoSize;
+}
+
+void Channel::destroyAll(char* first, char* end)
+{
+    while (first < end) {
+        auto* entry = reinterpret_cast<Channel*>(first);
+        first += EntryArena::aligned(entry->footprint());
+        entry->~Channel();
+    }
 }
 
 const Channel::Traits& Channel::noTraits()

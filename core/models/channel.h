@@ -123,6 +123,8 @@ public:
     };
     // In `arena` when there is one, else on the heap on its own.
     static ChannelPtr make(const Parts& parts, EntryArena* arena = nullptr);
+    // Destroys the entries an arena block holds.
+    static void destroyAll(char* first, char* end);
 
     ~Channel() = default;
 
@@ -141,6 +143,8 @@ private:
     static constexpr int kKindShift = 5;
 
     static const Traits& noTraits();
+    // Bytes of the object and its texts.
+    size_t footprint() const;
     const Traits& traits() const { return m_traits ? *m_traits : noTraits(); }
 
     // The texts follow the object in its block: the name, then the URL's tail, the guide id,

@@ -36,7 +36,7 @@ size_t qHash(const ChannelBuilder::TraitsKey& key, size_t seed)
 }
 
 ChannelBuilder::ChannelBuilder(Storage storage)
-    : m_arena(storage == Storage::pooled ? std::make_unique<EntryArena>() : nullptr),
+    : m_arena(storage == Storage::pooled ? std::make_unique<EntryArena>(&Channel::destroyAll) : nullptr),
       m_encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
 {
 }

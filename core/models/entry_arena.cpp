@@ -1,7 +1,5 @@
 #include "core/models/entry_arena.h"
 
-#include <QtGlobal>
-
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -16,68 +14,70 @@ namespace {
 // page where the system offers them: fewer page faults for big lists.
 constexpr size_t kFirstBlock = size_t(16) << 10;
 constexpr size_t kLargestBlock = size_t(2) << 20;
-constexpr size_t kAlignment = alignof(std::max_align_t);
-constexpr size_t kHeader = (sizeof(EntryArena::Block) + kAlignment - 1) & ~(kAlignment - 1);
 
-size_t aligned(size_t bytes)
+// The start of every block: what freeing it needs.
+struct EntryArenaBlock {
+    EntryArena::DestroyAll destroyAll;
+    char* end; // of the objects, written when the arena leaves the block
+};
+constexpr size_t kHeader = EntryArena::aligned(sizeof(EntryArenaBlock));
+
+void freeEntryArenaBlock(const void* memory)
 {
-    return (bytes + kAlignment - 1) & ~(kAlignment - 1);
+    auto* block = static_cast<EntryArenaBlock*>(const_cast<void*>(memory));
+    block->destroyAll(reinterpret_cast<char*>(block) + kHeader, block->end);
+    block->~EntryArenaBlock();
+    std::free(block);
 }
 
 } // namespace
 
+EntryArena::EntryArena(DestroyAll destroyAll) : m_destroyAll(destroyAll) {}
+
 EntryArena::~EntryArena()
 {
-    if (m_current) release(m_current);
+    leaveBlock();
 }
 
-EntryArena::Block* EntryArena::newBlock(size_t size)
+void EntryArena::leaveBlock()
 {
-    void* memory = nullptr;
-    if (size == kLargestBlock) {
-        memory = std::aligned_alloc(kLargestBlock, size);
-#if defined(MADV_HUGEPAGE)
-        if (memory) ::madvise(memory, size, MADV_HUGEPAGE);
-#endif
-    } else {
-        memory = std::malloc(size);
-    }
-    if (!memory) throw std::bad_alloc();
-    auto* block = new (memory) Block;
-    block->next = static_cast<char*>(memory) + kHeader;
-    block->end = static_cast<char*>(memory) + size;
-    block->size = size;
-    return block;
+    if (!m_owner) return;
+    // The last pointer into the block may go on another thread; releasing the arena's own
+    // reference publishes the end to it.
+    static_cast<EntryArenaBlock*>(const_cast<void*>(m_owner.get()))->end = m_next;
+    m_owner.reset();
 }
 
-EntryArena::Block* EntryArena::reserve(size_t bytes)
+void EntryArena::newBlock(size_t bytes)
 {
-    bytes = aligned(bytes);
-    if (bytes > kLargestBlock / 16) return nullptr;
-    if (m_current && size_t(m_current->end - m_current->next) >= bytes) return m_current;
     do {
         m_nextSize = m_nextSize == 0 ? kFirstBlock : std::min(m_nextSize * 2, kLargestBlock);
     } while (m_nextSize - kHeader < bytes);
-    Block* block = newBlock(m_nextSize);
-    if (m_current) release(m_current);
-    m_current = block;
-    return block;
+    void* memory = nullptr;
+    if (m_nextSize == kLargestBlock) {
+        memory = std::aligned_alloc(kLargestBlock, m_nextSize);
+#if defined(MADV_HUGEPAGE)
+        if (memory) ::madvise(memory, m_nextSize, MADV_HUGEPAGE);
+#endif
+    } else {
+        memory = std::malloc(m_nextSize);
+    }
+    if (!memory) throw std::bad_alloc();
+    // Empty until the arena leaves it: should making the count fail, the deleter frees it as is.
+    auto* block = new (memory) EntryArenaBlock{m_destroyAll, static_cast<char*>(memory) + kHeader};
+    std::shared_ptr<const void> owner(block, freeEntryArenaBlock);
+    leaveBlock();
+    m_owner = std::move(owner);
+    m_next = static_cast<char*>(memory) + kHeader;
+    m_end = static_cast<char*>(memory) + m_nextSize;
 }
 
-void* EntryArena::take(Block* block, size_t bytes)
+void* EntryArena::allocate(size_t bytes)
 {
     bytes = aligned(bytes);
-    // reserve() promised the room: running out here is a fault in the caller, not in the input.
-    if (size_t(block->end - block->next) < bytes) qFatal("EntryArena: a take larger than its reserve");
-    void* memory = block->next;
-    block->next += bytes;
-    block->references.fetch_add(1, std::memory_order_relaxed);
+    if (bytes > kLargestBlock / 16) return nullptr;
+    if (!m_owner || size_t(m_end - m_next) < bytes) newBlock(bytes);
+    void* memory = m_next;
+    m_next += bytes;
     return memory;
-}
-
-void EntryArena::release(Block* block)
-{
-    if (block->references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    block->~Block();
-    std::free(block);
 }

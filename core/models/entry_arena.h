@@ -1,38 +1,41 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
+#include <memory>
 
 // Memory for the entries of one parse or one read. Entries are carved one after another out of
 // large blocks instead of being one heap allocation each: a big list read back spent most of
-// its time in the allocator and in faulting in scattered pages. A block is freed when the last
-// entry carved out of it goes, on whichever thread that happens. One arena per thread.
+// its time in the allocator and in faulting in scattered pages. A block has one reference
+// count for all its entries (entries hand out pointers that share it), so an entry carries no
+// count of its own. A block is freed, its entries destroyed, when the last pointer into it
+// goes, on whichever thread that happens. One arena per thread.
 class EntryArena {
 public:
-    struct Block {
-        std::atomic<size_t> references{1};
-        char* next = nullptr;
-        char* end = nullptr;
-        size_t size = 0;
-    };
+    // Destroys the objects laid out one after another in [first, end) of a block; each object
+    // starts at a multiple of kAlignment.
+    using DestroyAll = void (*)(char* first, char* end);
+    static constexpr size_t kAlignment = 8;
 
-    EntryArena() = default;
+    explicit EntryArena(DestroyAll destroyAll);
     ~EntryArena();
     EntryArena(const EntryArena&) = delete;
     EntryArena& operator=(const EntryArena&) = delete;
 
-    // A block with at least `bytes` free, for the next take(); null when an entry that big is
-    // better off on the heap on its own.
-    Block* reserve(size_t bytes);
+    // `bytes` of the current block for the next object, which the caller constructs there at
+    // once; null when an object that big is better off on the heap on its own.
+    void* allocate(size_t bytes);
+    // Keeps the block of the last allocate() alive: what pointers to its objects share.
+    const std::shared_ptr<const void>& owner() const { return m_owner; }
 
-    // `bytes` of `block`, which reserve() gave with room for them; the block lives as long as
-    // the memory is not released.
-    static void* take(Block* block, size_t bytes);
-    static void release(Block* block);
+    static constexpr size_t aligned(size_t bytes) { return (bytes + kAlignment - 1) & ~(kAlignment - 1); }
 
 private:
-    Block* newBlock(size_t size);
+    void newBlock(size_t bytes);
+    void leaveBlock();
 
-    Block* m_current = nullptr;
+    DestroyAll m_destroyAll;
+    std::shared_ptr<const void> m_owner; // the current block
+    char* m_next = nullptr;
+    char* m_end = nullptr;
     size_t m_nextSize = 0;
 };
