@@ -4,6 +4,8 @@
 
 #include <QVarLengthArray>
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -36,6 +38,12 @@ std::unique_ptr<const LoweringTable> makeLoweringTable()
         // A capital sigma lowers by its context (a final one to "ς"): never on its own.
         if (unit == 0x03A3) {
             (*table)[c] = kNotOneUnit;
+            continue;
+        }
+        // Most units do not change: only the ones that do are lowered one by one (a lowering
+        // each for all 65,536 units took 20-30 ms of the first search).
+        if (c < 0x80 || !u_hasBinaryProperty(UChar32(c), UCHAR_CHANGES_WHEN_LOWERCASED)) {
+            (*table)[c] = c >= 'A' && c <= 'Z' ? char16_t(c + 0x20) : unit;
             continue;
         }
         const QString lowered = lowerCased(QStringView(&unit, 1));

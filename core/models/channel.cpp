@@ -21,7 +21,10 @@ template <typename T> struct TailAllocator {
     T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T) + extra)); }
     void deallocate(T* p, size_t) { ::operator delete(p); }
 
-    template <typename U> bool operator==(const TailAllocator<U>& other) const { return extra == other.extra; }
+    template <typename U> bool operator==(const TailAllocator<U>& other) const
+    {
+        return extra == other.extra;
+    }
 
     size_t extra;
 };

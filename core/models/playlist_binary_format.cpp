@@ -354,7 +354,7 @@ QString PlaylistBinaryIn::decode(const char* data, qsizetype size) const
     return decodeUtf8(QByteArrayView(data, size));
 }
 
-std::optional<QString> PlaylistBinaryIn::string()
+std::optional<QByteArrayView> PlaylistBinaryIn::stringBytes()
 {
     const quint64 code = varint();
     if (code == 0) return std::nullopt;
@@ -363,7 +363,7 @@ std::optional<QString> PlaylistBinaryIn::string()
     if (size <= quint64(m_len - m_pos)) {
         const char* data = m_block.get() + m_pos;
         m_pos += qsizetype(size);
-        return decode(data, qsizetype(size));
+        return QByteArrayView(data, qsizetype(size));
     }
     // The text continues in the next blocks.
     if (size > remainingBound()) throw PlaylistBinaryFormatError("fin inesperado");
@@ -377,7 +377,14 @@ std::optional<QString> PlaylistBinaryIn::string()
         m_pos += n;
         left -= n;
     }
-    return decode(m_scratch.constData(), m_scratch.size());
+    return QByteArrayView(m_scratch);
+}
+
+std::optional<QString> PlaylistBinaryIn::string()
+{
+    const std::optional<QByteArrayView> bytes = stringBytes();
+    if (!bytes) return std::nullopt;
+    return decode(bytes->data(), bytes->size());
 }
 
 bool PlaylistBinaryIn::appendString(QByteArray& out)
@@ -431,12 +438,15 @@ QMap<QString, QString> PlaylistBinaryIn::textMap()
     return map;
 }
 
-std::optional<QString> EntryRecordReader::shared(std::optional<QString> text, QString& last)
+std::shared_ptr<const CatchupInfo> EntryRecordReader::sharedCatchup(CatchupInfo catchup)
 {
-    if (!text) return text;
-    if (!last.isNull() && *text == last) return last;
-    last = *text;
-    return text;
+    for (const auto& recent : m_recentCatchups) {
+        if (recent && *recent == catchup) return recent;
+    }
+    auto made = std::make_shared<const CatchupInfo>(std::move(catchup));
+    m_recentCatchups[m_nextCatchup] = made;
+    m_nextCatchup = (m_nextCatchup + 1) % m_recentCatchups.size();
+    return made;
 }
 
 ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
@@ -487,15 +497,15 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
         f.headers = in.textMap();
         if (in.byte() == 1) {
             CatchupInfo catchup;
-            catchup.type = in.string();
+            catchup.type = m_shortTexts.text(in.stringBytes());
             catchup.days = in.optionalCount();
             catchup.source = in.string();
-            f.catchup = std::make_shared<const CatchupInfo>(std::move(catchup));
+            f.catchup = sharedCatchup(std::move(catchup));
         }
     }
     if (flags & 2) {
-        f.country = shared(in.string(), m_lastCountry);
-        f.language = shared(in.string(), m_lastLanguage);
+        f.country = m_shortTexts.text(in.stringBytes());
+        f.language = m_shortTexts.text(in.stringBytes());
     }
     // Views are taken last: the buffer may have moved while it grew.
     f.name = *view(name);

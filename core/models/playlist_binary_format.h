@@ -2,14 +2,17 @@
 
 #include "core/models/channel.h"
 #include "core/models/channel_builder.h"
+#include "core/models/interned_texts.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -98,6 +101,8 @@ public:
     qint64 count64(); // a varint that must fit a signed 64-bit value
     std::optional<QString> string();
     QString requiredString();
+    // A string's UTF-8 bytes, valid until the next read.
+    std::optional<QByteArrayView> stringBytes();
     // Appends a string's UTF-8 bytes to `out` without decoding them; false when absent.
     bool appendString(QByteArray& out);
     QStringList stringList();
@@ -157,13 +162,13 @@ public:
     ChannelPtr read(PlaylistBinaryIn& in);
 
 private:
-    // Countries and languages repeat from entry to entry: one buffer per run of equal texts.
-    static std::optional<QString> shared(std::optional<QString> text, QString& last);
-
     QStringList m_groups;
     bool m_inlineGroups;
-    QString m_lastCountry;
-    QString m_lastLanguage;
+    // Entries repeat a few of these: each is made once, not once per entry.
+    std::shared_ptr<const CatchupInfo> sharedCatchup(CatchupInfo catchup);
+    InternedTexts m_shortTexts; // countries, languages, catch-up modes
+    std::array<std::shared_ptr<const CatchupInfo>, 8> m_recentCatchups;
+    size_t m_nextCatchup = 0;
     ChannelBuilder m_builder;
     QByteArray m_texts; // the UTF-8 texts of the record being read
 };

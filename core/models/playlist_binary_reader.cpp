@@ -1,5 +1,6 @@
 #include "core/models/playlist_binary_reader.h"
 
+#include "core/models/interned_texts.h"
 #include "core/models/playlist_binary_format.h"
 
 #include <QCoro/QCoroFuture>
@@ -33,15 +34,30 @@ QList<ChannelCategory> readChannelCategories(PlaylistBinaryIn& in, const QList<C
     return categories;
 }
 
+// A series names groups that many series share: each name is made once.
+QStringList readSeriesGroups(PlaylistBinaryIn& in, InternedTexts& names)
+{
+    const quint64 count = in.varint();
+    QStringList groups;
+    groups.reserve(in.expectItems(count, 1));
+    for (quint64 i = 0; i < count; ++i) {
+        const std::optional<QByteArrayView> name = in.stringBytes();
+        if (!name) throw PlaylistBinaryFormatError("falta un texto");
+        groups.append(names.text(*name));
+    }
+    return groups;
+}
+
 QList<SeriesPtr> readSeries(PlaylistBinaryIn& in, const QList<ChannelPtr>& entries)
 {
+    InternedTexts groupNames;
     const quint64 count = in.varint();
     QList<SeriesPtr> series;
     series.reserve(in.expectItems(count, 4));
     for (quint64 i = 0; i < count; ++i) {
         Series s;
         s.title = in.requiredString();
-        s.groups = in.stringList();
+        s.groups = readSeriesGroups(in, groupNames);
         s.logo = in.string();
         const quint64 episodes = in.varint();
         s.episodes.reserve(in.expectItems(episodes, 3));

@@ -32,6 +32,22 @@ TEST(TitleMatcher, AgreesWithLoweringTheWholeTitle)
     }
 }
 
+// The table of single-unit lowerings, made from the units that change when lowered, is what
+// lowering each unit on its own gives.
+TEST(TitleMatcher, LoweringTableAgreesWithLoweringEachUnit)
+{
+    const char16_t* table = search_detail::loweringUnits();
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        const char16_t unit = char16_t(c);
+        char16_t expected = search_detail::kNotOneUnit;
+        if ((unit < 0xD800 || unit > 0xDFFF) && unit != 0x03A3) {
+            const QString lowered = lowerCased(QStringView(&unit, 1));
+            if (lowered.size() == 1 && !lowered[0].isSurrogate()) expected = lowered[0].unicode();
+        }
+        ASSERT_EQ(table[c], expected) << "unit " << unsigned(c);
+    }
+}
+
 TEST(TitleMatcher, KnownCases)
 {
     struct Case {

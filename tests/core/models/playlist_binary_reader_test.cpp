@@ -65,6 +65,42 @@ TEST(PlaylistBinaryReader, TextsAndRecordsCrossBlockBoundaries)
     EXPECT_EQ(dump(*fromV3), dump(playlist));
 }
 
+// Countries, languages, catch-up and series groups are made once and shared: values that
+// alternate, repeat after others, are empty or absent, or cross a block still read back as
+// they were, in versions 3 and 4.
+TEST(PlaylistBinaryReader, RepeatedLocalesAndSeriesGroupsReadBackAsWritten)
+{
+    const std::optional<QString> countries[] = {QStringLiteral("ES"), QStringLiteral("DE"), QString(),
+                                                std::nullopt, QStringLiteral("\uFEFFÑ")};
+    const std::optional<QString> languages[] = {QStringLiteral("Español"), std::nullopt, QStringLiteral("ES"),
+                                                QString()};
+    const QString padding(200, u'p');
+    QList<ChannelPtr> list;
+    for (int i = 0; i < 6000; ++i) {
+        ChannelFields f;
+        f.name = QStringLiteral("Canal %1 ").arg(i) + padding;
+        f.url = QStringLiteral("http://h/live/u/p/%1.ts").arg(i);
+        f.country = countries[i % 5];
+        f.language = languages[(i / 3) % 4];
+        f.group = QStringLiteral("G%1").arg(i % 7);
+        if (i % 3 == 0)
+            f.catchup = std::make_shared<CatchupInfo>(CatchupInfo{
+                QStringLiteral("xc"), i % 11, i % 2 ? std::optional<QString>() : QStringLiteral("s")});
+        list << Channel::create(f);
+    }
+    for (int i = 0; i < 60; ++i)
+        list << entry(QStringLiteral("Show %1 S01E0%2").arg(i / 3).arg(i % 3 + 1),
+                      QStringLiteral("http://h/series/u/p/%1.mkv").arg(i),
+                      i % 2 ? QStringLiteral("Drama") : QStringLiteral("Série"));
+    const Playlist playlist(list);
+    const QStringList expected = dump(playlist);
+    for (const QByteArray& file : {writeV4(playlist), writeV3(playlist)}) {
+        const PlaylistPtr read = readBytes(file);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(dump(*read), expected);
+    }
+}
+
 TEST(PlaylistBinaryReader, EmptyPlaylist)
 {
     const QByteArray file = writeV4(QList<ChannelPtr>{});
