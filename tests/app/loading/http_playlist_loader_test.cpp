@@ -508,8 +508,8 @@ TEST_F(HttpPlaylistLoaderTest, GzipBodyWithoutContentEncodingIsInflatedAndBinary
     cutGzip.chop(cutGzip.size() / 2);
     // A list saved as UTF-16 by a desktop editor.
     const QString wide = QString::fromUtf8(playlistOf(3));
-    const QByteArray utf16 = QByteArray("\xFF\xFE", 2) +
-                             QByteArray(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
+    const QByteArray utf16 =
+        QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
     const std::pair<QByteArray, Failure> cases[] = {
         {binary, Failure::invalid},
         {utf16, Failure::invalid},
