@@ -48,6 +48,7 @@ HomeController::HomeController(HomeServices services, QObject* parent)
     }
     scrollMemory_ = std::make_unique<ScrollMemory>(services_.clock);
     selection_ = std::make_unique<SelectionRoutine>(*this, services_.pip, services_.fullscreenRoute);
+    notices_ = std::make_unique<HomeNotices>(*this);
 }
 
 HomeController::~HomeController()
@@ -354,6 +355,12 @@ ScrollMemory* HomeController::scrollMemoryObject() const
 QObject* HomeController::viewsObject() const
 {
     return views_.get();
+}
+
+HomeNotices* HomeController::noticesObject() const
+{
+    QQmlEngine::setObjectOwnership(notices_.get(), QQmlEngine::CppOwnership);
+    return notices_.get();
 }
 
 QObject* HomeController::dialogsObject() const

@@ -15,6 +15,7 @@
 
 #include "app/app/home_view_style.h"
 #include "app/player/player_controller.h"
+#include "app/screens/home/home_notices.h"
 #include "app/screens/home/scroll_memory.h"
 #include "app/screens/home/selection_routine.h"
 #include "core/library/watch_progress.h"
@@ -90,6 +91,7 @@ class HomeController : public QObject {
     Q_PROPERTY(SelectionRoutine* selection READ selectionObject CONSTANT)
     Q_PROPERTY(ScrollMemory* scrollMemory READ scrollMemoryObject CONSTANT)
     Q_PROPERTY(QObject* views READ viewsObject CONSTANT)
+    Q_PROPERTY(HomeNotices* notices READ noticesObject CONSTANT)
     Q_PROPERTY(bool snackVisible READ snackVisible NOTIFY snackChanged)
     Q_PROPERTY(QString snackText READ snackText NOTIFY snackChanged)
     Q_PROPERTY(QString snackActionText READ snackActionText NOTIFY snackChanged)
@@ -184,6 +186,8 @@ public:
     SelectionRoutine* selectionObject() const;
     ScrollMemory& scrollMemory() const { return *scrollMemory_; }
     ScrollMemory* scrollMemoryObject() const;
+    HomeNotices& notices() const { return *notices_; }
+    HomeNotices* noticesObject() const;
     bool lite() const { return services_.lite; }
     HomeDialogs& dialogs() const { return *dialogs_; }
     QObject* dialogsObject() const;
@@ -260,6 +264,7 @@ private:
     std::unique_ptr<PlayerController> player_;
     std::unique_ptr<ScrollMemory> scrollMemory_;
     std::unique_ptr<SelectionRoutine> selection_;
+    std::unique_ptr<HomeNotices> notices_;
     QSet<QString> askedCompleteList_;
     QSet<QString> askedPanelGuide_;
     QSet<QString> detachedSeen_;

@@ -1,6 +1,18 @@
 #include "app/screens/home_dialogs.h"
 
+#include <QMetaMethod>
+
 #include "app/app/parental_controller.h"
+
+namespace {
+
+std::optional<bool> homeDialogYesNo(const std::optional<QVariant>& answer)
+{
+    if (!answer || answer->typeId() != QMetaType::Bool) return std::nullopt;
+    return answer->toBool();
+}
+
+} // namespace
 
 QCoro::Task<bool> HomeDialogs::askForPin(ParentalController& parental, QString message)
 {
@@ -35,4 +47,60 @@ QCoro::Task<bool> HomeDialogs::showReminderAlert(ProgrammeReminder, QDateTime)
 QCoro::Task<void> HomeDialogs::showOrganizeChannelDialog(ChannelPtr, std::optional<OrganizeFavoriteOption>)
 {
     co_return;
+}
+
+QCoro::Task<std::optional<bool>> HomeDialogs::askCompleteList(QString sourceName)
+{
+    auto asking = ask(completeList_, QMetaMethod::fromSignal(&HomeDialogs::completeListRequested),
+                      [this, sourceName] { emit completeListRequested(sourceName); });
+    const std::optional<QVariant> answer = co_await std::move(asking);
+    co_return homeDialogYesNo(answer);
+}
+
+QCoro::Task<std::optional<bool>> HomeDialogs::askPanelGuide(QString sourceName)
+{
+    auto asking = ask(panelGuide_, QMetaMethod::fromSignal(&HomeDialogs::panelGuideRequested),
+                      [this, sourceName] { emit panelGuideRequested(sourceName); });
+    const std::optional<QVariant> answer = co_await std::move(asking);
+    co_return homeDialogYesNo(answer);
+}
+
+QCoro::Task<std::optional<HomeViewStyle>> HomeDialogs::showHomeViewChoice()
+{
+    auto asking = ask(homeView_, QMetaMethod::fromSignal(&HomeDialogs::homeViewChoiceRequested),
+                      [this] { emit homeViewChoiceRequested(); });
+    const std::optional<QVariant> answer = co_await std::move(asking);
+    if (!answer) co_return std::nullopt;
+    co_return answer->toString() == homeViewStyleName(HomeViewStyle::classic) ? HomeViewStyle::classic
+                                                                              : HomeViewStyle::enhanced;
+}
+
+void HomeDialogs::answerCompleteList(const QVariant& answer)
+{
+    if (auto pending = std::exchange(completeList_, nullptr)) pending->complete(answer);
+}
+
+void HomeDialogs::answerPanelGuide(const QVariant& answer)
+{
+    if (auto pending = std::exchange(panelGuide_, nullptr)) pending->complete(answer);
+}
+
+void HomeDialogs::answerHomeView(const QString& style)
+{
+    if (auto pending = std::exchange(homeView_, nullptr)) pending->complete(style);
+}
+
+QCoro::Task<std::optional<QVariant>> HomeDialogs::ask(std::shared_ptr<AsyncResult<QVariant>>& slot,
+                                                      QMetaMethod request, std::function<void()> send)
+{
+    // Without a screen listening nobody can answer.
+    if (!isSignalConnected(request)) co_return std::nullopt;
+    // A question still open is answered "none" when another of its kind replaces it.
+    if (slot) slot->complete(QVariant());
+    auto answer = AsyncResult<QVariant>::make();
+    slot = answer;
+    send();
+    auto waiting = answer->wait();
+    std::optional<QVariant> value = co_await waiting;
+    co_return value;
 }

@@ -6,12 +6,18 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <QMetaMethod>
+#include <QVariant>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "app/app/home_view_style.h"
 #include "core/epg/programme.h"
 #include "core/epg/programme_reminder.h"
 #include "core/models/channel.h"
+#include "core/util/async_result.h"
 
 class DownloadController;
 class ParentalController;
@@ -54,8 +60,32 @@ public:
     virtual QCoro::Task<void> showOrganizeChannelDialog(ChannelPtr channel,
                                                         std::optional<OrganizeFavoriteOption> favorite);
 
+    // The home's own questions, shown by the screen that listens to their requests (none
+    // listening: no answer at once). Yes, no, or none when closed without an answer.
+    virtual QCoro::Task<std::optional<bool>> askCompleteList(QString sourceName);
+    virtual QCoro::Task<std::optional<bool>> askPanelGuide(QString sourceName);
+    // The style confirmed; enhanced when closed without one; none without a screen to ask.
+    virtual QCoro::Task<std::optional<HomeViewStyle>> showHomeViewChoice();
+    // The screen's answers: true, false, or undefined when the dialog was closed without one.
+    Q_INVOKABLE void answerCompleteList(const QVariant& answer);
+    Q_INVOKABLE void answerPanelGuide(const QVariant& answer);
+    // The style's name, or anything else when closed without confirming.
+    Q_INVOKABLE void answerHomeView(const QString& style);
+
 signals:
     // "" for a new playlist.
     void addSourceRequested(const QString& sourceId);
     void settingsRequested(const QString& section);
+    void completeListRequested(const QString& sourceName);
+    void panelGuideRequested(const QString& sourceName);
+    void homeViewChoiceRequested();
+
+private:
+    // Asks through the request signal and waits for the screen's answer.
+    QCoro::Task<std::optional<QVariant>> ask(std::shared_ptr<AsyncResult<QVariant>>& slot,
+                                             QMetaMethod request, std::function<void()> send);
+
+    std::shared_ptr<AsyncResult<QVariant>> completeList_;
+    std::shared_ptr<AsyncResult<QVariant>> panelGuide_;
+    std::shared_ptr<AsyncResult<QVariant>> homeView_;
 };

@@ -82,7 +82,10 @@ public:
 // Media details a test hands out per entry URL; everything else is unsupported.
 class FakeMediaInfo : public MediaInfoController {
 public:
-    FakeMediaInfo() : MediaInfoController(std::make_shared<HttpMediaInfoLoader>(), std::make_shared<NoMediaInfoCache>()) {}
+    FakeMediaInfo()
+        : MediaInfoController(std::make_shared<HttpMediaInfoLoader>(), std::make_shared<NoMediaInfoCache>())
+    {
+    }
 
     MediaInfoResult lookup(const ChannelPtr& entry, const SeriesPtr&) const override
     {
@@ -165,8 +168,30 @@ public:
         co_return watchAnswer;
     }
 
+    QCoro::Task<std::optional<bool>> askCompleteList(QString sourceName) override
+    {
+        completeListAsked.append(sourceName);
+        co_return completeListAnswer;
+    }
+    QCoro::Task<std::optional<bool>> askPanelGuide(QString sourceName) override
+    {
+        panelGuideAsked.append(sourceName);
+        co_return panelGuideAnswer;
+    }
+    QCoro::Task<std::optional<HomeViewStyle>> showHomeViewChoice() override
+    {
+        ++homeViewAsked;
+        co_return homeViewAnswer;
+    }
+
     bool pinAnswer = false;
     bool watchAnswer = false;
+    std::optional<bool> completeListAnswer;
+    std::optional<bool> panelGuideAnswer;
+    HomeViewStyle homeViewAnswer = HomeViewStyle::enhanced;
+    QStringList completeListAsked;
+    QStringList panelGuideAsked;
+    int homeViewAsked = 0;
     QStringList pinMessages;
     QStringList settingsSections;
     QStringList addSourceRequests;
