@@ -273,10 +273,10 @@ TEST_F(HomeNoticesTest, SyncRetryReloadsAndDismissClears)
 
     const int requests = server.requestCount("/a.m3u");
     notices().retrySync();
+    // Cleared at once, and set again by the new failure.
+    EXPECT_FALSE(notices().syncVisible());
     ASSERT_TRUE(spinUntil([&] { return server.requestCount("/a.m3u") > requests; }));
-    ASSERT_TRUE(settled(PlaylistPhase::loaded));
-    turn();
-    EXPECT_TRUE(notices().syncVisible());
+    ASSERT_TRUE(spinUntil([&] { return notices().syncVisible(); }));
     notices().dismissSync();
     turn();
     EXPECT_FALSE(notices().syncVisible());
