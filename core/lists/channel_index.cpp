@@ -485,6 +485,42 @@ SearchResult<ChannelPtr> ChannelIndex::search(const QList<ChannelPtr>& items, QS
     return searchCapped(items, query, [](const ChannelPtr& entry) { return titleOfChannel(*entry); });
 }
 
+QList<qsizetype> ChannelIndex::matchPositions(const QList<ChannelPtr>& items, QStringView query) const
+{
+    QList<qsizetype> hits;
+    const auto collect = [&](qsizetype k) {
+        hits.append(k);
+        return true;
+    };
+    if (const SearchTables* tables = items.isEmpty() ? nullptr : searchTables(true)) {
+        for (const auto& [all, safe, safePositions, kind] :
+             {std::tie(m_catalog->live, m_liveSafe, m_liveSafePositions, tables->live),
+              std::tie(m_catalog->movies, m_moviesSafe, m_moviesSafePositions, tables->movies)}) {
+            if (sameList(items, all)) {
+                auto identity = [](qsizetype k) { return k; };
+                kind.titles.forEachMatch(query, items.size(), identity, collect);
+                return hits;
+            }
+            const QList<qsizetype>* positions = nullptr;
+            if (sameList(items, safe)) {
+                positions = &safePositions;
+            } else if (const auto it = kind.lists.constFind(items.constData());
+                       it != kind.lists.cend() && it->size == items.size()) {
+                positions = &it->positions;
+            }
+            if (!positions) continue;
+            auto at = [positions](qsizetype k) { return (*positions)[k]; };
+            kind.titles.forEachMatch(query, items.size(), at, collect);
+            return hits;
+        }
+    }
+    TitleMatcher matcher(query);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (matcher.matches(titleOfChannel(*items[i]))) hits.append(i);
+    }
+    return hits;
+}
+
 SearchResult<SeriesPtr> ChannelIndex::search(const QList<SeriesPtr>& items, QStringView query) const
 {
     if (const SearchTables* tables = items.isEmpty() ? nullptr : searchTables(true)) {

@@ -109,6 +109,9 @@ public:
     // list of a big index before its search titles exist, lower-cases its titles per search.
     SearchResult<ChannelPtr> search(const QList<ChannelPtr>& items, QStringView query) const;
     SearchResult<SeriesPtr> search(const QList<SeriesPtr>& items, QStringView query) const;
+    // The positions in `items` whose entry's lower-cased name contains `query` (trimmed and
+    // lower-cased already), in order and uncapped; reads the lower-cased titles once they exist.
+    QList<qsizetype> matchPositions(const QList<ChannelPtr>& items, QStringView query) const;
 
 private:
     struct SearchTables;

@@ -58,15 +58,6 @@ public:
                                        [&](qsizetype j) { return at(positionAt(hits[j])); });
     }
 
-private:
-    static constexpr size_t kCountBuckets = 1024;
-
-    void appendLowerCased(QStringView title);
-
-    // Where in the query the two characters stand (one for a query of one) that are rarest
-    // together in these titles: the search looks for them first.
-    qsizetype anchorOf(QStringView query) const;
-
     // Calls onMatch(k), in order, for the k in [0, count) whose title contains the query, until
     // it answers false.
     template <typename PositionAt, typename OnMatch>
@@ -111,6 +102,15 @@ private:
             k = next;
         }
     }
+
+private:
+    static constexpr size_t kCountBuckets = 1024;
+
+    void appendLowerCased(QStringView title);
+
+    // Where in the query the two characters stand (one for a query of one) that are rarest
+    // together in these titles: the search looks for them first.
+    qsizetype anchorOf(QStringView query) const;
 
     QString m_text;
     QList<qsizetype> m_starts;                     // where each title begins, then the end of the last
