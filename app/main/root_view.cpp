@@ -41,7 +41,9 @@ QObject* RootViewState::createHomeController(QQuickItem* screen)
     home.preferences = services_.preferences.get();
     home.popOut = popOutLauncher();
     home.lite = services_.lite;
-    home.engineFactory = makePlatformEngine;
+    home.makePlayer = [lite = services_.lite, preferences = services_.preferences.get()] {
+        return createPlatformPlayer(nullptr, lite, preferences);
+    };
     if (l10n_) home.l10n = [l10n = l10n_]() -> const AppLocalizations& { return l10n->l10n(); };
     QPointer<RootViewState> self(this);
     home.updateNow = [self] {
@@ -57,7 +59,6 @@ QObject* RootViewState::createHomeController(QQuickItem* screen)
 
 RootViewState::~RootViewState()
 {
-    if (homePlayer_) homePlayer_->dispose();
     if (popOut_) popOut_->dispose();
 }
 
@@ -65,15 +66,6 @@ PopOutLauncher* RootViewState::popOutLauncher()
 {
     if (!popOut_) popOut_ = std::make_unique<ProcessPopOutLauncher>();
     return popOut_.get();
-}
-
-PlayerController* RootViewState::homePlayer()
-{
-    if (!homePlayer_) {
-        homePlayer_ = createPlatformPlayer(nullptr, services_.lite, services_.preferences.get());
-        QQmlEngine::setObjectOwnership(homePlayer_.get(), QQmlEngine::CppOwnership);
-    }
-    return homePlayer_.get();
 }
 
 QObject* RootViewState::popOut()

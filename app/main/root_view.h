@@ -42,10 +42,6 @@ public:
     PopOutLauncher* popOutLauncher();
     QObject* popOut();
 
-    // The home screen's player controller, made on first use with the application's player
-    // preferences and lite flag (no ad gate on desktop) and kept for the life of the view.
-    Q_INVOKABLE PlayerController* homePlayer();
-
     // Installs the newer version when it can be installed; otherwise, or when the install fails,
     // opens the site's download page in the browser.
     QCoro::Task<void> updateNowTask();
@@ -56,7 +52,6 @@ private:
     SiteOpener openSite_;
     AppL10nContext* l10n_ = nullptr;
     std::unique_ptr<PopOutLauncher> popOut_;
-    std::unique_ptr<PlayerController> homePlayer_;
 };
 
 // The root view of the main window: the window with the shell around every screen and the router,

@@ -329,14 +329,15 @@ void HomeController::requestOpenDownloads()
 
 PlayerController& HomeController::player()
 {
+    if (!player_ && services_.makePlayer) player_ = services_.makePlayer();
     if (!player_) {
         PlayerControllerOptions options = services_.playerOptions;
         options.preferences = services_.preferences;
         options.lite = services_.lite;
         if (!options.clock) options.clock = services_.clock;
         player_ = std::make_unique<PlayerController>(services_.engineFactory, std::move(options));
-        QQmlEngine::setObjectOwnership(player_.get(), QQmlEngine::CppOwnership);
     }
+    QQmlEngine::setObjectOwnership(player_.get(), QQmlEngine::CppOwnership);
     return *player_;
 }
 

@@ -52,6 +52,9 @@ struct HomeServices {
     // The fullscreen player route; none: the program has none yet, so nothing opens.
     PlayerFullscreenRoute fullscreenRoute;
     bool lite = false;
+    // Makes the home's player: the program's is createPlatformPlayer's (display kept awake,
+    // picture-in-picture watch). None: a bare controller over engineFactory and playerOptions.
+    std::function<std::unique_ptr<PlayerController>()> makePlayer;
     EngineFactory engineFactory;
     // The player's options; preferences, lite and the clock above are filled in.
     PlayerControllerOptions playerOptions;

@@ -14,6 +14,8 @@
 #include "app/diagnostics/diagnostic_log.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/loading/xtream_categories_cache.h"
+#include "app/player/pip/pip_coordinator.h"
+#include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
 #include "app/stores/save_tracking_store.h"
 #include "core/epg/epg_cache.h"
@@ -57,6 +59,20 @@ TEST_F(MainWindowWithListTest, AStoredPlaylistOpensFromItsSnapshotWithoutAReques
     ASSERT_NE(reminders, nullptr);
     EXPECT_FALSE(services().controller->selectedSourceId().isEmpty());
     EXPECT_EQ(reminders->sourceId(), std::optional(services().controller->selectedSourceId()));
+}
+
+TEST_F(MainWindowWithListTest, TheHomePlayerIsThePlatformPlayerWithItsPreferences)
+{
+    storeSourceWithSnapshot(3);
+    ASSERT_TRUE(start());
+    QQuickItem* screen = find(QStringLiteral("home-screen"));
+    ASSERT_NE(screen, nullptr);
+    auto* home = screen->property("home").value<QObject*>();
+    ASSERT_NE(home, nullptr);
+    auto* player = qobject_cast<PlayerController*>(home->property("player").value<QObject*>());
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(PipCoordinator::instance()->watched().contains(player)) << "made by createPlatformPlayer";
+    EXPECT_EQ(player->preferences(), services().preferences.get());
 }
 
 TEST_F(MainWindowWithListTest, AFailedLoadShowsItsErrorWithARetry)
