@@ -1,10 +1,12 @@
 #include "app/widgets/app_icon.h"
 
+#include "app/widgets/player_glyphs.h"
+
 #include <QPainter>
 #include <QPolygonF>
 
-#include <cmath>
 #include <QPainterPath>
+#include <cmath>
 
 #include <functional>
 #include <map>
@@ -205,6 +207,8 @@ QStringList AppIcon::names()
     QStringList list;
     for (const auto& [name, glyph] : glyphs())
         list.append(name);
+    for (const auto& [name, glyph] : playerGlyphs())
+        if (!glyphs().contains(name)) list.append(name);
     return list;
 }
 
@@ -226,8 +230,11 @@ void AppIcon::setColor(const QColor& color)
 
 void AppIcon::paint(QPainter* painter)
 {
-    const auto glyph = glyphs().find(m_name);
-    if (glyph == glyphs().end()) return;
+    auto glyph = glyphs().find(m_name);
+    if (glyph == glyphs().end()) {
+        glyph = playerGlyphs().find(m_name);
+        if (glyph == playerGlyphs().end()) return;
+    }
     const qreal side = std::min(width(), height());
     if (side <= 0) return;
     painter->setRenderHint(QPainter::Antialiasing);

@@ -20,7 +20,7 @@ AbstractButton {
     Accessible.name: label
 
     contentItem: Item {
-        PlayerIcon {
+        AppIcon {
             anchors.centerIn: parent
             width: 26
             height: 26

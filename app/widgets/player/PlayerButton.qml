@@ -17,7 +17,7 @@ AbstractButton {
     Accessible.name: label
 
     contentItem: Item {
-        PlayerIcon {
+        AppIcon {
             anchors.centerIn: parent
             width: 24
             height: 24

@@ -15,7 +15,7 @@ AbstractButton {
     Accessible.name: text
 
     contentItem: Item {
-        PlayerIcon {
+        AppIcon {
             id: mark
             anchors.left: parent.left
             anchors.leftMargin: 12

@@ -54,7 +54,7 @@ Item {
                 name: "error"
                 color: message.muted
             }
-            PlayerIcon {
+            AppIcon {
                 anchors.fill: parent
                 visible: message.icon !== "error"
                 name: message.icon

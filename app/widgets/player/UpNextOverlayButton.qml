@@ -22,7 +22,7 @@ AbstractButton {
             id: content
             anchors.centerIn: parent
             spacing: 6
-            PlayerIcon {
+            AppIcon {
                 visible: button.iconName.length > 0
                 anchors.verticalCenter: parent.verticalCenter
                 width: 18

@@ -1,4 +1,4 @@
-#include "app/widgets/player_icon.h"
+#include "app/widgets/player_glyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -8,8 +8,6 @@
 #include <map>
 
 namespace {
-
-using PlayerGlyph = std::function<void(QPainter&)>;
 
 void playerIconFill(QPainter& p, std::initializer_list<QPointF> points)
 {
@@ -99,6 +97,8 @@ void playerIconCaptions(QPainter& p)
     p.restore();
 }
 
+} // namespace
+
 const std::map<QString, PlayerGlyph>& playerGlyphs()
 {
     static const std::map<QString, PlayerGlyph> table = {
@@ -186,50 +186,4 @@ const std::map<QString, PlayerGlyph>& playerGlyphs()
          }},
     };
     return table;
-}
-
-} // namespace
-
-PlayerIcon::PlayerIcon(QQuickItem* parent) : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-    setImplicitSize(24, 24);
-}
-
-QStringList PlayerIcon::names()
-{
-    QStringList list;
-    for (const auto& [name, glyph] : playerGlyphs())
-        list.append(name);
-    return list;
-}
-
-void PlayerIcon::setName(const QString& name)
-{
-    if (m_name == name) return;
-    m_name = name;
-    update();
-    emit nameChanged();
-}
-
-void PlayerIcon::setColor(const QColor& color)
-{
-    if (m_color == color) return;
-    m_color = color;
-    update();
-    emit colorChanged();
-}
-
-void PlayerIcon::paint(QPainter* painter)
-{
-    const auto glyph = playerGlyphs().find(m_name);
-    if (glyph == playerGlyphs().end()) return;
-    const qreal side = std::min(width(), height());
-    if (side <= 0) return;
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->translate((width() - side) / 2, (height() - side) / 2);
-    painter->scale(side / 24, side / 24);
-    painter->setPen(QPen(m_color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter->setBrush(Qt::NoBrush);
-    glyph->second(*painter);
 }
