@@ -8,4 +8,4 @@ out="${1:-$root/build/screenshots/home}"
 cmake --build "$root/build" -j2 --target test_app_main >/dev/null
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
-VEXILO_HOME_SHOTS="$out" "$root/build/tests/test_app_main" --gtest_filter='HomeScreenshots.*'
+VEXILO_HOME_SHOTS="$out" "$root/build/tests/test_app_main" --gtest_filter='HomeScreenshots.*:HomeNoticesScreenshots.*'

@@ -65,6 +65,7 @@ FocusScope {
         HomeStatusBody {
             focus: true
             controller: screen.controller
+            notices: screen.home ? screen.home.notices : null
         }
     }
 
@@ -74,6 +75,11 @@ FocusScope {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
         width: Math.min(560, parent.width - 32)
+        home: screen.home
+    }
+
+    // The home's own questions: the complete list, the panel's guide, the view choice.
+    HomeQuestions {
         home: screen.home
     }
 

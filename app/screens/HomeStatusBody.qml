@@ -3,16 +3,17 @@ import QtQuick.Controls
 import Vexilo
 
 // The home screen's body until its classic and gallery views exist: the selected playlist's
-// name, its loading progress, its failure with a retry, the notice over a saved copy, and its
-// number of entries.
+// name, its loading progress, its failure with a retry, its number of entries and the home's
+// banners.
 FocusScope {
     id: home
     objectName: "home-body"
 
     // The application controller: `selectedSourceName`, `phaseName`, `loadProgress`,
-    // `loadErrorMessage`, `hasSyncNotice`, `syncNoticeMessage`, `syncNoticeSavedAt`, `now`,
-    // `entryCount`, `reloadLater()`, `dismissSyncNotice()`, `cancelListLoad()`.
+    // `loadErrorMessage`, `entryCount`, `reloadLater()`, `cancelListLoad()`.
     property var controller: null
+    // The home's notices (`HomeNotices`) for the banners.
+    property var notices: null
 
     readonly property string phase: controller ? controller.phaseName : "idle"
     readonly property var progress: controller ? controller.loadProgress : null
@@ -115,50 +116,10 @@ FocusScope {
             font.pixelSize: Theme.app.type.bodyLarge
         }
 
-        // A refresh failed and the saved copy is shown.
-        Rectangle {
-            objectName: "list-sync-notice"
+        // The home's banners: a failed refresh, a list cut short, the organizer's introduction.
+        HomeNoticeBanners {
             width: parent.width
-            visible: home.controller ? home.controller.hasSyncNotice === true : false
-            height: visible ? notice.implicitHeight + 24 : 0
-            radius: 12
-            color: Theme.withOpacity(Theme.warning, 0.12)
-            border.color: Theme.withOpacity(Theme.warning, 0.5)
-
-            Column {
-                id: notice
-                x: 12
-                y: 12
-                width: parent.width - 24
-                spacing: 8
-                Text {
-                    objectName: "list-sync-text"
-                    width: parent.width
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 3
-                    elide: Text.ElideRight
-                    text: home.controller && home.controller.hasSyncNotice
-                          ? PlaylistTexts.syncNotice(l10n.localeName, home.controller.syncNoticeSavedAt,
-                                                     home.controller.now, home.controller.syncNoticeMessage)
-                          : ""
-                    color: Theme.text
-                    font.pixelSize: Theme.app.type.bodyMedium
-                }
-                Row {
-                    spacing: 8
-                    AppButton {
-                        objectName: "list-sync-retry"
-                        text: l10n.commonRetry
-                        onClicked: home.controller.reloadLater()
-                    }
-                    AppButton {
-                        objectName: "list-sync-dismiss"
-                        kind: "text"
-                        text: l10n.commonClose
-                        onClicked: home.controller.dismissSyncNotice()
-                    }
-                }
-            }
+            notices: home.notices
         }
     }
 }

@@ -227,6 +227,18 @@ AppWindow {
                 }
             }
 
+            // The home view setting until the settings screen hosts it, over a stand-in of the
+            // application controller.
+            HomeViewPicker {
+                objectName: "gallery-home-view-picker"
+                width: 560
+                controller: QtObject {
+                    property string homeViewName: "enhanced"
+                    readonly property bool homeViewChoiceAllowed: true
+                    function setHomeViewName(name) { homeViewName = name }
+                }
+            }
+
             Text {
                 text: "Dialogs"
                 color: Theme.text

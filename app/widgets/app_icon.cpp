@@ -124,6 +124,36 @@ const std::map<QString, Glyph>& glyphs()
              p.drawLine(QPointF(3.5, 16), QPointF(10, 16));
              polyline(p, {{13, 16.5}, {15.5, 19}, {20.5, 13.5}});
          }},
+        {QStringLiteral("timeline"),
+         [](QPainter& p) {
+             p.drawRoundedRect(QRectF(3, 4.5, 18, 15), 2, 2);
+             p.drawLine(QPointF(3, 9), QPointF(21, 9));
+             p.drawLine(QPointF(6.5, 13), QPointF(13, 13));
+             p.drawLine(QPointF(10, 16.5), QPointF(17.5, 16.5));
+         }},
+        {QStringLiteral("sparkle"),
+         [](QPainter& p) {
+             QPainterPath star;
+             star.moveTo(10, 3);
+             star.quadTo(10, 11, 17, 11.5);
+             star.quadTo(10, 12, 10, 20);
+             star.quadTo(10, 12, 3, 11.5);
+             star.quadTo(10, 11, 10, 3);
+             p.drawPath(star);
+             p.drawLine(QPointF(18.5, 3), QPointF(18.5, 7.5));
+             p.drawLine(QPointF(16.25, 5.25), QPointF(20.75, 5.25));
+         }},
+        {QStringLiteral("memory"),
+         [](QPainter& p) {
+             p.drawRoundedRect(QRectF(6, 6, 12, 12), 1.5, 1.5);
+             p.drawRect(QRectF(9.5, 9.5, 5, 5));
+             for (const qreal at : {9.0, 12.0, 15.0}) {
+                 p.drawLine(QPointF(at, 2.5), QPointF(at, 6));
+                 p.drawLine(QPointF(at, 18), QPointF(at, 21.5));
+                 p.drawLine(QPointF(2.5, at), QPointF(6, at));
+                 p.drawLine(QPointF(18, at), QPointF(21.5, at));
+             }
+         }},
         {QStringLiteral("language"),
          [](QPainter& p) {
              p.drawEllipse(QPointF(12, 12), 9, 9);

@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// The close icon of a banner, with the close tooltip.
+AbstractButton {
+    id: close
+    width: 36
+    height: 36
+    Accessible.name: l10n.commonClose
+    contentItem: Item {
+        AppIcon { anchors.centerIn: parent; width: 20; height: 20; name: "close"; color: Theme.secondaryText }
+    }
+    background: Rectangle {
+        radius: width / 2
+        color: close.down ? Theme.withOpacity(Theme.text, 0.12)
+                          : close.hovered || close.visualFocus ? Theme.withOpacity(Theme.text, 0.08) : "transparent"
+    }
+    AppToolTip { text: l10n.commonClose; wanted: close.hovered }
+}

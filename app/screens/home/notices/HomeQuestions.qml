@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// Shows the home's own questions when its dialogs ask for them (the complete list, the panel's
+// guide, the view choice) and gives the answers back. A question still open when this goes is
+// answered "none".
+Item {
+    id: questions
+
+    // The home's state (`HomeController`): its `dialogs` ask, this answers.
+    property var home: null
+    readonly property var dialogs: home ? home.dialogs : null
+
+    // Opens the view choice over the window of `context` and calls `done` with the style
+    // confirmed, or "enhanced" when the dialog closed without one.
+    function showHomeViewChoiceDialog(context, done) {
+        const dialog = viewChoice.createObject(context, { destroyOnClose: true })
+        dialog.finished.connect(function (style) { done(style === "classic" ? "classic" : "enhanced") })
+        dialog.open()
+        return dialog
+    }
+
+    Connections {
+        target: questions.dialogs
+        function onCompleteListRequested(sourceName) {
+            completeList.sourceName = sourceName
+            completeList.open()
+        }
+        function onPanelGuideRequested(sourceName) {
+            panelGuide.sourceName = sourceName
+            panelGuide.open()
+        }
+        function onHomeViewChoiceRequested() {
+            questions.showHomeViewChoiceDialog(questions, function (style) {
+                if (questions.dialogs) questions.dialogs.answerHomeView(style)
+            })
+        }
+    }
+
+    CompleteListDialog {
+        id: completeList
+        onFinished: (value) => { if (questions.dialogs) questions.dialogs.answerCompleteList(value) }
+    }
+    PanelGuideDialog {
+        id: panelGuide
+        onFinished: (value) => { if (questions.dialogs) questions.dialogs.answerPanelGuide(value) }
+    }
+    Component {
+        id: viewChoice
+        HomeViewChoiceDialog {}
+    }
+
+    Component.onDestruction: {
+        if (!dialogs) return
+        if (completeList.opened) dialogs.answerCompleteList(undefined)
+        if (panelGuide.opened) dialogs.answerPanelGuide(undefined)
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import Vexilo
+
+// The animated miniature of a home view ("enhanced" or "classic"), filling the space it is
+// given. An 8-second loop drives it while it is on screen; when motion is reduced it holds the
+// still frame at 0.3.
+Item {
+    id: preview
+
+    property string style: "enhanced"
+    property real radius: 0
+    // The loop's value; the painters draw `t`.
+    property real loopValue: 0
+    readonly property bool still: ReducedMotion.active
+    readonly property real t: still ? 0.3 : loopValue
+    readonly property bool running: loop.running
+
+    Accessible.ignored: true
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: preview.style === "classic" ? classic : enhanced
+    }
+    Component {
+        id: classic
+        ClassicPreviewPainter { objectName: "home-view-painter-classic"; t: preview.t; radius: preview.radius }
+    }
+    Component {
+        id: enhanced
+        EnhancedPreviewPainter { objectName: "home-view-painter-enhanced"; t: preview.t; radius: preview.radius }
+    }
+
+    NumberAnimation {
+        id: loop
+        target: preview
+        property: "loopValue"
+        from: 0
+        to: 1
+        duration: 8000
+        loops: Animation.Infinite
+        running: !preview.still && preview.visible && preview.width > 0 && preview.height > 0
+    }
+}

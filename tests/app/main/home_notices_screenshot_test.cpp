@@ -1,0 +1,142 @@
+// Screenshots of the home's questions and banners, for a person to look at: the real program on
+// a private X server with a panel playlist on a loopback server, so that it offers the complete
+// list and then the panel's guide, and then asks for the view. Skipped unless VEXILO_HOME_SHOTS
+// names the output folder (scripts/screenshot-home.sh sets it).
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <gtest/gtest.h>
+
+#include "app/player/player_preferences.h"
+#include "main_window_fixture.h"
+#include "tests/support/private_x_server.h"
+
+namespace {
+
+constexpr const char* homeNoticeShotsVariable = "VEXILO_HOME_SHOTS";
+
+class HomeNoticesScreenshots : public MainWindowTest {
+protected:
+    LoopbackHttpServer server;
+
+    QString outFolder() const { return qEnvironmentVariable(homeNoticeShotsVariable); }
+
+    void shoot(const QString& name)
+    {
+        QTest::qWait(400);
+        const QImage image = window()->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        const QString file = QDir(outFolder()).filePath(name + QStringLiteral(".png"));
+        EXPECT_TRUE(image.save(file, "PNG")) << file.toStdString();
+        std::printf("%s\n", qPrintable(file));
+    }
+
+    // Each shot at the wide and narrow sizes, in English and in Arabic.
+    void shootAll(const QString& name, int narrow = 700)
+    {
+        for (const char* language : {"en", "ar"}) {
+            runTask(services().preferences->setAppLocale(AppLocale::fromTag(QString::fromLatin1(language))));
+            const QString suffix =
+                QString::fromLatin1(language) == QLatin1String("ar") ? QStringLiteral("-arabic") : QString();
+            window()->resize(1280, 760);
+            shoot(name + suffix + QStringLiteral("-wide"));
+            window()->resize(narrow, 860);
+            shoot(name + suffix + QStringLiteral("-narrow"));
+        }
+        runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"en")));
+        window()->resize(1280, 760);
+    }
+
+    bool opened(const QString& name)
+    {
+        return spinUntil(
+            [&] {
+                QObject* dialog = find<QObject>(name);
+                return dialog && dialog->property("opened").toBool();
+            },
+            std::chrono::seconds(20));
+    }
+
+    void press(const QString& button)
+    {
+        QQuickItem* item = find(button);
+        ASSERT_TRUE(item) << button.toStdString();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+};
+
+} // namespace
+
+TEST_F(HomeNoticesScreenshots, OffersViewChoiceAndBanners)
+{
+    if (outFolder().isEmpty()) GTEST_SKIP() << "set " << homeNoticeShotsVariable << " to an output folder";
+    if (!PrivateXServer::requested()) {
+        // Again in a child with a private X server.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VEXILO_TEST_X_SERVER"), QStringLiteral("private"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=HomeNoticesScreenshots.OffersViewChoiceAndBanners")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(child.waitForFinished(170000));
+        EXPECT_EQ(child.exitCode(), 0);
+        return;
+    }
+    ASSERT_TRUE(QDir().mkpath(outFolder()));
+
+    server.route("/get.php", HttpResponse::text(channelList(40)));
+    const PlaylistSourcePtr source = std::make_shared<M3uUrlSource>(
+        QStringLiteral("0123456789ABCDEF"), QStringLiteral("Casa"),
+        server.url(QStringLiteral("/get.php?username=u&password=p&type=m3u")).toString());
+    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({source})));
+    seed(QStringLiteral("selected_source"), source->id());
+    ASSERT_TRUE(start());
+    // The narrow shots go below the window's usual minimum, where the cards stack.
+    window()->setMinimumSize(QSize(600, 500));
+
+    ASSERT_TRUE(opened(QStringLiteral("complete-list-dialog")));
+    shootAll(QStringLiteral("offer-complete-list"));
+    press(QStringLiteral("complete-list-keep"));
+
+    ASSERT_TRUE(opened(QStringLiteral("panel-guide-dialog")));
+    shootAll(QStringLiteral("offer-panel-guide"));
+    press(QStringLiteral("panel-guide-decline"));
+
+    ASSERT_TRUE(opened(QStringLiteral("home-view-dialog")));
+    shootAll(QStringLiteral("view-choice"));
+    press(QStringLiteral("home-view-classic"));
+    shoot(QStringLiteral("view-choice-classic-chosen-wide"));
+    press(QStringLiteral("home-view-confirm"));
+    ASSERT_TRUE(spinUntil([&] { return !find<QObject>(QStringLiteral("home-view-dialog")); }));
+
+    // The three banners over the loaded home, from a stand-in of the notices that shows them all.
+    QObject* banners = find<QObject>(QStringLiteral("home-notices"));
+    ASSERT_TRUE(banners);
+    QQmlComponent stand(engine.get());
+    stand.setData(R"(
+        import QtQml
+        QtObject {
+            property bool syncVisible: true
+            property string syncText: l10n.listSyncFailed("2 hours ago") + " Connection refused."
+            property bool limitedVisible: true
+            property string limitedText: l10n.homeListLimited(312480, 200000)
+            property bool introVisible: true
+            function retrySync() {}
+            function dismissSync() {}
+            function dismissIntro() {}
+        })",
+                  QUrl(QStringLiteral("qrc:/tests/NoticesStandIn.qml")));
+    QObject* notices = stand.create(qmlContext(banners));
+    ASSERT_TRUE(notices) << stand.errorString().toStdString();
+    banners->setProperty("notices", QVariant::fromValue(notices));
+    shootAll(QStringLiteral("banners"), 599);
+    window()->resize(600, 860);
+    shoot(QStringLiteral("banners-600"));
+}
