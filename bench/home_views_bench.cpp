@@ -4,7 +4,7 @@
 // (its channel index and categories, the views, the all view's list model and one screen of 30
 // rows read); "rebuild" is one further build: a 60-second tick, a favorite toggle, or the switch
 // back to the live tab. home_MiB is the resident memory a built home adds on top of the playlist
-// and an index of it.
+// and a warmed index of it; index_search_MiB is what that index's search titles take.
 #include "app/app/app_controller.h"
 #include "app/app/library_controller.h"
 #include "app/app/parental_controller.h"
@@ -148,11 +148,18 @@ const char* homeBenchMixName(int mix)
 void FirstBuild(benchmark::State& state)
 {
     HomeBenchWorld& world = homeBenchWorld(int(state.range(0)));
-    // The playlist and an index of it, as the home keeps them, are the base the home adds to.
+    // The playlist and an index of it, as the home keeps them, are the base the home adds to:
+    // the home warms its index's search titles and series lookups, so the base has them too
+    // (the search titles' own size is reported apart).
+    double searchMiB = 0;
     const qint64 withIndex = [&] {
         const auto index = ChannelIndex::create(world.controller->playlist(),
                                                 {"en", "All channels", "All movies", "All series", "Other"});
         benchmark::DoNotOptimize(index->live().size() + index->movies().size() + index->series().size());
+        const qint64 cold = residentBytes();
+        QCoro::waitFor(index->warmSearch());
+        searchMiB = double(residentBytes() - cold) / (1024.0 * 1024.0);
+        QCoro::waitFor(index->warmShows());
         return residentBytes();
     }();
     double homeMiB = 0;
@@ -176,6 +183,7 @@ void FirstBuild(benchmark::State& state)
     state.SetLabel(homeBenchMixName(int(state.range(0))));
     state.counters["views"] = views;
     state.counters["home_MiB"] = homeMiB;
+    state.counters["index_search_MiB"] = searchMiB;
 }
 BENCHMARK(FirstBuild)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
