@@ -107,6 +107,8 @@ TEST_F(HomeScreenshots, LoadedBodyAndUpdateNotice)
         QStringLiteral("0123456789ABCDEF"), QStringLiteral("Casa"), server.url(QStringLiteral("/lista.m3u")).toString());
     seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({source})));
     seed(QStringLiteral("selected_source"), source->id());
+    // The view is chosen already, so the first-run question stays away from these shots.
+    seed(QStringLiteral("home_view"), QStringLiteral("enhanced"));
     // Announced by the first home that sees it.
     seed(QStringLiteral("update_latest"), QStringLiteral("99.0.0"));
     options.clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(20, 30)); };
