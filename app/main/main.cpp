@@ -12,6 +12,7 @@
 #include "app/main/gallery_mode.h"
 #include "app/main/main_window_program.h"
 #include "app/main/player_harness_mode.h"
+#include "app/main/preview_harness_mode.h"
 #include "app/main/process_role.h"
 #include "app/widgets/safe_image_network.h"
 #include "core/util/console_log.h"
@@ -47,6 +48,12 @@ int main(int argc, char* argv[])
     const PlayerHarnessOptions harness = parsePlayerHarnessOptions(app.arguments());
     if (harness.requested) {
         if (!startPlayerHarness(engine, l10n, harness)) return 1;
+        return app.exec();
+    }
+
+    const PreviewHarnessOptions preview = parsePreviewHarnessOptions(app.arguments());
+    if (preview.requested) {
+        if (!startPreviewHarness(engine, l10n, preview)) return 1;
         return app.exec();
     }
 

@@ -1,0 +1,44 @@
+import QtQuick
+import Vexilo
+
+// A developer page of the home's preview pane (--preview-harness): one stand-in entry in the
+// player area, wide (player beside the info), stacked (info under the player) or alone.
+Window {
+    id: harness
+    objectName: "preview-harness"
+    width: 1280
+    height: 720
+    visible: true
+    color: Theme.background
+    title: "Vexilon · preview"
+
+    property var entry: null
+    property QtObject guideFeed: null
+    property QtObject mediaInfo: null
+    property QtObject player: null
+    property bool detached: false
+    property string arrangement: "wide"
+    property bool favorite: true
+
+    LayoutMirroring.enabled: l10n.rightToLeft
+    LayoutMirroring.childrenInherit: true
+
+    HomePlayerArea {
+        anchors.fill: parent
+        anchors.margins: 24
+        item: harness.entry
+        player: harness.player
+        guideFeed: harness.guideFeed
+        mediaInfo: harness.mediaInfo
+        wide: harness.arrangement === "wide"
+        stacked: harness.arrangement === "stacked"
+        detached: harness.detached
+        favoriteToggle: harness.entry ? {
+            isFavorite: () => harness.favorite,
+            toggle: () => { harness.favorite = !harness.favorite },
+            addLabel: l10n.favoritesAdd,
+            removeLabel: l10n.favoritesRemove,
+            library: null
+        } : null
+    }
+}

@@ -1,0 +1,247 @@
+import QtQuick
+import Vexilo
+
+// The info pane beside the preview player: a hint without an entry, the movie or episode pane
+// for on-demand entries, and for a live channel its logo, name and group with the programme on
+// now and the next one from the guide.
+Item {
+    id: pane
+    objectName: "channel-info"
+
+    property var entry: null
+    // The application controller: guide, guide phase and clock.
+    property QtObject controller: null
+    // A guide handed over directly (the developer page), in place of the controller's.
+    property QtObject guideFeed: null
+    property QtObject mediaInfo: null
+    property QtObject home: null
+    property bool detached: false
+    property var favoriteToggle: null
+    property var downloadsScope: null
+
+    readonly property alias info: details
+
+    clip: true
+
+    InfoPaneModel {
+        id: details
+        entry: pane.entry
+        controller: pane.controller
+        guideFeed: pane.guideFeed
+        language: l10n.localeName
+    }
+
+    Text {
+        horizontalAlignment: Text.AlignLeft
+        objectName: "info-pick-channel"
+        visible: details.kind === "none"
+        width: parent.width
+        text: l10n.homePickChannel
+        color: Theme.secondaryText
+        font.pixelSize: Theme.app.type.bodyMedium
+        wrapMode: Text.Wrap
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: details.kind === "vod"
+        sourceComponent: VodInfoPane {
+            entry: pane.entry
+            mediaInfo: pane.mediaInfo
+            home: pane.home
+            detached: pane.detached
+            favoriteToggle: pane.favoriteToggle
+            downloadsScope: pane.downloadsScope
+        }
+    }
+
+    Column {
+        id: live
+        objectName: "live-info"
+        visible: details.kind === "live"
+        width: parent.width
+        spacing: 12
+
+        DetachedBadge { anchors.left: parent.left; visible: pane.detached }
+
+        Row {
+            width: parent.width
+            spacing: 14
+            // The channel's logo fitted in a rounded square, a TV mark while there is none.
+            Rectangle {
+                objectName: "info-logo"
+                width: 56
+                height: 56
+                radius: 8
+                color: Theme.raised
+                NetworkImage {
+                    anchors.fill: parent
+                    anchors.margins: 4
+                    source: details.logo
+                    fillMode: Image.PreserveAspectFit
+                    decodeScale: 2
+                    placeholder: Item {
+                        AppIcon {
+                            anchors.centerIn: parent
+                            width: 28
+                            height: 28
+                            name: "tv"
+                            color: Theme.secondaryText
+                        }
+                    }
+                }
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 56 - 14 - (star.visible ? star.width + 14 : 0)
+                spacing: 2
+                Text {
+                    horizontalAlignment: Text.AlignLeft
+                    objectName: "info-name"
+                    width: parent.width
+                    text: details.name
+                    color: Theme.text
+                    font.pixelSize: Theme.app.type.titleLarge
+                    font.weight: Font.Bold
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                Text {
+                    horizontalAlignment: Text.AlignLeft
+                    objectName: "info-group"
+                    visible: details.group !== ""
+                    width: parent.width
+                    text: details.group
+                    color: Theme.secondaryText
+                    font.pixelSize: Theme.app.type.bodyMedium
+                    elide: Text.ElideRight
+                }
+            }
+            InfoStar {
+                id: star
+                anchors.verticalCenter: parent.verticalCenter
+                visible: pane.favoriteToggle !== null
+                favoriteToggle: pane.favoriteToggle
+            }
+        }
+
+        Text {
+            horizontalAlignment: Text.AlignLeft
+            width: parent.width
+            text: l10n.homeProgrammeHeading
+            color: Theme.primary
+            font.pixelSize: 11
+            font.weight: Font.Bold
+            font.letterSpacing: l10n.rightToLeft ? 0 : 1.4
+        }
+
+        Text {
+            horizontalAlignment: Text.AlignLeft
+            objectName: "info-phase-line"
+            visible: !details.hasCurrent
+            width: parent.width
+            text: details.phaseLine
+            color: Theme.secondaryText
+            font.pixelSize: Theme.app.type.bodyMedium
+            wrapMode: Text.Wrap
+        }
+
+        Row {
+            visible: details.hasCurrent
+            width: parent.width
+            spacing: 12
+            // The programme's own picture covers the box; the channel's logo standing in fits it.
+            Rectangle {
+                objectName: "current-programme-image"
+                visible: details.currentImage !== ""
+                width: 64
+                height: 64
+                radius: 8
+                color: Theme.raised
+                clip: true
+                NetworkImage {
+                    anchors.fill: parent
+                    source: details.currentImage
+                    fillMode: details.currentImageIsLogo ? Image.PreserveAspectFit : Image.PreserveAspectCrop
+                    decodeScale: 2
+                }
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - (details.currentImage !== "" ? 64 + 12 : 0)
+                spacing: 2
+                Text {
+                    horizontalAlignment: Text.AlignLeft
+                    objectName: "current-programme"
+                    width: parent.width
+                    text: details.currentTitle
+                    color: Theme.text
+                    font.pixelSize: Theme.app.type.titleMedium
+                    font.weight: Font.Bold
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                Text {
+                    horizontalAlignment: Text.AlignLeft
+                    objectName: "current-programme-time"
+                    width: parent.width
+                    text: details.currentTime
+                    color: Theme.secondaryText
+                    font.pixelSize: Theme.app.type.bodySmall
+                    elide: Text.ElideRight
+                }
+            }
+        }
+        Text {
+            horizontalAlignment: Text.AlignLeft
+            objectName: "estimated-note"
+            visible: details.hasCurrent && details.estimated
+            width: parent.width
+            text: l10n.homeEstimatedScheduleNote
+            color: Theme.secondaryText
+            font.pixelSize: Theme.app.type.bodySmall
+            wrapMode: Text.Wrap
+        }
+        Text {
+            horizontalAlignment: Text.AlignLeft
+            objectName: "current-programme-description"
+            visible: details.hasCurrent && details.currentDescription !== ""
+            width: parent.width
+            text: details.currentDescription
+            color: Theme.secondaryText
+            font.pixelSize: Theme.app.type.bodySmall
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+        }
+
+        Column {
+            visible: details.hasNext
+            width: parent.width
+            spacing: 4
+            topPadding: 4
+            Text {
+                horizontalAlignment: Text.AlignLeft
+                objectName: "next-programme-heading"
+                width: parent.width
+                text: details.nextHeading
+                color: Theme.secondaryText
+                font.pixelSize: 11
+                font.weight: Font.Bold
+                font.letterSpacing: l10n.rightToLeft ? 0 : 1.4
+            }
+            Text {
+                horizontalAlignment: Text.AlignLeft
+                objectName: "next-programme"
+                width: parent.width
+                text: details.nextTitle
+                color: Theme.text
+                font.pixelSize: Theme.app.type.bodyMedium
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+    }
+}

@@ -1,0 +1,68 @@
+import QtQuick
+import Vexilo
+
+// The classic view's preview pane: the home's player in a black rounded 16:9 box and the info
+// pane of the selected entry. Stacked: the player on top and the info under it, clipped to what
+// fits; wide: the player (5 parts) beside the info (4 parts) with a gap of 20; otherwise the
+// player alone. The player lives in the home's controller, so replacing this pane never stops
+// playback.
+Item {
+    id: area
+    objectName: "player-area"
+
+    property var item: null
+    property QtObject player: null
+    property QtObject controller: null
+    property QtObject guideFeed: null
+    property bool wide: false
+    property bool stacked: false
+    property QtObject mediaInfo: null
+    property QtObject home: null
+    property var favoriteToggle: null
+    property var favoriteFor: null
+    property var upNextFor: null
+    property var onPlay: null
+    property var onZap: null
+    property var onNextLive: null
+    property var onAlternative: null
+    property var onPipStep: null
+    property var canPipStep: null
+    property var pipBlocked: null
+    property bool detached: false
+    property var onOpenInWindow: null
+    property var downloadsScope: null
+
+    readonly property bool infoShown: stacked || wide
+    readonly property bool rightToLeft: LayoutMirroring.enabled
+    readonly property real playerWidth: stacked || !wide ? width : (width - 20) * 5 / 9
+    readonly property real playerHeight: Math.min(playerWidth * 9 / 16, height)
+
+    Rectangle {
+        id: box
+        objectName: "player-box"
+        x: area.rightToLeft ? area.width - width : 0
+        y: 0
+        width: area.playerHeight * 16 / 9
+        height: area.playerHeight
+        radius: 12
+        color: "black"
+        clip: true
+    }
+
+    ChannelInfoPane {
+        objectName: "player-area-info"
+        visible: area.infoShown
+        x: area.stacked || area.rightToLeft ? 0 : area.playerWidth + 20
+        y: area.stacked ? box.height + 16 : 0
+        width: area.stacked ? area.width : area.width - area.playerWidth - 20
+        height: area.stacked ? Math.max(0, area.height - box.height - 16) : area.height
+        entry: area.item
+        controller: area.controller
+        guideFeed: area.guideFeed
+        mediaInfo: area.mediaInfo
+        home: area.home
+        detached: area.detached
+        favoriteToggle: area.favoriteToggle
+        downloadsScope: area.downloadsScope
+    }
+}
