@@ -66,6 +66,13 @@ QString mp4()
     });
 }
 
+QString mp4IndexFirst()
+{
+    return ensure(QStringLiteral("clip-index-first.mp4"), [](const QString& out) {
+        runFfmpeg(QStringList{"-i", mp4(), "-c", "copy", "-movflags", "+faststart", "-f", "mp4", out});
+    });
+}
+
 QString mkvWithTracks()
 {
     return ensure(QStringLiteral("tracks.mkv"), [](const QString& out) {

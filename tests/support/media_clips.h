@@ -13,6 +13,9 @@ namespace MediaClips {
 
 // 5 s of H.264 video and AAC stereo in MP4.
 QString mp4();
+// mp4() with its index ahead of the media, as web servers offer video: opening it reads only
+// the start of the file.
+QString mp4IndexFirst();
 // 5 s in Matroska: one video track, audio tracks "spa" (6 channels, title "Latino") and "eng"
 // (2 channels, untitled), and text subtitles "spa" and "eng" (SubRip).
 QString mkvWithTracks();

@@ -135,15 +135,19 @@ TEST_F(PlayerSurfacePlaybackTest, OpeningShowsTheSpinner)
     EXPECT_TRUE(drawsAtCentre(grab(*window, QStringLiteral("surface-opening"))));
 }
 
-// Off for now: since the engine started choosing its decoder threads per file, a stream that
-// stalls mid-body while a view plays it in real time is never reported lost (it passed before).
-TEST_F(PlayerSurfacePlaybackTest, DISABLED_ACutStreamAndA503BurstShowTheReconnectMessage)
+// The server stalls every answer that reaches the cut, so the cut lasts: libmpv's HTTP layer asks
+// again from where the data stopped once its network time-out has passed, and a stall it mends
+// by itself within those 5 s is mostly hidden by the buffer of a view playing in real time. An
+// MP4 with its index first: its opening reads only the start and never waits on the cut (a
+// transport stream is read far ahead, up to its last 250 KB, before it opens).
+TEST_F(PlayerSurfacePlaybackTest, ACutStreamAndA503BurstShowTheReconnectMessage)
 {
-    const QByteArray body = MediaClips::readAll(MediaClips::mpegTs());
+    const QByteArray body = MediaClips::readAll(MediaClips::mp4IndexFirst());
+    const qint64 cut = body.size() * 7 / 10;
     auto lost = std::make_shared<QAtomicInt>(0);
     auto mended = std::make_shared<QAtomicInt>(0);
     auto refused = std::make_shared<QAtomicInt>(0);
-    server.route("/movie/user/pass/3.ts", [body, lost, mended, refused](const HttpRequest&) {
+    server.route("/movie/user/pass/3.mp4", [body, cut, lost, mended, refused](const HttpRequest& request) {
         HttpResponse response;
         response.body = body;
         response.honourRange = true;
@@ -152,10 +156,13 @@ TEST_F(PlayerSurfacePlaybackTest, DISABLED_ACutStreamAndA503BurstShowTheReconnec
             refused->fetchAndAddOrdered(1);
             return HttpResponse::text("busy", 503);
         }
-        response.stallAfterBytes = body.size() * 7 / 10;
+        const QByteArray range = request.header("range");
+        const qint64 from =
+            range.startsWith("bytes=") ? range.mid(6, range.indexOf('-') - 6).toLongLong() : 0;
+        if (from <= cut) response.stallAfterBytes = cut - from;
         return response;
     });
-    play(server.url(QStringLiteral("/movie/user/pass/3.ts")));
+    play(server.url(QStringLiteral("/movie/user/pass/3.mp4")));
     ASSERT_TRUE(reaches(PlayerPhase::reconnecting));
     lost->storeRelease(1);
     ASSERT_TRUE(window->settle());
