@@ -124,6 +124,8 @@ public:
 
     void open()
     {
+        // Queued at the start: a worker disposed before its thread got to it makes no file.
+        if (m_stop->load()) return;
         m_total.start();
         try {
             if (m_snapshotPath) {

@@ -167,7 +167,9 @@ TEST_F(ParseWorkerTest, DisposeWhileFeedingReportsNothingFurther)
     for (const Report& report : reports)
         EXPECT_GT(report.length, 0);
     EXPECT_THROW(runTask(worker->finish()), ParseWorkerError);
-    EXPECT_TRUE(spinUntil([&] { return temporaryFiles().isEmpty(); }));
+    // Once the worker's end is seen: a file made late would only show after a first look.
+    runTask(worker->discard());
+    EXPECT_TRUE(temporaryFiles().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(snapshot));
 }
 
