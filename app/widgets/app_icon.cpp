@@ -220,6 +220,75 @@ const std::map<QString, Glyph>& glyphs()
              p.drawRoundedRect(QRectF(3, 5, 18, 12), 2, 2);
              p.drawLine(QPointF(8, 20.5), QPointF(16, 20.5));
          }},
+        {QStringLiteral("search"),
+         [](QPainter& p) {
+             p.drawEllipse(QPointF(10, 10), 6, 6);
+             p.drawLine(QPointF(14.5, 14.5), QPointF(20, 20));
+         }},
+        {QStringLiteral("list"),
+         [](QPainter& p) {
+             for (const qreal y : {6.5, 12.0, 17.5}) {
+                 dot(p, 5, y);
+                 p.drawLine(QPointF(9, y), QPointF(20, y));
+             }
+         }},
+        {QStringLiteral("calendar"),
+         [](QPainter& p) {
+             p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
+             p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
+             p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
+             p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+             for (const qreal x : {8.0, 12.0, 16.0})
+                 dot(p, x, 14.5);
+         }},
+        {QStringLiteral("calendar-busy"),
+         [](QPainter& p) {
+             p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
+             p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
+             p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
+             p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+             p.drawLine(QPointF(9.5, 12.5), QPointF(14.5, 17.5));
+             p.drawLine(QPointF(14.5, 12.5), QPointF(9.5, 17.5));
+         }},
+        {QStringLiteral("chevron-left"),
+         [](QPainter& p) {
+             polyline(p, {{15, 5.5}, {8.5, 12}, {15, 18.5}});
+         }},
+        {QStringLiteral("chevron-right"),
+         [](QPainter& p) {
+             polyline(p, {{9, 5.5}, {15.5, 12}, {9, 18.5}});
+         }},
+        {QStringLiteral("arrow-drop-down"),
+         [](QPainter& p) {
+             p.setBrush(p.pen().color());
+             p.drawPolygon(QPolygonF({QPointF(7.5, 10), QPointF(16.5, 10), QPointF(12, 14.5)}));
+             p.setBrush(Qt::NoBrush);
+         }},
+        {QStringLiteral("bell"),
+         [](QPainter& p) {
+             QPainterPath bell;
+             bell.moveTo(5, 17.5);
+             bell.lineTo(19, 17.5);
+             bell.lineTo(17.5, 15);
+             bell.lineTo(17.5, 10.5);
+             bell.cubicTo(17.5, 4.5, 6.5, 4.5, 6.5, 10.5);
+             bell.lineTo(6.5, 15);
+             bell.closeSubpath();
+             p.drawPath(bell);
+             p.drawArc(QRectF(10, 18, 4, 3.5), 180 * 16, 180 * 16);
+             p.drawLine(QPointF(12, 3), QPointF(12, 4.5));
+         }},
+        {QStringLiteral("cloud-off"),
+         [](QPainter& p) {
+             QPainterPath cloud;
+             cloud.moveTo(7, 18.5);
+             cloud.cubicTo(2.5, 18.5, 2.5, 11.5, 7, 11.5);
+             cloud.cubicTo(7.5, 5.5, 16, 5, 17.5, 10.5);
+             cloud.cubicTo(22, 10.5, 22.5, 18.5, 17, 18.5);
+             cloud.closeSubpath();
+             p.drawPath(cloud);
+             p.drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
+         }},
     };
     return table;
 }
