@@ -66,6 +66,7 @@ FocusScope {
             focus: true
             controller: screen.controller
             notices: screen.home ? screen.home.notices : null
+            homeState: screen.home
         }
     }
 

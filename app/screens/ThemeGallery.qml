@@ -72,6 +72,11 @@ AppWindow {
             gallery.settled = true
             return gate
         }
+        if (key === "channel-panel") {
+            const demo = channelPanelComponent.createObject(gallery.contentItem)
+            gallery.settled = true
+            return demo
+        }
         if (key === "lite-suggestion") {
             const lite = liteSuggestionComponent.createObject(gallery.contentItem)
             lite.finished.connect(r => gallery.lastResult = r)
@@ -121,6 +126,10 @@ AppWindow {
             updateController: QtObject { property bool working: false }
             updateAction: function () { forcedGate.updateController.working = true }
         }
+    }
+    Component {
+        id: channelPanelComponent
+        ChannelPanelDemo { anchors.fill: parent; z: 10 }
     }
     Component {
         id: liteSuggestionComponent
@@ -224,6 +233,19 @@ AppWindow {
                     text: "Open"
                     kind: "text"
                     onClicked: gallery.openVariant("forced-update")
+                }
+                Item { width: 24; height: 1 }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Channel panel"
+                    color: Theme.secondaryText
+                    font.pixelSize: Theme.app.type.bodySmall
+                }
+                AppButton {
+                    objectName: "open-channel-panel"
+                    text: "Open"
+                    kind: "text"
+                    onClicked: gallery.openVariant("channel-panel")
                 }
             }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import Vexilo
 
 // Marks a region as the preferred place of the first focus in TV mode; outside TV mode it is a
 // plain focus scope.

@@ -1,5 +1,7 @@
 #include "app/screens/home/channel_panel_model.h"
 
+#include "app/screens/home/channel_panel_guide_rows.h"
+
 #include "app/app/date_formats.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
@@ -22,7 +24,8 @@ QString channelPanelTwoDigits(int value)
 } // namespace
 
 ChannelPanelModel::ChannelPanelModel(ChannelPanelServices services, QObject* parent)
-    : QAbstractListModel(parent), services_(std::move(services)), gridController_(new EpgGridController(this))
+    : QAbstractListModel(parent), services_(std::move(services)),
+      gridController_(new EpgGridController(this)), guideRows_(new ChannelPanelGuideRows(*this, this))
 {
     connect(gridController_, &EpgGridController::changed, this, &ChannelPanelModel::changed);
 }
@@ -46,7 +49,9 @@ void ChannelPanelModel::setGuide(ChannelPanelGuide guide)
 
 void ChannelPanelModel::setPreferGuide(bool prefer)
 {
+    if (preferGuide_ == prefer) return;
     preferGuide_ = prefer;
+    updateGuideRows();
     emit changed();
 }
 
@@ -55,6 +60,8 @@ void ChannelPanelModel::setSelected(ChannelPtr selected)
     if (selected_ == selected) return;
     selected_ = std::move(selected);
     if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {SelectedRole});
+    guideRows_->refreshMarks();
+    emit changed();
 }
 
 void ChannelPanelModel::setDetachedUrls(QSet<QString> urls)
@@ -62,25 +69,33 @@ void ChannelPanelModel::setDetachedUrls(QSet<QString> urls)
     if (detachedUrls_ == urls) return;
     detachedUrls_ = std::move(urls);
     if (rowCount() > 0)
-        emit dataChanged(index(0), index(rowCount() - 1), {DetachedRole, StatusRole, LiveRole});
+        emit dataChanged(index(0), index(rowCount() - 1), {DetachedRole, StatusRole, LiveRole, EventRole});
+    guideRows_->refreshMarks();
+    emit changed();
 }
 
 void ChannelPanelModel::setWindow(qreal width, qreal height)
 {
+    if (windowWidth_ == width && windowHeight_ == height) return;
     windowWidth_ = width;
     windowHeight_ = height;
+    updateGuideRows();
     emit changed();
 }
 
 void ChannelPanelModel::setLite(bool lite)
 {
+    if (lite_ == lite) return;
     lite_ = lite;
+    updateGuideRows();
     emit changed();
 }
 
 void ChannelPanelModel::setTv(bool tv)
 {
+    if (tv_ == tv) return;
     tv_ = tv;
+    updateGuideRows();
     emit changed();
 }
 
@@ -106,6 +121,7 @@ void ChannelPanelModel::setQuery(const QString& query)
 void ChannelPanelModel::pickGuideMode(bool guide)
 {
     guideModeChoice_ = guide;
+    updateGuideRows();
     emit changed();
 }
 
@@ -116,35 +132,54 @@ void ChannelPanelModel::pickSpanHours(int hours)
     emit changed();
 }
 
+// A new list or query resets the rows; otherwise (the minute tick, a new guide, a favorite) the
+// rows stay, so the list keeps its scroll position, and only their fields are read again.
 void ChannelPanelModel::rebuild()
 {
-    beginResetModel();
-    refilter();
-    endResetModel();
+    const int before = rowCount();
+    const QString wanted = lowerCased(QStringView(query_).trimmed());
+    const bool unchanged = wanted == filteredQuery_ && channels_.constData() == filteredData_ &&
+                           channels_.size() == filteredSize_;
+    if (unchanged) {
+        if (before > 0)
+            emit dataChanged(index(0), index(before - 1),
+                             {StatusRole, LiveRole, EventRole, FavoriteRole, SelectedRole, DetachedRole});
+    } else {
+        beginResetModel();
+        refilter();
+        endResetModel();
+    }
+    updateGuideRows();
     emit changed();
 }
 
-void ChannelPanelModel::refilter()
+void ChannelPanelModel::updateGuideRows()
+{
+    guideRows_->setRows(body() == Body::grid ? guideRows() : QList<ChannelPtr>());
+}
+
+bool ChannelPanelModel::refilter()
 {
     const QString wanted = lowerCased(QStringView(query_).trimmed());
     if (wanted == filteredQuery_ && channels_.constData() == filteredData_ &&
         channels_.size() == filteredSize_)
-        return;
+        return false;
     filteredQuery_ = wanted;
     filteredData_ = channels_.constData();
     filteredSize_ = channels_.size();
     ++filterGeneration_;
     filtered_.clear();
     everyChannel_ = wanted.isEmpty();
-    if (everyChannel_) return;
+    if (everyChannel_) return true;
     if (index_) {
         filtered_ = index_->matchPositions(channels_, wanted);
-        return;
+        return true;
     }
     TitleMatcher matcher(wanted);
     for (qsizetype i = 0; i < channels_.size(); ++i) {
         if (matcher.matches(channels_[i]->nameView())) filtered_.append(i);
     }
+    return true;
 }
 
 // --- derived ---
@@ -423,6 +458,48 @@ void ChannelPanelModel::openReminders()
     if (services_.showReminders) services_.showReminders();
 }
 
+void ChannelPanelModel::activateGuideRow(int row)
+{
+    const ChannelPtr channel = guideRows_->at(row);
+    if (!channel || isDetached(*channel) || !services_.select) return;
+    services_.select(channel);
+}
+
+std::optional<Programme> ChannelPanelModel::programmeAt(const ChannelPtr& channel,
+                                                        const QDateTime& start) const
+{
+    if (!channel || !guide_.guide || !start.isValid()) return std::nullopt;
+    const std::optional<QString> id = guide_.guide->resolveChannelId(*channel);
+    if (!id) return std::nullopt;
+    const EpgTime at = EpgTime::fromDateTime(start);
+    for (const Programme& programme :
+         guide_.guide->between(*id, at, EpgTime::fromDateTime(start.addSecs(1)))) {
+        if (programme.start == at) return programme;
+    }
+    return std::nullopt;
+}
+
+void ChannelPanelModel::programmeTap(int row, const QDateTime& start)
+{
+    const ChannelPtr channel = guideRows_->at(row);
+    if (!channel || isDetached(*channel)) return;
+    if (const auto programme = programmeAt(channel, start)) onProgramme(channel, *programme);
+}
+
+void ChannelPanelModel::programmeDetails(int row, const QDateTime& start)
+{
+    const ChannelPtr channel = guideRows_->at(row);
+    if (const auto programme = programmeAt(channel, start)) onDetails(channel, *programme);
+}
+
+bool ChannelPanelModel::hasReminder(int row, const QDateTime& start) const
+{
+    if (!services_.hasReminder) return false;
+    const ChannelPtr channel = guideRows_->at(row);
+    const auto programme = programmeAt(channel, start);
+    return programme && services_.hasReminder(*channel, *programme);
+}
+
 void ChannelPanelModel::onProgramme(const ChannelPtr& channel, const Programme& programme)
 {
     if (programme.start > EpgTime::fromDateTime(now())) {
@@ -472,6 +549,8 @@ QVariant ChannelPanelModel::data(const QModelIndex& index, int role) const
         return services_.isFavorite && services_.isFavorite(*channel);
     case FavoriteKeyRole:
         return QStringLiteral("fav-") + contentKey(*channel);
+    case EventRole:
+        return !isDetached(*channel) && eventStatus(*channel).has_value();
     }
     return {};
 }
@@ -481,7 +560,8 @@ QHash<int, QByteArray> ChannelPanelModel::roleNames() const
     return {{NameRole, "name"},         {LogoRole, "logo"},
             {StatusRole, "status"},     {LiveRole, "live"},
             {DetachedRole, "detached"}, {SelectedRole, "selected"},
-            {FavoriteRole, "favorite"}, {FavoriteKeyRole, "favoriteKey"}};
+            {FavoriteRole, "favorite"}, {FavoriteKeyRole, "favoriteKey"},
+            {EventRole, "hasEvent"}};
 }
 
 const AppLocalizations& ChannelPanelModel::l10n() const

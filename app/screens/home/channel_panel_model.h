@@ -19,6 +19,7 @@
 
 class AppLocalizations;
 class ChannelIndex;
+class ChannelPanelGuideRows;
 
 // What the panel reads of the guide at each build.
 struct ChannelPanelGuide {
@@ -50,6 +51,8 @@ struct ChannelPanelServices {
     std::function<void()> reloadEpg;
     std::function<void(const ChannelPtr&, const Programme&, bool allowWatch)> showProgramme;
     std::function<void()> showReminders;
+    // Whether a reminder is set for a programme of a channel; none: no reminders.
+    std::function<bool(const Channel&, const Programme&)> hasReminder;
 };
 
 // The channel panel of one live view: the search over the view's channels, whether the guide
@@ -70,6 +73,7 @@ class ChannelPanelModel : public QAbstractListModel {
     Q_PROPERTY(bool derivedNote READ derivedNote NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     Q_PROPERTY(int channelCount READ channelCount NOTIFY changed)
+    Q_PROPERTY(QString countText READ countText NOTIFY changed)
     Q_PROPERTY(QString body READ bodyName NOTIFY changed)
     Q_PROPERTY(QDateTime rangeStart READ rangeStart NOTIFY changed)
     Q_PROPERTY(QDateTime rangeEnd READ rangeEnd NOTIFY changed)
@@ -77,6 +81,13 @@ class ChannelPanelModel : public QAbstractListModel {
     Q_PROPERTY(QDateTime start READ start NOTIFY changed)
     Q_PROPERTY(QString dayLabel READ dayLabel NOTIFY changed)
     Q_PROPERTY(EpgGridController* gridController READ gridController CONSTANT)
+    // What the guide grid is handed: its rows, the guide, now, the span and the pop-out set.
+    Q_PROPERTY(ChannelPanelGuideRows* guideRows READ guideRowsModel CONSTANT)
+    Q_PROPERTY(QVariant guide READ guideValue NOTIFY changed)
+    Q_PROPERTY(QDateTime now READ now NOTIFY changed)
+    Q_PROPERTY(qint64 spanMs READ spanMs NOTIFY changed)
+    Q_PROPERTY(QStringList detachedUrls READ detachedList NOTIFY changed)
+    Q_PROPERTY(QString selectedUrl READ selectedUrl NOTIFY changed)
 
 public:
     enum Role {
@@ -88,6 +99,7 @@ public:
         SelectedRole,
         FavoriteRole,
         FavoriteKeyRole,
+        EventRole, // the status line is an event's, not the channel number
     };
     Q_ENUM(Role)
 
@@ -131,6 +143,7 @@ public:
     // Earlier and Later move by half the visible hours.
     int shiftStepHours() const { return spanHours() / 2; }
     QDateTime now() const;
+    qint64 spanMs() const { return qint64(spanHours()) * 3'600'000; }
     QDateTime rangeStart() const;
     QDateTime rangeEnd() const;
     QDateTime anchored() const;
@@ -167,7 +180,18 @@ public:
     void onProgramme(const ChannelPtr& channel, const Programme& programme);
     void onDetails(const ChannelPtr& channel, const Programme& programme);
 
+    // The grid's taps, by guide row and the programme's start (UTC).
+    Q_INVOKABLE void activateGuideRow(int row);
+    Q_INVOKABLE void programmeTap(int row, const QDateTime& start);
+    Q_INVOKABLE void programmeDetails(int row, const QDateTime& start);
+    Q_INVOKABLE bool hasReminder(int row, const QDateTime& start) const;
+
     EpgGridController* gridController() const { return gridController_; }
+    ChannelPanelGuideRows* guideRowsModel() const { return guideRows_; }
+    QVariant guideValue() const { return QVariant::fromValue(guide_.guide); }
+    QStringList detachedList() const { return QStringList(detachedUrls_.begin(), detachedUrls_.end()); }
+    QString selectedUrl() const { return selected_ ? selected_->url() : QString(); }
+    bool isSelected(const Channel& channel) const { return selected_.get() == &channel; }
 
     // --- model ---
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -182,9 +206,12 @@ private:
     const AppLocalizations& l10n() const;
     QDateTime floorToHalfHour(const QDateTime& utc) const;
     QString clockText(const QDateTime& time) const;
-    // Runs the search again when the query or the list object changed.
-    void refilter();
+    // Runs the search again when the query or the list object changed; true when it ran.
+    bool refilter();
     void rebuild();
+    // The grid's rows follow the body; kept empty unless the grid shows.
+    void updateGuideRows();
+    std::optional<Programme> programmeAt(const ChannelPtr& channel, const QDateTime& start) const;
 
     ChannelPanelServices services_;
     QList<ChannelPtr> channels_;
@@ -203,6 +230,7 @@ private:
     std::optional<bool> guideModeChoice_;
     std::optional<int> spanHoursChoice_;
     EpgGridController* gridController_;
+    ChannelPanelGuideRows* guideRows_;
 
     QList<qsizetype> filtered_; // positions in channels_
     bool everyChannel_ = true;  // the query is empty: filtered_ is every position

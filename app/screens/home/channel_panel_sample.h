@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QtQml/qqmlregistration.h>
+
+#include "app/screens/home/channel_panel_model.h"
+
+// A channel panel over made-up channels for the developer gallery page: a few whose names
+// announce events (live, later today, tomorrow, ended), plain numbered ones, one selected and
+// one playing in another window, at a fixed evening time.
+class ChannelPanelSample : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(ChannelPanelModel* model READ model CONSTANT)
+
+public:
+    explicit ChannelPanelSample(QObject* parent = nullptr);
+
+    ChannelPanelModel* model() const { return model_; }
+
+private:
+    QDateTime now_;
+    QSet<QString> favorites_;
+    ChannelPanelModel* model_ = nullptr;
+};

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the program and saves the channel panel over sample channels (list and guide modes) on
+# a virtual X display: wide, narrow, and in Arabic.
+#   scripts/screenshot-channel-panel.sh [output folder]   (default: build/screenshots)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="${1:-$root/build/screenshots}"
+bash "$root/scripts/build.sh" >/dev/null
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+
+shoot() {
+    local name="$1"
+    shift
+    env -u QT_QPA_PLATFORM -u QT_QUICK_BACKEND \
+        xvfb-run --auto-servernum --server-args="-screen 0 1600x1600x24" \
+        "$root/build/app/vexilotv" --gallery --gallery-dialog=channel-panel --screenshot="$out/$name.png" "$@"
+    echo "$out/$name.png"
+}
+
+shoot channel-panel-wide --gallery-size=1280x760
+shoot channel-panel-narrow --gallery-size=700x900
+LANGUAGE=ar LANG=ar_EG.UTF-8 shoot channel-panel-arabic --gallery-size=1280x760
