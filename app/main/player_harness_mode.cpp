@@ -192,6 +192,8 @@ bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n,
         };
         // The statistics panel has refreshed a few times by then.
         if (state == QLatin1String("stats")) holdFor = 3500;
+        // The controls fall asleep 3 s after the view's start.
+        if (state == QLatin1String("view-asleep")) holdFor = 4500;
     }
 
     if (options.screenshotPath.isEmpty()) return true;

@@ -33,6 +33,7 @@ private:
 // and "error" (saved once the opening failed), and "stats" (the statistics panel).
 // "upnext-card" and "upnext-suggestions" play URL to its end and show the up-next overlay there,
 // with a next entry or with suggestions only (a short clip: the screenshot waits at most 30 s).
+// The player view: "view", "view-route", "view-asleep", "view-stats" and "view-notice".
 struct PlayerHarnessOptions {
     bool requested = false;
     QString url;

@@ -5,8 +5,10 @@ import Vexilo
 // A developer page that plays one URL in the libmpv video view (--player-harness=URL), with a
 // line naming the engine's state and fit. With a state (--harness-state) it plays through a
 // player controller and shows the controls bar, its seek bubble or one of its menus, or the
-// player surface ("surface", "opening", "unavailable", "error"), the statistics panel ("stats")
-// or the up-next overlay at the end of the entry ("upnext-card", "upnext-suggestions").
+// player surface ("surface", "opening", "unavailable", "error"), the statistics panel ("stats"),
+// the up-next overlay at the end of the entry ("upnext-card", "upnext-suggestions"), or the
+// player view: the preview ("view"), the fullscreen route ("view-route"), the controls asleep
+// ("view-asleep"), the statistics panel ("view-stats") and a notice ("view-notice").
 Window {
     id: harness
     objectName: "player-harness"
@@ -21,7 +23,8 @@ Window {
     property string harnessState: ""
     property string engineState: "opening"
     readonly property bool surfaceState: ["surface", "opening", "unavailable", "error", "stats"].indexOf(harnessState) >= 0
-    readonly property QtObject shownEngine: surfaceState ? null : player ? player.engineObject : engine
+    readonly property bool viewShown: harnessState.startsWith("view")
+    readonly property QtObject shownEngine: surfaceState || viewShown ? null : player ? player.engineObject : engine
     // The up-next states: what comes next, the player's preferences and the play action.
     property var upNext: null
     property QtObject preferences: null
@@ -66,10 +69,40 @@ Window {
         sourceComponent: PlaybackStatsPanel { player: harness.player }
     }
 
+    // The player view as the preview pane shows it, on a navigator of the page's own where the
+    // fullscreen route opens.
+    StackView {
+        id: harnessNavigator
+        objectName: "player-harness-navigator"
+        anchors.fill: parent
+        visible: harness.viewShown && harness.player !== null
+    }
+    // The state arrives after the page is made.
+    onViewShownChanged: {
+        if (!viewShown) return
+        harnessNavigator.push(previewPage, {}, StackView.Immediate)
+        PlayerRoute.navigator = harnessNavigator
+    }
+    Component {
+        id: previewPage
+        PlayerView {
+            objectName: "player-harness-view"
+            player: harness.player
+            item: harness.player ? harness.player.currentEntry : null
+            inlinePreview: true
+            onOpenInWindow: () => console.log("harness: open in a window")
+        }
+    }
+    Timer {
+        id: noticeLater
+        interval: 1200
+        onTriggered: harnessNavigator.currentItem.viewState.setFit("zoom")
+    }
+
     PlayerControls {
         id: controls
         anchors.fill: parent
-        visible: harness.player !== null && !harness.surfaceState
+        visible: harness.player !== null && !harness.surfaceState && !harness.viewShown
         player: harness.player
         title: harness.player ? harness.player.currentName : ""
         fullscreen: harness.harnessState !== "controls"
@@ -87,6 +120,11 @@ Window {
                 if (harness.harnessState === "seek-bubble") controls.seekBar.hoverValue = 0.62
                 else if (harness.harnessState === "tracks-menu") controls.tracksMenu.open()
                 else if (harness.harnessState === "fit-menu") controls.fitMenu.open()
+                else if (harness.harnessState === "view-route")
+                    PlayerRoute.open({ player: harness.player, item: harness.player.currentEntry })
+                else if (harness.harnessState === "view-stats")
+                    harnessNavigator.currentItem.viewState.statsVisible = true
+                else if (harness.harnessState === "view-notice") noticeLater.start()
             }
         }
         property bool staged: false

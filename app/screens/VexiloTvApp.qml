@@ -65,12 +65,20 @@ AppWindow {
                             showMark: false
                             versionLabel: app.versionLabel
 
-                            Loader {
-                                id: router
-                                objectName: "router"
+                            // The root navigator: the router at the bottom, pages such as the
+                            // fullscreen player over it.
+                            StackView {
+                                id: rootNavigator
+                                objectName: "root-navigator"
                                 anchors.fill: parent
                                 focus: true
-                                sourceComponent: app.hasSources ? homeScreen : welcomeScreen
+                                initialItem: Loader {
+                                    id: router
+                                    objectName: "router"
+                                    focus: true
+                                    sourceComponent: app.hasSources ? homeScreen : welcomeScreen
+                                }
+                                Component.onCompleted: PlayerRoute.navigator = rootNavigator
                             }
                         }
                     }

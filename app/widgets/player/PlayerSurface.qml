@@ -68,7 +68,7 @@ Item {
             // controller next notifies: a late view makes libmpv restart its video, which needs
             // a seek that live streams and servers without ranges cannot answer.
             source: {
-                void modelData.hasVideo
+                if (modelData) void modelData.hasVideo
                 return surface.player ? surface.player.view : ""
             }
             onLoaded: item.engine = modelData

@@ -1,0 +1,386 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// One player controller on screen: the surface with its messages and cards, the statistics panel
+// (I), the controls that fade in and out over the picture, the round exit button of a fullscreen
+// route that is not playing, the up-next overlay's place and the centred notices; and all keys,
+// taps and hovers of playback. The host owns the controller; the view only presents it. The
+// rules (key maps, timers, notices) live in PlayerViewState.
+FocusScope {
+    id: view
+    objectName: "player-view"
+
+    property QtObject player: null
+    // The entry the host shows (a channelRef), or null.
+    property var item: null
+    // The host's functions; any may be null. favoriteFor(entry) gives {isFavorite(), toggle(),
+    // addLabel, removeLabel, library} or null; upNextFor(entry) the up-next of an entry.
+    property var favoriteFor: null
+    property var upNextFor: null
+    property var onPlay: null
+    property var onZap: null
+    property var onNextLive: null
+    property var onAlternative: null
+    property var onPipStep: null
+    property var canPipStep: null
+    property var pipBlocked: null
+    property var onOpenInWindow: null
+    property bool inlinePreview: false
+    property bool fullscreen: false
+    property bool enhanced: false
+    property bool showTitle: false
+    property bool detached: false
+    // Whether the view's page is the top one of its navigator (a view without one: true).
+    property bool routeCurrent: true
+    // The up-next overlay, made with {player, upNext, onPlay, ended, paused} while it shows.
+    property Component upNextOverlay: null
+
+    readonly property alias viewState: viewRules
+    readonly property alias controls: controlsBar
+    readonly property bool television: TelevisionScope.active
+    readonly property string phase: player ? player.phase : "idle"
+    readonly property bool playing: player ? player.playing : false
+    readonly property var shownEntry: fullscreen && player !== null && player.hasCurrent ? player.currentEntry : item
+    readonly property bool hasShownEntry: shownEntry !== null && shownEntry !== undefined && shownEntry.valid !== false
+    readonly property bool active: !detached && (phase === "playing" || phase === "buffering")
+    readonly property bool controlsShown: viewRules.awake || !playing
+    readonly property bool controlsVisible: active && controlsShown
+    readonly property bool windowToggle: enhanced && fullscreen && !television
+    readonly property bool waitingExit: fullscreen && !detached && !active && phase !== "idle"
+
+    // The up-next of the shown entry, asked once per URL; kept outside any binding's sight.
+    readonly property var upNextCache: ({ key: null, value: null })
+    function upNextOf(entry) {
+        if (typeof upNextFor !== "function") return null
+        if (entry.url !== upNextCache.key) {
+            upNextCache.key = entry.url
+            upNextCache.value = upNextFor(entry)
+        }
+        return upNextCache.value
+    }
+    readonly property var upNext: {
+        if (player === null || detached || !hasShownEntry) return null
+        const ended = player.ended
+        if (!ended && !player.inCredits) return null
+        const found = upNextOf(shownEntry)
+        if (!found) return null
+        // Before the end only a next entry shows; after it, suggestions too.
+        if (!ended && !found.next) return null
+        return found
+    }
+    readonly property bool overlayShown: upNext !== null && typeof onPlay === "function" && routeCurrent
+                                         && (player.ended || !player.upNextHidden)
+
+    property int favoriteRevision: 0
+    readonly property var favorite: {
+        favoriteRevision
+        return typeof favoriteFor === "function" && hasShownEntry ? favoriteFor(shownEntry) : null
+    }
+
+    function wake() { viewRules.wake() }
+    function fullscreenAction() { if (windowToggle) toggleWindowMode(); else toggleFullscreen() }
+    function toggleWindowMode() {
+        viewRules.windowFullscreen = !viewRules.windowFullscreen
+        PlayerRoute.requestNativeFullscreen(viewRules.windowFullscreen)
+    }
+    function toggleFullscreen() {
+        if (fullscreen) {
+            PlayerRoute.maybePop()
+            return
+        }
+        PlayerRoute.open({
+            player: player, item: item, onPlay: onPlay, onAlternative: onAlternative, onNextLive: onNextLive,
+            onZap: onZap, favoriteFor: favoriteFor, upNextFor: upNextFor, onPipStep: onPipStep,
+            canPipStep: canPipStep, pipBlocked: pipBlocked, showTitle: showTitle
+        })
+    }
+    function close() { PlayerRoute.maybePop() }
+    function leaveAfterError() {
+        if (fullscreen) close()
+        else if (player) player.requestStop()
+    }
+    function onTap() {
+        playerFocus.forceActiveFocus()
+        player.requestTogglePause()
+        wake()
+    }
+
+    // The focusable controls inside `node`, by rows (lowest first with `bottomUp`), then from the
+    // left; the first takes the focus.
+    function focusInto(node, bottomUp) {
+        const found = []
+        const walk = (parentItem) => {
+            for (let i = 0; i < parentItem.children.length; ++i) {
+                const child = parentItem.children[i]
+                if (!child.visible || !child.enabled) continue
+                if (child.activeFocusOnTab) found.push(child)
+                walk(child)
+            }
+        }
+        walk(node)
+        if (found.length === 0) return false
+        const centre = (target) => target.mapToItem(view, 0, target.height / 2).y
+        found.sort((a, b) => {
+            const dy = centre(a) - centre(b)
+            if (Math.abs(dy) > 8) return bottomUp ? -dy : dy
+            return a.mapToItem(view, 0, 0).x - b.mapToItem(view, 0, 0).x
+        })
+        found[0].forceActiveFocus()
+        return true
+    }
+    function enterControls() {
+        wake()
+        enterLater.start()
+    }
+
+    function onKey(event) {
+        const focusItem = view.Window.activeFocusItem
+        const seekBar = controlsBar.seekBar
+        const seekShown = seekBar.visible && controlsVisible
+        const below = focusItem !== null && seekShown
+            && focusItem.mapToItem(view, 0, focusItem.height / 2).y > seekBar.mapToItem(view, 0, seekBar.height / 2).y
+        const action = viewRules.keyAction(event.key, event.isAutoRepeat, {
+            television: television, fullscreen: fullscreen, windowToggle: windowToggle,
+            windowFullscreen: viewRules.windowFullscreen, live: player !== null && player.isLive, playing: playing,
+            controlsShown: controlsShown, overlayShown: overlayShown,
+            playerFocusIsPrimary: focusItem === playerFocus, focusInControls: controlsFocus.activeFocus,
+            hasPrimaryFocus: focusItem !== null, primaryIsSeekBar: seekBar.activeFocus, seekBarShown: seekShown,
+            focusedBelowSeekBar: below
+        })
+        if (action === "none") return
+        event.accepted = true
+        if (action === "swallow") return
+        switch (action) {
+        case "togglePause": if (player) player.requestTogglePause(); break
+        case "fullscreenAction": fullscreenAction(); break
+        case "toggleWindowMode": toggleWindowMode(); break
+        case "popRoute": PlayerRoute.maybePop(); break
+        case "toggleMute": if (player) player.requestToggleMute(); break
+        case "nextFit": viewRules.nextFit(); break
+        case "cycleAudio": viewRules.cycleAudio(); break
+        case "cycleSubtitles": viewRules.cycleSubtitles(); break
+        case "toggleStats": viewRules.statsVisible = !viewRules.statsVisible; break
+        case "seekForward": if (player) player.requestSeekBy(10000); break
+        case "seekBack": if (player) player.requestSeekBy(-10000); break
+        case "volumeUp": viewRules.stepVolume(0.05); break
+        case "volumeDown": viewRules.stepVolume(-0.05); break
+        case "focusSeekBar": seekBar.forceActiveFocus(); break
+        case "focusOverlay": if (!focusInto(overlayFocus, false)) event.accepted = false; break
+        case "enterControls": enterControls(); break
+        case "toggleFullscreen": toggleFullscreen(); break
+        case "zapPrevious": if (typeof onZap === "function") onZap(-1); break
+        case "zapNext": if (typeof onZap === "function") onZap(1); break
+        }
+        if (event.accepted) wake()
+    }
+
+    PlayerViewState {
+        id: viewRules
+        player: view.player
+        catalogue: l10n
+        heartbeat: view.fullscreen
+        onFellAsleep: if (controlsFocus.activeFocus) playerFocus.forceActiveFocus()
+    }
+
+    // After the next frame, while the view still exists.
+    Timer {
+        id: enterLater
+        interval: 0
+        onTriggered: view.focusInto(controlsFocus, true)
+    }
+    Timer {
+        id: overlayLater
+        interval: 0
+        onTriggered: if (view.overlayShown) view.focusInto(overlayFocus, false)
+    }
+    onOverlayShownChanged: if (overlayShown && television && fullscreen) overlayLater.start()
+
+    Connections {
+        target: view.Window.window
+        // Focus moving onto a control wakes the controls.
+        function onActiveFocusItemChanged() {
+            if (controlsFocus.activeFocus && view.Window.activeFocusItem !== playerFocus) viewRules.wake()
+        }
+    }
+    Connections {
+        target: view.favorite && view.favorite.library ? view.favorite.library : null
+        ignoreUnknownSignals: true
+        function onChanged() { view.favoriteRevision++ }
+    }
+
+    Component.onCompleted: {
+        viewRules.wake()
+        // The fullscreen page takes the keys at once.
+        if (fullscreen) playerFocus.forceActiveFocus()
+    }
+
+    FocusScope {
+        id: playerFocus
+        objectName: "player-focus"
+        anchors.fill: parent
+        focus: view.fullscreen
+        activeFocusOnTab: false
+        Keys.onPressed: (event) => view.onKey(event)
+
+        HoverHandler {
+            id: hover
+            // The cursor goes with the controls in full screen.
+            cursorShape: view.fullscreen && view.active && !view.controlsVisible ? Qt.BlankCursor : Qt.ArrowCursor
+            // Only a real move: the scene changing under a still pointer is no hover.
+            property point last: Qt.point(-1, -1)
+            onPointChanged: {
+                const at = point.scenePosition
+                if (at.x === last.x && at.y === last.y) return
+                last = at
+                view.wake()
+            }
+        }
+
+        // 1. The surface; a tap toggles pause, a double tap goes in or out of full screen.
+        PlayerSurface {
+            id: surface
+            anchors.fill: parent
+            player: view.player
+            item: view.hasShownEntry ? view.shownEntry : null
+            fullscreen: view.fullscreen
+            detached: view.detached
+            onNextLive: view.onNextLive
+            onAlternative: view.onAlternative
+            onPlay: view.onPlay
+            onLeave: view.leaveAfterError()
+        }
+        MouseArea {
+            objectName: "player-tap"
+            anchors.fill: parent
+            enabled: view.active
+            onClicked: tapLater.restart()
+            onDoubleClicked: {
+                tapLater.stop()
+                view.fullscreenAction()
+            }
+            Timer {
+                id: tapLater
+                interval: Qt.styleHints.mouseDoubleClickInterval
+                onTriggered: if (view.active) view.onTap()
+            }
+        }
+
+        // 2. The statistics panel, which lets the pointer through.
+        Loader {
+            x: 12
+            y: 12
+            enabled: false
+            active: viewRules.statsVisible && view.active
+            sourceComponent: PlaybackStatsPanel { player: view.player }
+        }
+
+        // 3. The controls.
+        FocusScope {
+            id: controlsFocus
+            objectName: "player-controls-focus"
+            anchors.fill: parent
+            activeFocusOnTab: false
+            visible: view.active
+            enabled: view.controlsVisible && !(view.television && !view.fullscreen)
+            opacity: view.controlsVisible ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 180 } }
+
+            PlayerControls {
+                id: controlsBar
+                anchors.fill: parent
+                player: view.player
+                title: view.hasShownEntry ? view.shownEntry.name : ""
+                fullscreen: view.fullscreen
+                windowed: view.windowToggle && !viewRules.windowFullscreen
+                showTitle: view.showTitle
+                hasFavorite: view.favorite !== null
+                favorite: view.favorite !== null && view.favorite.isFavorite()
+                favoriteAddLabel: view.favorite !== null && view.favorite.addLabel ? view.favorite.addLabel : l10n.favoritesAdd
+                favoriteRemoveLabel: view.favorite !== null && view.favorite.removeLabel ? view.favorite.removeLabel
+                                                                                        : l10n.favoritesRemove
+                canClose: view.enhanced && view.fullscreen
+                canOpenInWindow: typeof view.onOpenInWindow === "function"
+                canPip: view.fullscreen || view.inlinePreview
+                pipManualEntry: PipCoordinator.manual
+                onFullscreenRequested: view.fullscreenAction()
+                onCloseRequested: view.close()
+                onOpenInWindowRequested: view.onOpenInWindow()
+                onPipRequested: PipCoordinator.enterNowTask()
+                onFavoriteToggled: if (view.favorite !== null) view.favorite.toggle()
+                onWake: viewRules.wake()
+                onFitChosen: (fit) => viewRules.setFit(fit)
+                onRefocus: playerFocus.forceActiveFocus()
+            }
+        }
+
+        // 4. The way out of a fullscreen route that is not playing.
+        Rectangle {
+            objectName: "fullscreen-exit-while-waiting"
+            visible: view.waitingExit
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 8
+            width: 48
+            height: 48
+            radius: 24
+            color: "#66000000"
+            Accessible.name: view.enhanced ? l10n.commonClose : l10n.playerExitFullscreen
+
+            AppIcon {
+                anchors.centerIn: parent
+                width: 24
+                height: 24
+                visible: view.enhanced
+                name: "close"
+                color: "white"
+            }
+            PlayerIcon {
+                anchors.centerIn: parent
+                width: 24
+                height: 24
+                visible: !view.enhanced
+                name: "fullscreen-exit"
+                color: "white"
+            }
+            MouseArea {
+                id: exitArea
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: view.enhanced ? view.close() : view.toggleFullscreen()
+            }
+            ToolTip.visible: exitArea.containsMouse
+            ToolTip.text: Accessible.name
+            ToolTip.delay: 500
+        }
+
+        // 5. The up-next overlay.
+        FocusScope {
+            id: overlayFocus
+            objectName: "player-overlay"
+            anchors.fill: parent
+            activeFocusOnTab: false
+            Loader {
+                anchors.fill: parent
+                active: view.overlayShown && view.upNextOverlay !== null
+                sourceComponent: view.upNextOverlay
+                onLoaded: {
+                    item.objectName = "upnext-" + view.shownEntry.url
+                    for (const name of ["player", "upNext", "onPlay"])
+                        if (name in item) item[name] = Qt.binding(() => name === "player" ? view.player
+                                                                 : name === "upNext" ? view.upNext : view.onPlay)
+                }
+            }
+        }
+
+        // 6. The notice.
+        PlayerNotice {
+            visible: viewRules.notice.length > 0
+            enabled: false
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: 16
+            text: viewRules.notice
+        }
+    }
+}

@@ -1,0 +1,357 @@
+// The player view over a real clip played by a player controller on the test's own X server,
+// with the controller's timers on fake time: keys reaching the controller, the controls' sleep,
+// the exit button while waiting, a detached preview, the up-next slot, and the fullscreen route.
+#include <QPointer>
+#include <QSignalSpy>
+
+#include "app/l10n/app_l10n_context.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/app_localizations_lookup.h"
+#include "app/l10n/playback_labels.h"
+#include "app/player/channel_ref.h"
+#include "app/player/player_controller.h"
+#include "app/player/player_preferences.h"
+#include "app/widgets/player_route.h"
+#include "app/widgets/player_view_state.h"
+#include "tests/support/fake_player_clock.h"
+#include "video_view_fixture.h"
+
+using namespace std::chrono_literals;
+
+class PlayerViewPlaybackTest : public VideoViewTest {
+protected:
+    void SetUp() override
+    {
+        VideoViewTest::SetUp();
+        serve("/movie/user/pass/5.mkv", MediaClips::mkvWithTracks());
+        PlayerControllerOptions options;
+        options.preferences = &preferences;
+        options.clock = clock;
+        controller = std::make_unique<PlayerController>(
+            [this](EngineKind) {
+                std::unique_ptr<MpvPlaybackEngine> engine = makeEngine();
+                engines.append(engine.get());
+                return engine;
+            },
+            options);
+        window = std::make_unique<QmlWindow>(
+            "Window { id: root; width: 960; height: 540; color: \"black\"\n"
+            "    property QtObject player: null\n"
+            "    property var entry: null\n"
+            "    property bool detached: false\n"
+            "    property bool fullscreen: false\n"
+            "    property var upNextUrls: []\n"
+            "    property var played: []\n"
+            "    StackView { id: nav; objectName: \"navigator\"; anchors.fill: parent\n"
+            "        initialItem: PlayerView { objectName: \"view\"; player: root.player; item: root.entry\n"
+            "            inlinePreview: !root.fullscreen; fullscreen: root.fullscreen; detached: "
+            "root.detached\n"
+            "            upNextFor: (e) => { root.upNextUrls.push(e.url); return { next: null, suggestions: "
+            "['x'] } }\n"
+            "            onPlay: (e) => { root.played.push(e) }\n"
+            "            upNextOverlay: Component { Rectangle { color: \"#80FFFFFF\"; property var upNext } "
+            "} } }\n"
+            "    Component { id: dialogPage; Rectangle { objectName: \"dialog-page\"; color: \"#333333\" } "
+            "}\n"
+            "    function pushDialog() { nav.push(dialogPage, {}, StackView.Immediate) }\n"
+            "    Component.onCompleted: PlayerRoute.navigator = nav\n"
+            "}\n",
+            [this](QQmlEngine& engine) {
+                l10n = std::make_unique<AppL10nContext>(engine);
+                l10n->setFixedLocale(AppLocale{QStringLiteral("en"), {}, {}});
+            });
+        ASSERT_NE(window->window(), nullptr);
+        window->window()->setProperty("player", QVariant::fromValue<QObject*>(controller.get()));
+        view = item(QStringLiteral("view"));
+        ASSERT_NE(view, nullptr);
+        viewState = view->findChild<PlayerViewState*>();
+        ASSERT_NE(viewState, nullptr);
+    }
+
+    void TearDown() override
+    {
+        PlayerRoute::instance()->setNavigator(nullptr);
+        window.reset();
+        controller.reset();
+        spinUntil(
+            [this] {
+                for (const QPointer<MpvPlaybackEngine>& engine : engines)
+                    if (engine) return false;
+                return true;
+            },
+            5s);
+        VideoViewTest::TearDown();
+    }
+
+    void play(const QUrl& url, const QString& name = QStringLiteral("Película"))
+    {
+        ChannelFields fields;
+        fields.name = name;
+        fields.url = url.toString();
+        const ChannelPtr entry = Channel::create(fields);
+        window->window()->setProperty("entry", QVariant::fromValue(ChannelRef(entry)));
+        tasks.push_back(controller->play(entry));
+    }
+    bool reaches(PlayerPhase phase, std::chrono::milliseconds limit = 30s)
+    {
+        return spinUntil([&] { return controller->phase() == phase; }, limit);
+    }
+    void playMovie()
+    {
+        play(server.url(QStringLiteral("/movie/user/pass/5.mkv")));
+        ASSERT_TRUE(reaches(PlayerPhase::playing));
+        ASSERT_TRUE(spinUntil([&] { return controller->tracks().audio.size() == 2; }, 5s));
+        ASSERT_TRUE(window->settle());
+    }
+
+    static QQuickItem* itemIn(QQuickItem* root, const QString& key)
+    {
+        if (!root) return nullptr;
+        if (root->objectName() == key) return root;
+        for (QQuickItem* child : root->childItems())
+            if (QQuickItem* found = itemIn(child, key)) return found;
+        return nullptr;
+    }
+    QQuickItem* item(const QString& key) const { return itemIn(window->window()->contentItem(), key); }
+    bool shows(const QString& key) const
+    {
+        QQuickItem* found = item(key);
+        if (!found || !found->isVisible()) return false;
+        for (QQuickItem* at = found; at; at = at->parentItem())
+            if (at->opacity() == 0) return false;
+        return true;
+    }
+    void focusView() const
+    {
+        item(QStringLiteral("player-focus"))->forceActiveFocus();
+        ASSERT_TRUE(window->settle());
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = {}) const
+    {
+        QTest::keyClick(window->window(), Qt::Key(key), modifiers);
+        FakePlayerClock::settle();
+    }
+    QString notice() const { return viewState->notice(); }
+    // The centre of the picture is not black.
+    static bool drawsSomething(const QImage& image)
+    {
+        const QPoint centre(image.width() / 2, image.height() / 2);
+        for (int d = -40; d <= 40; d += 8)
+            if (!near(image.pixelColor(centre + QPoint(d, d)), Qt::black)) return true;
+        return false;
+    }
+
+    static const AppLocalizations& english()
+    {
+        return lookupAppLocalizations(AppLocale{QStringLiteral("en"), {}, {}});
+    }
+
+    std::shared_ptr<FakePlayerClock> clock = std::make_shared<FakePlayerClock>();
+    PlayerPreferences preferences;
+    std::unique_ptr<PlayerController> controller;
+    QList<QPointer<MpvPlaybackEngine>> engines;
+    std::unique_ptr<AppL10nContext> l10n;
+    std::unique_ptr<QmlWindow> window;
+    QQuickItem* view = nullptr;
+    PlayerViewState* viewState = nullptr;
+    std::vector<QCoro::Task<void>> tasks;
+};
+
+TEST_F(PlayerViewPlaybackTest, KeysReachTheControllerWithTheirNotices)
+{
+    playMovie();
+    focusView();
+    EXPECT_TRUE(drawsSomething(grab(*window, QStringLiteral("view-preview"))));
+
+    key(Qt::Key_Space);
+    EXPECT_TRUE(spinUntil([&] { return !controller->playing(); }, 5s)) << "Space pauses";
+    key(Qt::Key_K);
+    EXPECT_TRUE(spinUntil([&] { return controller->playing(); }, 5s)) << "K plays";
+
+    // The clip is 5 s: +10 s goes to its end, -10 s back to its start.
+    key(Qt::Key_Right);
+    EXPECT_TRUE(spinUntil([&] { return controller->positionMs() >= 4000 || controller->ended(); }, 5s));
+    key(Qt::Key_Left);
+    EXPECT_TRUE(spinUntil([&] { return controller->positionMs() < 2000; }, 5s));
+
+    key(Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(controller->volume(), 0.95);
+    key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(controller->volume(), 1.0);
+    key(Qt::Key_M);
+    EXPECT_TRUE(controller->muted());
+    key(Qt::Key_M, Qt::ControlModifier); // modifiers are not looked at
+    EXPECT_FALSE(controller->muted());
+
+    // A five times: every fit once, back to the first, a notice each time.
+    const VideoFit first = controller->fit();
+    for (int i = 0; i < 5; ++i) {
+        key(Qt::Key_A);
+        EXPECT_EQ(notice(), english().playerNoticeFit(VideoFitLabels::label(controller->fit(), english())));
+        if (i == 0) EXPECT_TRUE(shows(QStringLiteral("player-notice")));
+    }
+    EXPECT_EQ(controller->fit(), first);
+    clock->advance(1700ms);
+    EXPECT_TRUE(notice().isEmpty()) << "a notice lasts 1600 ms";
+
+    key(Qt::Key_B);
+    EXPECT_TRUE(
+        spinUntil([&] { return notice().startsWith(english().playerNoticeAudio(QString()).left(3)); }, 5s))
+        << notice().toStdString();
+    key(Qt::Key_V);
+    EXPECT_TRUE(spinUntil([&] { return controller->tracks().selectedSubtitle.has_value(); }, 5s));
+    EXPECT_FALSE(notice().isEmpty());
+
+    key(Qt::Key_I);
+    EXPECT_TRUE(viewState->statsVisible());
+    EXPECT_TRUE(spinUntil([&] { return shows(QStringLiteral("playback-stats")); }, 5s));
+    grab(*window, QStringLiteral("view-stats"));
+    key(Qt::Key_I);
+    EXPECT_TRUE(spinUntil([&] { return !shows(QStringLiteral("playback-stats")); }, 5s));
+
+    // Escape is not the preview's.
+    key(Qt::Key_Escape);
+    EXPECT_EQ(item(QStringLiteral("navigator"))->property("depth").toInt(), 1);
+}
+
+TEST_F(PlayerViewPlaybackTest, ControlsFallAsleepOnlyWhilePlaying)
+{
+    playMovie();
+    EXPECT_TRUE(viewState->awake());
+    EXPECT_TRUE(shows(QStringLiteral("player-controls")));
+    clock->advance(3100ms);
+    EXPECT_FALSE(viewState->awake());
+    EXPECT_TRUE(spinUntil([&] { return !shows(QStringLiteral("player-controls")); }, 2s));
+    grab(*window, QStringLiteral("view-asleep"));
+
+    // Paused: up again, and they stay.
+    focusView();
+    key(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return !controller->playing(); }, 5s));
+    EXPECT_TRUE(viewState->awake());
+    clock->advance(7s);
+    EXPECT_TRUE(viewState->awake());
+    key(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return controller->playing(); }, 5s));
+    clock->advance(3100ms);
+    EXPECT_FALSE(viewState->awake()) << "3 s after the last wake";
+}
+
+TEST_F(PlayerViewPlaybackTest, WhileOpeningAndInErrorOnlyTheExitButtonShows)
+{
+    window->window()->setProperty("fullscreen", true);
+    UnansweredPort silent;
+    play(silent.url(QStringLiteral("/live/user/pass/1.ts")), QStringLiteral("Canal"));
+    ASSERT_TRUE(reaches(PlayerPhase::opening, 5s));
+    ASSERT_TRUE(window->settle());
+    EXPECT_TRUE(shows(QStringLiteral("fullscreen-exit-while-waiting")));
+    EXPECT_FALSE(shows(QStringLiteral("player-controls")));
+    window->click(item(QStringLiteral("player-surface")));
+    EXPECT_EQ(controller->phase(), PlayerPhase::opening) << "taps do nothing";
+    grab(*window, QStringLiteral("view-route-opening"));
+
+    play(server.url(QStringLiteral("/live/user/pass/404.ts")), QStringLiteral("Canal"));
+    ASSERT_TRUE(reaches(PlayerPhase::error));
+    ASSERT_TRUE(window->settle());
+    EXPECT_TRUE(shows(QStringLiteral("fullscreen-exit-while-waiting")));
+    EXPECT_TRUE(shows(QStringLiteral("error-unavailable")));
+    EXPECT_FALSE(shows(QStringLiteral("player-controls")));
+}
+
+TEST_F(PlayerViewPlaybackTest, ADetachedPreviewShowsOnlyTheSurface)
+{
+    playMovie();
+    window->window()->setProperty("detached", true);
+    ASSERT_TRUE(window->settle());
+    EXPECT_TRUE(shows(QStringLiteral("detached-message")));
+    EXPECT_FALSE(shows(QStringLiteral("player-controls")));
+    focusView();
+    key(Qt::Key_I);
+    ASSERT_TRUE(window->settle());
+    EXPECT_FALSE(shows(QStringLiteral("playback-stats")));
+    EXPECT_FALSE(shows(QStringLiteral("fullscreen-exit-while-waiting")));
+}
+
+TEST_F(PlayerViewPlaybackTest, AfterTheEndTheOverlayShowsAndUpNextIsAskedOncePerEntry)
+{
+    play(server.url(QStringLiteral("/quadrants.mp4")));
+    ASSERT_TRUE(reaches(PlayerPhase::playing));
+    ASSERT_TRUE(spinUntil([&] { return controller->ended(); }, 30s));
+    ASSERT_TRUE(window->settle());
+    const QString url = server.url(QStringLiteral("/quadrants.mp4")).toString();
+    EXPECT_TRUE(shows(QStringLiteral("upnext-") + url)) << "suggestions only, after the end";
+    // Rebuilds do not ask again.
+    viewState->wake();
+    viewState->showNotice(QStringLiteral("x"));
+    ASSERT_TRUE(window->settle());
+    EXPECT_EQ(window->window()->property("upNextUrls").toStringList(), QStringList{url});
+}
+
+TEST_F(PlayerViewPlaybackTest, TheRouteOpensAndClosesWithoutTransitionAndAnswersFalse)
+{
+    playMovie();
+    QQuickItem* navigator = item(QStringLiteral("navigator"));
+    PlayerRoute* route = PlayerRoute::instance();
+    ASSERT_EQ(route->navigator(), navigator);
+
+    std::optional<bool> answer;
+    auto open = [&](bool enhanced) {
+        answer.reset();
+        QVariantMap inputs{{"player", QVariant::fromValue<QObject*>(controller.get())},
+                           {"item", window->window()->property("entry")},
+                           {"enhanced", enhanced}};
+        QCoro::Task<bool> opening = route->openPlayerFullscreen(inputs);
+        QCoro::connect(std::move(opening), window->window(), [&answer](bool parked) { answer = parked; });
+        EXPECT_EQ(navigator->property("depth").toInt(), 2);
+        EXPECT_FALSE(navigator->property("busy").toBool()) << "no transition";
+        EXPECT_EQ(qvariant_cast<QObject*>(navigator->property("currentItem"))->objectName(),
+                  QStringLiteral("player-fullscreen"));
+    };
+
+    open(false);
+    ASSERT_TRUE(window->settle());
+    auto* opened = qobject_cast<QQuickItem*>(qvariant_cast<QObject*>(navigator->property("currentItem")));
+    QQuickItem* topBar = itemIn(opened, QStringLiteral("player-top-bar"));
+    ASSERT_NE(topBar, nullptr);
+    EXPECT_TRUE(topBar->isVisible());
+    grab(*window, QStringLiteral("view-route"));
+    route->closePlayerFullscreen();
+    EXPECT_EQ(navigator->property("depth").toInt(), 1);
+    EXPECT_FALSE(navigator->property("busy").toBool());
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return answer.has_value();
+        },
+        5s));
+    EXPECT_FALSE(*answer);
+
+    // Under a dialog, closing leaves both.
+    open(false);
+    QMetaObject::invokeMethod(window->window(), "pushDialog");
+    ASSERT_EQ(navigator->property("depth").toInt(), 3);
+    route->closePlayerFullscreen();
+    EXPECT_EQ(navigator->property("depth").toInt(), 3);
+    QJSValue nav = qjsEngine(navigator)->toScriptValue(static_cast<QObject*>(navigator));
+    nav.property("pop").callWithInstance(nav, {QJSValue(QJSValue::NullValue), QJSValue(0)});
+    route->closePlayerFullscreen();
+    EXPECT_EQ(navigator->property("depth").toInt(), 1);
+
+    // Opened from the gallery: Escape leaves native full screen first, then the route.
+    open(true);
+    ASSERT_TRUE(window->settle());
+    auto* page = qvariant_cast<QObject*>(navigator->property("currentItem"));
+    auto* pageState = page->findChild<PlayerViewState*>();
+    ASSERT_NE(pageState, nullptr);
+    EXPECT_TRUE(pageState->heartbeat());
+    EXPECT_TRUE(pageState->windowFullscreen());
+    ASSERT_TRUE(
+        spinUntil([&] { return window->focused() && window->focused()->objectName() == "player-focus"; }, 2s))
+        << (window->focused() ? window->focused()->objectName().toStdString() : "none");
+    EXPECT_TRUE(itemIn(qobject_cast<QQuickItem*>(page), QStringLiteral("player-focus"))->hasActiveFocus());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(pageState->windowFullscreen());
+    EXPECT_EQ(navigator->property("depth").toInt(), 2);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(navigator->property("depth").toInt(), 1);
+}
