@@ -28,7 +28,9 @@ Item {
     // The entry the card's actions start from.
     readonly property var entry: player !== null && player.hasCurrent ? player.currentEntry : (hasItem ? item : null)
     readonly property alias rules: rules
-    readonly property QtObject videoEngine: !detached && player !== null ? player.engineObject : null
+    // One picture per engine: a surface that is covered (the preview under the fullscreen page)
+    // lets go of it.
+    readonly property QtObject videoEngine: !detached && visible && player !== null ? player.engineObject : null
     readonly property string messageKey: rules.layer !== "video" && rules.layer !== "unavailable" ? rules.key : ""
     readonly property bool cardShown: rules.layer === "unavailable"
 
