@@ -331,16 +331,7 @@ FocusScope {
                 anchors.centerIn: parent
                 width: 24
                 height: 24
-                visible: view.enhanced
-                name: "close"
-                color: "white"
-            }
-            PlayerIcon {
-                anchors.centerIn: parent
-                width: 24
-                height: 24
-                visible: !view.enhanced
-                name: "fullscreen-exit"
+                name: view.enhanced ? "close" : "fullscreen-exit"
                 color: "white"
             }
             MouseArea {
