@@ -58,10 +58,12 @@ void MpvVideoOutput::onUpdate(void* context)
 void MpvVideoOutput::repaintViews()
 {
     views_.removeAll(nullptr);
-    for (const QPointer<QQuickItem>& view : std::as_const(views_)) view->update();
+    for (const QPointer<QQuickItem>& view : std::as_const(views_))
+        view->update();
 }
 
-bool MpvVideoOutput::renderGl(const void* owner, ProcAddress procAddress, int framebuffer, int width, int height)
+bool MpvVideoOutput::renderGl(const void* owner, ProcAddress procAddress, int framebuffer, int width,
+                              int height)
 {
     QMutexLocker lock(&mutex_);
     if (released_) {
@@ -123,17 +125,16 @@ bool MpvVideoOutput::renderSoftware(const void* owner, QImage& image)
     int size[2] = {image.width(), image.height()};
     size_t stride = size_t(image.bytesPerLine());
     mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_SW_SIZE, size},
-        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
-        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-        {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+        {MPV_RENDER_PARAM_SW_SIZE, size},      {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     if (mpv_render_context_render(context_, params) < 0) return false;
     // "rgb0" leaves the fourth byte at zero; RGBX wants it opaque.
     for (int y = 0; y < image.height(); ++y) {
         uchar* line = image.scanLine(y);
-        for (int x = 0; x < image.width(); ++x) line[x * 4 + 3] = 0xFF;
+        for (int x = 0; x < image.width(); ++x)
+            line[x * 4 + 3] = 0xFF;
     }
     return true;
 }
@@ -150,8 +151,15 @@ void MpvVideoOutput::freeLocked()
     mpv_render_context_free(std::exchange(context_, nullptr));
     owner_ = nullptr;
     postToUi([](MpvVideoOutput& output) {
-        if (!output.isFreed() || !output.released_) return;
-        for (auto& done : std::exchange(output.whenFreed_, {})) done();
+        if (!output.isFreed()) return;
+        // Still wanted: another view (the one that took over the picture) makes its context at
+        // its next draw, and nothing else would ask it to draw.
+        if (!output.released_) {
+            output.repaintViews();
+            return;
+        }
+        for (auto& done : std::exchange(output.whenFreed_, {}))
+            done();
     });
 }
 
@@ -167,7 +175,8 @@ void MpvVideoOutput::release()
         if (freed) handle_ = nullptr;
     }
     if (freed) {
-        for (auto& done : std::exchange(whenFreed_, {})) done();
+        for (auto& done : std::exchange(whenFreed_, {}))
+            done();
         return;
     }
     // The owning view frees it the next time it draws.
@@ -181,8 +190,10 @@ void MpvVideoOutput::whenFreed(std::function<void()> done)
         QMutexLocker lock(&mutex_);
         freed = released_ && !context_;
     }
-    if (freed) done();
-    else whenFreed_.append(std::move(done));
+    if (freed)
+        done();
+    else
+        whenFreed_.append(std::move(done));
 }
 
 bool MpvVideoOutput::isFreed() const
