@@ -7,6 +7,7 @@
 #include "app/l10n/playback_labels.h"
 #include "app/player/player_clock.h"
 #include "app/player/player_controller.h"
+#include "app/player/player_preferences.h"
 #include "app/widgets/player_view_keys.h"
 
 namespace {
@@ -52,7 +53,12 @@ void PlayerViewState::setPlayer(QObject* player)
     auto* controller = qobject_cast<PlayerController*>(player);
     if (controller == m_player) return;
     m_player = controller;
+    QObject::disconnect(m_preferencesWatch);
+    if (controller && controller->preferences())
+        m_preferencesWatch = connect(controller->preferences(), &PlayerPreferences::changed, this,
+                                     &PlayerViewState::autoplayNextChanged);
     emit playerChanged();
+    emit autoplayNextChanged();
     // Timers run on the controller's clock: start them again on the new one.
     if (m_hideTimer) scheduleHide();
 }
@@ -87,6 +93,16 @@ void PlayerViewState::setHeartbeat(bool on)
 bool PlayerViewState::heartbeatRunning() const
 {
     return m_heartbeat && m_heartbeat->running();
+}
+
+bool PlayerViewState::autoplayNext() const
+{
+    return m_player && m_player->preferences() && m_player->preferences()->autoplayNext();
+}
+
+void PlayerViewState::disableAutoplay()
+{
+    if (m_player && m_player->preferences()) m_player->preferences()->requestSetAutoplayNext(false);
 }
 
 void PlayerViewState::setStatsVisible(bool visible)

@@ -30,6 +30,8 @@ class PlayerViewState : public QObject {
     Q_PROPERTY(bool statsVisible READ statsVisible WRITE setStatsVisible NOTIFY statsVisibleChanged)
     Q_PROPERTY(
         bool windowFullscreen READ windowFullscreen WRITE setWindowFullscreen NOTIFY windowFullscreenChanged)
+    // The controller's preference to play the next entry by itself.
+    Q_PROPERTY(bool autoplayNext READ autoplayNext NOTIFY autoplayNextChanged)
 
 public:
     static constexpr std::chrono::milliseconds hideAfter{3000};
@@ -51,6 +53,10 @@ public:
     bool windowFullscreen() const { return m_windowFullscreen; }
     void setWindowFullscreen(bool fullscreen);
     bool heartbeatRunning() const;
+    bool autoplayNext() const;
+
+    // The up-next overlay's "don't play the next one by itself": stored in the preferences.
+    Q_INVOKABLE void disableAutoplay();
 
     // Shows the controls and starts the 3 s again.
     Q_INVOKABLE void wake();
@@ -79,6 +85,7 @@ signals:
     void noticeChanged();
     void statsVisibleChanged();
     void windowFullscreenChanged();
+    void autoplayNextChanged();
     // The controls fell asleep: focus inside them goes back to the view.
     void fellAsleep();
 
@@ -89,6 +96,7 @@ private:
     PlayerController* controller() const;
 
     QPointer<PlayerController> m_player;
+    QMetaObject::Connection m_preferencesWatch;
     QJSValue m_catalogue;
     bool m_heartbeatOn = false;
     bool m_awake = true;

@@ -33,8 +33,6 @@ FocusScope {
     property bool detached: false
     // Whether the view's page is the top one of its navigator (a view without one: true).
     property bool routeCurrent: true
-    // The up-next overlay, made with {player, upNext, onPlay, ended, paused} while it shows.
-    property Component upNextOverlay: null
 
     readonly property alias viewState: viewRules
     readonly property alias controls: controlsBar
@@ -59,18 +57,18 @@ FocusScope {
         }
         return upNextCache.value
     }
-    readonly property var upNext: {
-        if (player === null || detached || !hasShownEntry) return null
-        const ended = player.ended
-        if (!ended && !player.inCredits) return null
-        const found = upNextOf(shownEntry)
-        if (!found) return null
-        // Before the end only a next entry shows; after it, suggestions too.
-        if (!ended && !found.next) return null
-        return found
-    }
-    readonly property bool overlayShown: upNext !== null && typeof onPlay === "function" && routeCurrent
-                                         && (player.ended || !player.upNextHidden)
+    readonly property var upNextFacts: ({
+        hasEntry: hasShownEntry, detached: detached, canPlay: typeof onPlay === "function",
+        pageCurrent: routeCurrent, ended: player !== null && player.ended,
+        inCredits: player !== null && player.inCredits, upNextHidden: player !== null && player.upNextHidden
+    })
+    // Before the end only a next entry shows; after it, suggestions too.
+    readonly property var upNext: UpNextUi.wanted(upNextFacts) ? upNextOf(shownEntry) : null
+    readonly property bool overlayShown: UpNextUi.overlayShown(upNextFacts, upNext)
+    // Changes only with the entry, so that the overlay is not made again on every rebuild.
+    readonly property string overlayKey: overlayShown ? shownEntry.url : ""
+    readonly property Item overlay: overlayRepeater.count > 0 ? overlayRepeater.itemAt(0) : null
+    function focusOverlay() { return overlay !== null && overlay.focusInto() }
 
     property int favoriteRevision: 0
     readonly property var favorite: {
@@ -166,7 +164,7 @@ FocusScope {
         case "volumeUp": viewRules.stepVolume(0.05); break
         case "volumeDown": viewRules.stepVolume(-0.05); break
         case "focusSeekBar": seekBar.forceActiveFocus(); break
-        case "focusOverlay": if (!focusInto(overlayFocus, false)) event.accepted = false; break
+        case "focusOverlay": if (!focusOverlay()) event.accepted = false; break
         case "enterControls": enterControls(); break
         case "toggleFullscreen": toggleFullscreen(); break
         case "zapPrevious": if (typeof onZap === "function") onZap(-1); break
@@ -192,7 +190,7 @@ FocusScope {
     Timer {
         id: overlayLater
         interval: 0
-        onTriggered: if (view.overlayShown) view.focusInto(overlayFocus, false)
+        onTriggered: if (view.overlayShown) view.focusOverlay()
     }
     onOverlayShownChanged: if (overlayShown && television && fullscreen) overlayLater.start()
 
@@ -351,15 +349,26 @@ FocusScope {
             objectName: "player-overlay"
             anchors.fill: parent
             activeFocusOnTab: false
-            Loader {
-                anchors.fill: parent
-                active: view.overlayShown && view.upNextOverlay !== null
-                sourceComponent: view.upNextOverlay
-                onLoaded: {
-                    item.objectName = "upnext-" + view.shownEntry.url
-                    for (const name of ["player", "upNext", "onPlay"])
-                        if (name in item) item[name] = Qt.binding(() => name === "player" ? view.player
-                                                                 : name === "upNext" ? view.upNext : view.onPlay)
+            // A new overlay per entry: its countdown is its own.
+            Repeater {
+                id: overlayRepeater
+                model: view.overlayKey.length > 0 ? [view.overlayKey] : []
+                delegate: UpNextOverlay {
+                    required property string modelData
+                    objectName: "upnext-" + modelData
+                    width: overlayFocus.width
+                    height: overlayFocus.height
+                    focus: true
+                    player: view.player
+                    upNext: view.upNext
+                    ended: view.player.ended
+                    paused: !view.player.ended && !view.player.playing
+                    autoplay: viewRules.autoplayNext && !view.player.autoNextCancelled
+                    onPlay: (item) => view.onPlay(item)
+                    onReplay: view.player.requestReplay()
+                    onDisableAutoplay: viewRules.disableAutoplay()
+                    onHide: view.player.hideUpNext()
+                    onCancelAutoplay: view.player.cancelAutoNext()
                 }
             }
         }
