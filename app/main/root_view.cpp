@@ -16,6 +16,7 @@
 #include "app/app/update_controller.h"
 #include "app/l10n/app_l10n_context.h"
 #include "app/main/app_services.h"
+#include "app/main/home_fullscreen_route.h"
 #include "app/platform/qt_window_shell.h"
 #include "app/player/platform_player.h"
 #include "app/screens/home_controller.h"
@@ -41,6 +42,8 @@ QObject* RootViewState::createHomeController(QQuickItem* screen)
     home.preferences = services_.preferences.get();
     home.popOut = popOutLauncher();
     home.lite = services_.lite;
+    // The page opens on the root navigator the window registers with PlayerRoute.
+    home.fullscreenRoute = &openHomeFullscreenRoute;
     home.makePlayer = [lite = services_.lite, preferences = services_.preferences.get()] {
         return createPlatformPlayer(nullptr, lite, preferences);
     };

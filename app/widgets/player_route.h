@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -12,7 +13,6 @@
 class QJSEngine;
 class QQmlEngine;
 class QQuickItem;
-class QWindow;
 
 // The fullscreen player route: pushes the page "player-fullscreen" on the application's root
 // navigator (a StackView the root view registers; tests and the harness register their own),

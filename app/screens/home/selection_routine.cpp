@@ -11,6 +11,7 @@
 #include "app/player/pip/pip_coordinator.h"
 #include "app/player/player_controller.h"
 #include "app/player/pop_out_launcher.h"
+#include "app/screens/home/home_views_model.h"
 #include "app/screens/home/scroll_memory.h"
 #include "app/screens/home_controller.h"
 #include "app/screens/home_dialogs.h"
@@ -260,6 +261,14 @@ PlayerFullscreenRequest SelectionRoutine::fullscreenRequest(const ChannelPtr& it
     request.pipBlocked = [self] { return self && self->pipBlocked(); };
     // The index of now: a rebuild under the route may replace the home's.
     request.index = home_.index();
+    request.upNextFor = [self, index = request.index](const ChannelPtr& entry) -> std::optional<UpNext> {
+        return self ? self->home_.views().upNextFor(entry, index) : std::nullopt;
+    };
+    request.favoriteFor = [self,
+                           index = request.index](const ChannelPtr& entry) -> std::optional<FavoriteToggle> {
+        return self ? self->home_.views().favoriteToggle(entry, index.get()) : std::nullopt;
+    };
+    request.library = &home_.library();
     request.enhanced = home_.gallery();
     return request;
 }

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "app/screens/home/favorite_toggle.h"
+#include "core/library/up_next.h"
 #include "core/lists/channel_index.h"
 #include "core/models/channel.h"
 
@@ -32,6 +34,11 @@ struct PlayerFullscreenRequest {
     std::function<bool()> canPipStep;
     std::function<bool()> pipBlocked;
     std::shared_ptr<ChannelIndex> index;
+    // What follows an entry and its favourite star, over `index`; `library` tells when
+    // favourites change.
+    std::function<std::optional<UpNext>(const ChannelPtr&)> upNextFor;
+    std::function<std::optional<FavoriteToggle>(const ChannelPtr&)> favoriteFor;
+    QPointer<QObject> library;
     bool enhanced = false;
 };
 

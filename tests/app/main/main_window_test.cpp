@@ -14,10 +14,12 @@
 #include "app/diagnostics/diagnostic_log.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/loading/xtream_categories_cache.h"
+#include "app/main/home_fullscreen_route.h"
 #include "app/player/pip/pip_coordinator.h"
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
 #include "app/stores/save_tracking_store.h"
+#include "app/widgets/player_route.h"
 #include "core/epg/epg_cache.h"
 #include "core/snapshots/playlist_snapshot_cache.h"
 #include "main_window_fixture.h"
@@ -73,6 +75,54 @@ TEST_F(MainWindowWithListTest, TheHomePlayerIsThePlatformPlayerWithItsPreference
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(PipCoordinator::instance()->watched().contains(player)) << "made by createPlatformPlayer";
     EXPECT_EQ(player->preferences(), services().preferences.get());
+}
+
+TEST_F(MainWindowWithListTest, TheHomesFullscreenRouteOpensOnTheRootNavigator)
+{
+    storeSourceWithSnapshot(3);
+    ASSERT_TRUE(start());
+    QQuickItem* screen = find(QStringLiteral("home-screen"));
+    ASSERT_NE(screen, nullptr);
+    auto* home = screen->property("home").value<QObject*>();
+    ASSERT_NE(home, nullptr);
+    auto* selection = home->property("selection").value<SelectionRoutine*>();
+    ASSERT_NE(selection, nullptr);
+    EXPECT_TRUE(selection->fullscreenRouteAvailable());
+    QQuickItem* navigator = find(QStringLiteral("root-navigator"));
+    ASSERT_NE(navigator, nullptr);
+    ASSERT_EQ(PlayerRoute::instance()->navigator(), navigator);
+
+    std::vector<ChannelPtr> played;
+    ChannelFields fields;
+    fields.name = QStringLiteral("Película");
+    fields.url = QStringLiteral("http://127.0.0.1:9/movie/1.mkv");
+    PlayerFullscreenRequest request;
+    request.item = Channel::create(fields);
+    request.player = qobject_cast<PlayerController*>(home->property("player").value<QObject*>());
+    request.select = [&played](const ChannelPtr& entry) { played.push_back(entry); };
+    std::optional<bool> answer;
+    QCoro::Task<bool> opening = openHomeFullscreenRoute(std::move(request));
+    QCoro::connect(std::move(opening), navigator, [&answer](bool parked) { answer = parked; });
+    ASSERT_EQ(navigator->property("depth").toInt(), 2);
+    QQuickItem* page = find(QStringLiteral("player-fullscreen"));
+    ASSERT_NE(page, nullptr);
+    // The request's callbacks are the view's functions.
+    QObject* view = page->property("view").value<QObject*>();
+    ASSERT_NE(view, nullptr);
+    QJSValue onPlay = view->property("onPlay").value<QJSValue>();
+    ASSERT_TRUE(onPlay.isCallable());
+    onPlay.call({qjsEngine(view)->toScriptValue(view->property("item"))});
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played.front()->name(), QStringLiteral("Película"));
+    EXPECT_FALSE(view->property("onZap").value<QJSValue>().isCallable()) << "zapping is a television's";
+
+    PlayerRoute::instance()->closePlayerFullscreen();
+    EXPECT_EQ(navigator->property("depth").toInt(), 1);
+    EXPECT_TRUE(spinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return answer.has_value();
+    }));
+    EXPECT_EQ(answer, std::optional(false));
 }
 
 TEST_F(MainWindowWithListTest, AFailedLoadShowsItsErrorWithARetry)
