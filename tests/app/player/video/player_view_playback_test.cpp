@@ -46,11 +46,11 @@ protected:
             "        initialItem: PlayerView { objectName: \"view\"; player: root.player; item: root.entry\n"
             "            inlinePreview: !root.fullscreen; fullscreen: root.fullscreen; detached: "
             "root.detached\n"
-            "            upNextFor: (e) => { root.upNextUrls.push(e.url); return { next: null, suggestions: "
-            "['x'] } }\n"
-            "            onPlay: (e) => { root.played.push(e) }\n"
-            "            upNextOverlay: Component { Rectangle { color: \"#80FFFFFF\"; property var upNext } "
-            "} } }\n"
+            "            upNextFor: (e) => { root.upNextUrls.push(e.url); return { hasNext: false,\n"
+            "                suggestions: [{ url: 'http://example.invalid/2.mkv', title: 'Otra película',\n"
+            "                    group: 'Cine', logo: null, isSeries: false, seasonCount: 0, episodeCount: 0 "
+            "}] } }\n"
+            "            onPlay: (e) => { root.played.push(e) } } }\n"
             "    Component { id: dialogPage; Rectangle { objectName: \"dialog-page\"; color: \"#333333\" } "
             "}\n"
             "    function pushDialog() { nav.push(dialogPage, {}, StackView.Immediate) }\n"
@@ -274,12 +274,18 @@ TEST_F(PlayerViewPlaybackTest, ADetachedPreviewShowsOnlyTheSurface)
 
 TEST_F(PlayerViewPlaybackTest, AfterTheEndTheOverlayShowsAndUpNextIsAskedOncePerEntry)
 {
+    // In the fullscreen route.
+    window->window()->setProperty("fullscreen", true);
     play(server.url(QStringLiteral("/quadrants.mp4")));
     ASSERT_TRUE(reaches(PlayerPhase::playing));
     ASSERT_TRUE(spinUntil([&] { return controller->ended(); }, 30s));
     ASSERT_TRUE(window->settle());
     const QString url = server.url(QStringLiteral("/quadrants.mp4")).toString();
-    EXPECT_TRUE(shows(QStringLiteral("upnext-") + url)) << "suggestions only, after the end";
+    const QString key = QStringLiteral("upnext-") + url;
+    EXPECT_TRUE(spinUntil([&] { return shows(key); }, 5s))
+        << "suggestions only, after the end; ended " << controller->ended() << ", phase "
+        << controller->phaseName().toStdString() << ", shown " << view->property("overlayShown").toBool();
+    grab(*window, QStringLiteral("view-upnext"));
     // Rebuilds do not ask again.
     viewState->wake();
     viewState->showNotice(QStringLiteral("x"));
@@ -314,10 +320,13 @@ TEST_F(PlayerViewPlaybackTest, TheRouteOpensAndClosesWithoutTransitionAndAnswers
     QQuickItem* topBar = itemIn(opened, QStringLiteral("player-top-bar"));
     ASSERT_NE(topBar, nullptr);
     EXPECT_TRUE(topBar->isVisible());
-    grab(*window, QStringLiteral("view-route"));
+    // The page's view takes the picture over from the preview below it.
+    EXPECT_TRUE(drawsSomething(grabUntil(*window, QStringLiteral("view-route"), drawsSomething)));
     route->closePlayerFullscreen();
     EXPECT_EQ(navigator->property("depth").toInt(), 1);
     EXPECT_FALSE(navigator->property("busy").toBool());
+    // And the preview takes it back.
+    EXPECT_TRUE(drawsSomething(grabUntil(*window, QStringLiteral("view-route-closed"), drawsSomething)));
     ASSERT_TRUE(spinUntil(
         [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
