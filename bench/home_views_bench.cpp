@@ -9,6 +9,8 @@
 #include "app/app/library_controller.h"
 #include "app/app/parental_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
+#include "app/screens/home/gallery_item_list_model.h"
+#include "app/screens/home/gallery_model.h"
 #include "app/screens/home/home_channel_list_model.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home_controller.h"
@@ -218,6 +220,41 @@ void Rebuild(benchmark::State& state)
     state.SetLabel(std::string(homeBenchMixName(int(state.range(0)))) + ", " + names[what]);
 }
 BENCHMARK(Rebuild)->ArgsProduct({{0, 1}, {0, 1, 2}})->Iterations(50)->Unit(benchmark::kMicrosecond);
+
+// The gallery's front page of each tab (0 live, 1 movies, 2 series) on a built home: the featured
+// row and the shelves as models, and one screen of cards read (the featured row's first 6 and
+// the first 8 cards of the first 4 shelves). "built" is how many cards that made.
+void GalleryFrontPage(benchmark::State& state)
+{
+    HomeBenchWorld& world = homeBenchWorld(0);
+    std::unique_ptr<HomeController> home = world.makeHome();
+    GalleryModel& gallery = home->views().gallery();
+    home->setTab(HomeController::Tab(state.range(0)));
+    home->rebuild();
+    QThreadPool::globalInstance()->waitForDone();
+    homeBenchSpin(100);
+    qsizetype built = 0;
+    int shelves = 0;
+    for (auto _ : state) {
+        home->rebuild();
+        built = 0;
+        const auto readCards = [&built](GalleryItemListModel* list, int count) {
+            if (!list) return;
+            for (int row = 0; row < std::min(count, list->count()); ++row)
+                benchmark::DoNotOptimize(list->data(list->index(row), GalleryItemListModel::headlineRole));
+            built += list->items().builtCount();
+        };
+        readCards(&gallery.featured(), 6);
+        shelves = gallery.rows().count();
+        for (int row = 0; row < std::min(4, shelves); ++row)
+            readCards(gallery.rows().itemsAt(row), 8);
+    }
+    static const char* const tabs[] = {"live", "movies", "series"};
+    state.SetLabel(tabs[state.range(0)]);
+    state.counters["built"] = double(built);
+    state.counters["shelves"] = shelves;
+}
+BENCHMARK(GalleryFrontPage)->DenseRange(0, 2)->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -262,6 +262,62 @@ AppWindow {
             }
 
             Text {
+                text: "Cards"
+                color: Theme.text
+                font.pixelSize: Theme.app.type.titleLarge
+                font.weight: 800
+            }
+
+            // The gallery's cards in their states, sized by the window as on the front page.
+            // No pictures here (no network): each card shows its initial.
+            Flow {
+                id: cards
+                objectName: "theme-gallery-cards"
+                width: page.width - 2 * page.padding
+                spacing: 6
+                readonly property bool phone: GallerySizes.isPhone(gallery.width, gallery.height)
+                readonly property var posterSize: GallerySizes.cardMetrics(false, false, true, gallery.width,
+                                                                           gallery.height, 1)
+                readonly property var landscapeSize: GallerySizes.cardMetrics(false, false, false, gallery.width,
+                                                                              gallery.height, 1)
+                readonly property var samples: [
+                    { title: "Night Train", subtitle: "Drama", rating: "7.3", tone: "#2EA043" },
+                    { title: "Sunset Road", subtitle: "Action", rating: "5.5", tone: "#E09A1B", progress: 0.42 },
+                    { title: "Grey Harbour", subtitle: "Thriller", rating: "4.2", tone: "#D33A3A", watched: true },
+                    { title: "The Bakers", subtitle: "", watchedEpisodes: 3, episodeCount: 10, progress: 0.3 },
+                    { title: "ésta noche", subtitle: "Comedia" },
+                    { title: "News 24", headline: "Evening bulletin with a long title that wraps",
+                      subtitle: "News 24", live: true, liveProgress: 0.35 },
+                    { title: "Sport One", subtitle: "Sports", live: true, liveProgress: 0.8 },
+                    { title: "Radio Plaza", subtitle: "Music", live: true }
+                ]
+
+                Repeater {
+                    model: cards.samples
+                    GalleryCard {
+                        required property var modelData
+                        cardWidth: modelData.live ? cards.landscapeSize.cardWidth : cards.posterSize.cardWidth
+                        cardHeight: modelData.live ? cardWidth * 9 / 16 : cardWidth * 1.5
+                        phone: cards.phone
+                        poster: !modelData.live
+                        isVod: !modelData.live
+                        title: modelData.title
+                        headline: modelData.headline || modelData.title
+                        subtitle: modelData.subtitle
+                        initial: GallerySizes.initial(modelData.title)
+                        hasRating: modelData.rating !== undefined
+                        ratingText: modelData.rating || ""
+                        ratingColor: modelData.tone || "#2EA043"
+                        progress: modelData.progress !== undefined ? modelData.progress : -1
+                        liveProgress: modelData.liveProgress !== undefined ? modelData.liveProgress : -1
+                        watched: modelData.watched === true
+                        watchedEpisodes: modelData.watchedEpisodes || 0
+                        episodeCount: modelData.episodeCount || 0
+                    }
+                }
+            }
+
+            Text {
                 text: "Dialogs"
                 color: Theme.text
                 font.pixelSize: Theme.app.type.titleLarge

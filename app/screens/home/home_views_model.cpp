@@ -12,6 +12,7 @@
 #include "app/app/viewing_habits_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/clear_history_dialog.h"
+#include "app/screens/home/gallery_model.h"
 #include "app/screens/home/home_channel_list_model.h"
 #include "app/screens/home/home_history_list_model.h"
 #include "app/screens/home/home_series_list_model.h"
@@ -67,6 +68,7 @@ HomeViewsModel::HomeViewsModel(HomeController& home, QObject* parent)
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     connect(&home_, &HomeController::changed, this, &HomeViewsModel::onHomeChanged);
+    gallery_ = std::make_unique<GalleryModel>(*this);
 }
 
 HomeViewsModel::~HomeViewsModel()
@@ -633,6 +635,22 @@ void HomeViewsModel::applyViews(QList<HomeView> views)
     }
     if (countChanges) emit countChanged();
     emit currentChanged();
+    // The front page only while the gallery shows or was asked for.
+    if (home_.gallery() || galleryWanted_) gallery_->rebuild();
+}
+
+GalleryModel& HomeViewsModel::gallery()
+{
+    if (!galleryWanted_) {
+        galleryWanted_ = true;
+        gallery_->rebuild();
+    }
+    return *gallery_;
+}
+
+QObject* HomeViewsModel::galleryObject()
+{
+    return &gallery();
 }
 
 void HomeViewsModel::updateListModel(QObject* model, const HomeView& view)

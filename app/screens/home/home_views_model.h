@@ -17,6 +17,7 @@
 #include "core/epg/epg_guide.h"
 #include "core/lists/channel_index.h"
 
+class GalleryModel;
 class HomeController;
 class QQuickItem;
 
@@ -37,6 +38,7 @@ class HomeViewsModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentChanged)
     Q_PROPERTY(QObject* currentList READ currentList NOTIFY currentChanged)
+    Q_PROPERTY(QObject* gallery READ galleryObject CONSTANT)
 
 public:
     enum Role {
@@ -122,6 +124,10 @@ public:
     bool isSelected(const Channel& entry) const;
     bool isPlaying(const Channel& entry) const;
 
+    // The gallery's cards and pages; asking for it keeps its front page current.
+    GalleryModel& gallery();
+    QObject* galleryObject();
+
     // --- QML ---
     // The entries of the view at a position: a HomeChannelListModel, HomeSeriesListModel or
     // HomeHistoryListModel that keeps its rows while its view's list stays the same.
@@ -165,4 +171,6 @@ private:
     QHash<QString, QPointer<QObject>> listModels_;
     bool watchingPlayer_ = false;
     QString playingUrl_;
+    std::unique_ptr<GalleryModel> gallery_;
+    bool galleryWanted_ = false;
 };

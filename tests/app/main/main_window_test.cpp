@@ -125,6 +125,25 @@ TEST_F(MainWindowWithListTest, TheHomesFullscreenRouteOpensOnTheRootNavigator)
     EXPECT_EQ(answer, std::optional(false));
 }
 
+TEST_F(MainWindowWithListTest, TheGalleryFrontPageIsReachableFromTheHome)
+{
+    storeSourceWithSnapshot(3);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
+    QQuickItem* screen = find(QStringLiteral("home-screen"));
+    ASSERT_NE(screen, nullptr);
+    auto* home = screen->property("home").value<QObject*>();
+    ASSERT_NE(home, nullptr);
+    auto* views = home->property("views").value<QObject*>();
+    ASSERT_NE(views, nullptr);
+    auto* gallery = views->property("gallery").value<QObject*>();
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return gallery->property("hasFeatured").toBool(); }));
+    auto* featured = gallery->property("featured").value<QObject*>();
+    ASSERT_NE(featured, nullptr);
+    EXPECT_EQ(featured->property("count").toInt(), 3);
+}
+
 TEST_F(MainWindowWithListTest, AFailedLoadShowsItsErrorWithARetry)
 {
     const PlaylistSourcePtr stored = source(QStringLiteral("/missing.m3u"));

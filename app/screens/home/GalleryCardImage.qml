@@ -1,0 +1,49 @@
+import QtQuick
+import Vexilo
+
+// A card's picture on a violet-to-blue gradient: posters and landscape images of about 16:9
+// cover the box; square logos and other shapes are shown whole with a small margin. Without a
+// picture (no address, loading, failed) the title's initial stands in.
+Item {
+    id: image
+    objectName: "card-image"
+
+    property string source: ""
+    property bool poster: false
+    property string initial: "?"
+
+    readonly property bool loaded: picture.ready
+    readonly property real aspect: loaded && picture.decodedSize.height > 0
+                                   ? picture.decodedSize.width / picture.decodedSize.height : 0
+    readonly property bool covers: poster || (aspect >= 1.5 && aspect <= 2.2)
+    readonly property real inset: loaded && !covers ? Math.min(width, height) * 0.05 : 0
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Qt.tint(Theme.surface, Qt.rgba(0.486, 0.424, 1, 0.3)) }
+            GradientStop { position: 1; color: "#0B0E33" }
+        }
+    }
+
+    NetworkImage {
+        id: picture
+        objectName: "card-picture"
+        anchors.fill: parent
+        anchors.margins: image.inset
+        source: image.source
+        fillMode: image.covers ? Image.PreserveAspectCrop : Image.PreserveAspectFit
+    }
+
+    Text {
+        objectName: "card-initial"
+        anchors.centerIn: parent
+        visible: !image.loaded
+        text: image.initial
+        color: Theme.secondaryText
+        opacity: 0.55
+        font.pixelSize: Math.max(1, Math.min(image.width, image.height) * 0.42)
+        font.weight: Font.Black
+    }
+}

@@ -1,0 +1,99 @@
+#include "app/screens/home/gallery_item_list_model.h"
+
+#include "app/screens/home/gallery_tile_size.h"
+
+GalleryItemListModel::GalleryItemListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void GalleryItemListModel::setItems(GalleryItems items)
+{
+    if (items.size() == items_.size() && items.sharesSource(items_)) {
+        items_ = std::move(items);
+        if (!items_.isEmpty()) emit dataChanged(index(0), index(int(items_.size()) - 1));
+        return;
+    }
+    const bool countChanges = items.size() != items_.size();
+    beginResetModel();
+    items_ = std::move(items);
+    endResetModel();
+    if (countChanges) emit countChanged();
+}
+
+bool GalleryItemListModel::poster() const
+{
+    if (items_.isEmpty()) return false;
+    const ChannelPtr channel = items_.channelAt(0);
+    return !channel || channel->kind() != ContentKind::live;
+}
+
+int GalleryItemListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(items_.size());
+}
+
+QVariant GalleryItemListModel::data(const QModelIndex& index, int role) const
+{
+    if (index.row() < 0 || index.row() >= items_.size()) return {};
+    if (role == titleRole || role == Qt::DisplayRole) return items_.titleAt(index.row());
+    const GalleryItemPtr item = items_.at(index.row());
+    if (!item) return {};
+    switch (role) {
+    case subtitleRole:
+        return item->nowTitle ? item->title : item->group.value_or(QString());
+    case headlineRole:
+        return item->nowTitle.value_or(item->title);
+    case logoRole:
+        return item->logo.value_or(QString());
+    case initialRole:
+        return galleryInitial(item->title);
+    case groupRole:
+        return item->group.value_or(QString());
+    case nowTitleRole:
+        return item->nowTitle.value_or(QString());
+    case liveProgressRole:
+        return item->liveProgress.value_or(-1.0);
+    case watchedRole:
+        return item->watched;
+    case watchedEpisodesRole:
+        return item->watchedEpisodes;
+    case episodeCountRole:
+        return item->episodeCount;
+    case ratingRole:
+        return item->rating.value_or(-1.0);
+    case ratingTextRole:
+        return item->rating ? galleryRatingText(*item->rating) : QString();
+    case ratingColorRole:
+        return item->rating ? galleryRatingColor(*item->rating) : QColor();
+    case progressRole:
+        return item->progress.value_or(-1.0);
+    case isVodRole:
+        return item->isVod;
+    case isLiveRole:
+        return item->channel && item->channel->kind() == ContentKind::live;
+    case isSeriesRole:
+        return item->series != nullptr;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> GalleryItemListModel::roleNames() const
+{
+    return {{titleRole, "title"},
+            {subtitleRole, "subtitle"},
+            {headlineRole, "headline"},
+            {logoRole, "logo"},
+            {initialRole, "initial"},
+            {groupRole, "group"},
+            {nowTitleRole, "nowTitle"},
+            {liveProgressRole, "liveProgress"},
+            {watchedRole, "watched"},
+            {watchedEpisodesRole, "watchedEpisodes"},
+            {episodeCountRole, "episodeCount"},
+            {ratingRole, "rating"},
+            {ratingTextRole, "ratingText"},
+            {ratingColorRole, "ratingColor"},
+            {progressRole, "progress"},
+            {isVodRole, "isVod"},
+            {isLiveRole, "isLive"},
+            {isSeriesRole, "isSeries"}};
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/screens/home/gallery_item.h"
+#include "app/screens/home/home_view.h"
+#include "core/library/continue_watching.h"
+#include "core/lists/channel_index.h"
+#include "core/lists/xtream_categories.h"
+
+class GalleryItemListModel;
+class HomeController;
+class HomeViewsModel;
+
+// One shelf: its title, its cards and the view its see-all action opens (none for continue
+// watching and the history rows).
+struct GalleryRow {
+    QString label;
+    GalleryItems items;
+    std::optional<int> view;
+};
+
+struct GalleryContent {
+    std::optional<GalleryRow> featured;
+    QList<GalleryRow> rows;
+};
+
+// The shelves of a gallery page as a model: label, view (-1 for none) and the cards' model.
+// A rebuild that gives the same shelves keeps their models and only refreshes their cards.
+class GalleryRowsModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the gallery")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { labelRole = Qt::UserRole + 1, viewRole, itemsRole, posterRole };
+
+    explicit GalleryRowsModel(QObject* parent = nullptr);
+    ~GalleryRowsModel() override;
+
+    void setRows(QList<GalleryRow> rows);
+    int count() const { return int(rows_.size()); }
+    const QList<GalleryRow>& rows() const { return rows_; }
+    GalleryItemListModel* itemsAt(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void countChanged();
+
+private:
+    QList<GalleryRow> rows_;
+    QList<GalleryItemListModel*> models_;
+};
+
+// What the gallery view shows, whatever its layout: cards built from entries, series and
+// continue-watching items; the front page's featured row and shelves; the history page's rows;
+// opening a card; favorites of cards; similar titles; and what the panel's data allows.
+class GalleryModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the home views")
+    Q_PROPERTY(QObject* featured READ featuredObject CONSTANT)
+    Q_PROPERTY(bool hasFeatured READ hasFeatured NOTIFY contentChanged)
+    Q_PROPERTY(QString featuredLabel READ featuredLabel NOTIFY contentChanged)
+    Q_PROPERTY(QObject* rows READ rowsObject CONSTANT)
+    Q_PROPERTY(bool panelHasRatings READ panelHasRatings NOTIFY contentChanged)
+    Q_PROPERTY(bool panelHasAdded READ panelHasAdded NOTIFY contentChanged)
+    Q_PROPERTY(bool hasDetail READ hasDetail NOTIFY detailChanged)
+
+public:
+    GalleryModel(HomeViewsModel& views, QObject* parent = nullptr);
+    ~GalleryModel() override;
+
+    HomeController& home() const;
+
+    // --- cards ---
+    GalleryItemPtr itemOfChannel(const ChannelPtr& channel) const;
+    GalleryItemPtr itemOfShow(const SeriesPtr& series,
+                              const std::optional<XtreamCategories>& categories) const;
+    GalleryItemPtr itemOfContinue(const ContinueItem& entry) const;
+    // A view's cards, built as they are read; at most `limit` of them.
+    GalleryItems itemsOfView(const HomeView& view, std::optional<int> limit = std::nullopt) const;
+
+    // --- pages ---
+    GalleryContent galleryContent(const QList<HomeView>& views,
+                                  const std::shared_ptr<ChannelIndex>& index) const;
+    QList<GalleryRow> historyRows(const ChannelIndex& index) const;
+    // Rebuilds the front page's models from the home's current views.
+    void rebuild();
+    GalleryItemListModel& featured() const { return *featured_; }
+    GalleryRowsModel& rows() const { return *rows_; }
+    QObject* featuredObject() const;
+    QObject* rowsObject() const;
+    bool hasFeatured() const { return featuredRow_.has_value(); }
+    QString featuredLabel() const { return featuredRow_ ? featuredRow_->label : QString(); }
+    const std::optional<GalleryRow>& featuredRow() const { return featuredRow_; }
+
+    // --- actions ---
+    // A series or a movie opens its detail page; a live channel or an episode plays, with the
+    // list's live channels as the zap list, through the home's selection routine.
+    void openGalleryItem(const GalleryItemPtr& item, const GalleryItems& list);
+    const GalleryItemPtr& detailItem() const { return detailItem_; }
+    bool hasDetail() const { return detailItem_ != nullptr; }
+    Q_INVOKABLE void closeDetail();
+    void toggleFavoriteItem(const GalleryItemPtr& item);
+    bool isFavoriteItem(const GalleryItemPtr& item) const;
+    QList<GalleryItemPtr> similarItems(const GalleryItemPtr& item) const;
+    void warmSimilar(const GalleryItemPtr& item);
+    bool panelHasRatings() const;
+    bool panelHasAdded() const;
+
+    // QML: the card at a row of a cards model.
+    Q_INVOKABLE void open(QObject* list, int row);
+    Q_INVOKABLE void toggleFavorite(QObject* list, int row);
+    Q_INVOKABLE bool isFavorite(QObject* list, int row) const;
+
+signals:
+    void contentChanged();
+    void detailChanged();
+
+private:
+    HomeViewsModel& views_;
+    std::unique_ptr<GalleryItemListModel> featured_;
+    std::unique_ptr<GalleryRowsModel> rows_;
+    std::optional<GalleryRow> featuredRow_;
+    GalleryItemPtr detailItem_;
+};
