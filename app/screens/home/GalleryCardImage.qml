@@ -13,10 +13,17 @@ Item {
     property string initial: "?"
 
     readonly property bool loaded: picture.ready
-    readonly property real aspect: loaded && picture.decodedSize.height > 0
-                                   ? picture.decodedSize.width / picture.decodedSize.height : 0
+    // Kept from the last picture that loaded, so that the inset it gives does not reload the
+    // picture at its new size and lose it again.
+    property real aspect: 0
     readonly property bool covers: poster || (aspect >= 1.5 && aspect <= 2.2)
-    readonly property real inset: loaded && !covers ? Math.min(width, height) * 0.05 : 0
+    readonly property real inset: aspect > 0 && !covers ? Math.min(width, height) * 0.05 : 0
+
+    onSourceChanged: aspect = 0
+    function takeAspect() {
+        if (picture.ready && picture.decodedSize.height > 0)
+            aspect = picture.decodedSize.width / picture.decodedSize.height
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -34,6 +41,7 @@ Item {
         anchors.margins: image.inset
         source: image.source
         fillMode: image.covers ? Image.PreserveAspectCrop : Image.PreserveAspectFit
+        onReadyChanged: if (ready) Qt.callLater(image.takeAspect)
     }
 
     Text {

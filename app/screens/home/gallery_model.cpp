@@ -22,6 +22,7 @@ namespace {
 
 constexpr int galleryShelfLimit = 30;
 constexpr int galleryFeaturedLimit = 12;
+constexpr int galleryHeroPages = 6;
 constexpr int galleryHistoryLimit = 40;
 
 QString galleryRowKey(const GalleryRow& row)
@@ -104,10 +105,11 @@ QHash<int, QByteArray> GalleryRowsModel::roleNames() const
 
 GalleryModel::GalleryModel(HomeViewsModel& views, QObject* parent)
     : QObject(parent), views_(views), featured_(std::make_unique<GalleryItemListModel>()),
-      rows_(std::make_unique<GalleryRowsModel>())
+      featuredPages_(std::make_unique<GalleryItemListModel>()), rows_(std::make_unique<GalleryRowsModel>())
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     QQmlEngine::setObjectOwnership(featured_.get(), QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(featuredPages_.get(), QQmlEngine::CppOwnership);
     QQmlEngine::setObjectOwnership(rows_.get(), QQmlEngine::CppOwnership);
 }
 
@@ -123,9 +125,24 @@ QObject* GalleryModel::featuredObject() const
     return featured_.get();
 }
 
+QObject* GalleryModel::featuredPagesObject() const
+{
+    return featuredPages_.get();
+}
+
 QObject* GalleryModel::rowsObject() const
 {
     return rows_.get();
+}
+
+QVariantList GalleryModel::chips() const
+{
+    QVariantList chips;
+    for (const GalleryRow& row : rows_->rows())
+        if (row.view)
+            chips.append(
+                QVariantMap{{QStringLiteral("label"), row.label}, {QStringLiteral("view"), *row.view}});
+    return chips;
 }
 
 GalleryItemPtr GalleryModel::itemOfChannel(const ChannelPtr& channel) const
@@ -301,9 +318,15 @@ QList<GalleryRow> GalleryModel::historyRows(const ChannelIndex& index) const
 
 void GalleryModel::rebuild()
 {
-    const GalleryContent content = galleryContent(views_.views(), home().index());
+    const QList<HomeView>& views = views_.views();
+    const GalleryContent content = galleryContent(views, home().index());
     featuredRow_ = content.featured;
     featured_->setItems(content.featured ? content.featured->items : GalleryItems());
+    featuredPages_->setItems(content.featured ? content.featured->items.first(galleryHeroPages)
+                                              : GalleryItems());
+    allView_ = -1;
+    for (qsizetype i = 0; i < views.size() && allView_ < 0; ++i)
+        if (views.at(i).kind == HomeViewKind::all) allView_ = int(i);
     rows_->setRows(content.rows);
     emit contentChanged();
 }

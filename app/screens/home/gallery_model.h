@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -73,7 +74,10 @@ class GalleryModel : public QObject {
     Q_PROPERTY(QObject* featured READ featuredObject CONSTANT)
     Q_PROPERTY(bool hasFeatured READ hasFeatured NOTIFY contentChanged)
     Q_PROPERTY(QString featuredLabel READ featuredLabel NOTIFY contentChanged)
+    Q_PROPERTY(QObject* featuredPages READ featuredPagesObject CONSTANT)
     Q_PROPERTY(QObject* rows READ rowsObject CONSTANT)
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY contentChanged)
+    Q_PROPERTY(int allView READ allView NOTIFY contentChanged)
     Q_PROPERTY(bool panelHasRatings READ panelHasRatings NOTIFY contentChanged)
     Q_PROPERTY(bool panelHasAdded READ panelHasAdded NOTIFY contentChanged)
     Q_PROPERTY(bool hasDetail READ hasDetail NOTIFY detailChanged)
@@ -101,6 +105,13 @@ public:
     GalleryItemListModel& featured() const { return *featured_; }
     GalleryRowsModel& rows() const { return *rows_; }
     QObject* featuredObject() const;
+    // The carousel's pages: the featured row's first 6 cards, the same items as its first rows.
+    GalleryItemListModel& featuredPages() const { return *featuredPages_; }
+    QObject* featuredPagesObject() const;
+    // One {label, view} per shelf that opens a view, in shelf order.
+    QVariantList chips() const;
+    // The tab's first all view, or -1.
+    int allView() const { return allView_; }
     QObject* rowsObject() const;
     bool hasFeatured() const { return featuredRow_.has_value(); }
     QString featuredLabel() const { return featuredRow_ ? featuredRow_->label : QString(); }
@@ -132,6 +143,8 @@ signals:
 private:
     HomeViewsModel& views_;
     std::unique_ptr<GalleryItemListModel> featured_;
+    std::unique_ptr<GalleryItemListModel> featuredPages_;
+    int allView_ = -1;
     std::unique_ptr<GalleryRowsModel> rows_;
     std::optional<GalleryRow> featuredRow_;
     GalleryItemPtr detailItem_;

@@ -1,5 +1,6 @@
 #include "app/screens/home/gallery_sizes.h"
 
+#include "app/screens/home/gallery_shelf_rules.h"
 #include "app/screens/home/gallery_tile_size.h"
 #include "app/screens/home/navigation_label_fit.h"
 
@@ -62,4 +63,43 @@ qreal GallerySizes::navigationLabelFontSize(const QStringList& labels, const QFo
                                             qreal width) const
 {
     return ::navigationLabelFontSize(labels, base, textScale, width);
+}
+
+QVariantMap GallerySizes::shelfArrows(bool laidOut, qreal offset, qreal maxExtent) const
+{
+    const GalleryShelfArrows arrows =
+        galleryShelfArrows(laidOut ? std::optional<qreal>(offset) : std::nullopt, maxExtent);
+    return {{QStringLiteral("back"), arrows.back}, {QStringLiteral("forward"), arrows.forward}};
+}
+
+qreal GallerySizes::shelfPageTarget(qreal offset, int direction, qreal viewport, qreal maxExtent) const
+{
+    return galleryShelfPageTarget(offset, direction, viewport, maxExtent);
+}
+
+QVariantMap GallerySizes::chipFades(bool laidOut, qreal offset, qreal maxExtent) const
+{
+    const GalleryChipFades fades =
+        galleryChipFades(laidOut ? std::optional<qreal>(offset) : std::nullopt, maxExtent);
+    return {{QStringLiteral("start"), fades.start}, {QStringLiteral("end"), fades.end}};
+}
+
+bool GallerySizes::showsGroupsChip(int entries) const
+{
+    return galleryShowsGroupsChip(entries);
+}
+
+QVariantList GallerySizes::groupMatches(const QVariantList& entries, const QString& query) const
+{
+    QList<GalleryChipEntry> chips;
+    chips.reserve(entries.size());
+    for (const QVariant& entry : entries) {
+        const QVariantMap fields = entry.toMap();
+        chips.append({fields.value(QStringLiteral("label")).toString(),
+                      fields.value(QStringLiteral("view"), -1).toInt()});
+    }
+    QVariantList shown;
+    for (const GalleryChipEntry& chip : galleryGroupMatches(chips, query))
+        shown.append(QVariantMap{{QStringLiteral("label"), chip.label}, {QStringLiteral("view"), chip.view}});
+    return shown;
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSizeF>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -28,6 +29,15 @@ public:
     Q_INVOKABLE QString initial(const QString& title) const;
     // {columns, cellWidth, cellHeight, rowStride, columnStride}
     Q_INVOKABLE QVariantMap gridLayout(bool poster, qreal maxExtent, qreal textHeight, qreal extent) const;
+    // The edges of a shelf or of the chip row; offsets count from the list's start.
+    // {back, forward}
+    Q_INVOKABLE QVariantMap shelfArrows(bool laidOut, qreal offset, qreal maxExtent) const;
+    Q_INVOKABLE qreal shelfPageTarget(qreal offset, int direction, qreal viewport, qreal maxExtent) const;
+    // {start, end}: which edges fade out.
+    Q_INVOKABLE QVariantMap chipFades(bool laidOut, qreal offset, qreal maxExtent) const;
+    Q_INVOKABLE bool showsGroupsChip(int entries) const;
+    // Entries are {label, view}; the query is trimmed and matched without case.
+    Q_INVOKABLE QVariantList groupMatches(const QVariantList& entries, const QString& query) const;
     Q_INVOKABLE qreal navigationLabelFontSize(const QStringList& labels, const QFont& base, qreal textScale,
                                               qreal width) const;
 };

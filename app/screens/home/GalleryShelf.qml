@@ -1,0 +1,181 @@
+import QtQuick
+import Vexilo
+
+// One shelf of the gallery: its title and a lazily built horizontal list of cards, all of the
+// first card's shape. Outside TV mode paging arrows float over the edges while the list can
+// scroll; in TV mode a category shelf ends with a see-all card.
+Column {
+    id: shelf
+    objectName: "gallery-shelf-" + label
+
+    property string label: ""
+    property int view: -1
+    // A GalleryItemListModel.
+    property var items: null
+    property bool large: false
+    property bool focusFirst: false
+    property real windowWidth: 1280
+    property real windowHeight: 800
+    property real textScale: 1
+
+    signal openItem(int row)
+    signal openView(int view)
+    signal favoriteItem(int row)
+    signal organizeItem(int row)
+
+    readonly property bool television: TelevisionScope.active
+    readonly property bool phone: !television && GallerySizes.isPhone(windowWidth, windowHeight)
+    readonly property bool poster: items ? items.poster : false
+    readonly property var metrics: GallerySizes.cardMetrics(large, false, poster, windowWidth, windowHeight,
+                                                            textScale)
+    readonly property real cardWidth: television ? (large ? 200 : 130) : metrics.cardWidth
+    readonly property real cardHeight: television ? (large ? 300 : 195) : metrics.imageHeight
+    readonly property real listHeight: television ? cardHeight + 14 : metrics.imageHeight + metrics.textHeight + 14
+    readonly property bool seeAllCard: television && view >= 0 && !large
+
+    // The list's position from its start, whatever the text direction.
+    readonly property bool rightToLeft: list.effectiveLayoutDirection === Qt.RightToLeft
+    readonly property real maxExtent: Math.max(0, list.contentWidth + list.leftMargin + list.rightMargin - list.width)
+    readonly property real startX: rightToLeft ? list.originX + list.contentWidth + list.rightMargin - list.width
+                                               : list.originX - list.leftMargin
+    readonly property real offset: rightToLeft ? startX - list.contentX : list.contentX - startX
+    // Set after the first frame: no arrows before the list has been laid out.
+    property bool laidOut: false
+    readonly property var arrows: GallerySizes.shelfArrows(laidOut && !television, offset, maxExtent)
+
+    function pageBy(direction) {
+        if (!laidOut) return
+        const target = GallerySizes.shelfPageTarget(offset, direction, list.width, maxExtent)
+        paging.to = rightToLeft ? startX - target : startX + target
+        paging.restart()
+    }
+
+    topPadding: phone ? 2 : 12
+
+    Item {
+        width: shelf.width
+        height: shelf.television ? tvTitle.implicitHeight + 6 : title.implicitHeight + (shelf.phone ? 0 : 6)
+
+        Text {
+            id: tvTitle
+            objectName: "shelf-title"
+            visible: shelf.television
+            x: 4
+            width: shelf.width - 16
+            text: shelf.label
+            color: shelf.large ? Theme.text : Theme.secondaryText
+            font.pixelSize: 20
+            font.weight: Font.Bold
+            maximumLineCount: 1
+            elide: Text.ElideRight
+        }
+        GalleryShelfTitle {
+            id: title
+            visible: !shelf.television
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: shelf.phone ? 16 : 4
+            anchors.rightMargin: 12
+            label: shelf.label
+            phone: shelf.phone
+            tooltip: l10n.gallerySeeAll
+            opens: shelf.view >= 0
+            onActivated: shelf.openView(shelf.view)
+        }
+    }
+
+    Item {
+        width: shelf.width
+        height: shelf.listHeight
+
+        ListView {
+            id: list
+            objectName: "shelf-list-" + shelf.label
+            anchors.fill: parent
+            orientation: ListView.Horizontal
+            spacing: shelf.phone ? 8 : 12
+            leftMargin: shelf.rightToLeft ? 4 : (shelf.phone ? 10 : 4)
+            rightMargin: shelf.rightToLeft ? (shelf.phone ? 10 : 4) : 4
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            model: shelf.items
+            delegate: GalleryCard {
+                required property int index
+                required property var model
+                cardWidth: shelf.cardWidth
+                cardHeight: shelf.cardHeight
+                poster: shelf.poster
+                large: shelf.large
+                phone: shelf.phone
+                textScale: shelf.textScale
+                initialFocus: shelf.focusFirst && shelf.television && index === 0
+                title: model.title
+                headline: model.headline
+                subtitle: model.subtitle
+                logo: model.logo
+                initial: model.initial
+                hasRating: model.rating >= 0
+                ratingText: model.ratingText
+                ratingColor: model.rating >= 0 ? model.ratingColor : "transparent"
+                liveProgress: model.liveProgress
+                progress: model.progress
+                watched: model.watched
+                watchedEpisodes: model.watchedEpisodes
+                episodeCount: model.episodeCount
+                isVod: model.isVod
+                onTapped: shelf.openItem(index)
+                onFavoriteRequested: shelf.favoriteItem(index)
+                onOrganizeRequested: shelf.organizeItem(index)
+            }
+            footer: Item {
+                visible: shelf.seeAllCard
+                width: shelf.seeAllCard ? seeAll.width + list.spacing : 0
+                height: shelf.listHeight
+                GallerySeeAllCard {
+                    id: seeAll
+                    x: list.spacing
+                    cardWidth: shelf.cardWidth
+                    cardHeight: shelf.cardHeight
+                    label: l10n.gallerySeeAll
+                    onTapped: shelf.openView(shelf.view)
+                }
+            }
+
+            NumberAnimation {
+                id: paging
+                target: list
+                property: "contentX"
+                duration: 260
+                easing.type: Easing.OutCubic
+            }
+        }
+
+        GalleryShelfArrow {
+            objectName: "shelf-left-" + shelf.label
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            visible: shelf.arrows.back
+            icon: shelf.rightToLeft ? "chevron-right" : "chevron-left"
+            onActivated: shelf.pageBy(-1)
+        }
+        GalleryShelfArrow {
+            objectName: "shelf-right-" + shelf.label
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: shelf.arrows.forward
+            icon: shelf.rightToLeft ? "chevron-left" : "chevron-right"
+            onActivated: shelf.pageBy(1)
+        }
+    }
+
+    // The start margin changes with the phone breakpoint: a list at its start stays there.
+    onPhoneChanged: Qt.callLater(function () {
+        if (shelf.offset >= 0 && shelf.offset < 16) list.contentX = shelf.startX
+    })
+
+    Connections {
+        target: shelf.Window.window
+        enabled: !shelf.laidOut
+        function onFrameSwapped() { shelf.laidOut = true }
+    }
+}
