@@ -215,26 +215,6 @@ const std::map<QString, Glyph>& glyphs()
              p.drawLine(QPointF(13, 5), QPointF(11.5, 9));
              p.drawLine(QPointF(18, 5), QPointF(16.5, 9));
          }},
-        {QStringLiteral("chevron-left"),
-         [](QPainter& p) {
-             polyline(p, {{14.5, 6}, {8.5, 12}, {14.5, 18}});
-         }},
-        {QStringLiteral("chevron-right"),
-         [](QPainter& p) {
-             polyline(p, {{9.5, 6}, {15.5, 12}, {9.5, 18}});
-         }},
-        {QStringLiteral("list"),
-         [](QPainter& p) {
-             for (const qreal y : {7.0, 12.0, 17.0}) {
-                 dot(p, 5, y);
-                 p.drawLine(QPointF(9, y), QPointF(20, y));
-             }
-         }},
-        {QStringLiteral("search"),
-         [](QPainter& p) {
-             p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
-             p.drawLine(QPointF(15, 15), QPointF(20, 20));
-         }},
         {QStringLiteral("tv"),
          [](QPainter& p) {
              p.drawRoundedRect(QRectF(3, 5, 18, 12), 2, 2);
