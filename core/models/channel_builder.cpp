@@ -17,23 +17,29 @@ bool sameCatchup(const std::shared_ptr<const CatchupInfo>& a, const std::shared_
     return a && b && *a == *b;
 }
 
-} // namespace
-
-bool operator==(const ChannelBuilder::TraitsKey& a, const ChannelBuilder::TraitsKey& b)
-{
-    return a.group == b.group && a.country == b.country && a.language == b.language &&
-           sameCatchup(a.catchup, b.catchup) && a.headers == b.headers;
-}
-
-size_t qHash(const ChannelBuilder::TraitsKey& key, size_t seed)
+size_t channelTraitsHash(const std::optional<QString>& group, const std::optional<QString>& country,
+                         const std::optional<QString>& language,
+                         const std::shared_ptr<const CatchupInfo>& catchup,
+                         const QMap<QString, QString>& headers)
 {
     auto text = [](const std::optional<QString>& t) { return t ? qHash(*t) + 1 : 0; };
-    size_t h = seed ^ text(key.group);
-    h = h * 31 + text(key.country);
-    h = h * 31 + text(key.language);
-    if (key.catchup) h = h * 31 + text(key.catchup->type) + size_t(key.catchup->days.value_or(-1)) * 7;
-    return h * 31 + size_t(key.headers.size());
+    size_t h = text(group);
+    h = h * 31 + text(country);
+    h = h * 31 + text(language);
+    if (catchup) h = h * 31 + text(catchup->type) + size_t(catchup->days.value_or(-1)) * 7;
+    return h * 31 + size_t(headers.size());
 }
+
+bool channelTraitsAre(const Channel::Traits& t, const std::optional<QString>& group,
+                      const std::optional<QString>& country, const std::optional<QString>& language,
+                      const std::shared_ptr<const CatchupInfo>& catchup,
+                      const QMap<QString, QString>& headers)
+{
+    return t.group == group && t.country == country && t.language == language &&
+           sameCatchup(t.catchup, catchup) && t.headers == headers;
+}
+
+} // namespace
 
 ChannelBuilder::ChannelBuilder(Storage storage)
     : m_arena(storage == Storage::pooled ? std::make_unique<EntryArena>(&Channel::destroyAll) : nullptr),
@@ -48,27 +54,35 @@ Channel::TraitsPtr ChannelBuilder::traitsOf(const std::optional<QString>& group,
                                             const QMap<QString, QString>& headers)
 {
     if (!group && !country && !language && !catchup && headers.isEmpty()) return {};
-    // Entries come in runs: most share the traits of the entry before them.
-    if (m_lastTraits) {
-        const Channel::Traits& t = *m_lastTraits;
-        if (t.group == group && t.country == country && t.language == language &&
-            sameCatchup(t.catchup, catchup) && t.headers == headers)
-            return m_lastTraits;
+    // The record found last is the likeliest, then the others found lately.
+    const size_t n = m_recentTraits.size();
+    const size_t last = (m_nextRecentTraits + n - 1) % n;
+    for (size_t i = 0; i < n; ++i) {
+        const Channel::TraitsPtr& recent = m_recentTraits[(last + n - i) % n];
+        if (!recent) break;
+        if (channelTraitsAre(*recent, group, country, language, catchup, headers)) return recent;
     }
-    TraitsKey key{group, country, language, catchup, headers};
-    auto it = m_traits.constFind(key);
-    if (it == m_traits.cend()) {
+    const size_t hash = channelTraitsHash(group, country, language, catchup, headers);
+    Channel::TraitsPtr found;
+    for (auto it = m_traits.constFind(hash); it != m_traits.cend() && it.key() == hash; ++it) {
+        if (channelTraitsAre(**it, group, country, language, catchup, headers)) {
+            found = *it;
+            break;
+        }
+    }
+    if (!found) {
         if (m_traits.size() >= kTableLimit) m_traits.clear();
-        Channel::TraitsPtr traits(new Channel::Traits);
-        traits->group = group;
-        traits->country = country;
-        traits->language = language;
-        traits->catchup = catchup;
-        traits->headers = headers;
-        it = m_traits.insert(std::move(key), traits);
+        found = new Channel::Traits;
+        found->group = group;
+        found->country = country;
+        found->language = language;
+        found->catchup = catchup;
+        found->headers = headers;
+        m_traits.insert(hash, found);
     }
-    m_lastTraits = *it;
-    return m_lastTraits;
+    m_recentTraits[m_nextRecentTraits] = found;
+    m_nextRecentTraits = (m_nextRecentTraits + 1) % n;
+    return found;
 }
 
 Channel::PrefixPtr ChannelBuilder::prefixOf(QByteArrayView text, QByteArrayView* rest)

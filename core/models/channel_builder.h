@@ -46,16 +46,6 @@ public:
     ChannelPtr build(const Utf8Fields& fields);
 
 private:
-    struct TraitsKey {
-        std::optional<QString> group;
-        std::optional<QString> country;
-        std::optional<QString> language;
-        std::shared_ptr<const CatchupInfo> catchup;
-        QMap<QString, QString> headers;
-    };
-    friend bool operator==(const TraitsKey& a, const TraitsKey& b);
-    friend size_t qHash(const TraitsKey& key, size_t seed);
-
     Channel::TraitsPtr traitsOf(const std::optional<QString>& group, const std::optional<QString>& country,
                                 const std::optional<QString>& language,
                                 const std::shared_ptr<const CatchupInfo>& catchup,
@@ -67,8 +57,11 @@ private:
     QByteArrayView utf8(QStringView text, std::vector<char>& scratch);
 
     std::unique_ptr<EntryArena> m_arena;
-    Channel::TraitsPtr m_lastTraits;
-    QHash<TraitsKey, Channel::TraitsPtr> m_traits;
+    // Runs of entries alternate between a few records (with and without catch-up, say): the
+    // last ones made or found are tried before the table, which is keyed by their hash.
+    std::array<Channel::TraitsPtr, 8> m_recentTraits;
+    size_t m_nextRecentTraits = 0;
+    QMultiHash<size_t, Channel::TraitsPtr> m_traits;
     QHash<QByteArray, Channel::PrefixPtr> m_prefixes; // null: seen once
     std::array<Channel::PrefixPtr, 2> m_recentPrefixes;
     size_t m_nextRecent = 0;

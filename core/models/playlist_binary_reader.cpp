@@ -2,6 +2,7 @@
 
 #include "core/models/interned_texts.h"
 #include "core/models/playlist_binary_format.h"
+#include "core/util/huge_pages.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
@@ -14,6 +15,7 @@ QList<ChannelPtr> readEntryList(PlaylistBinaryIn& in, const QList<ChannelPtr>& e
     const quint64 count = in.varint();
     QList<ChannelPtr> list;
     list.reserve(in.expectItems(count, 1));
+    adviseHugePages(list);
     for (quint64 i = 0; i < count; ++i) {
         const quint64 position = in.varint();
         if (position >= quint64(entries.size())) throw PlaylistBinaryFormatError("posición fuera de rango");
@@ -102,6 +104,7 @@ PlaylistPtr read(QIODevice& file)
     const quint64 count = opened.header.count;
     QList<ChannelPtr> entries;
     entries.reserve(in.expectItems(count, 8)); // the shortest record is 8 bytes
+    adviseHugePages(entries);
     for (quint64 i = 0; i < count; ++i)
         entries.append(opened.records.read(in));
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QList>
+
+#include <cstddef>
+
+// Asks the system to back the whole 2 MiB pages of [data, data + bytes) with huge pages, for
+// memory that nothing has written yet: a list of hundreds of thousands of entries filled in one
+// go then costs one page fault per 2 MiB instead of one per 4 KiB, and each fault is dear in a
+// virtual machine. Only a hint: nothing happens where the system offers none.
+void adviseHugePages(const void* data, size_t bytes);
+
+// The same for the room a list has reserved.
+template <typename T> void adviseHugePages(const QList<T>& list)
+{
+    adviseHugePages(list.constData(), size_t(list.capacity()) * sizeof(T));
+}
