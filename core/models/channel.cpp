@@ -38,51 +38,102 @@ QString utf8Text(const QByteArray* prefix, const char* tail, qsizetype tailSize)
     return decodeUtf8(QByteArrayView(whole.constData(), whole.size()));
 }
 
+size_t channelVarintSize(quint64 value)
+{
+    size_t n = 1;
+    while (value >= 0x80) {
+        value >>= 7;
+        ++n;
+    }
+    return n;
+}
+
+char* channelPutVarint(char* out, quint64 value)
+{
+    while (value >= 0x80) {
+        *out++ = char(value | 0x80);
+        value >>= 7;
+    }
+    *out++ = char(value);
+    return out;
+}
+
+// Only reads what channelPutVarint wrote: no bounds to check.
+quint64 channelGetVarint(const char*& in)
+{
+    quint64 value = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto b = quint8(*in++);
+        value |= quint64(b & 0x7F) << shift;
+        if (b < 0x80) return value;
+    }
+}
+
+// Channel numbers are small and may be negative.
+quint64 channelZigzag(qint64 v)
+{
+    return (quint64(v) << 1) ^ quint64(v >> 63);
+}
+
+qint64 channelUnzigzag(quint64 v)
+{
+    return qint64(v >> 1) ^ -qint64(v & 1);
+}
+
 } // namespace
 
-Channel::Channel(Key, const Parts& parts)
-    : m_traits(parts.traits), m_urlPrefix(parts.urlPrefix), m_logoPrefix(parts.logoPrefix),
-      m_nameSize(quint32(parts.name.size())), m_urlSize(quint32(parts.urlTail.size()))
+Channel::Channel(Key, const Parts& parts) : m_traits(parts.traits), m_nameSize(quint32(parts.name.size()))
 {
     char* out = const_cast<char*>(tail());
     // An empty text may have no storage at all, and memcpy from null is undefined even for 0 bytes.
     if (!parts.name.isEmpty()) std::memcpy(out, parts.name.data(), size_t(parts.name.size()) * 2);
     out += size_t(parts.name.size()) * 2;
-    auto put = [&out](QByteArrayView bytes) {
-        if (!bytes.isEmpty()) std::memcpy(out, bytes.data(), size_t(bytes.size()));
-        out += bytes.size();
-        return quint32(bytes.size());
-    };
-    put(parts.urlTail);
+    if (parts.number) {
+        m_flags |= kHasNumber;
+        out = channelPutVarint(out, channelZigzag(*parts.number));
+    }
+    out = channelPutVarint(out, quint64(parts.urlTail.size()));
     if (parts.tvgId) {
         m_flags |= kHasTvgId;
-        m_tvgIdSize = put(*parts.tvgId);
+        out = channelPutVarint(out, quint64(parts.tvgId->size()));
     }
     if (parts.tvgNameIsName) {
         m_flags |= kHasTvgName | kTvgNameIsName;
     } else if (parts.tvgName) {
         m_flags |= kHasTvgName;
-        m_tvgNameSize = put(*parts.tvgName);
+        out = channelPutVarint(out, quint64(parts.tvgName->size()));
     }
     if (parts.logoTail) {
         m_flags |= kHasLogo;
-        m_logoSize = put(*parts.logoTail);
-    } else {
-        m_logoPrefix.reset();
+        out = channelPutVarint(out, quint64(parts.logoTail->size()));
     }
-    if (parts.number) {
-        m_flags |= kHasNumber;
-        m_number = *parts.number;
-    }
+    auto put = [&out](QByteArrayView bytes) {
+        if (!bytes.isEmpty()) std::memcpy(out, bytes.data(), size_t(bytes.size()));
+        out += bytes.size();
+    };
+    put(parts.urlTail);
+    if (parts.tvgId) put(*parts.tvgId);
+    if (parts.tvgName && !parts.tvgNameIsName) put(*parts.tvgName);
+    if (parts.logoTail) put(*parts.logoTail);
     m_flags |= quint16(int(parts.kind) << kKindShift);
+}
+
+size_t Channel::tailBytes(const Parts& parts)
+{
+    size_t bytes = size_t(parts.name.size()) * 2;
+    if (parts.number) bytes += channelVarintSize(channelZigzag(*parts.number));
+    bytes += channelVarintSize(quint64(parts.urlTail.size())) + size_t(parts.urlTail.size());
+    if (parts.tvgId) bytes += channelVarintSize(quint64(parts.tvgId->size())) + size_t(parts.tvgId->size());
+    if (parts.tvgName && !parts.tvgNameIsName)
+        bytes += channelVarintSize(quint64(parts.tvgName->size())) + size_t(parts.tvgName->size());
+    if (parts.logoTail)
+        bytes += channelVarintSize(quint64(parts.logoTail->size())) + size_t(parts.logoTail->size());
+    return bytes;
 }
 
 ChannelPtr Channel::make(const Parts& parts, EntryArena* arena)
 {
-    size_t extra = size_t(parts.name.size()) * 2 + size_t(parts.urlTail.size());
-    if (parts.tvgId) extra += size_t(parts.tvgId->size());
-    if (parts.tvgName && !parts.tvgNameIsName) extra += size_t(parts.tvgName->size());
-    if (parts.logoTail) extra += size_t(parts.logoTail->size());
+    const size_t extra = tailBytes(parts);
     if (arena) {
         if (void* memory = arena->allocate(sizeof(Channel) + extra)) {
             const Channel* entry = new (memory) Channel(Key{}, parts);
@@ -94,16 +145,28 @@ ChannelPtr Channel::make(const Parts& parts, EntryArena* arena)
 
 static_assert(alignof(Channel) <= EntryArena::kAlignment);
 
-size_t Channel::footprint() const
+Channel::Layout Channel::layout() const
 {
-    return sizeof(Channel) + 2 * size_t(m_nameSize) + m_urlSize + m_tvgIdSize + m_tvgNameSize + m_logoSize;
+    Layout l{};
+    const char* in = tail() + 2 * size_t(m_nameSize);
+    if (m_flags & kHasNumber) l.number = channelUnzigzag(channelGetVarint(in));
+    l.urlSize = quint32(channelGetVarint(in));
+    if (m_flags & kHasTvgId) l.tvgIdSize = quint32(channelGetVarint(in));
+    if ((m_flags & kHasTvgName) && !(m_flags & kTvgNameIsName)) l.tvgNameSize = quint32(channelGetVarint(in));
+    if (m_flags & kHasLogo) l.logoSize = quint32(channelGetVarint(in));
+    l.url = in;
+    l.tvgId = l.url + l.urlSize;
+    l.tvgName = l.tvgId + l.tvgIdSize;
+    l.logo = l.tvgName + l.tvgNameSize;
+    l.end = l.logo + l.logoSize;
+    return l;
 }
 
 void Channel::destroyAll(char* first, char* end)
 {
     while (first < end) {
         auto* entry = reinterpret_cast<Channel*>(first);
-        first += EntryArena::aligned(entry->footprint());
+        first += EntryArena::aligned(size_t(entry->layout().end - first));
         entry->~Channel();
     }
 }
@@ -116,57 +179,69 @@ const Channel::Traits& Channel::noTraits()
 
 QString Channel::url() const
 {
-    return utf8Text(m_urlPrefix ? &m_urlPrefix->bytes : nullptr, urlData(), m_urlSize);
+    const Layout l = layout();
+    const Traits& t = traits();
+    return utf8Text(t.urlPrefix ? &t.urlPrefix->bytes : nullptr, l.url, l.urlSize);
 }
 
 std::optional<QString> Channel::tvgId() const
 {
     if (!(m_flags & kHasTvgId)) return std::nullopt;
-    return decodeUtf8(QByteArrayView(tvgIdData(), m_tvgIdSize));
+    const Layout l = layout();
+    return decodeUtf8(QByteArrayView(l.tvgId, l.tvgIdSize));
 }
 
 std::optional<QString> Channel::tvgName() const
 {
     if (!(m_flags & kHasTvgName)) return std::nullopt;
     if (m_flags & kTvgNameIsName) return name();
-    return decodeUtf8(QByteArrayView(tvgNameData(), m_tvgNameSize));
+    const Layout l = layout();
+    return decodeUtf8(QByteArrayView(l.tvgName, l.tvgNameSize));
 }
 
 std::optional<QString> Channel::logo() const
 {
     if (!(m_flags & kHasLogo)) return std::nullopt;
-    return utf8Text(m_logoPrefix ? &m_logoPrefix->bytes : nullptr, logoData(), m_logoSize);
+    const Layout l = layout();
+    const Traits& t = traits();
+    return utf8Text(t.logoPrefix ? &t.logoPrefix->bytes : nullptr, l.logo, l.logoSize);
 }
 
 Channel::Utf8 Channel::urlUtf8() const
 {
-    return {m_urlPrefix ? QByteArrayView(m_urlPrefix->bytes) : QByteArrayView(),
-            QByteArrayView(urlData(), m_urlSize)};
+    const Layout l = layout();
+    const Traits& t = traits();
+    return {t.urlPrefix ? QByteArrayView(t.urlPrefix->bytes) : QByteArrayView(),
+            QByteArrayView(l.url, l.urlSize)};
 }
 
 std::optional<Channel::Utf8> Channel::tvgIdUtf8() const
 {
     if (!(m_flags & kHasTvgId)) return std::nullopt;
-    return Utf8{{}, QByteArrayView(tvgIdData(), m_tvgIdSize)};
+    const Layout l = layout();
+    return Utf8{{}, QByteArrayView(l.tvgId, l.tvgIdSize)};
 }
 
 std::optional<Channel::Utf8> Channel::tvgNameUtf8() const
 {
     if (!(m_flags & kHasTvgName) || (m_flags & kTvgNameIsName)) return std::nullopt;
-    return Utf8{{}, QByteArrayView(tvgNameData(), m_tvgNameSize)};
+    const Layout l = layout();
+    return Utf8{{}, QByteArrayView(l.tvgName, l.tvgNameSize)};
 }
 
 std::optional<Channel::Utf8> Channel::logoUtf8() const
 {
     if (!(m_flags & kHasLogo)) return std::nullopt;
-    return Utf8{m_logoPrefix ? QByteArrayView(m_logoPrefix->bytes) : QByteArrayView(),
-                QByteArrayView(logoData(), m_logoSize)};
+    const Layout l = layout();
+    const Traits& t = traits();
+    return Utf8{t.logoPrefix ? QByteArrayView(t.logoPrefix->bytes) : QByteArrayView(),
+                QByteArrayView(l.logo, l.logoSize)};
 }
 
 std::optional<qint64> Channel::number() const
 {
     if (!(m_flags & kHasNumber)) return std::nullopt;
-    return m_number;
+    return layout().number;
 }
 
 ChannelFields Channel::fields() const

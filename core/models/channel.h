@@ -39,12 +39,12 @@ struct ChannelFields {
 
 // One playlist entry: a live channel, a movie or an episode of a series. Immutable.
 //
-// A playlist holds hundreds of thousands of entries, so an entry is one allocation: this
-// object and its texts in one block. The name is kept as UTF-16 (screens show it, searches
-// read it: nameView costs nothing); the URL, guide id, guide name and logo as UTF-8, made into
-// a QString when asked for. Values that runs of entries repeat (group, country, language,
-// catch-up, headers) are shared between entries, and so are the directory parts of URLs and
-// logos ("http://host/live/user/password/"), which differ only after the last "/".
+// A playlist holds hundreds of thousands of entries, so an entry is one small block: a
+// pointer to what it shares with other entries, its flags, then its own texts. The name is kept
+// as UTF-16 (screens show it, searches read it: nameView costs nothing); the URL, guide id,
+// guide name and logo as UTF-8, made into a QString when asked for. Values that runs of
+// entries repeat (group, country, language, catch-up, headers, and the directory parts of URLs
+// and logos, "http://host/live/user/password/") live in one shared record per run.
 class Channel {
 public:
     QString name() const { return nameView().toString(); }
@@ -92,6 +92,11 @@ public:
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
 
+    // The start of URLs or logo URLs that entries share.
+    struct Prefix : QSharedData {
+        QByteArray bytes; // UTF-8
+    };
+    using PrefixPtr = QExplicitlySharedDataPointer<Prefix>;
     // What runs of entries share.
     struct Traits : QSharedData {
         std::optional<QString> group;
@@ -99,26 +104,21 @@ public:
         std::optional<QString> language;
         std::shared_ptr<const CatchupInfo> catchup;
         QMap<QString, QString> headers;
+        PrefixPtr urlPrefix;  // the URL's start; null: the URL is stored whole
+        PrefixPtr logoPrefix; // the same for the logo
     };
     using TraitsPtr = QExplicitlySharedDataPointer<Traits>;
-    // The start of URLs or logo URLs that entries share.
-    struct Prefix : QSharedData {
-        QByteArray bytes; // UTF-8
-    };
-    using PrefixPtr = QExplicitlySharedDataPointer<Prefix>;
 
     // An entry's parts as ChannelBuilder hands them over; texts in UTF-8 but the name.
     struct Parts {
         QStringView name;
-        PrefixPtr urlPrefix;
-        QByteArrayView urlTail;
+        QByteArrayView urlTail; // after traits->urlPrefix
         std::optional<QByteArrayView> tvgId;
         std::optional<QByteArrayView> tvgName; // ignored when tvgNameIsName
         bool tvgNameIsName = false;
-        PrefixPtr logoPrefix;
-        std::optional<QByteArrayView> logoTail;
+        std::optional<QByteArrayView> logoTail; // after traits->logoPrefix
         std::optional<qint64> number;
-        TraitsPtr traits; // null: no group, country, language, catch-up or headers
+        TraitsPtr traits; // null: nothing shared with other entries
         ContentKind kind = ContentKind::live;
     };
     // In `arena` when there is one, else on the heap on its own.
@@ -142,28 +142,33 @@ private:
     static constexpr quint16 kHasNumber = 16;
     static constexpr int kKindShift = 5;
 
+    // Where the texts after the name lie.
+    struct Layout {
+        const char* url;
+        const char* tvgId;
+        const char* tvgName;
+        const char* logo;
+        const char* end;
+        quint32 urlSize;
+        quint32 tvgIdSize;
+        quint32 tvgNameSize;
+        quint32 logoSize;
+        qint64 number;
+    };
+    Layout layout() const;
+    // Bytes that the texts and sizes of `parts` take after the object.
+    static size_t tailBytes(const Parts& parts);
+
     static const Traits& noTraits();
-    // Bytes of the object and its texts.
-    size_t footprint() const;
     const Traits& traits() const { return m_traits ? *m_traits : noTraits(); }
 
-    // The texts follow the object in its block: the name, then the URL's tail, the guide id,
-    // the guide name and the logo's tail.
+    // After the object come the name, then the number (when there is one) and the byte sizes
+    // of the URL's tail, the guide id, the guide name and the logo's tail (those present) as
+    // varints, then those texts.
     const char* tail() const { return reinterpret_cast<const char*>(this) + sizeof(Channel); }
     const QChar* nameData() const { return reinterpret_cast<const QChar*>(tail()); }
-    const char* urlData() const { return tail() + 2 * size_t(m_nameSize); }
-    const char* tvgIdData() const { return urlData() + m_urlSize; }
-    const char* tvgNameData() const { return tvgIdData() + m_tvgIdSize; }
-    const char* logoData() const { return tvgNameData() + m_tvgNameSize; }
 
     TraitsPtr m_traits;
-    PrefixPtr m_urlPrefix;
-    PrefixPtr m_logoPrefix;
-    qint64 m_number = 0;
     quint32 m_nameSize = 0; // UTF-16 units
-    quint32 m_urlSize = 0;  // bytes of the URL after its prefix
-    quint32 m_tvgIdSize = 0;
-    quint32 m_tvgNameSize = 0;
-    quint32 m_logoSize = 0; // bytes of the logo after its prefix
     quint16 m_flags = 0;
 };

@@ -4,6 +4,8 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 namespace {
 
 // The tables stay small for any list: past this many values they start again.
@@ -20,23 +22,28 @@ bool sameCatchup(const std::shared_ptr<const CatchupInfo>& a, const std::shared_
 size_t channelTraitsHash(const std::optional<QString>& group, const std::optional<QString>& country,
                          const std::optional<QString>& language,
                          const std::shared_ptr<const CatchupInfo>& catchup,
-                         const QMap<QString, QString>& headers)
+                         const QMap<QString, QString>& headers, const Channel::PrefixPtr& urlPrefix,
+                         const Channel::PrefixPtr& logoPrefix)
 {
     auto text = [](const std::optional<QString>& t) { return t ? qHash(*t) + 1 : 0; };
     size_t h = text(group);
     h = h * 31 + text(country);
     h = h * 31 + text(language);
     if (catchup) h = h * 31 + text(catchup->type) + size_t(catchup->days.value_or(-1)) * 7;
-    return h * 31 + size_t(headers.size());
+    h = h * 31 + size_t(headers.size());
+    h = h * 31 + qHash(quintptr(urlPrefix.data()));
+    return h * 31 + qHash(quintptr(logoPrefix.data()));
 }
 
 bool channelTraitsAre(const Channel::Traits& t, const std::optional<QString>& group,
                       const std::optional<QString>& country, const std::optional<QString>& language,
                       const std::shared_ptr<const CatchupInfo>& catchup,
-                      const QMap<QString, QString>& headers)
+                      const QMap<QString, QString>& headers, const Channel::PrefixPtr& urlPrefix,
+                      const Channel::PrefixPtr& logoPrefix)
 {
-    return t.group == group && t.country == country && t.language == language &&
-           sameCatchup(t.catchup, catchup) && t.headers == headers;
+    return t.urlPrefix == urlPrefix && t.logoPrefix == logoPrefix && t.group == group &&
+           t.country == country && t.language == language && sameCatchup(t.catchup, catchup) &&
+           t.headers == headers;
 }
 
 } // namespace
@@ -47,25 +54,35 @@ ChannelBuilder::ChannelBuilder(Storage storage)
 {
 }
 
+void ChannelBuilder::expect(quint64 entries)
+{
+    // An entry of a big list takes about 100 bytes.
+    if (m_arena) m_arena->expect(size_t(std::min<quint64>(entries, quint64(1) << 32) * 100));
+}
+
 Channel::TraitsPtr ChannelBuilder::traitsOf(const std::optional<QString>& group,
                                             const std::optional<QString>& country,
                                             const std::optional<QString>& language,
                                             const std::shared_ptr<const CatchupInfo>& catchup,
-                                            const QMap<QString, QString>& headers)
+                                            const QMap<QString, QString>& headers,
+                                            const Channel::PrefixPtr& urlPrefix,
+                                            const Channel::PrefixPtr& logoPrefix)
 {
-    if (!group && !country && !language && !catchup && headers.isEmpty()) return {};
+    if (!group && !country && !language && !catchup && headers.isEmpty() && !urlPrefix && !logoPrefix)
+        return {};
     // The record found last is the likeliest, then the others found lately.
-    const size_t n = m_recentTraits.size();
-    const size_t last = (m_nextRecentTraits + n - 1) % n;
-    for (size_t i = 0; i < n; ++i) {
-        const Channel::TraitsPtr& recent = m_recentTraits[(last + n - i) % n];
+    const size_t last = (m_nextRecentTraits + m_recentTraits.size() - 1) % m_recentTraits.size();
+    for (size_t i = 0; i < m_recentTraits.size(); ++i) {
+        const Channel::TraitsPtr& recent =
+            m_recentTraits[(last + m_recentTraits.size() - i) % m_recentTraits.size()];
         if (!recent) break;
-        if (channelTraitsAre(*recent, group, country, language, catchup, headers)) return recent;
+        if (channelTraitsAre(*recent, group, country, language, catchup, headers, urlPrefix, logoPrefix))
+            return recent;
     }
-    const size_t hash = channelTraitsHash(group, country, language, catchup, headers);
+    const size_t hash = channelTraitsHash(group, country, language, catchup, headers, urlPrefix, logoPrefix);
     Channel::TraitsPtr found;
     for (auto it = m_traits.constFind(hash); it != m_traits.cend() && it.key() == hash; ++it) {
-        if (channelTraitsAre(**it, group, country, language, catchup, headers)) {
+        if (channelTraitsAre(**it, group, country, language, catchup, headers, urlPrefix, logoPrefix)) {
             found = *it;
             break;
         }
@@ -78,10 +95,12 @@ Channel::TraitsPtr ChannelBuilder::traitsOf(const std::optional<QString>& group,
         found->language = language;
         found->catchup = catchup;
         found->headers = headers;
+        found->urlPrefix = urlPrefix;
+        found->logoPrefix = logoPrefix;
         m_traits.insert(hash, found);
     }
     m_recentTraits[m_nextRecentTraits] = found;
-    m_nextRecentTraits = (m_nextRecentTraits + 1) % n;
+    m_nextRecentTraits = (m_nextRecentTraits + 1) % m_recentTraits.size();
     return found;
 }
 
@@ -124,14 +143,20 @@ QByteArrayView ChannelBuilder::utf8(QStringView text, std::vector<char>& scratch
 }
 
 ChannelPtr ChannelBuilder::finish(Channel::Parts& parts, QByteArrayView url,
-                                  std::optional<QByteArrayView> logo)
+                                  std::optional<QByteArrayView> logo, const std::optional<QString>& group,
+                                  const std::optional<QString>& country,
+                                  const std::optional<QString>& language,
+                                  const std::shared_ptr<const CatchupInfo>& catchup,
+                                  const QMap<QString, QString>& headers)
 {
-    parts.urlPrefix = prefixOf(url, &parts.urlTail);
+    const Channel::PrefixPtr urlPrefix = prefixOf(url, &parts.urlTail);
+    Channel::PrefixPtr logoPrefix;
     if (logo) {
         QByteArrayView logoTail;
-        parts.logoPrefix = prefixOf(*logo, &logoTail);
+        logoPrefix = prefixOf(*logo, &logoTail);
         parts.logoTail = logoTail;
     }
+    parts.traits = traitsOf(group, country, language, catchup, headers, urlPrefix, logoPrefix);
     return Channel::make(parts, m_arena.get());
 }
 
@@ -145,11 +170,10 @@ ChannelPtr ChannelBuilder::build(const ChannelFields& f)
         if (!parts.tvgNameIsName) parts.tvgName = utf8(*f.tvgName, m_tvgName);
     }
     parts.number = f.number;
-    parts.traits = traitsOf(f.group, f.country, f.language, f.catchup, f.headers);
     parts.kind = contentKindOfUrl(f.url);
     std::optional<QByteArrayView> logo;
     if (f.logo) logo = utf8(*f.logo, m_logo);
-    return finish(parts, utf8(f.url, m_url), logo);
+    return finish(parts, utf8(f.url, m_url), logo, f.group, f.country, f.language, f.catchup, f.headers);
 }
 
 ChannelPtr ChannelBuilder::build(const Utf8Fields& f)
@@ -161,7 +185,6 @@ ChannelPtr ChannelBuilder::build(const Utf8Fields& f)
     parts.tvgNameIsName = f.tvgNameIsName;
     if (!f.tvgNameIsName) parts.tvgName = f.tvgName;
     parts.number = f.number;
-    parts.traits = traitsOf(f.group, f.country, f.language, f.catchup, f.headers);
     // The kind is read from the URL as text: only ASCII decides it, so ASCII URLs need no decoding.
     bool ascii = true;
     for (const char c : f.url)
@@ -174,5 +197,5 @@ ChannelPtr ChannelBuilder::build(const Utf8Fields& f)
     } else {
         parts.kind = contentKindOfUrl(decodeUtf8(f.url));
     }
-    return finish(parts, f.url, f.logo);
+    return finish(parts, f.url, f.logo, f.group, f.country, f.language, f.catchup, f.headers);
 }

@@ -26,6 +26,8 @@ public:
     explicit ChannelBuilder(Storage storage = Storage::pooled);
 
     ChannelPtr build(const ChannelFields& fields);
+    // Tells that about `entries` entries will follow (a hint, see EntryArena::expect).
+    void expect(quint64 entries);
 
     // An entry whose texts arrive as UTF-8 (a snapshot record). The views need only live
     // until the call returns.
@@ -46,13 +48,20 @@ public:
     ChannelPtr build(const Utf8Fields& fields);
 
 private:
+    // The shared record of an entry's traits and the directories of its URL and logo.
     Channel::TraitsPtr traitsOf(const std::optional<QString>& group, const std::optional<QString>& country,
                                 const std::optional<QString>& language,
                                 const std::shared_ptr<const CatchupInfo>& catchup,
-                                const QMap<QString, QString>& headers);
+                                const QMap<QString, QString>& headers, const Channel::PrefixPtr& urlPrefix,
+                                const Channel::PrefixPtr& logoPrefix);
     // Splits `text` into a shared directory and the rest; no prefix when it is not shared (yet).
     Channel::PrefixPtr prefixOf(QByteArrayView text, QByteArrayView* rest);
-    ChannelPtr finish(Channel::Parts& parts, QByteArrayView url, std::optional<QByteArrayView> logo);
+    // Makes the entry once the fields not in `parts` are known.
+    ChannelPtr finish(Channel::Parts& parts, QByteArrayView url, std::optional<QByteArrayView> logo,
+                      const std::optional<QString>& group, const std::optional<QString>& country,
+                      const std::optional<QString>& language,
+                      const std::shared_ptr<const CatchupInfo>& catchup,
+                      const QMap<QString, QString>& headers);
 
     QByteArrayView utf8(QStringView text, std::vector<char>& scratch);
 

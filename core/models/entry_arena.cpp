@@ -72,6 +72,13 @@ void EntryArena::newBlock(size_t bytes)
     m_end = static_cast<char*>(memory) + m_nextSize;
 }
 
+void EntryArena::expect(size_t bytes)
+{
+    // newBlock doubles the size before it uses it.
+    while (m_nextSize < kLargestBlock / 2 && m_nextSize * 2 < bytes)
+        m_nextSize = m_nextSize == 0 ? kFirstBlock : m_nextSize * 2;
+}
+
 void* EntryArena::allocate(size_t bytes)
 {
     bytes = aligned(bytes);

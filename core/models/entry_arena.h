@@ -24,6 +24,9 @@ public:
     // `bytes` of the current block for the next object, which the caller constructs there at
     // once; null when an object that big is better off on the heap on its own.
     void* allocate(size_t bytes);
+    // Tells that about `bytes` will follow: a big list starts with the largest blocks at once
+    // instead of growing to them through small ones. A hint only, however large.
+    void expect(size_t bytes);
     // Keeps the block of the last allocate() alive: what pointers to its objects share.
     const std::shared_ptr<const void>& owner() const { return m_owner; }
 

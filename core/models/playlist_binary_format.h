@@ -160,6 +160,8 @@ public:
     }
 
     ChannelPtr read(PlaylistBinaryIn& in);
+    // Tells how many records the file announces (a hint).
+    void expect(quint64 entries) { m_builder.expect(entries); }
 
 private:
     QStringList m_groups;

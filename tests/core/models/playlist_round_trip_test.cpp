@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 
+#include <limits>
 #include <random>
 
 namespace {
@@ -165,6 +166,34 @@ TEST(Channel, KeepsEveryFieldThroughItsCompactForm)
         EXPECT_EQ(c->kind(), ContentKind::live);
     }
     EXPECT_NE(first, second);
+    // Sizes and numbers of every width, in entries carved one after another.
+    const qint64 numbers[] = {
+        std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), 0, 127, 128, -1};
+    const qsizetype lengths[] = {0, 127, 128, 16383, 16384, 70000};
+    QList<ChannelPtr> made;
+    QList<ChannelFields> wanted;
+    for (const qsizetype length : lengths) {
+        for (const qint64 number : numbers) {
+            ChannelFields g;
+            g.name = QString(length, QChar(u'é'));
+            g.url = QStringLiteral("http://h.example/live/u/p/") + QString(length, QLatin1Char('u'));
+            g.tvgId = QString(length, QLatin1Char('i'));
+            g.tvgName = QString(length, QChar(u'ж'));
+            g.logo = QStringLiteral("http://logos.example/a/") + QString(length, QLatin1Char('l'));
+            g.number = number;
+            made.append(builder.build(g));
+            wanted.append(g);
+        }
+    }
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        const ChannelFields g = made[i]->fields();
+        EXPECT_EQ(g.name, wanted[i].name);
+        EXPECT_EQ(g.url, wanted[i].url);
+        EXPECT_EQ(g.tvgId, wanted[i].tvgId);
+        EXPECT_EQ(g.tvgName, wanted[i].tvgName);
+        EXPECT_EQ(g.logo, wanted[i].logo);
+        EXPECT_EQ(g.number, wanted[i].number);
+    }
     ChannelFields empty;
     const ChannelPtr bare = Channel::create(empty);
     EXPECT_TRUE(bare->name().isEmpty());
