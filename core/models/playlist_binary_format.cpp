@@ -452,8 +452,8 @@ std::shared_ptr<const CatchupInfo> EntryRecordReader::sharedCatchup(CatchupInfo 
 ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
 {
     // The texts go into one buffer, kept from record to record, and are made into the entry's
-    // own block from there: nothing is allocated per text.
-    m_texts.clear();
+    // own block from there: nothing is allocated per text. (clear() would free the buffer.)
+    m_texts.resize(0);
     ChannelBuilder::Utf8Fields f;
     struct Span {
         qsizetype start = 0;
