@@ -77,6 +77,11 @@ AppWindow {
             gallery.settled = true
             return demo
         }
+        if (key.startsWith("detail-")) {
+            const page = detailPageComponent.createObject(gallery.contentItem, { kind: key.substring(7) })
+            gallery.settled = true
+            return page
+        }
         if (key === "lite-suggestion") {
             const lite = liteSuggestionComponent.createObject(gallery.contentItem)
             lite.finished.connect(r => gallery.lastResult = r)
@@ -130,6 +135,10 @@ AppWindow {
     Component {
         id: channelPanelComponent
         ChannelPanelDemo { anchors.fill: parent; z: 10 }
+    }
+    Component {
+        id: detailPageComponent
+        DetailPageDemo { anchors.fill: parent; z: 10 }
     }
     Component {
         id: liteSuggestionComponent
@@ -246,6 +255,23 @@ AppWindow {
                     text: "Open"
                     kind: "text"
                     onClicked: gallery.openVariant("channel-panel")
+                }
+                Item { width: 24; height: 1 }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Detail page"
+                    color: Theme.secondaryText
+                    font.pixelSize: Theme.app.type.bodySmall
+                }
+                Repeater {
+                    model: ["movie", "series", "plain"]
+                    AppButton {
+                        required property string modelData
+                        objectName: "open-detail-" + modelData
+                        text: modelData
+                        kind: "text"
+                        onClicked: gallery.openVariant("detail-" + modelData)
+                    }
                 }
             }
 
