@@ -346,12 +346,14 @@ FocusScope {
                 font.italic: true
             }
             GalleryResumeBar {
+                anchors.left: parent.left
                 visible: page.model !== null && page.model.resumable
                 fraction: page.model ? page.model.resumeFraction : 0
                 text: page.model ? page.model.resumeText : ""
             }
             Row {
                 objectName: "detail-actions"
+                anchors.left: parent.left
                 spacing: 12
                 AppButton {
                     id: playButton

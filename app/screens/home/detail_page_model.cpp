@@ -209,7 +209,8 @@ QCoro::Task<void> DetailPageModel::seriesTask(QPointer<DetailPageModel> self, qu
     if (!loader) co_return;
     try {
         auto loading = loader->load(panel, seriesId);
-        detail = co_await std::move(loading);
+        std::optional<SeriesDetail> answer = co_await std::move(loading);
+        detail = std::move(answer);
     } catch (...) {
         co_return;
     }
@@ -236,7 +237,8 @@ QCoro::Task<void> DetailPageModel::photoTask(QPointer<DetailPageModel> self, qui
     if (!photos) co_return;
     try {
         auto asking = photos->photoOf(name);
-        photo = co_await std::move(asking);
+        std::optional<QString> answer = co_await std::move(asking);
+        photo = std::move(answer);
     } catch (...) {
         co_return;
     }

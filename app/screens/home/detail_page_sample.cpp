@@ -39,7 +39,12 @@ public:
 
 class DetailSampleSeries : public SeriesDetailLoader {
 public:
-    QCoro::Task<std::optional<SeriesDetail>> load(XtreamApi, QString) override { co_return detail; }
+    QCoro::Task<std::optional<SeriesDetail>> load(XtreamApi, QString) override
+    {
+        // Named first: GCC 12 destroys a converted temporary of co_return twice.
+        std::optional<SeriesDetail> answer = detail;
+        co_return answer;
+    }
     SeriesDetail detail;
 };
 

@@ -37,7 +37,9 @@ public:
         if (how == DetailAnswer::late || how == DetailAnswer::never) co_await qCoro(&gate, &DetailTestGate::opened);
         if (how == DetailAnswer::never) co_return std::nullopt;
         if (how == DetailAnswer::fail) throw std::runtime_error("sin respuesta del panel");
-        co_return detail;
+        // Named first: GCC 12 destroys a converted temporary of co_return twice.
+        std::optional<SeriesDetail> answered = detail;
+        co_return answered;
     }
 
     DetailAnswer answer = DetailAnswer::now;
@@ -56,7 +58,9 @@ public:
         if (how == DetailAnswer::never) co_return std::nullopt;
         if (how == DetailAnswer::fail) throw std::runtime_error("sin foto");
         if (!addresses.contains(name)) co_return std::nullopt;
-        co_return addresses.value(name);
+        // Named first: GCC 12 destroys a converted temporary of co_return twice.
+        std::optional<QString> found = addresses.value(name);
+        co_return found;
     }
 
     QHash<QString, DetailAnswer> answers;

@@ -369,3 +369,19 @@ TEST_F(DetailPageHomeTest, PlayRunsTheSelectionRoutineAndTheStarTheLibrary)
     EXPECT_EQ(page.playLabel(), "Play");
 }
 
+
+TEST_F(DetailPageModelTest, ComingBackToATitleStartsAfreshAndAsksForItsDetailsAgain)
+{
+    const GalleryItemPtr item = detailSeriesItem("Show", {{1, 1}, {1, 2}});
+    const GalleryItemPtr plain = detailSeriesItem("Plain", {{-1, 1}}, 300);
+    loader.detail.cast = QStringLiteral("A B");
+    media.results.insert(item->series->episodes[0].channel->url(), ready(withSeriesId("7")));
+    show(item);
+    EXPECT_TRUE(model->seriesDetail());
+    show(plain);
+    show(item);
+    ASSERT_TRUE(model->seriesDetail());
+    EXPECT_EQ(loader.asked.size(), 2);
+    EXPECT_EQ(model->seriesDetail()->cast, QString("A B"));
+    EXPECT_EQ(model->castNames(), QStringList({"A B"}));
+}
