@@ -67,7 +67,7 @@ bool MpvVideoOutput::renderGl(const void* owner, ProcAddress procAddress, int fr
 {
     QMutexLocker lock(&mutex_);
     if (released_) {
-        if (owner_ == owner) freeLocked();
+        if (owner_ == owner || drawers_.contains(owner)) freeLocked();
         return false;
     }
     if (!context_ && handle_) {
@@ -90,7 +90,10 @@ bool MpvVideoOutput::renderGl(const void* owner, ProcAddress procAddress, int fr
             if (output.attached_) output.attached_();
         });
     }
-    if (!context_ || owner_ != owner || software_) return false;
+    // Every view of the window draws on the one context (they share the window's OpenGL
+    // context), so a view that takes the picture over needs no new one.
+    if (!context_ || software_) return false;
+    if (!drawers_.contains(owner)) drawers_.append(owner);
     mpv_opengl_fbo target{framebuffer, width, height, 0};
     int flipY = 0;
     mpv_render_param params[] = {
@@ -121,7 +124,8 @@ bool MpvVideoOutput::renderSoftware(const void* owner, QImage& image)
             if (output.attached_) output.attached_();
         });
     }
-    if (!context_ || owner_ != owner || !software_) return false;
+    if (!context_ || !software_) return false;
+    if (!drawers_.contains(owner)) drawers_.append(owner);
     int size[2] = {image.width(), image.height()};
     size_t stride = size_t(image.bytesPerLine());
     mpv_render_param params[] = {
@@ -142,7 +146,15 @@ bool MpvVideoOutput::renderSoftware(const void* owner, QImage& image)
 void MpvVideoOutput::freeContext(const void* owner)
 {
     QMutexLocker lock(&mutex_);
-    if (owner_ == owner) freeLocked();
+    drawers_.removeAll(owner);
+    if (owner_ != owner) return;
+    // Another view still draws the picture: it keeps the context, and libmpv's video output
+    // never finds itself without one.
+    if (!released_ && !drawers_.isEmpty()) {
+        owner_ = drawers_.constFirst();
+        return;
+    }
+    freeLocked();
 }
 
 void MpvVideoOutput::freeLocked()
@@ -150,6 +162,7 @@ void MpvVideoOutput::freeLocked()
     if (!context_) return;
     mpv_render_context_free(std::exchange(context_, nullptr));
     owner_ = nullptr;
+    drawers_.clear();
     postToUi([](MpvVideoOutput& output) {
         if (!output.isFreed()) return;
         // Still wanted: another view (the one that took over the picture) makes its context at

@@ -15,8 +15,9 @@ struct mpv_render_context;
 
 // The picture of one libmpv instance for the views that show it. libmpv has one render context
 // per instance: the first view that draws makes it (on its render thread, where the OpenGL
-// context is current) and owns it; it is freed where it was made, by that view, and always
-// before the instance goes. Once released, no view makes one again.
+// context is current) and owns it; the other views of the window draw on it too, and when the
+// owner goes one of them takes it over. It is freed on the render thread by the last of them,
+// and always before the instance goes. Once released, no view makes one again.
 class MpvVideoOutput : public std::enable_shared_from_this<MpvVideoOutput> {
 public:
     using ProcAddress = void* (*)(void* context, const char* name);
@@ -34,8 +35,8 @@ public:
     void removeView(QQuickItem* view);
 
     // Render thread, OpenGL current. Makes the context for `owner` when there is none, then
-    // draws the current frame into the framebuffer. False when nothing was drawn (released,
-    // or another view owns the context); a release request is carried out here.
+    // draws the current frame into the framebuffer. False when nothing was drawn (released, or
+    // a context of the other kind); a release request is carried out here.
     bool renderGl(const void* owner, ProcAddress procAddress, int framebuffer, int width, int height);
     // The software path: draws into an RGBX8888 image of any size, padding bytes opaque.
     bool renderSoftware(const void* owner, QImage& image);
@@ -59,6 +60,9 @@ private:
     mpv_handle* handle_;
     mpv_render_context* context_ = nullptr;
     const void* owner_ = nullptr;
+    // The views that have drawn from the context and still exist; one of them takes it over
+    // when its owner goes.
+    QList<const void*> drawers_;
     bool software_ = false;
     bool released_ = false;
     std::atomic<bool> repaintQueued_ = false;
