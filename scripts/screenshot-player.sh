@@ -6,7 +6,8 @@
 # unavailable card after a 404 on a live channel, the format error after a body that is no
 # video, and the statistics panel over the clip; the up-next overlay at the end of a movie
 # (the next card and the suggestions; wide, narrow, low and in Arabic); and the player view: the
-# preview, the fullscreen route, the controls asleep, the statistics panel and a notice.
+# preview, the fullscreen route (wide, narrow and in Arabic), the controls asleep, the statistics
+# panel and a notice.
 #   scripts/screenshot-player.sh [output folder]   (default: build/screenshots)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -107,6 +108,8 @@ url="$movie" shoot view-preview --gallery-size=960x540 --harness-state=view
 url="$movie" shoot view-preview-narrow --gallery-size=420x800 --harness-state=view
 url="$movie" shoot view-preview-arabic --gallery-size=960x540 --harness-state=view --harness-language=ar
 url="$movie" shoot view-route --gallery-size=1280x720 --harness-state=view-route
+url="$movie" shoot view-route-narrow --gallery-size=420x800 --harness-state=view-route
+url="$movie" shoot view-route-arabic --gallery-size=1280x720 --harness-state=view-route --harness-language=ar
 url="$movie" shoot view-asleep --gallery-size=960x540 --harness-state=view-asleep
 url="$movie" shoot view-stats --gallery-size=960x540 --harness-state=view-stats
 url="$movie" shoot view-notice --gallery-size=960x540 --harness-state=view-notice

@@ -1,6 +1,7 @@
 #include "app/player/mpv_video_output.h"
 
 #include <QCoreApplication>
+#include <QOpenGLContext>
 
 #include <mpv/render.h>
 #include <mpv/render_gl.h>
@@ -70,6 +71,9 @@ bool MpvVideoOutput::renderGl(const void* owner, ProcAddress procAddress, int fr
         if (owner_ == owner || drawers_.contains(owner)) freeLocked();
         return false;
     }
+    // The context's objects live in the OpenGL context it was made in: views of another window
+    // (another OpenGL context) cannot draw from it.
+    const void* glContext = QOpenGLContext::currentContext();
     if (!context_ && handle_) {
         mpv_opengl_init_params init{procAddress, nullptr};
         int advanced = 0;
@@ -84,6 +88,7 @@ bool MpvVideoOutput::renderGl(const void* owner, ProcAddress procAddress, int fr
             return false;
         }
         owner_ = owner;
+        glContext_ = glContext;
         software_ = false;
         mpv_render_context_set_update_callback(context_, &MpvVideoOutput::onUpdate, this);
         postToUi([](MpvVideoOutput& output) {
@@ -92,7 +97,7 @@ bool MpvVideoOutput::renderGl(const void* owner, ProcAddress procAddress, int fr
     }
     // Every view of the window draws on the one context (they share the window's OpenGL
     // context), so a view that takes the picture over needs no new one.
-    if (!context_ || software_) return false;
+    if (!context_ || software_ || glContext != glContext_) return false;
     if (!drawers_.contains(owner)) drawers_.append(owner);
     mpv_opengl_fbo target{framebuffer, width, height, 0};
     int flipY = 0;
@@ -118,6 +123,7 @@ bool MpvVideoOutput::renderSoftware(const void* owner, QImage& image)
             return false;
         }
         owner_ = owner;
+        glContext_ = nullptr;
         software_ = true;
         mpv_render_context_set_update_callback(context_, &MpvVideoOutput::onUpdate, this);
         postToUi([](MpvVideoOutput& output) {

@@ -15,9 +15,12 @@ struct mpv_render_context;
 
 // The picture of one libmpv instance for the views that show it. libmpv has one render context
 // per instance: the first view that draws makes it (on its render thread, where the OpenGL
-// context is current) and owns it; the other views of the window draw on it too, and when the
-// owner goes one of them takes it over. It is freed on the render thread by the last of them,
-// and always before the instance goes. Once released, no view makes one again.
+// context is current) and owns it; the other views of the window (same OpenGL context) draw on
+// it too, and when the owner goes one of them takes it over. Freeing it while a stream plays
+// makes libmpv rebuild its video output at once, which fails without a context: the video track
+// is dropped, and without a sound output the whole stream ends in error. It is freed on the
+// render thread by the last of them, and always before the instance goes. Once released, no
+// view makes one again.
 class MpvVideoOutput : public std::enable_shared_from_this<MpvVideoOutput> {
 public:
     using ProcAddress = void* (*)(void* context, const char* name);
@@ -60,6 +63,7 @@ private:
     mpv_handle* handle_;
     mpv_render_context* context_ = nullptr;
     const void* owner_ = nullptr;
+    const void* glContext_ = nullptr; // the OpenGL context current when it was made
     // The views that have drawn from the context and still exist; one of them takes it over
     // when its owner goes.
     QList<const void*> drawers_;

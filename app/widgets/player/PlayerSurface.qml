@@ -28,9 +28,10 @@ Item {
     // The entry the card's actions start from.
     readonly property var entry: player !== null && player.hasCurrent ? player.currentEntry : (hasItem ? item : null)
     readonly property alias rules: rules
-    // One picture per engine: a surface that is covered (the preview under the fullscreen page)
-    // lets go of it.
-    readonly property QtObject videoEngine: !detached && visible && player !== null ? player.engineObject : null
+    // A covered surface (the preview under the fullscreen page) keeps its video element: the
+    // page's view draws from the same picture, and letting go of it would make libmpv lose its
+    // video output while it plays.
+    readonly property QtObject videoEngine: !detached && player !== null ? player.engineObject : null
     readonly property string messageKey: rules.layer !== "video" && rules.layer !== "unavailable" ? rules.key : ""
     readonly property bool cardShown: rules.layer === "unavailable"
 
