@@ -294,8 +294,11 @@ void MpvPlaybackEngine::subscribe()
         connect(player, &MpvPlayer::completed, this,
                 [this](bool done) {
                     endReached_ = done;
-                    if (done && opened_ && !disposed_ && status_ != EngineStatus::failed)
+                    if (!opened_ || disposed_ || status_ == EngineStatus::failed) return;
+                    if (done)
                         setStatus(EngineStatus::ended);
+                    else if (status_ == EngineStatus::ended) // sought back from the end
+                        setStatus(waiting_ ? EngineStatus::buffering : EngineStatus::playing);
                 }),
         connect(player, &MpvPlayer::buffer, this,
                 [this](std::chrono::milliseconds until) {
@@ -308,7 +311,10 @@ void MpvPlaybackEngine::subscribe()
                 [this](bool playing) { publish(std::nullopt, playing, std::nullopt); }),
         connect(player, &MpvPlayer::buffering, this,
                 [this](bool waiting) {
-                    if (opened_ && !disposed_ && status_ != EngineStatus::failed)
+                    waiting_ = waiting;
+                    // At its end libmpv goes idle and pauses, in either order: neither is a wait
+                    // nor playing again, and the end stays reported.
+                    if (opened_ && !disposed_ && !endReached_ && status_ != EngineStatus::failed)
                         setStatus(waiting ? EngineStatus::buffering : EngineStatus::playing);
                 }),
         connect(player, &MpvPlayer::subtitleText, this, &MpvPlaybackEngine::onSubtitleText),

@@ -128,6 +128,7 @@ private:
     bool openCalled_ = false;
     bool failingOpen_ = false;
     bool endReached_ = false;
+    bool waiting_ = false; // libmpv's last buffering report
     std::optional<QPair<QString, QString>> startingReadAhead_; // cache-secs, demuxer-readahead-secs
     std::optional<QString> lastError_;
     QStringList recentErrors_;

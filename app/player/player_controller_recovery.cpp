@@ -166,7 +166,15 @@ void PlayerController::onEngineEnded()
         onLost(error ? l10n.playerStreamCutDetail(*error) : l10n.playerStreamCut());
         return;
     }
-    if (!ended_) {
+    // A wait reported just before the end is over: the stall watch must not take the end for
+    // a stall and reopen the stream.
+    const bool wasWaiting = phase_ == PlayerPhase::buffering;
+    if (wasWaiting) {
+        phase_ = PlayerPhase::playing;
+        bufferingSince_.reset();
+        stallCounted_ = false;
+    }
+    if (!ended_ || wasWaiting) {
         ended_ = true;
         notify();
     }
