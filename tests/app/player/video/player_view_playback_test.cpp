@@ -272,9 +272,7 @@ TEST_F(PlayerViewPlaybackTest, ADetachedPreviewShowsOnlyTheSurface)
     EXPECT_FALSE(shows(QStringLiteral("fullscreen-exit-while-waiting")));
 }
 
-// Off until the end of a clip is reported steadily on a loaded machine: the controller was
-// seen playing again right after its end, before the overlay could be looked at.
-TEST_F(PlayerViewPlaybackTest, DISABLED_AfterTheEndTheOverlayShowsAndUpNextIsAskedOncePerEntry)
+TEST_F(PlayerViewPlaybackTest, AfterTheEndTheOverlayShowsAndUpNextIsAskedOncePerEntry)
 {
     // In the fullscreen route.
     window->window()->setProperty("fullscreen", true);

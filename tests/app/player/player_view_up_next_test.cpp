@@ -1,0 +1,98 @@
+// The player view's up-next slot over a player controller on fake time: in the credits the
+// overlay shows only for a next entry, after the end suggestions show too.
+#include "app/l10n/app_l10n_context.h"
+#include "app/widgets/up_next_ui.h"
+#include "player_controller_clock_fixture.h"
+#include "tests/support/qml_window.h"
+
+namespace {
+
+
+UpNext playerViewUpNextOf(bool withNext)
+{
+    UpNext upNext;
+    if (withNext) {
+        upNext.next = entryAt(QStringLiteral("http://panel.test:8080/series/user/pass/41.mkv"), "S01 E02");
+        upNext.episode = EpisodePosition{1, 2};
+    }
+    UpNextSuggestion suggestion;
+    suggestion.channel = entryAt(QStringLiteral("http://panel.test:8080/movie/user/pass/50.mkv"));
+    suggestion.title = QStringLiteral("Otra película");
+    upNext.suggestions.append(suggestion);
+    return upNext;
+}
+
+const QByteArray playerViewUpNextHost =
+    "Window { id: root; width: 960; height: 540; color: \"black\"\n"
+    "    property QtObject player: null\n"
+    "    property var upNext: null\n"
+    "    property int asked: 0\n"
+    "    PlayerView { objectName: \"view\"; anchors.fill: parent; player: root.player; fullscreen: true\n"
+    "        upNextFor: (e) => { root.asked++; return root.upNext }\n"
+    "        onPlay: (e) => {} }\n"
+    "}\n";
+
+} // namespace
+
+class PlayerViewUpNextTest : public PlayerControllerClockTest {
+protected:
+    void SetUp() override
+    {
+        PlayerControllerClockTest::SetUp();
+        window = std::make_unique<QmlWindow>(playerViewUpNextHost, [this](QQmlEngine& engine) {
+            l10n = std::make_unique<AppL10nContext>(engine);
+            l10n->setFixedLocale(AppLocale{QStringLiteral("en"), {}, {}});
+        });
+        ASSERT_NE(window->window(), nullptr);
+        window->window()->setProperty("player", QVariant::fromValue<QObject*>(controller.get()));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        l10n.reset();
+    }
+
+    bool overlayShows(const QString& url) const
+    {
+        QObject* view = window->window()->findChild<QObject*>(QStringLiteral("view"));
+        const bool shown = view && view->property("overlayShown").toBool();
+        return shown && itemIn(window->window()->contentItem(), QStringLiteral("upnext-") + url);
+    }
+    // Through the item tree: a repeater's items are not its QObject children.
+    static bool itemIn(QQuickItem* root, const QString& key)
+    {
+        if (!root) return false;
+        if (root->objectName() == key && root->isVisible()) return true;
+        for (QQuickItem* child : root->childItems())
+            if (itemIn(child, key)) return true;
+        return false;
+    }
+
+    std::unique_ptr<AppL10nContext> l10n;
+    std::unique_ptr<QmlWindow> window;
+};
+
+TEST_F(PlayerViewUpNextTest, InTheCreditsOnlyANextEntryShowsAfterTheEndSuggestionsToo)
+{
+    for (const bool withNext : {true, false}) {
+        SCOPED_TRACE(withNext ? "a next entry" : "suggestions only");
+        const QString url = QStringLiteral("http://panel.test:8080/series/user/pass/%1.mkv").arg(withNext ? 40 : 42);
+        window->window()->setProperty("upNext", upNextToVariant(playerViewUpNextOf(withNext)));
+        // A 45-minute episode 30 s before its end: in its credits.
+        playUntilPlaying(url, 0ms, playingAt(45min - 30s, 45min));
+        ASSERT_TRUE(controller->inCredits());
+        ASSERT_TRUE(window->settle());
+        EXPECT_EQ(overlayShows(url), withNext);
+
+        PlaybackState end = playingAt(45min, 45min);
+        end.playing = false;
+        lastEngine()->report(end);
+        lastEngine()->report(EngineStatus::ended);
+        FakePlayerClock::settle();
+        ASSERT_TRUE(controller->ended());
+        ASSERT_TRUE(window->settle());
+        EXPECT_TRUE(overlayShows(url));
+    }
+    EXPECT_EQ(window->window()->property("asked").toInt(), 2) << "once per entry URL";
+}
