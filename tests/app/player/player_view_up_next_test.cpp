@@ -96,3 +96,27 @@ TEST_F(PlayerViewUpNextTest, InTheCreditsOnlyANextEntryShowsAfterTheEndSuggestio
     }
     EXPECT_EQ(window->window()->property("asked").toInt(), 2) << "once per entry URL";
 }
+
+TEST_F(PlayerViewUpNextTest, InTelevisionModeFocusMovesIntoTheOverlay)
+{
+    TelevisionMode television;
+    const QString url = QStringLiteral("http://panel.test:8080/series/user/pass/43.mkv");
+    window->window()->setProperty("upNext", upNextToVariant(playerViewUpNextOf(true)));
+    playUntilPlaying(url, 0ms, playingAt(45min - 5min, 45min));
+    ASSERT_TRUE(window->settle());
+    ASSERT_FALSE(overlayShows(url));
+
+    lastEngine()->report(playingAt(45min - 30s, 45min));
+    FakePlayerClock::settle();
+    ASSERT_TRUE(window->settle());
+    ASSERT_TRUE(overlayShows(url));
+    QQuickItem* overlay = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (QQuickItem* at = window->focused(); at; at = at->parentItem())
+                if (at->objectName() == QStringLiteral("upnext-") + url) overlay = at;
+            return overlay != nullptr;
+        },
+        2s))
+        << (window->focused() ? window->focused()->objectName().toStdString() : "no focus");
+}
