@@ -12,10 +12,10 @@
 #include "app/main/gallery_mode.h"
 #include "app/main/main_window_program.h"
 #include "app/main/player_harness_mode.h"
+#include "app/main/pop_out_program.h"
 #include "app/main/preview_harness_mode.h"
 #include "app/main/process_role.h"
 #include "app/widgets/safe_image_network.h"
-#include "core/util/console_log.h"
 
 Q_IMPORT_QML_PLUGIN(VexiloPlugin)
 
@@ -29,13 +29,9 @@ int main(int argc, char* argv[])
     configureApplication(app);
     app.setApplicationVersion(QStringLiteral(VEXILO_VERSION_TEXT));
 
-    // A pop-out window shows one stream in a process of its own. This build has no pop-out
-    // window yet: the request is left untouched and the process ends, rather than opening a
-    // second main window on the same data.
-    if (processRoleOf(app.arguments()) == ProcessRole::popOut) {
-        consoleLine(QStringLiteral("No se pudo abrir la ventana emergente: esta versión no la tiene"));
-        return 2;
-    }
+    // A pop-out window shows one stream in a process of its own, and touches none of the main
+    // window's data.
+    if (processRoleOf(app.arguments()) == ProcessRole::popOut) return runPopOutProcess(app);
 
     QQmlApplicationEngine engine;
     installSafeImageNetwork(engine);

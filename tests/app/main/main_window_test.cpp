@@ -339,24 +339,3 @@ TEST(LifecycleLogLines, NamesAndMetrics)
     EXPECT_EQ(LifecycleLog::metricsLine(1001, 701, 1.25), "pantalla: 1251x876@1.25");
     EXPECT_EQ(LifecycleLog::metricsLine(800, 600, 2.0), "pantalla: 1600x1200@2.00");
 }
-
-TEST(ProgramEntry, AnUnreadablePopOutRequestEndsTheProcessAndDeletesNothing)
-{
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/vexilotv_popout_XXXXXX"));
-    ASSERT_TRUE(folder.isValid());
-    const QString request = folder.filePath(QStringLiteral("request.json"));
-    QFile file(request);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{not json");
-    file.close();
-
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(VEXILO_APP_BINARY), {QStringLiteral("--pop-out=") + request});
-    ASSERT_TRUE(program.waitForFinished(30000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_NE(program.exitCode(), 0);
-    EXPECT_TRUE(QFileInfo::exists(request));
-}

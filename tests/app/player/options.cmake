@@ -4,3 +4,6 @@ target_link_libraries(popout_window_stub PRIVATE vexilo_app)
 vexilo_set_warnings(popout_window_stub)
 add_dependencies(${TEST_TARGET} popout_window_stub)
 target_compile_definitions(${TEST_TARGET} PRIVATE VEXILO_POPOUT_WINDOW_STUB="$<TARGET_FILE:popout_window_stub>")
+# The pop-out window's tests run the program itself.
+add_dependencies(${TEST_TARGET} vexilotv)
+target_compile_definitions(${TEST_TARGET} PRIVATE VEXILO_APP_BINARY="$<TARGET_FILE:vexilotv>")
