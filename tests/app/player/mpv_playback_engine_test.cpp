@@ -140,3 +140,27 @@ TEST_F(MpvEngineTest, HeadersReachTheServerOnceAndInjectedOnesNever)
         EXPECT_EQ(count("x-injected") + count("x-split") + count("x-null") + count("x-bad"), 0);
     }
 }
+
+TEST_F(MpvEngineTest, TheEndStaysReportedUntilASeekBack)
+{
+    serveFile("/clip.mp4", MediaClips::mp4());
+    // In real time: playing as fast as it decodes, libmpv reaches its end in another order.
+    MpvEngineSettings settings;
+    settings.headless = true;
+    settings.cacheDirectory = path(QStringLiteral("cache"));
+    settings.extraOptions = {{"ao", "null"}, {"hwdec", "no"}, {"gpu-hwdec-interop", "no"}};
+    auto engine = std::make_unique<MpvPlaybackEngine>(settings);
+    QList<EngineStatus> statuses;
+    QObject::connect(engine.get(), &PlaybackEngine::statusChanged, [&] { statuses.append(engine->status()); });
+    runTask(engine->open(request(server.url("/clip.mp4"))));
+    ASSERT_TRUE(spinUntil([&] { return statuses.contains(EngineStatus::ended); }, 15s));
+    // libmpv goes idle and pauses at the end, in an order of its own: neither is news.
+    spinUntil([] { return false; }, 500ms);
+    EXPECT_EQ(engine->status(), EngineStatus::ended);
+    EXPECT_EQ(statuses.last(), EngineStatus::ended) << "nothing after the end";
+
+    runTask(engine->seek(1s));
+    runTask(engine->play());
+    EXPECT_TRUE(spinUntil([&] { return engine->status() == EngineStatus::playing; }, 5s));
+    runTask(engine->dispose());
+}

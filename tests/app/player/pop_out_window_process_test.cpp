@@ -15,6 +15,7 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/main/pop_out_program.h"
 #include "app/player/mpv_playback_engine.h"
+#include "app/player/player_preferences.h"
 #include "app/player/pop_out_presence.h"
 #include "app/player/pop_out_request.h"
 #include "app/player/process_pop_out_launcher.h"
@@ -236,6 +237,8 @@ protected:
 
     void open(PopOutRequest asked, QStringList arguments = {})
     {
+        program.reset();
+        l10n.reset();
         engine = std::make_unique<QQmlApplicationEngine>();
         l10n = std::make_unique<AppL10nContext>(*engine);
         const PopOutProgram::Arguments parsed = PopOutProgram::parseArguments(arguments, asked);

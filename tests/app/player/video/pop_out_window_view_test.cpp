@@ -8,6 +8,8 @@
 #include "app/window/window_frame.h"
 #include "video_view_fixture.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 QQuickItem* popOutViewItemIn(QQuickItem* root, const QString& key)
@@ -55,7 +57,28 @@ TEST_F(PopOutWindowViewTest, ShowsTheEntrysNameOverThePicture)
         },
         10s))
         << "the picture";
+
+    // With the controls up: the title only, no favourite star, pop-out button or up-next.
+    QQuickItem* view = popOutViewItemIn(window->contentItem(), QStringLiteral("pop-out-player-view"));
+    ASSERT_NE(view, nullptr);
+    QMetaObject::invokeMethod(view, "wake");
+    const auto shown = [&](const QString& key) {
+        QQuickItem* found = popOutViewItemIn(view, key);
+        if (!found || !found->isVisible()) return false;
+        for (QQuickItem* at = found; at; at = at->parentItem())
+            if (at->opacity() < 0.99) return false;
+        return true;
+    };
+    ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("player-top-bar")); }, 5s));
+    QQuickItem* title = popOutViewItemIn(view, QStringLiteral("player-title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), "Canal Uno · HD");
+    EXPECT_FALSE(shown(QStringLiteral("player-open-in-window")));
+    EXPECT_FALSE(shown(QStringLiteral("player-back")));
+    EXPECT_FALSE(shown(QStringLiteral("player-favorite")));
+    image = window->grabWindow().convertToFormat(QImage::Format_RGB32);
     image.save(QDir(folder).filePath(QStringLiteral("pop-out-window.png")));
+    EXPECT_TRUE(showsQuadrants(image, centre));
 
     if (windowFrame()->isCustom()) {
         QQuickItem* bar = popOutViewItemIn(window->contentItem(), QStringLiteral("app-title-bar"));
