@@ -3,12 +3,16 @@
 // episodes) and live channels only. "first" is a new home screen's first build on the live tab
 // (its channel index and categories, the views, the all view's list model and one screen of 30
 // rows read); "rebuild" is one further build: a 60-second tick, a favorite toggle, or the switch
-// back to the live tab. home_MiB is the resident memory a built home adds on top of the playlist
-// and a warmed index of it; index_search_MiB is what that index's search titles take.
+// back to the live tab. The gallery's category grid over the tab's all view: keystrokes of typed
+// queries and a channel number (each including the grid's update and a screen of cards read),
+// whole-view sorts, and the memory the gallery adds with the grid open. home_MiB is the resident memory a
+// built home adds on top of the playlist and a warmed index of it; index_search_MiB is what that index's
+// search titles take.
 #include "app/app/app_controller.h"
 #include "app/app/library_controller.h"
 #include "app/app/parental_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
+#include "app/screens/home/gallery_grid_proxy.h"
 #include "app/screens/home/gallery_item_list_model.h"
 #include "app/screens/home/gallery_model.h"
 #include "app/screens/home/home_channel_list_model.h"
@@ -39,18 +43,28 @@ namespace {
 constexpr int kEntries = 300000;
 constexpr int kScreenRows = 30;
 
-// Live channels only, 600 to a group.
-QByteArray homeBenchLiveOnly()
+// Live channels only, 600 to a group; with `adult` every tenth group is an adult one.
+QByteArray homeBenchLiveOnly(bool adult = false)
 {
     QByteArray text = "#EXTM3U\n";
     text.reserve(kEntries * 120);
     for (int i = 0; i < kEntries; ++i) {
         const QByteArray n = QByteArray::number(i);
-        text += "#EXTINF:-1 tvg-id=\"ch" + n + "\" group-title=\"Group " + QByteArray::number(i / 600) +
+        const int group = i / 600;
+        text += "#EXTINF:-1 tvg-id=\"ch" + n + "\" group-title=\"" +
+                (adult && group % 10 == 9 ? "Adult " : "") + "Group " + QByteArray::number(group) +
                 "\",Channel " + n + "\nhttp://panel.test:8080/live/user/pass/" + n + ".ts\n";
     }
     return text;
 }
+
+// A PIN is set and the lock is on: the home shows the safe lists.
+class HomeBenchLocked : public ParentalController {
+public:
+    using ParentalController::ParentalController;
+    bool locked() const override { return true; }
+    bool hasPin() const override { return true; }
+};
 
 void homeBenchSpin(int ms)
 {
@@ -105,12 +119,12 @@ struct HomeBenchWorld {
         }
     }
 
-    std::unique_ptr<HomeController> makeHome()
+    std::unique_ptr<HomeController> makeHome(ParentalController* lock = nullptr)
     {
         HomeServices services;
         services.controller = controller.get();
         services.library = library.get();
-        services.parental = parental.get();
+        services.parental = lock ? lock : parental.get();
         auto home = std::make_unique<HomeController>(std::move(services));
         home->start();
         return home;
@@ -130,21 +144,23 @@ int homeBenchReadScreen(HomeController& home)
     return read;
 }
 
+// 0 the provider mix, 1 live channels only, 2 live channels only with adult groups.
 HomeBenchWorld& homeBenchWorld(int mix)
 {
-    static std::unique_ptr<HomeBenchWorld> worlds[2];
+    static std::unique_ptr<HomeBenchWorld> worlds[3];
     if (!worlds[mix]) {
-        worlds[0].reset();
-        worlds[1].reset();
-        worlds[mix] =
-            std::make_unique<HomeBenchWorld>(mix == 0 ? generateM3uPlaylist(kEntries) : homeBenchLiveOnly());
+        for (auto& world : worlds)
+            world.reset();
+        worlds[mix] = std::make_unique<HomeBenchWorld>(mix == 0 ? generateM3uPlaylist(kEntries)
+                                                                : homeBenchLiveOnly(mix == 2));
     }
     return *worlds[mix];
 }
 
 const char* homeBenchMixName(int mix)
 {
-    return mix == 0 ? "provider mix" : "live only";
+    static const char* const names[] = {"provider mix", "live only", "live only, adult groups locked"};
+    return names[mix];
 }
 
 void FirstBuild(benchmark::State& state)
@@ -255,6 +271,144 @@ void GalleryFrontPage(benchmark::State& state)
     state.counters["shelves"] = shelves;
 }
 BENCHMARK(GalleryFrontPage)->DenseRange(0, 2)->Iterations(30)->Unit(benchmark::kMicrosecond);
+
+// A built home on the live tab with its index warmed and the grid open on the all view; with
+// `lock` the parental lock is on, so the view is the index's safe list.
+struct HomeBenchGrid {
+    HomeBenchLocked lock;
+    std::unique_ptr<HomeController> home;
+    GalleryGridProxy grid;
+
+    HomeBenchGrid(HomeBenchWorld& world, bool locked) : lock(world.store)
+    {
+        home = world.makeHome(locked ? &lock : nullptr);
+        GalleryModel& gallery = home->views().gallery();
+        QCoro::waitFor(home->index()->warmSearch());
+        QThreadPool::globalInstance()->waitForDone();
+        homeBenchSpin(100);
+        home->rebuild();
+        grid.setGalleryObject(&gallery);
+        grid.setView(gallery.allView());
+        readScreen();
+    }
+
+    // One screen of cards, as the grid shows them.
+    void readScreen()
+    {
+        GalleryItemListModel& shown = grid.shownModel();
+        for (int row = 0; row < std::min(kScreenRows, shown.count()); ++row)
+            benchmark::DoNotOptimize(shown.data(shown.index(row), GalleryItemListModel::headlineRole));
+    }
+};
+
+// Keystrokes in the grid's search field over the live tab's all view: the words typed letter by
+// letter, each keystroke timed with the grid's update and a screen of cards read; the iteration's
+// time is the mean keystroke, max_ms the slowest of all.
+void GalleryGridKeystrokes(benchmark::State& state)
+{
+    const int mix = int(state.range(0));
+    HomeBenchWorld& world = homeBenchWorld(mix);
+    HomeBenchGrid open(world, mix == 2);
+    const QStringList words =
+        mix == 0 ? QStringList{"sport news", "élite", "4k"} : QStringList{"channel 4242", "4242", "group"};
+    double slowest = 0;
+    int keystrokes = 0;
+    for (auto _ : state) {
+        qint64 total = 0;
+        int typed = 0;
+        for (const QString& word : words) {
+            for (qsizetype n = 1; n <= word.size(); ++n) {
+                QElapsedTimer timer;
+                timer.start();
+                open.grid.setQuery(word.left(n));
+                open.readScreen();
+                const qint64 spent = timer.nsecsElapsed();
+                total += spent;
+                slowest = std::max(slowest, double(spent) / 1e6);
+                ++typed;
+            }
+            open.grid.setQuery({});
+        }
+        keystrokes = typed;
+        state.SetIterationTime(double(total) / typed / 1e9);
+    }
+    state.SetLabel(homeBenchMixName(mix));
+    state.counters["view"] = double(open.home->views().views().at(open.grid.view()).count());
+    state.counters["keystrokes"] = keystrokes;
+    state.counters["max_ms"] = slowest;
+}
+BENCHMARK(GalleryGridKeystrokes)
+    ->DenseRange(0, 2)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One sort of the whole all view (1 name A-Z, 2 name Z-A), with a screen of cards read.
+void GalleryGridSortAll(benchmark::State& state)
+{
+    const int mix = int(state.range(0));
+    HomeBenchWorld& world = homeBenchWorld(mix);
+    HomeBenchGrid open(world, false);
+    const auto order = GalleryGridSort(state.range(1));
+    for (auto _ : state) {
+        open.grid.setSort(order);
+        open.readScreen();
+        state.PauseTiming();
+        open.grid.setSort(GalleryGridSort::original);
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::string(homeBenchMixName(mix)) +
+                   (order == GalleryGridSort::nameAsc ? ", name A-Z" : ", name Z-A"));
+    state.counters["view"] = open.grid.count();
+}
+BENCHMARK(GalleryGridSortAll)->ArgsProduct({{0, 1}, {1, 2}})->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The resident memory the home, its gallery and the open grid add on top of the playlist and a
+// warmed index of it (gallery_MiB), and the grid's own part after a search and a name sort of the
+// whole view (grid_MiB).
+void GalleryGridMemory(benchmark::State& state)
+{
+    const int mix = int(state.range(0));
+    HomeBenchWorld& world = homeBenchWorld(mix);
+    const qint64 base = [&] {
+        const auto index = ChannelIndex::create(world.controller->playlist(),
+                                                {"en", "All channels", "All movies", "All series", "Other"});
+        benchmark::DoNotOptimize(index->live().size() + index->movies().size() + index->series().size());
+        QCoro::waitFor(index->warmSearch());
+        QCoro::waitFor(index->warmShows());
+        return residentBytes();
+    }();
+    double galleryMiB = 0;
+    double gridMiB = 0;
+    for (auto _ : state) {
+        std::unique_ptr<HomeController> home = world.makeHome();
+        GalleryModel& gallery = home->views().gallery();
+        QCoro::waitFor(home->index()->warmSearch());
+        QThreadPool::globalInstance()->waitForDone();
+        homeBenchSpin(50);
+        const qint64 withHome = residentBytes();
+        {
+            GalleryGridProxy grid;
+            grid.setGalleryObject(&gallery);
+            grid.setView(gallery.allView());
+            for (const QString& query : {QStringLiteral("s"), QStringLiteral("sp"), QString()})
+                grid.setQuery(query);
+            grid.setSort(GalleryGridSort::nameAsc);
+            GalleryItemListModel& shown = grid.shownModel();
+            for (int row = 0; row < std::min(kScreenRows, shown.count()); ++row)
+                benchmark::DoNotOptimize(shown.data(shown.index(row), GalleryItemListModel::headlineRole));
+            homeBenchSpin(20);
+            gridMiB = double(residentBytes() - withHome) / (1024.0 * 1024.0);
+            galleryMiB = double(residentBytes() - base) / (1024.0 * 1024.0);
+        }
+        home.reset();
+        homeBenchSpin(20);
+    }
+    state.SetLabel(homeBenchMixName(mix));
+    state.counters["gallery_MiB"] = galleryMiB;
+    state.counters["grid_MiB"] = gridMiB;
+}
+BENCHMARK(GalleryGridMemory)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -82,6 +82,11 @@ AppWindow {
             gallery.settled = true
             return page
         }
+        if (key === "category-grid") {
+            const grid = categoryGridComponent.createObject(gallery.contentItem)
+            gallery.settled = true
+            return grid
+        }
         if (key === "lite-suggestion") {
             const lite = liteSuggestionComponent.createObject(gallery.contentItem)
             lite.finished.connect(r => gallery.lastResult = r)
@@ -139,6 +144,10 @@ AppWindow {
     Component {
         id: detailPageComponent
         DetailPageDemo { anchors.fill: parent; z: 10 }
+    }
+    Component {
+        id: categoryGridComponent
+        GalleryCategoryGridDemo { anchors.fill: parent; z: 10 }
     }
     Component {
         id: liteSuggestionComponent
@@ -255,6 +264,19 @@ AppWindow {
                     text: "Open"
                     kind: "text"
                     onClicked: gallery.openVariant("channel-panel")
+                }
+                Item { width: 24; height: 1 }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Category grid"
+                    color: Theme.secondaryText
+                    font.pixelSize: Theme.app.type.bodySmall
+                }
+                AppButton {
+                    objectName: "open-category-grid"
+                    text: "Open"
+                    kind: "text"
+                    onClicked: gallery.openVariant("category-grid")
                 }
                 Item { width: 24; height: 1 }
                 Text {

@@ -232,6 +232,18 @@ const std::map<QString, Glyph>& glyphs()
                  p.drawLine(QPointF(9, y), QPointF(20, y));
              }
          }},
+        {QStringLiteral("grid"),
+         [](QPainter& p) {
+             for (const qreal x : {4.0, 13.5})
+                 for (const qreal y : {4.0, 13.5})
+                     p.drawRoundedRect(QRectF(x, y, 6.5, 6.5), 1.5, 1.5);
+         }},
+        {QStringLiteral("sort"),
+         [](QPainter& p) {
+             p.drawLine(QPointF(4, 7), QPointF(20, 7));
+             p.drawLine(QPointF(4, 12), QPointF(15, 12));
+             p.drawLine(QPointF(4, 17), QPointF(10, 17));
+         }},
         {QStringLiteral("calendar"),
          [](QPainter& p) {
              p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);

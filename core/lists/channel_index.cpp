@@ -131,6 +131,22 @@ template <typename T> struct KnownList {
         if (!positions) return std::nullopt;
         return kind.titles.search(items, query, [positions](qsizetype k) { return (*positions)[k]; });
     }
+
+    std::optional<SearchResult<qsizetype>> searchPositions(const QList<T>& items, QStringView query) const
+    {
+        if (sameList(items, all))
+            return kind.titles.searchPositions(items.size(), query, [](qsizetype k) { return k; });
+        const QList<qsizetype>* positions = nullptr;
+        if (sameList(items, safe)) {
+            positions = &safePositions;
+        } else if (const auto it = kind.lists.constFind(items.constData());
+                   it != kind.lists.cend() && it->size == items.size()) {
+            positions = &it->positions;
+        }
+        if (!positions) return std::nullopt;
+        return kind.titles.searchPositions(items.size(), query,
+                                           [positions](qsizetype k) { return (*positions)[k]; });
+    }
 };
 
 template <typename T>
@@ -483,6 +499,31 @@ SearchResult<ChannelPtr> ChannelIndex::search(const QList<ChannelPtr>& items, QS
         }
     }
     return searchCapped(items, query, [](const ChannelPtr& entry) { return titleOfChannel(*entry); });
+}
+
+SearchResult<qsizetype> ChannelIndex::searchPositions(const QList<ChannelPtr>& items, QStringView query) const
+{
+    if (const SearchTables* tables = items.isEmpty() ? nullptr : searchTables(true)) {
+        for (const KnownList<ChannelPtr>& known :
+             {KnownList<ChannelPtr>{m_catalog->live, m_liveSafe, m_liveSafePositions, tables->live},
+              KnownList<ChannelPtr>{m_catalog->movies, m_moviesSafe, m_moviesSafePositions,
+                                    tables->movies}}) {
+            if (auto result = known.searchPositions(items, query)) return std::move(*result);
+        }
+    }
+    return searchCappedPositions(items, query,
+                                 [](const ChannelPtr& entry) { return titleOfChannel(*entry); });
+}
+
+SearchResult<qsizetype> ChannelIndex::searchPositions(const QList<SeriesPtr>& items, QStringView query) const
+{
+    if (const SearchTables* tables = items.isEmpty() ? nullptr : searchTables(true)) {
+        const KnownList<SeriesPtr> known{m_catalog->series, m_seriesSafe, m_seriesSafePositions,
+                                         tables->series};
+        if (auto result = known.searchPositions(items, query)) return std::move(*result);
+    }
+    return searchCappedPositions(items, query,
+                                 [](const SeriesPtr& series) { return titleOfSeries(*series); });
 }
 
 QList<qsizetype> ChannelIndex::matchPositions(const QList<ChannelPtr>& items, QStringView query) const

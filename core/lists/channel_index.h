@@ -109,6 +109,10 @@ public:
     // list of a big index before its search titles exist, lower-cases its titles per search.
     SearchResult<ChannelPtr> search(const QList<ChannelPtr>& items, QStringView query) const;
     SearchResult<SeriesPtr> search(const QList<SeriesPtr>& items, QStringView query) const;
+    // search answering positions in `items` (the number's match first, at most searchResultCap):
+    // a caller keeps its own list and picks from it, nothing is copied.
+    SearchResult<qsizetype> searchPositions(const QList<ChannelPtr>& items, QStringView query) const;
+    SearchResult<qsizetype> searchPositions(const QList<SeriesPtr>& items, QStringView query) const;
     // The positions in `items` whose entry's lower-cased name contains `query` (trimmed and
     // lower-cased already), in order and uncapped; reads the lower-cased titles once they exist.
     QList<qsizetype> matchPositions(const QList<ChannelPtr>& items, QStringView query) const;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <utility>
 
 // The search of a category grid: the items whose lower-cased title contains the query, in
@@ -46,7 +47,41 @@ SearchResult<T> resultOf(const QList<T>& items, const QList<qsizetype>& hits, bo
     return result;
 }
 
+// Moves the first hit whose title ends in the query's digits to the front (see above);
+// `hitTitle(j)` is the lower-cased title of hits[j].
+template <typename HitTitle>
+void promoteNumber(QList<qsizetype>& hits, QStringView query, HitTitle&& hitTitle)
+{
+    const QStringView digits = trailingDigits(query);
+    if (hits.size() < 2 || digits.isEmpty()) return;
+    for (qsizetype j = 0; j < hits.size(); ++j) {
+        if (!endsWithNumber(QStringView(hitTitle(j)), digits)) continue;
+        std::rotate(hits.begin(), hits.begin() + j, hits.begin() + j + 1);
+        return;
+    }
+}
+
 } // namespace search_detail
+
+// The search answering positions in `items` rather than the items themselves.
+template <typename T, typename TitleOf>
+SearchResult<qsizetype> searchCappedPositions(const QList<T>& items, QStringView query, TitleOf&& titleOf)
+{
+    SearchResult<qsizetype> result;
+    TitleMatcher matcher(query);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!matcher.matches(QStringView(titleOf(items[i])))) continue;
+        if (result.items.size() == searchResultCap) {
+            result.capped = true;
+            break;
+        }
+        result.items.append(i);
+    }
+    search_detail::promoteNumber(result.items, query, [&](qsizetype j) {
+        return lowerCased(QStringView(titleOf(items[result.items[j]])));
+    });
+    return result;
+}
 
 // The search with `titleOf(item)` giving an item's title as it is shown (a QString or a view
 // that lives as long as the item). Titles are lowered into one reused buffer as they are

@@ -58,6 +58,24 @@ public:
                                        [&](qsizetype j) { return at(positionAt(hits[j])); });
     }
 
+    // The same search answering the positions k in [0, count) rather than items.
+    template <typename PositionAt>
+    SearchResult<qsizetype> searchPositions(qsizetype count, QStringView query, PositionAt&& positionAt) const
+    {
+        SearchResult<qsizetype> result;
+        forEachMatch(query, count, positionAt, [&](qsizetype k) {
+            if (result.items.size() == searchResultCap) {
+                result.capped = true;
+                return false;
+            }
+            result.items.append(k);
+            return true;
+        });
+        search_detail::promoteNumber(result.items, query,
+                                     [&](qsizetype j) { return at(positionAt(result.items[j])); });
+        return result;
+    }
+
     // Calls onMatch(k), in order, for the k in [0, count) whose title contains the query, until
     // it answers false.
     template <typename PositionAt, typename OnMatch>

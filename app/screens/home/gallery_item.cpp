@@ -176,3 +176,13 @@ qsizetype GalleryItems::builtCount() const
 {
     return source_->kind == Source::Kind::items ? source_->items.size() : source_->cache.size();
 }
+
+const QList<ChannelPtr>* GalleryItems::channelList() const
+{
+    return !selection_ && source_->kind == Source::Kind::channels ? &source_->channels : nullptr;
+}
+
+const QList<SeriesPtr>* GalleryItems::showList() const
+{
+    return !selection_ && source_->kind == Source::Kind::shows ? &source_->shows : nullptr;
+}

@@ -63,6 +63,10 @@ public:
     bool contains(const GalleryItemPtr& item) const;
     // Whether the source is the very list given (shared, not a copy).
     bool sharesSource(const GalleryItems& other) const;
+    // The entries or series the list reads by position, while it is neither picked nor made of
+    // built items (a view's own list): the index searches them by their lowered titles.
+    const QList<ChannelPtr>* channelList() const;
+    const QList<SeriesPtr>* showList() const;
     // Items built so far in the shared cache.
     qsizetype builtCount() const;
 

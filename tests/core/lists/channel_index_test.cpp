@@ -292,6 +292,13 @@ TEST(ChannelIndex, SearchUsesTitlesLoweredOnceAndAgreesWithSearchCapped)
                 const auto got = index->search(list, query);
                 EXPECT_EQ(names(got.items), names(expected.items)) << query.toStdString();
                 EXPECT_EQ(got.capped, expected.capped);
+                // The same answer as positions in the list, without copying items.
+                const auto positions = index->searchPositions(list, query);
+                QList<ChannelPtr> picked;
+                for (const qsizetype p : positions.items)
+                    picked.append(list[p]);
+                EXPECT_EQ(names(picked), names(expected.items)) << query.toStdString();
+                EXPECT_EQ(positions.capped, expected.capped);
             }
         }
         EXPECT_EQ(names(index->search(index->live()[0].items, u"sport 5").items).mid(0, 1),
@@ -299,5 +306,6 @@ TEST(ChannelIndex, SearchUsesTitlesLoweredOnceAndAgreesWithSearchCapped)
         const auto series = index->search(index->series()[0].items, u"élite");
         ASSERT_EQ(series.items.size(), 1);
         EXPECT_EQ(series.items[0]->title, "Élite");
+        EXPECT_EQ(index->searchPositions(index->series()[0].items, u"élite").items.size(), 1);
     }
 }

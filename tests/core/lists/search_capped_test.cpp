@@ -4,9 +4,18 @@
 
 namespace {
 
+// Also checks that the search answering positions finds the same.
 SearchResult<QString> search(const QStringList& titles, const QString& query)
 {
-    return searchCapped(QList<QString>(titles), query, [](const QString& t) { return t; });
+    const auto titleOf = [](const QString& t) { return t; };
+    SearchResult<QString> result = searchCapped(QList<QString>(titles), query, titleOf);
+    const SearchResult<qsizetype> positions = searchCappedPositions(QList<QString>(titles), query, titleOf);
+    QStringList picked;
+    for (const qsizetype p : positions.items)
+        picked.append(titles.at(p));
+    EXPECT_EQ(picked, result.items) << query.toStdString();
+    EXPECT_EQ(positions.capped, result.capped);
+    return result;
 }
 
 } // namespace

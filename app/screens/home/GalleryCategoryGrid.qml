@@ -1,0 +1,400 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// The full page of one view of the gallery: every item as cards in a grid or as rows in a list,
+// a search field over the titles, a sort menu and, on wide windows, an information panel about
+// the focused item. Search, order and list mode live as long as the page: the gallery makes a
+// new page for every source, tab and view ("grid-" + source id + "-" + tab name + "-" + view
+// index), which starts unsearched (unless opened for searching), in list order and as a grid.
+//
+// The gallery gives `home` (the home's state) and `view` (the view's index in the tab). Tapping
+// a movie or a series opens its detail page (and emits detailOpened); any other item plays at
+// once through the home's selection routine, the shown live channels becoming the zap list.
+FocusScope {
+    id: page
+    objectName: "gallery-category-grid"
+
+    property QtObject home: null
+    property int view: 0
+    property bool startSearching: false
+    // The search and sort over the view's items: by default the page's own over the home's
+    // gallery; the developer page gives one over sample items.
+    property GalleryGridProxy proxy: ownProxy
+    // The on-screen keyboard's cover of the window's bottom: none on a desktop.
+    property real keyboardInset: 0
+    property real windowWidth: Window.width > 0 ? Window.width : width
+    property real windowHeight: Window.height > 0 ? Window.height : height
+    property real textScale: 1
+
+    signal detailOpened()
+
+    property bool searching: startSearching
+    property bool listMode: false
+    readonly property bool television: TelevisionScope.active
+    readonly property var flags: proxy.layout(television, height, windowWidth, keyboardInset, searching,
+                                              proxy.infoRow >= 0)
+    readonly property bool phoneGrid: GallerySizes.phoneGrid(windowWidth, windowHeight, television)
+    readonly property var scrollMemory: home ? home.scrollMemory : null
+    readonly property string scrollKey: home && proxy.viewId.length > 0
+                                        ? "grid-" + home.sourceId + "-" + home.tabName + "-" + proxy.viewId : ""
+    readonly property Item body: bodyLoader.item
+
+    GalleryGridProxy {
+        id: ownProxy
+        gallery: page.home ? page.home.views.gallery : null
+        view: page.view
+    }
+
+    function toggleSearch() {
+        if (searching) leaveSearch()
+        else searching = true
+        focusSearchSoon()
+    }
+    function leaveSearch() {
+        searching = false
+        searchField.text = ""
+        proxy.query = ""
+    }
+    // After the next frame, while the page still searches, the field takes the focus.
+    function focusSearchSoon() {
+        if (!searching || television) return
+        const window = page.Window.window
+        if (!window) return
+        const once = function () {
+            window.frameSwapped.disconnect(once)
+            if (page && page.searching) searchField.forceActiveFocus()
+        }
+        window.frameSwapped.connect(once)
+        window.requestUpdate()
+    }
+    function openRow(row) {
+        if (!television && searchField.activeFocus && page.body) page.body.forceActiveFocus()
+        if (proxy.open(row)) page.detailOpened()
+    }
+    function sortLabel(order) {
+        switch (order) {
+        case 1: return l10n.gallerySortNameAsc
+        case 2: return l10n.gallerySortNameDesc
+        case 3: return l10n.gallerySortRecent
+        case 4: return l10n.gallerySortRating
+        default: return l10n.gallerySortDefault
+        }
+    }
+
+    Component.onCompleted: focusSearchSoon()
+
+    LayoutMirroring.enabled: l10n.rightToLeft
+    LayoutMirroring.childrenInherit: true
+
+    // In a compact height the whole page scrolls as one column.
+    Flickable {
+        id: outer
+        anchors.fill: parent
+        interactive: page.flags.compact
+        contentWidth: width
+        contentHeight: page.flags.compact ? column.height : height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Column {
+            id: column
+            width: outer.width
+
+            Item {
+                objectName: "grid-title-pad"
+                visible: page.flags.titleRow
+                width: parent.width
+                height: visible ? 52 : 0
+
+                Row {
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 12
+                    spacing: 4
+                    Text {
+                        objectName: "grid-title"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 3 * (36 + 4)
+                        text: page.proxy.title
+                        color: Theme.text
+                        font.pixelSize: Theme.app.type.titleLarge
+                        font.weight: Font.Bold
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                    }
+                    ChannelPanelIconButton {
+                        objectName: "grid-view"
+                        anchors.verticalCenter: parent.verticalCenter
+                        iconName: page.listMode ? "grid" : "list"
+                        tooltip: page.listMode ? l10n.galleryViewGrid : l10n.galleryViewList
+                        onClicked: page.listMode = !page.listMode
+                    }
+                    ChannelPanelIconButton {
+                        id: sortButton
+                        objectName: "grid-sort"
+                        anchors.verticalCenter: parent.verticalCenter
+                        iconName: "sort"
+                        tooltip: l10n.gallerySort
+                        selected: page.proxy.sort !== 0
+                        onClicked: sortMenu.popup(sortButton, 0, sortButton.height)
+                        Menu {
+                            id: sortMenu
+                            objectName: "grid-sort-menu"
+                            Repeater {
+                                model: page.proxy.sortOrders
+                                MenuItem {
+                                    required property int modelData
+                                    objectName: "grid-sort-" + modelData
+                                    text: page.sortLabel(modelData)
+                                    checkable: true
+                                    checked: page.proxy.sort === modelData
+                                    onTriggered: page.proxy.sort = modelData
+                                }
+                            }
+                        }
+                    }
+                    ChannelPanelIconButton {
+                        objectName: "grid-search"
+                        anchors.verticalCenter: parent.verticalCenter
+                        iconName: page.searching ? "close" : "search"
+                        tooltip: l10n.gallerySearch
+                        onClicked: page.toggleSearch()
+                    }
+                }
+            }
+
+            Item {
+                objectName: "grid-search-pad"
+                visible: page.searching
+                width: parent.width
+                height: visible ? searchField.height + 12 : 0
+
+                AppTextField {
+                    id: searchField
+                    objectName: "grid-search-field"
+                    x: 16
+                    y: 4
+                    width: parent.width - 32
+                    topPadding: 8
+                    bottomPadding: 8
+                    leftPadding: 40
+                    rightPadding: closeSearch.visible ? 44 : 12
+                    placeholderText: l10n.gallerySearch
+                    onTextChanged: page.proxy.query = text
+                    Keys.onEscapePressed: function (event) {
+                        page.leaveSearch()
+                        event.accepted = true
+                    }
+
+                    AppIcon {
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 20
+                        height: 20
+                        name: "search"
+                        color: Theme.secondaryText
+                    }
+                    ChannelPanelIconButton {
+                        id: closeSearch
+                        objectName: "grid-search-close"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 4
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: page.flags.closeButton
+                        iconName: "close"
+                        tooltip: l10n.commonClose
+                        onClicked: page.leaveSearch()
+                    }
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: capped.visible ? capped.implicitHeight + 8 : 0
+                Text {
+                    id: capped
+                    objectName: "grid-search-capped"
+                    visible: page.searching && page.proxy.capped
+                    x: 16
+                    width: parent.width - 32
+                    text: l10n.gallerySearchRefine(960)
+                    color: Theme.secondaryText
+                    font.pixelSize: Theme.app.type.bodySmall
+                    elide: Text.ElideRight
+                }
+            }
+
+            Item {
+                objectName: "grid-info-pad"
+                visible: page.flags.info
+                width: parent.width
+                height: visible ? 250 + 20 : 0
+                GalleryGridInfo {
+                    x: 16
+                    y: 12
+                    width: parent.width - 32
+                    height: 250
+                    proxy: page.proxy
+                }
+            }
+
+            Item {
+                id: bodyArea
+                width: parent.width
+                height: page.flags.compact ? 240 : Math.max(0, outer.height - y)
+
+                Loader {
+                    id: bodyLoader
+                    anchors.fill: parent
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 8
+                    focus: true
+                    sourceComponent: page.proxy.count === 0 ? emptyBody
+                                   : page.listMode ? listBody
+                                   : page.television ? tvGridBody : gridBody
+                }
+            }
+        }
+    }
+
+    Component {
+        id: emptyBody
+        Item {
+            Text {
+                objectName: "grid-empty"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 32, 520)
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: page.proxy.emptyText
+                color: Theme.secondaryText
+                font.pixelSize: Theme.app.type.bodyLarge
+            }
+        }
+    }
+
+    Component {
+        id: listBody
+        ListView {
+            objectName: "grid-list"
+            clip: true
+            focus: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: page.proxy.shown
+            ScrollMemory.memory: page.scrollMemory
+            ScrollMemory.key: page.scrollKey
+            ScrollBar.vertical: ScrollBar {}
+            delegate: GalleryGridRow {
+                required property int index
+                required property var model
+                width: ListView.view.width
+                initialFocus: page.television && index === 0
+                title: model.title
+                logo: model.logo
+                isVod: model.isVod
+                watched: model.watched
+                watchedEpisodes: model.watchedEpisodes
+                episodeCount: model.episodeCount
+                hasRating: model.rating >= 0
+                ratingText: model.ratingText
+                ratingColor: model.rating >= 0 ? model.ratingColor : "transparent"
+                onFocusRequested: page.proxy.focusRow(index)
+                onTapped: page.openRow(index)
+                onFavoriteRequested: page.proxy.toggleFavorite(index)
+            }
+        }
+    }
+
+    // The desktop grid: columns as wide as fit under the maximum card extent, 4 apart.
+    Component {
+        id: gridBody
+        GridView {
+            id: grid
+            objectName: "grid-grid"
+            readonly property bool poster: page.proxy.poster
+            readonly property var cells: GallerySizes.gridLayout(
+                poster, GallerySizes.gridMaxExtent(poster, page.windowWidth, page.windowHeight),
+                GallerySizes.textHeight(page.phoneGrid, page.textScale), width)
+            clip: true
+            focus: true
+            // Each cell holds its card and its share of the 4 between columns.
+            cellWidth: width / cells.columns
+            cellHeight: cells.rowStride
+            boundsBehavior: Flickable.StopAtBounds
+            model: page.proxy.shown
+            ScrollMemory.memory: page.scrollMemory
+            ScrollMemory.key: page.scrollKey
+            ScrollBar.vertical: ScrollBar {}
+            delegate: GalleryCard {
+                required property int index
+                required property var model
+                cardWidth: grid.cells.cellWidth - 14
+                poster: grid.poster
+                phone: page.phoneGrid
+                textScale: page.textScale
+                title: model.title
+                headline: model.headline
+                subtitle: model.subtitle
+                logo: model.logo
+                initial: model.initial
+                hasRating: model.rating >= 0
+                ratingText: model.ratingText
+                ratingColor: model.rating >= 0 ? model.ratingColor : "transparent"
+                liveProgress: model.liveProgress
+                progress: model.progress
+                watched: model.watched
+                watchedEpisodes: model.watchedEpisodes
+                episodeCount: model.episodeCount
+                isVod: model.isVod
+                onFocusRequested: page.proxy.focusRow(index)
+                onTapped: page.openRow(index)
+                onFavoriteRequested: page.proxy.toggleFavorite(index)
+            }
+        }
+    }
+
+    // In TV mode: cells of at most 168 wide, 4 apart, width to height 0.64.
+    Component {
+        id: tvGridBody
+        GridView {
+            id: tvGrid
+            objectName: "grid-grid"
+            readonly property int columns: Math.max(1, Math.ceil((width + 4) / (168 + 4)))
+            readonly property real cell: (width - (columns - 1) * 4) / columns
+            clip: true
+            focus: true
+            cellWidth: width / columns
+            cellHeight: cell / 0.64 + 4
+            model: page.proxy.shown
+            ScrollMemory.memory: page.scrollMemory
+            ScrollMemory.key: page.scrollKey
+            delegate: GalleryCard {
+                required property int index
+                required property var model
+                cardWidth: tvGrid.cell - 14
+                cardHeight: tvGrid.cell / 0.64 - 14
+                poster: page.proxy.poster
+                initialFocus: index === 0
+                title: model.title
+                headline: model.headline
+                subtitle: model.subtitle
+                logo: model.logo
+                initial: model.initial
+                hasRating: model.rating >= 0
+                ratingText: model.ratingText
+                ratingColor: model.rating >= 0 ? model.ratingColor : "transparent"
+                liveProgress: model.liveProgress
+                progress: model.progress
+                watched: model.watched
+                watchedEpisodes: model.watchedEpisodes
+                episodeCount: model.episodeCount
+                isVod: model.isVod
+                onFocusRequested: page.proxy.focusRow(index)
+                onTapped: page.openRow(index)
+                onFavoriteRequested: page.proxy.toggleFavorite(index)
+            }
+        }
+    }
+}

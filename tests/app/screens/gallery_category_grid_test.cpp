@@ -1,0 +1,154 @@
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include "app/l10n/app_l10n_context.h"
+#include "app/screens/home/gallery_grid_proxy.h"
+#include "app/screens/home/gallery_model.h"
+#include "app/screens/home/home_views_model.h"
+#include "home_fixture.h"
+#include "tests/support/qml_window.h"
+
+// The category grid page over the home's gallery, offscreen: keys, the search field's focus,
+// the breakpoints of the page, list mode and the scroll memory's key.
+
+namespace {
+
+QByteArray categoryGridList(int count)
+{
+    QByteArray text = "#EXTM3U\n";
+    for (int i = 0; i < count; ++i)
+        text += "#EXTINF:-1 group-title=\"News\",Channel " + QByteArray::number(i) +
+                "\nhttp://127.0.0.1:9/live/" + QByteArray::number(i) + ".ts\n";
+    return text;
+}
+
+QmlWindow categoryGridWindow(HomeController& home, bool searching, int width, int height)
+{
+    return QmlWindow("AppWindow { width: " + QByteArray::number(width) +
+                         "; height: " + QByteArray::number(height) +
+                         "\n GalleryCategoryGrid { objectName: \"page\"; anchors.fill: parent; focus: true;"
+                         " home: homeState; view: 0; startSearching: " +
+                         (searching ? "true" : "false") + " }\n}",
+                     [&](QQmlEngine& engine) {
+                         auto* l10n = new AppL10nContext(engine, &engine);
+                         l10n->setFixedLocale(AppLocale::fromTag(u"en"));
+                         engine.rootContext()->setContextProperty("homeState", &home);
+                     });
+}
+
+void categoryGridType(QWindow* window, const char* text)
+{
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(window, *c);
+}
+
+bool categoryGridShown(const QmlWindow& view, const QString& name)
+{
+    QQuickItem* item = view.item(name);
+    return item && item->isVisible();
+}
+
+} // namespace
+
+class GalleryCategoryGridTest : public HomeControllerTest {};
+
+TEST_F(GalleryCategoryGridTest, OpenedForSearchingTheFieldTakesFocusAndLeavingClearsTheQuery)
+{
+    HomeController& h = startLoaded(categoryGridList(1200));
+    QmlWindow view = categoryGridWindow(h, true, 1000, 700);
+    ASSERT_TRUE(view.window());
+    view.settle();
+    QQuickItem* field = view.item("grid-search-field");
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->hasActiveFocus());
+    auto* proxy = view.item("page")->property("proxy").value<GalleryGridProxy*>();
+    ASSERT_TRUE(proxy);
+
+    categoryGridType(view.window(), "channel");
+    view.settle();
+    EXPECT_EQ(proxy->query(), "channel");
+    EXPECT_TRUE(categoryGridShown(view, "grid-search-capped"));
+    EXPECT_EQ(view.item("grid-search-capped")->property("text").toString(), "Over 960: type more letters");
+    categoryGridType(view.window(), " 11");
+    view.settle();
+    EXPECT_FALSE(categoryGridShown(view, "grid-search-capped"));
+    EXPECT_EQ(proxy->shownItems().titleAt(0), "Channel 11");
+
+    // The toggle leaves the search and clears the query.
+    EXPECT_TRUE(categoryGridShown(view, "grid-title-pad"));
+    EXPECT_FALSE(categoryGridShown(view, "grid-search-close"));
+    view.click(view.item("grid-search"));
+    view.settle();
+    EXPECT_FALSE(categoryGridShown(view, "grid-search-pad"));
+    EXPECT_EQ(proxy->query(), "");
+    EXPECT_EQ(proxy->count(), 1200);
+
+    // Searching again focuses the empty field after the frame.
+    view.click(view.item("grid-search"));
+    view.settle();
+    EXPECT_TRUE(field->hasActiveFocus());
+    EXPECT_EQ(field->property("text").toString(), "");
+
+    // The scroll memory's key: source, tab and view id.
+    EXPECT_EQ(view.item("page")->property("scrollKey").toString(),
+              "grid-" + h.sourceIdText() + "-" + h.tabName() + "-" + h.views().views().at(0).id());
+}
+
+TEST_F(GalleryCategoryGridTest, CompactHeightHidesTheTitleRowWhileSearchingAndTheInfoPanelNeeds600)
+{
+    HomeController& h = startLoaded(categoryGridList(30));
+    QmlWindow view = categoryGridWindow(h, true, 600, 239);
+    ASSERT_TRUE(view.window());
+    view.settle();
+    EXPECT_FALSE(categoryGridShown(view, "grid-title-pad"));
+    EXPECT_TRUE(categoryGridShown(view, "grid-search-close"));
+    EXPECT_TRUE(categoryGridShown(view, "grid-info-pad"));
+    EXPECT_EQ(view.item("grid-grid")->height(), 240);
+
+    view.window()->resize(599, 240);
+    view.settle();
+    EXPECT_TRUE(categoryGridShown(view, "grid-title-pad"));
+    EXPECT_FALSE(categoryGridShown(view, "grid-search-close"));
+    EXPECT_FALSE(categoryGridShown(view, "grid-info-pad"));
+
+    // The close button leaves the search.
+    view.window()->resize(800, 200);
+    view.settle();
+    view.click(view.item("grid-search-close"));
+    view.settle();
+    EXPECT_FALSE(categoryGridShown(view, "grid-search-pad"));
+    EXPECT_TRUE(categoryGridShown(view, "grid-title-pad"));
+
+    // The view toggle shows the list, and back.
+    view.window()->resize(800, 600);
+    view.settle();
+    view.click(view.item("grid-view"));
+    view.settle();
+    ASSERT_TRUE(view.item("grid-list"));
+    EXPECT_FALSE(view.item("grid-grid"));
+    EXPECT_EQ(view.item("grid-info")->property("kind").toString(), "plain");
+}
+
+TEST_F(GalleryCategoryGridTest, TheEmptyViewShowsItsTextAndTheSortMenuItsOrders)
+{
+    HomeController& h = startLoaded(categoryGridList(3));
+    QmlWindow view = categoryGridWindow(h, false, 900, 600);
+    ASSERT_TRUE(view.window());
+    view.settle();
+    EXPECT_FALSE(categoryGridShown(view, "grid-search-pad"));
+    view.click(view.item("grid-search"));
+    view.settle();
+    categoryGridType(view.window(), "zzz");
+    view.settle();
+    ASSERT_TRUE(view.item("grid-empty"));
+    EXPECT_EQ(view.item("grid-empty")->property("text").toString(), texts->homeNoChannelMatches());
+
+    view.click(view.item("grid-sort"));
+    view.settle();
+    QObject* menu = view.find<QObject>("grid-sort-menu");
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    EXPECT_EQ(menu->property("count").toInt(), 3);
+}
