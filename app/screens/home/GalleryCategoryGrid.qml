@@ -281,6 +281,7 @@ FocusScope {
             objectName: "grid-list"
             clip: true
             focus: true
+            currentIndex: page.television ? 0 : -1
             boundsBehavior: Flickable.StopAtBounds
             model: page.proxy.shown
             ScrollMemory.memory: page.scrollMemory
@@ -319,6 +320,8 @@ FocusScope {
                 GallerySizes.textHeight(page.phoneGrid, page.textScale), width)
             clip: true
             focus: true
+            // On a desktop no card takes the focus (and scrolls the grid to it) by itself.
+            currentIndex: -1
             // Each cell holds its card and its share of the 4 between columns.
             cellWidth: width / cells.columns
             cellHeight: cells.rowStride

@@ -5,7 +5,7 @@ import Vexilo
 // episode-less series') logo, title and group; a movie's or a series' on-demand pane, the series
 // as a whole.
 Item {
-    id: info
+    id: gridInfo
     objectName: "grid-info"
 
     // A GalleryGridProxy.
@@ -14,7 +14,7 @@ Item {
 
     Loader {
         anchors.fill: parent
-        sourceComponent: info.kind === "vod" ? vodInfo : info.kind === "plain" ? plainInfo : null
+        sourceComponent: gridInfo.kind === "vod" ? vodInfo : gridInfo.kind === "plain" ? plainInfo : null
     }
 
     Component {
@@ -25,16 +25,16 @@ Item {
                 objectName: "grid-info-poster"
                 width: 140
                 height: 210
-                source: info.proxy.infoLogo
+                source: gridInfo.proxy ? gridInfo.proxy.infoLogo : ""
                 fallbackIcon: "tv"
             }
             Column {
-                width: info.width - 140 - 16
+                width: gridInfo.width - 140 - 16
                 spacing: 6
                 Text {
                     objectName: "grid-info-title"
                     width: parent.width
-                    text: info.proxy.infoTitle
+                    text: gridInfo.proxy ? gridInfo.proxy.infoTitle : ""
                     color: Theme.text
                     font.pixelSize: Theme.app.type.headlineSmall
                     font.weight: Font.Bold
@@ -46,7 +46,7 @@ Item {
                     objectName: "grid-info-group"
                     width: parent.width
                     visible: text.length > 0
-                    text: info.proxy.infoGroup
+                    text: gridInfo.proxy ? gridInfo.proxy.infoGroup : ""
                     color: Theme.secondaryText
                     font.pixelSize: Theme.app.type.bodyMedium
                     elide: Text.ElideRight
@@ -58,10 +58,10 @@ Item {
     Component {
         id: vodInfo
         VodInfoPane {
-            entry: info.proxy.infoEntry
-            mediaInfo: info.proxy.mediaInfo
-            home: info.proxy.home
-            seriesMode: info.proxy.infoSeries
+            entry: gridInfo.proxy ? gridInfo.proxy.infoEntry : null
+            mediaInfo: gridInfo.proxy ? gridInfo.proxy.mediaInfo : null
+            home: gridInfo.proxy ? gridInfo.proxy.home : null
+            seriesMode: gridInfo.proxy ? gridInfo.proxy.infoSeries : false
             detached: false
             favoriteToggle: null
         }

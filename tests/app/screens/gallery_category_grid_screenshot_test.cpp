@@ -45,12 +45,12 @@ QByteArray gridShotsPicture(int width, int height, int hue, const QString& text)
     return bytes;
 }
 
-// 1000 live channels (most with a logo) and 40 movies with posters.
+// 1500 live channels (most with a logo) and 40 movies with posters.
 QByteArray gridShotsList(const QString& base)
 {
     static const char* const groups[] = {"News", "Sports HD", "Kids", "Music", "Documentary"};
     QByteArray text = "#EXTM3U\n";
-    for (int n = 0; n < 1000; ++n) {
+    for (int n = 0; n < 1500; ++n) {
         const QByteArray group = groups[n % 5];
         const QByteArray logo =
             n % 7 == 6 ? QByteArray() : (base + "/logo/" + QString::number(n % 60)).toUtf8();

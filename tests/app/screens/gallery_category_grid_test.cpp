@@ -152,3 +152,31 @@ TEST_F(GalleryCategoryGridTest, TheEmptyViewShowsItsTextAndTheSortMenuItsOrders)
     EXPECT_TRUE(menu->property("visible").toBool());
     EXPECT_EQ(menu->property("count").toInt(), 3);
 }
+
+TEST_F(GalleryCategoryGridTest, AMovieFillsTheOnDemandPaneAndOpensItsDetailPage)
+{
+    QByteArray list = "#EXTM3U\n";
+    for (int i = 0; i < 3; ++i)
+        list += "#EXTINF:-1 group-title=\"Drama\",Film " + QByteArray::number(i) +
+                "\nhttp://127.0.0.1:9/movie/u/p/" + QByteArray::number(i) + ".mkv\n";
+    HomeController& h = startLoaded(list);
+    h.setTab(HomeController::Tab::movies);
+    turn();
+    QmlWindow view = categoryGridWindow(h, false, 1000, 700);
+    ASSERT_TRUE(view.window());
+    view.settle();
+    ASSERT_TRUE(view.item("vod-title"));
+    EXPECT_EQ(view.item("vod-title")->property("text").toString(), "Film 0");
+    // Nothing takes the focus (or scrolls the grid) on a desktop until the user does.
+    EXPECT_EQ(view.item("grid-grid")->property("contentY").toReal(),
+              view.item("grid-grid")->property("originY").toReal());
+
+    QSignalSpy opened(view.item("page"), SIGNAL(detailOpened()));
+    QList<QQuickItem*> cards;
+    for (QQuickItem* child : view.item("grid-grid")->property("contentItem").value<QQuickItem*>()->childItems())
+        if (child->objectName() == "gallery-card") cards.append(child);
+    ASSERT_FALSE(cards.isEmpty());
+    view.click(cards.first());
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_TRUE(h.views().gallery().hasDetail());
+}
