@@ -21,6 +21,7 @@
 #include "app/stores/memory_store.h"
 #include "bench/support/m3u_playlist_generator.h"
 #include "bench/support/playlist_generator.h"
+#include "bench/support/process_memory.h"
 #include "core/m3u/m3u_chunked_parser.h"
 #include "core/models/library_keys.h"
 #include "core/models/playlist_binary_writer.h"
@@ -364,29 +365,32 @@ void GalleryGridSortAll(benchmark::State& state)
 BENCHMARK(GalleryGridSortAll)->ArgsProduct({{0, 1}, {1, 2}})->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The resident memory the home, its gallery and the open grid add on top of the playlist and a
-// warmed index of it (gallery_MiB), and the grid's own part after a search and a name sort of the
-// whole view (grid_MiB).
+// warmed index of it (gallery_MiB), the grid's own part after a search and a name sort of the
+// whole view (grid_MiB), and the passing peak of those above the built home (grid_peak_MiB).
+// Freed memory is given back to the system before each reading.
 void GalleryGridMemory(benchmark::State& state)
 {
     const int mix = int(state.range(0));
     HomeBenchWorld& world = homeBenchWorld(mix);
-    const qint64 base = [&] {
-        const auto index = ChannelIndex::create(world.controller->playlist(),
-                                                {"en", "All channels", "All movies", "All series", "Other"});
-        benchmark::DoNotOptimize(index->live().size() + index->movies().size() + index->series().size());
-        QCoro::waitFor(index->warmSearch());
-        QCoro::waitFor(index->warmShows());
-        return residentBytes();
-    }();
+    const auto mib = [](qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); };
     double galleryMiB = 0;
     double gridMiB = 0;
+    double peakMiB = 0;
     for (auto _ : state) {
+        const qint64 base = [&] {
+            const auto index = ChannelIndex::create(
+                world.controller->playlist(), {"en", "All channels", "All movies", "All series", "Other"});
+            benchmark::DoNotOptimize(index->live().size() + index->movies().size() + index->series().size());
+            QCoro::waitFor(index->warmSearch());
+            QCoro::waitFor(index->warmShows());
+            return resetPeakMemory();
+        }();
         std::unique_ptr<HomeController> home = world.makeHome();
         GalleryModel& gallery = home->views().gallery();
         QCoro::waitFor(home->index()->warmSearch());
         QThreadPool::globalInstance()->waitForDone();
         homeBenchSpin(50);
-        const qint64 withHome = residentBytes();
+        const qint64 withHome = resetPeakMemory();
         {
             GalleryGridProxy grid;
             grid.setGalleryObject(&gallery);
@@ -397,9 +401,10 @@ void GalleryGridMemory(benchmark::State& state)
             GalleryItemListModel& shown = grid.shownModel();
             for (int row = 0; row < std::min(kScreenRows, shown.count()); ++row)
                 benchmark::DoNotOptimize(shown.data(shown.index(row), GalleryItemListModel::headlineRole));
-            homeBenchSpin(20);
-            gridMiB = double(residentBytes() - withHome) / (1024.0 * 1024.0);
-            galleryMiB = double(residentBytes() - base) / (1024.0 * 1024.0);
+            peakMiB = mib(processStatusBytes("VmHWM") - withHome);
+            const qint64 open = resetPeakMemory();
+            gridMiB = mib(open - withHome);
+            galleryMiB = mib(open - base);
         }
         home.reset();
         homeBenchSpin(20);
@@ -407,6 +412,7 @@ void GalleryGridMemory(benchmark::State& state)
     state.SetLabel(homeBenchMixName(mix));
     state.counters["gallery_MiB"] = galleryMiB;
     state.counters["grid_MiB"] = gridMiB;
+    state.counters["grid_peak_MiB"] = peakMiB;
 }
 BENCHMARK(GalleryGridMemory)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
 

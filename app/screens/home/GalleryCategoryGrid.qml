@@ -114,6 +114,7 @@ FocusScope {
                     spacing: 4
                     Text {
                         objectName: "grid-title"
+                        horizontalAlignment: Text.AlignLeft
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 3 * (36 + 4)
                         text: page.proxy.title
@@ -216,6 +217,7 @@ FocusScope {
                 Text {
                     id: capped
                     objectName: "grid-search-capped"
+                    horizontalAlignment: Text.AlignLeft
                     visible: page.searching && page.proxy.capped
                     x: 16
                     width: parent.width - 32

@@ -33,6 +33,7 @@ Item {
                 spacing: 6
                 Text {
                     objectName: "grid-info-title"
+                    horizontalAlignment: Text.AlignLeft
                     width: parent.width
                     text: gridInfo.proxy ? gridInfo.proxy.infoTitle : ""
                     color: Theme.text
@@ -44,6 +45,7 @@ Item {
                 }
                 Text {
                     objectName: "grid-info-group"
+                    horizontalAlignment: Text.AlignLeft
                     width: parent.width
                     visible: text.length > 0
                     text: gridInfo.proxy ? gridInfo.proxy.infoGroup : ""

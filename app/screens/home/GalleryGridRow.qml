@@ -36,6 +36,7 @@ GalleryFocusTile {
         Item { width: 12; height: 1 }
         Text {
             objectName: "grid-row-title"
+            horizontalAlignment: Text.AlignLeft
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 44 - 12 - (mark.visible ? mark.width + 8 : 0)
                    - (badge.visible ? badge.width + 8 : 0)
