@@ -11,6 +11,8 @@
 #include "app/app/media_info_controller.h"
 #include "app/l10n/app_l10n_context.h"
 #include "app/player/channel_ref.h"
+#include "app/player/mpv_playback_engine.h"
+#include "app/player/player_controller.h"
 #include "app/screens/home/info_pane_model.h"
 #include "core/util/console_log.h"
 
@@ -170,8 +172,17 @@ bool startPreviewHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n,
     auto* feed = new InfoPaneGuideFeed(&engine);
     auto* media = new PreviewHarnessMediaInfo(&engine);
     const ChannelPtr entry = previewHarnessSetUp(state, options.url, *feed, *media);
+    // With a URL the entry plays in the preview's player.
+    PlayerController* player = nullptr;
+    if (!options.url.isEmpty() && entry) {
+        player = new PlayerController([](EngineKind) { return std::make_unique<MpvPlaybackEngine>(); }, {},
+                                      &engine);
+        QCoro::Task<void> playing = player->play(entry);
+        Q_UNUSED(playing);
+    }
     engine.setInitialProperties({
         {QStringLiteral("entry"), entry ? QVariant::fromValue(ChannelRef(entry)) : QVariant()},
+        {QStringLiteral("player"), QVariant::fromValue<QObject*>(player)},
         {QStringLiteral("guideFeed"), QVariant::fromValue<QObject*>(feed)},
         {QStringLiteral("mediaInfo"), QVariant::fromValue<QObject*>(media)},
         {QStringLiteral("detached"), state == QLatin1String("detached")},
@@ -181,16 +192,30 @@ bool startPreviewHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n,
     if (engine.rootObjects().isEmpty()) return false;
     QPointer<QQuickWindow> window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!window) return false;
+    // A child of the window: the window's views free their render contexts before it goes.
+    if (player) player->setParent(window);
     if (options.size.isValid() && !options.size.isEmpty()) window->resize(options.size);
     if (options.screenshotPath.isEmpty()) return true;
 
-    // Save once the page has settled (images that cannot load have failed by then).
+    // Save once the page has settled (images that cannot load have failed by then) and the
+    // player, if any, has been playing for a moment; give up waiting after 30 s.
     const QString path = options.screenshotPath;
-    QTimer::singleShot(2500, window, [window, path] {
-        const QImage image = window->grabWindow();
-        const bool saved = !image.isNull() && image.save(path, "PNG");
-        if (!saved) consoleLine(QStringLiteral("no se pudo guardar la captura ") + path);
-        QCoreApplication::exit(saved ? 0 : 1);
+    const QPointer<PlayerController> playing(player);
+    auto* poll = new QTimer(window);
+    auto* waited = new QElapsedTimer;
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, window, [window, path, playing, poll, waited] {
+        const bool ready = !playing || playing->phase() == PlayerPhase::playing;
+        if (waited->elapsed() < 2500 || (!ready && waited->elapsed() < 30000)) return;
+        poll->stop();
+        delete waited;
+        QTimer::singleShot(ready && playing ? 1500 : 0, window, [window, path] {
+            const QImage image = window->grabWindow();
+            const bool saved = !image.isNull() && image.save(path, "PNG");
+            if (!saved) consoleLine(QStringLiteral("no se pudo guardar la captura ") + path);
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
     });
+    poll->start(100);
     return true;
 }

@@ -54,9 +54,22 @@ FocusScope {
                     anchors.fill: parent
                     focus: true
                     property bool gallery: screen.home ? screen.home.gallery : false
-                    sourceComponent: statusBody
+                    sourceComponent: gallery ? statusBody : classicBody
                 }
             }
+        }
+    }
+
+    Component {
+        id: classicBody
+        ClassicHomeView {
+            focus: true
+            home: screen.home
+            controller: screen.controller
+            parental: screen.parental
+            downloads: screen.home && screen.home.hasDownloads ? screen.downloads : null
+            mediaInfo: screen.mediaInfo
+            notices: screen.home ? screen.home.notices : null
         }
     }
 

@@ -2,9 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Vexilo
 
-// The home screen's body until its classic and gallery views exist: the selected playlist's
-// name, its loading progress, its failure with a retry, its number of entries, the home's
-// banners, and the channel panel of the current live view once loaded.
+// The home screen's body where no view of its own shows it yet: the selected playlist's name,
+// its loading progress, its failure with a retry, its number of entries and the home's banners.
 FocusScope {
     id: home
     objectName: "home-body"
@@ -14,19 +13,11 @@ FocusScope {
     property var controller: null
     // The home's notices (`HomeNotices`) for the banners.
     property var notices: null
-    // The home's state (HomeController), for the channel panel.
+    // The home's state (HomeController).
     property var homeState: null
 
     readonly property string phase: controller ? controller.phaseName : "idle"
     readonly property var progress: controller ? controller.loadProgress : null
-    readonly property bool showsPanel: phase === "loaded" && panelHost.model !== null
-
-    ChannelPanelHost {
-        id: panelHost
-        home: home.homeState
-        windowWidth: home.Window.width
-        windowHeight: home.Window.height
-    }
 
     LayoutMirroring.enabled: l10n.rightToLeft
     LayoutMirroring.childrenInherit: true
@@ -40,11 +31,10 @@ FocusScope {
         id: column
         width: Math.min(560, parent.width - 48)
         anchors.horizontalCenter: parent.horizontalCenter
-        y: home.showsPanel ? 16 : Math.max(24, (parent.height - height) / 2)
-        spacing: home.showsPanel ? 8 : 20
+        y: Math.max(24, (parent.height - height) / 2)
+        spacing: 20
 
         BrandMark {
-            visible: !home.showsPanel
             size: 48
             anchors.horizontalCenter: parent.horizontalCenter
         }
@@ -132,18 +122,5 @@ FocusScope {
             width: parent.width
             notices: home.notices
         }
-    }
-
-    ChannelPanel {
-        objectName: "home-channel-panel"
-        visible: home.showsPanel
-        anchors.top: column.bottom
-        anchors.topMargin: 16
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(1200, parent.width - 32)
-        focus: visible
-        model: panelHost.model
     }
 }

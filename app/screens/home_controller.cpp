@@ -14,6 +14,7 @@
 #include "app/app/update_controller.h"
 #include "app/app/viewing_habits_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
+#include "app/player/channel_ref.h"
 #include "app/player/pop_out_launcher.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home_dialogs.h"
@@ -143,6 +144,56 @@ void HomeController::chooseView(int position)
     viewIndex_ = position;
     viewId_ = viewIds_.at(position);
     emit changed();
+}
+
+QCoro::Task<void> HomeController::chooseCategory(int position)
+{
+    return chooseCategoryTask(QPointer<HomeController>(this), position);
+}
+
+QCoro::Task<void> HomeController::chooseCategoryTask(QPointer<HomeController> home, int position)
+{
+    if (!home || home->disposed_) co_return;
+    const QList<HomeView>& views = home->views_->views();
+    if (position < 0 || position >= views.size()) co_return;
+    if (views.at(position).locked) {
+        const QString id = views.at(position).id();
+        const QString message = home->l10n().parentalPinForCategory(views.at(position).label);
+        auto asking = home->dialogs_->askForPin(*home->services_.parental, message);
+        const bool granted = co_await std::move(asking);
+        if (!granted || !home || home->disposed_) co_return;
+        // The unlock rebuilt the views: the category is found again by its id.
+        const qsizetype found = home->viewIds_.indexOf(id);
+        if (found >= 0) position = int(found);
+    }
+    home->chooseView(position);
+}
+
+void HomeController::requestChooseCategory(int position)
+{
+    QCoro::Task<void> choosing = chooseCategory(position);
+    Q_UNUSED(choosing);
+}
+
+QVariant HomeController::selectedEntry() const
+{
+    return selected_ ? QVariant::fromValue(ChannelRef(selected_)) : QVariant();
+}
+
+void HomeController::chooseSource(const QString& id)
+{
+    if (disposed_) return;
+    if (id == QLatin1String("__add__")) {
+        dialogs_->showAddSourceDialog(std::nullopt);
+        return;
+    }
+    if (id.isEmpty() || sourceId() == id) return;
+    services_.controller->selectSourceLater(id);
+}
+
+void HomeController::requestEditSource()
+{
+    if (const std::optional<QString> id = sourceId(); id && !disposed_) dialogs_->showAddSourceDialog(*id);
 }
 
 void HomeController::setViewIdsBuilder(ViewIdsBuilder builder)

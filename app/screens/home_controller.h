@@ -87,6 +87,10 @@ class HomeController : public QObject {
     Q_PROPERTY(QString sourceId READ sourceIdText NOTIFY changed)
     Q_PROPERTY(bool hasSelected READ hasSelected NOTIFY changed)
     Q_PROPERTY(QString selectedName READ selectedName NOTIFY changed)
+    // The selected entry as QML holds it (a channelRef), and whether it plays in a pop-out window.
+    Q_PROPERTY(QVariant selectedEntry READ selectedEntry NOTIFY changed)
+    Q_PROPERTY(bool selectedDetached READ selectedDetached NOTIFY changed)
+    Q_PROPERTY(bool lite READ lite CONSTANT)
     Q_PROPERTY(bool organizeEnabled READ organizeEnabled NOTIFY changed)
     Q_PROPERTY(bool hasDownloads READ hasDownloads CONSTANT)
     Q_PROPERTY(QObject* player READ playerObject CONSTANT)
@@ -132,6 +136,10 @@ public:
     QString viewIdText() const { return viewId_.value_or(QString()); }
     // The view at a position of the current list becomes the selected one.
     Q_INVOKABLE void chooseView(int position);
+    // A category chosen in the classic sidebar: a locked one asks for the PIN first, and keeps
+    // the current view when it is refused.
+    QCoro::Task<void> chooseCategory(int position);
+    Q_INVOKABLE void requestChooseCategory(int position);
     const QStringList& viewIds() const { return viewIds_; }
     void setViewIdsBuilder(ViewIdsBuilder builder);
     // The views of the current tab and their lists.
@@ -142,6 +150,8 @@ public:
     void setSelected(ChannelPtr entry);
     bool hasSelected() const { return selected_ != nullptr; }
     QString selectedName() const { return selected_ ? selected_->name() : QString(); }
+    QVariant selectedEntry() const;
+    bool selectedDetached() const { return isDetached(selected_.get()); }
     const std::optional<QList<ChannelPtr>>& zapList() const { return zapList_; }
     void setZapList(std::optional<QList<ChannelPtr>> list) { zapList_ = std::move(list); }
     QSet<QString>& triedSources() { return triedSources_; }
@@ -182,6 +192,10 @@ public:
     QCoro::Task<void> openDownloads();
     Q_INVOKABLE void requestToggleParentalLock();
     Q_INVOKABLE void requestOpenDownloads();
+    // The playlist picker's choice: a source's id, or "__add__" for the add-playlist form.
+    Q_INVOKABLE void chooseSource(const QString& id);
+    // The add-playlist form in edit mode for the selected source.
+    Q_INVOKABLE void requestEditSource();
 
     PlayerController& player();
     QObject* playerObject() { return &player(); }
@@ -244,6 +258,7 @@ private:
     void stopPlayerAfterFrame();
     static QCoro::Task<void> warmIndexTask(QPointer<HomeController> home, std::shared_ptr<ChannelIndex> index,
                                            QStringList keys);
+    static QCoro::Task<void> chooseCategoryTask(QPointer<HomeController> home, int position);
     static QCoro::Task<void> switchHomeViewTask(QPointer<HomeController> home);
     static QCoro::Task<void> announceTask(QPointer<HomeController> home, QString version);
 

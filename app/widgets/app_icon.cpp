@@ -301,6 +301,38 @@ const std::map<QString, Glyph>& glyphs()
              p.drawPath(cloud);
              p.drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
          }},
+        {QStringLiteral("lock-open"),
+         [](QPainter& p) {
+             p.drawRoundedRect(QRectF(5, 10.5, 14, 10), 2, 2);
+             polyline(p, {{8, 10.5}, {8, 7.5}});
+             p.drawArc(QRectF(8, 3.5, 8, 8), 30 * 16, 150 * 16);
+             dot(p, 12, 15.5);
+         }},
+        {QStringLiteral("history"),
+         [](QPainter& p) {
+             p.drawArc(QRectF(4, 4, 16, 16), -60 * 16, 290 * 16);
+             polyline(p, {{3, 9}, {4.6, 12.2}, {7.6, 10.4}});
+             polyline(p, {{12, 8}, {12, 12.5}, {15, 14.5}});
+         }},
+        {QStringLiteral("menu"),
+         [](QPainter& p) {
+             p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
+             p.drawLine(QPointF(4, 12), QPointF(20, 12));
+             p.drawLine(QPointF(4, 17.5), QPointF(20, 17.5));
+         }},
+        {QStringLiteral("refresh"),
+         [](QPainter& p) {
+             p.drawArc(QRectF(4.5, 4.5, 15, 15), 60 * 16, 280 * 16);
+             polyline(p, {{15.8, 3.5}, {15.8, 7.3}, {19.6, 7.3}});
+         }},
+        {QStringLiteral("wifi-off"),
+         [](QPainter& p) {
+             p.drawArc(QRectF(2, 5, 20, 20), 45 * 16, 90 * 16);
+             p.drawArc(QRectF(5.5, 8.5, 13, 13), 45 * 16, 90 * 16);
+             p.drawArc(QRectF(9, 12, 6, 6), 45 * 16, 90 * 16);
+             dot(p, 12, 19);
+             p.drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
+         }},
     };
     return table;
 }

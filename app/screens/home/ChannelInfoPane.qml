@@ -67,29 +67,11 @@ Item {
         Row {
             width: parent.width
             spacing: 14
-            // The channel's logo fitted in a rounded square, a TV mark while there is none.
-            Rectangle {
+            // The channel panel's logo element, at 56.
+            ChannelLogo {
                 objectName: "info-logo"
-                width: 56
-                height: 56
-                radius: 8
-                color: Theme.raised
-                NetworkImage {
-                    anchors.fill: parent
-                    anchors.margins: 4
-                    source: details.logo
-                    fillMode: Image.PreserveAspectFit
-                    decodeScale: 2
-                    placeholder: Item {
-                        AppIcon {
-                            anchors.centerIn: parent
-                            width: 28
-                            height: 28
-                            name: "tv"
-                            color: Theme.secondaryText
-                        }
-                    }
-                }
+                size: 56
+                url: details.logo
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter

@@ -59,7 +59,9 @@ FocusScope {
         objectName: "sidebar-list"
         anchors.top: header.bottom
         anchors.bottom: parent.bottom
-        width: parent.width
+        anchors.topMargin: 4
+        x: 6
+        width: parent.width - 12
         clip: true
         model: filter
         boundsBehavior: Flickable.StopAtBounds
@@ -69,7 +71,9 @@ FocusScope {
             id: tile
             required property int index
             required property string label
-            required property string icon
+            required property var model
+            // "icon" is the button's own property: the role is read through the model.
+            readonly property string iconName: model.icon
             required property int count
             required property bool special
             readonly property int entryRow: filter.sourceRow(index)
@@ -77,6 +81,8 @@ FocusScope {
             objectName: "sidebar-entry-" + entryRow
             width: ListView.view.width
             height: 40
+            leftPadding: 10
+            rightPadding: 10
             highlighted: entryRow === sidebar.currentIndex
             onClicked: if (typeof sidebar.choose === "function") sidebar.choose(entryRow)
 
@@ -88,16 +94,16 @@ FocusScope {
             contentItem: Row {
                 spacing: 10
                 AppIcon {
-                    visible: tile.icon !== ""
+                    visible: tile.iconName !== ""
                     anchors.verticalCenter: parent.verticalCenter
                     width: 18
                     height: 18
-                    name: tile.icon
+                    name: tile.iconName
                     color: tile.special ? Theme.warning : Theme.secondaryText
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - entryCount.width - (tile.icon !== "" ? 28 : 0) - 10
+                    width: parent.width - entryCount.width - (tile.iconName !== "" ? 28 : 0) - 10
                     horizontalAlignment: Text.AlignLeft
                     text: tile.label
                     color: tile.highlighted ? Theme.primary : Theme.text

@@ -5,7 +5,8 @@ import Vexilo
 // pane of the selected entry. Stacked: the player on top and the info under it, clipped to what
 // fits; wide: the player (5 parts) beside the info (4 parts) with a gap of 20; otherwise the
 // player alone. The player lives in the home's controller, so replacing this pane never stops
-// playback.
+// playback. The box holds the player view in its preview form inside a picture-in-picture scope;
+// a detached item's player offers no open-in-window action.
 Item {
     id: area
     objectName: "player-area"
@@ -31,6 +32,7 @@ Item {
     property bool detached: false
     property var onOpenInWindow: null
     property var downloadsScope: null
+    readonly property alias playerView: view
 
     readonly property bool infoShown: stacked || wide
     readonly property bool rightToLeft: LayoutMirroring.enabled
@@ -40,13 +42,47 @@ Item {
     Rectangle {
         id: box
         objectName: "player-box"
-        x: area.rightToLeft ? area.width - width : 0
+        // Alone, the player is centred.
+        x: !area.infoShown ? (area.width - width) / 2 : area.rightToLeft ? area.width - width : 0
         y: 0
         width: area.playerHeight * 16 / 9
         height: area.playerHeight
         radius: 12
         color: "black"
         clip: true
+
+        PipScope {
+            objectName: "preview-pip-scope"
+            anchors.fill: parent
+            player: area.player
+            inline: true
+            onPipStep: area.onPipStep
+            canPipStep: area.canPipStep
+            pipBlocked: area.pipBlocked
+        }
+        PlayerView {
+            id: view
+            objectName: "preview-player"
+            anchors.fill: parent
+            visible: area.player !== null
+            player: area.player
+            item: area.item
+            inlinePreview: true
+            fullscreen: false
+            showTitle: false
+            enhanced: false
+            detached: area.detached
+            favoriteFor: area.favoriteFor
+            upNextFor: area.upNextFor
+            onPlay: area.onPlay
+            onZap: area.onZap
+            onNextLive: area.onNextLive
+            onAlternative: area.onAlternative
+            onPipStep: area.onPipStep
+            canPipStep: area.canPipStep
+            pipBlocked: area.pipBlocked
+            onOpenInWindow: area.detached ? null : area.onOpenInWindow
+        }
     }
 
     ChannelInfoPane {

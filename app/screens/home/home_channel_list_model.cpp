@@ -2,6 +2,7 @@
 
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home_controller.h"
+#include "core/models/library_keys.h"
 
 HomeChannelListModel::HomeChannelListModel(HomeViewsModel& views, QObject* parent)
     : QAbstractListModel(parent), views_(views)
@@ -32,6 +33,20 @@ int HomeChannelListModel::rowOfUrl(const QString& url) const
     for (qsizetype i = 0; i < list_.size(); ++i)
         if (list_.at(i)->url() == url) return int(i);
     return -1;
+}
+
+void HomeChannelListModel::select(int row)
+{
+    if (const ChannelPtr entry = at(row); entry && !views_.home().disposed())
+        views_.home().selection().select(entry);
+}
+
+void HomeChannelListModel::toggleFavorite(int row)
+{
+    if (const ChannelPtr entry = at(row)) {
+        QCoro::Task<void> toggling = views_.toggleFavoriteChannel(entry);
+        Q_UNUSED(toggling);
+    }
 }
 
 void HomeChannelListModel::refreshState()
@@ -72,6 +87,8 @@ QVariant HomeChannelListModel::data(const QModelIndex& index, int role) const
         const std::optional<WatchProgress> progress = views_.home().progressOf(*entry);
         return progress && progress->isInProgress() ? progress->fraction() : -1.0;
     }
+    case keyRole:
+        return contentKey(*entry);
     default:
         return {};
     }
@@ -79,7 +96,9 @@ QVariant HomeChannelListModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> HomeChannelListModel::roleNames() const
 {
-    return {{nameRole, "name"},         {logoRole, "logo"},         {groupRole, "group"},
-            {kindRole, "kind"},         {favoriteRole, "favorite"}, {detachedRole, "detached"},
-            {selectedRole, "selected"}, {playingRole, "playing"},   {progressRole, "progress"}};
+    return {{nameRole, "name"},         {logoRole, "logo"},
+            {groupRole, "group"},       {kindRole, "kind"},
+            {favoriteRole, "favorite"}, {detachedRole, "detached"},
+            {selectedRole, "selected"}, {playingRole, "playing"},
+            {progressRole, "progress"}, {keyRole, "key"}};
 }

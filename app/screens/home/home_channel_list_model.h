@@ -29,6 +29,7 @@ public:
         selectedRole,
         playingRole,
         progressRole, // 0 … 1, or -1 without a movie in progress
+        keyRole,      // the entry's library key
     };
 
     HomeChannelListModel(HomeViewsModel& views, QObject* parent = nullptr);
@@ -39,6 +40,9 @@ public:
     int count() const { return int(list_.size()); }
     ChannelPtr at(int row) const;
     Q_INVOKABLE int rowOfUrl(const QString& url) const;
+    // A tap on a row: the home's selection routine plays it.
+    Q_INVOKABLE void select(int row);
+    Q_INVOKABLE void toggleFavorite(int row);
 
     // The per-row state changed for every row.
     void refreshState();

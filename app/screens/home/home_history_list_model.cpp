@@ -1,5 +1,8 @@
 #include "app/screens/home/home_history_list_model.h"
 
+#include "app/app/app_controller.h"
+#include "app/app/date_formats.h"
+#include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home_controller.h"
 
@@ -38,6 +41,12 @@ void HomeHistoryListModel::remove(int row)
 {
     if (row < 0 || row >= list_.size()) return;
     views_.removeFromHistory(list_.at(row).key);
+}
+
+void HomeHistoryListModel::select(int row)
+{
+    if (row < 0 || row >= list_.size() || views_.home().disposed()) return;
+    views_.home().selection().select(list_.at(row).entry);
 }
 
 void HomeHistoryListModel::refreshState()
@@ -79,6 +88,15 @@ QVariant HomeHistoryListModel::data(const QModelIndex& index, int role) const
         const std::optional<WatchProgress> progress = views_.home().progressOf(entry);
         return progress && progress->completed;
     }
+    case keyRole:
+        return row.key;
+    case lineRole: {
+        const AppLocalizations& texts = views_.home().l10n();
+        const QString kind = entry.kind() == ContentKind::live    ? texts.libraryKindChannel()
+                             : entry.kind() == ContentKind::movie ? texts.libraryKindMovie()
+                                                                  : texts.libraryKindEpisode();
+        return texts.libraryHistoryLine(kind, formatWhen(row.time, views_.home().controller().now()));
+    }
     default:
         return {};
     }
@@ -88,5 +106,6 @@ QHash<int, QByteArray> HomeHistoryListModel::roleNames() const
 {
     return {{nameRole, "name"},         {logoRole, "logo"},         {kindRole, "kind"},
             {timeRole, "time"},         {detachedRole, "detached"}, {selectedRole, "selected"},
-            {progressRole, "progress"}, {watchedRole, "watched"}};
+            {progressRole, "progress"}, {watchedRole, "watched"},   {keyRole, "key"},
+            {lineRole, "line"}};
 }

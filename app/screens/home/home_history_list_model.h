@@ -25,6 +25,8 @@ public:
         selectedRole,
         progressRole, // 0 … 1, or -1 without a movie or episode in progress
         watchedRole,
+        keyRole,  // the entry's library key
+        lineRole, // the kind and the time it was watched
     };
 
     HomeHistoryListModel(HomeViewsModel& views, QObject* parent = nullptr);
@@ -34,6 +36,8 @@ public:
     int count() const { return int(list_.size()); }
     // Removes the row's key from the source's history (and its saved progress).
     Q_INVOKABLE void remove(int row);
+    // A tap on a row: the home's selection routine plays it.
+    Q_INVOKABLE void select(int row);
 
     void refreshState();
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include "core/models/series.h"
@@ -23,6 +24,7 @@ public:
         seasonCountRole,
         favoriteRole,
         watchedCountRole,
+        keyRole, // the show's library key
     };
 
     HomeSeriesListModel(HomeViewsModel& views, QObject* parent = nullptr);
@@ -32,6 +34,12 @@ public:
     const QList<SeriesPtr>& list() const { return list_; }
     int count() const { return int(list_.size()); }
     SeriesPtr at(int row) const;
+    Q_INVOKABLE void toggleFavorite(int row);
+    // The episodes of a row's series in series order: {name, season (-1 for none), number (-1 for
+    // none), url, selected, detached}.
+    Q_INVOKABLE QVariantList episodes(int row) const;
+    // A tap on an episode: the home's selection routine plays it.
+    Q_INVOKABLE void selectEpisode(int row, int episode);
 
     void refreshState();
 

@@ -603,6 +603,11 @@ void HomeViewsModel::onHomeChanged()
         refreshRowState();
         emit currentChanged();
     }
+    // The classic view zaps through its current view's channels; the gallery sets its own.
+    if (!home_.gallery()) {
+        const int current = currentIndex();
+        home_.setZapList(current >= 0 ? views_.at(current).channels : std::nullopt);
+    }
 }
 
 void HomeViewsModel::applyViews(QList<HomeView> views)
@@ -748,6 +753,16 @@ QVariant HomeViewsModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+QVariantMap HomeViewsModel::viewAt(int position) const
+{
+    QVariantMap fields;
+    if (position < 0 || position >= views_.size()) return fields;
+    const QHash<int, QByteArray> names = roleNames();
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        fields.insert(QString::fromUtf8(it.value()), data(index(position), it.key()));
+    return fields;
 }
 
 QHash<int, QByteArray> HomeViewsModel::roleNames() const

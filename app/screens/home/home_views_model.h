@@ -132,6 +132,8 @@ public:
     // The entries of the view at a position: a HomeChannelListModel, HomeSeriesListModel or
     // HomeHistoryListModel that keeps its rows while its view's list stays the same.
     Q_INVOKABLE QObject* listModel(int position);
+    // The fields of the view at a position by role name ({} past the end).
+    Q_INVOKABLE QVariantMap viewAt(int position) const;
     Q_INVOKABLE void requestUnlock(int position);
     Q_INVOKABLE void requestClearHistory(QQuickItem* context = nullptr);
 

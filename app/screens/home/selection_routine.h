@@ -92,6 +92,9 @@ public:
     // organized channel is adult.
     bool restricted(const Channel& entry) const;
     bool fullscreenRouteAvailable() const { return static_cast<bool>(route_); }
+    // The callbacks a player view of the home is given (the fullscreen route's, the preview's),
+    // over the home's index of now.
+    PlayerFullscreenRequest callbacks(const ChannelPtr& item) { return fullscreenRequest(item); }
 
 signals:
     // Television mode: the preview player goes to or from fullscreen.

@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// The classic view's top bar. From 1200 wide (always in TV mode) one row: the brand mark on the
+// left (its name from a left area of 430), the tab switch in the middle, the actions at the end.
+// Narrower, two rows: the brand (wide) or the categories menu button, then the actions; under
+// them the tab switch, centred when wide and stretched otherwise. The actions: the playlist
+// picker (its name from 1100), reload, downloads, the parental lock and settings.
+Item {
+    id: bar
+    objectName: "top-bar"
+
+    property var home: null
+    property var controller: null
+    property var parental: null
+    property var downloads: null
+    property var dialogs: null
+    property bool wide: true
+    // The width the classic screen gets: the breakpoints are the screen's.
+    property real screenWidth: width
+    property bool menuShown: false
+    property var openMenu: null
+
+    readonly property bool television: TelevisionScope.active
+    readonly property bool oneRow: ClassicLayout.topBarOneRow(screenWidth, television)
+    readonly property real leftArea: Math.max(0, (width - tabSwitch.width) / 2)
+
+    implicitHeight: oneRow ? 56 : 56 + 8 + 40
+    height: implicitHeight
+
+    function chooseTab(tab) { if (home) home.tab = tab }
+
+    ClassicTabSwitch {
+        id: tabSwitch
+        tab: bar.home ? bar.home.tab : 0
+        choose: bar.chooseTab
+        width: bar.oneRow || bar.wide ? Math.min(implicitWidth, bar.width - 24) : bar.width
+        x: (bar.width - width) / 2
+        y: bar.oneRow ? (56 - height) / 2 : 56 + 8
+    }
+
+    // The brand mark on the left; in the two-row bar of a narrow window the menu button instead.
+    ProviderBrandMark {
+        objectName: "top-bar-brand"
+        controller: bar.controller
+        visible: bar.oneRow || bar.wide
+        size: 38
+        showName: bar.oneRow ? ClassicLayout.brandNameShown(bar.leftArea) : true
+        x: LayoutMirroring.enabled ? bar.width - width : 0
+        y: (56 - height) / 2
+    }
+    ChannelPanelIconButton {
+        objectName: "categories-menu"
+        visible: !bar.oneRow && !bar.wide && bar.menuShown
+        iconName: "menu"
+        tooltip: l10n.homeCategoriesMenuTooltip
+        x: LayoutMirroring.enabled ? bar.width - width : 0
+        y: (56 - height) / 2
+        onClicked: if (typeof bar.openMenu === "function") bar.openMenu()
+    }
+
+    // The actions, at the end of the first row.
+    Row {
+        id: actions
+        objectName: "top-bar-actions"
+        spacing: 4
+        x: LayoutMirroring.enabled ? 0 : bar.width - width
+        y: (56 - height) / 2
+
+        SourcePicker {
+            anchors.verticalCenter: parent.verticalCenter
+            controller: bar.controller
+            compact: ClassicLayout.pickerCompact(bar.screenWidth)
+            choose: function (id) { if (bar.home) bar.home.chooseSource(id) }
+        }
+        ChannelPanelIconButton {
+            objectName: "reload-button"
+            anchors.verticalCenter: parent.verticalCenter
+            iconName: "refresh"
+            tooltip: l10n.homeReloadTooltip
+            enabled: bar.controller !== null && bar.controller.selectedSourceId !== ""
+            onClicked: bar.controller.reloadLater()
+        }
+        ChannelPanelIconButton {
+            id: downloadsButton
+            objectName: "downloads-button"
+            visible: bar.downloads !== null
+            anchors.verticalCenter: parent.verticalCenter
+            iconName: "download"
+            tooltip: l10n.downloadsButtonTooltip
+            onClicked: if (bar.home) bar.home.requestOpenDownloads()
+            readonly property int active: bar.downloads ? bar.downloads.activeCount : 0
+            Rectangle {
+                objectName: "downloads-badge"
+                visible: downloadsButton.active > 0
+                anchors.right: parent.right
+                anchors.top: parent.top
+                width: Math.max(16, badgeText.implicitWidth + 8)
+                height: 16
+                radius: 8
+                color: Theme.primary
+                Text {
+                    id: badgeText
+                    anchors.centerIn: parent
+                    text: downloadsButton.active
+                    color: Theme.onPrimary
+                    font.pixelSize: 10
+                    font.weight: Font.Bold
+                }
+            }
+        }
+        ChannelPanelIconButton {
+            objectName: "parental-lock"
+            visible: bar.parental !== null && bar.parental.hasPin
+            anchors.verticalCenter: parent.verticalCenter
+            readonly property bool locked: bar.parental !== null && bar.parental.locked
+            iconName: locked ? "lock" : "lock-open"
+            tooltip: locked ? l10n.homeUnlockAdultTooltip : l10n.homeLockAdultTooltip
+            onClicked: if (bar.home) bar.home.requestToggleParentalLock()
+        }
+        // The settings dialog is not in the program yet; its button waits for it.
+        ChannelPanelIconButton {
+            objectName: "settings-button"
+            visible: bar.dialogs !== null && bar.dialogs.hasSettingsDialog
+            anchors.verticalCenter: parent.verticalCenter
+            iconName: "settings"
+            tooltip: l10n.homeSettingsTooltip
+            onClicked: bar.dialogs.settingsRequested("")
+        }
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// The playlist while it loads, centred: a spinner and "Loading playlist…" until the first
+// progress value, then the progress block (at most 420 wide) whose Cancel stops the load.
+Item {
+    id: loading
+    objectName: "list-loading"
+
+    // The application controller's throttled load progress.
+    property var progress: null
+    property var cancelAction: null
+
+    readonly property bool hasProgress: progress !== null && progress.active
+
+    Column {
+        objectName: "list-loading-spinner"
+        visible: !loading.hasProgress
+        anchors.centerIn: parent
+        spacing: 16
+        BusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            running: parent.visible
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: l10n.homeLoadingList
+            color: Theme.secondaryText
+            font.pixelSize: Theme.app.type.bodyLarge
+        }
+    }
+
+    Loader {
+        objectName: "list-loading-block"
+        active: loading.hasProgress
+        anchors.centerIn: parent
+        width: Math.min(420, loading.width - 32)
+        sourceComponent: PlaylistProgressBlock {
+            progress: loading.progress
+            cancelAction: function () { if (typeof loading.cancelAction === "function") loading.cancelAction() }
+        }
+    }
+}

@@ -1,0 +1,61 @@
+import QtQuick
+import Vexilo
+
+// An adult category behind the parental PIN: a closed lock, "“label” is protected", the body
+// text and the button that runs `unlock` (which asks for the PIN).
+FocusScope {
+    id: locked
+    objectName: "locked-library"
+
+    property string label: ""
+    property var unlock: null
+
+    Column {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        spacing: 14
+
+        AppIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 44
+            height: 44
+            name: "lock"
+            color: Theme.secondaryText
+        }
+        Text {
+            objectName: "locked-library-title"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: l10n.parentalCategoryProtected(locked.label)
+            color: Theme.text
+            font.pixelSize: Theme.app.type.titleMedium
+            font.weight: Font.Bold
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: l10n.parentalLockedBody
+            color: Theme.secondaryText
+            font.pixelSize: Theme.app.type.bodyMedium
+        }
+        AppButton {
+            id: unlockButton
+            objectName: "locked-unlock"
+            anchors.horizontalCenter: parent.horizontalCenter
+            focus: true
+            text: l10n.parentalEnterPin
+            leftPadding: 44
+            onClicked: if (typeof locked.unlock === "function") locked.unlock()
+            AppIcon {
+                x: LayoutMirroring.enabled ? parent.width - 18 - width : 18
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18
+                height: 18
+                name: "lock-open"
+                color: unlockButton.labelColor
+            }
+        }
+    }
+}

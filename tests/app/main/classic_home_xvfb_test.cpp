@@ -1,0 +1,263 @@
+// The classic home's first complete loop on a real X server (Xvfb, OpenGL through Mesa): the
+// program's objects with a temporary data folder, a playlist on a loopback server whose live
+// entries point at a clip on the same server, the classic view at 1280×760. A click on the first
+// channel row plays it in the preview; a second click does not load it again. With
+// VEXILO_HOME_SHOTS set (scripts/screenshot-home.sh) it also saves the classic view's
+// screenshots there.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include "app/app/app_controller.h"
+#include "app/app/throttled_progress.h"
+#include "app/player/player_controller.h"
+#include "app/player/player_preferences.h"
+#include "main_window_fixture.h"
+#include "tests/support/media_clips.h"
+
+namespace {
+
+constexpr const char* classicLoopChild = "VEXILO_CLASSIC_LOOP_UNDER_XVFB";
+
+// A minute of a test picture with its index first, made once in the temporary folder.
+QString classicLoopLongClip()
+{
+    const QString file = QDir::temp().filePath(QStringLiteral("vexilo_classic_shots_clip.mp4"));
+    if (QFile::exists(file)) return file;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"),
+                                            QStringLiteral("-loglevel"),
+                                            QStringLiteral("error"),
+                                            QStringLiteral("-y"),
+                                            QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"),
+                                            QStringLiteral("-i"),
+                                            QStringLiteral("testsrc=size=640x360:rate=25"),
+                                            QStringLiteral("-t"),
+                                            QStringLiteral("60"),
+                                            QStringLiteral("-c:v"),
+                                            QStringLiteral("libx264"),
+                                            QStringLiteral("-preset"),
+                                            QStringLiteral("ultrafast"),
+                                            QStringLiteral("-pix_fmt"),
+                                            QStringLiteral("yuv420p"),
+                                            QStringLiteral("-g"),
+                                            QStringLiteral("25"),
+                                            QStringLiteral("-movflags"),
+                                            QStringLiteral("+faststart"),
+                                            file});
+    ffmpeg.waitForFinished(60000);
+    return file;
+}
+
+class ClassicHomeUnderX : public MainWindowWithListTest {
+protected:
+    QString shotsFolder() const { return qEnvironmentVariable("VEXILO_HOME_SHOTS"); }
+
+    void shoot(const QString& name)
+    {
+        if (shotsFolder().isEmpty()) return;
+        QTest::qWait(500);
+        const QImage image = window()->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        const QString file = QDir(shotsFolder()).filePath(name + QStringLiteral(".png"));
+        EXPECT_TRUE(image.save(file, "PNG")) << file.toStdString();
+        std::printf("%s\n", qPrintable(file));
+    }
+
+    // The visible item of that name nearest the top.
+    QQuickItem* topmost(const QString& name) const
+    {
+        QList<QQuickItem*> found;
+        collect(window()->contentItem(), name, found);
+        QQuickItem* best = nullptr;
+        for (QQuickItem* one : found) {
+            if (!one->isVisible() || one->width() <= 0) continue;
+            if (!best || one->mapToScene({0, 0}).y() < best->mapToScene({0, 0}).y()) best = one;
+        }
+        return best;
+    }
+    static void collect(QQuickItem* from, const QString& name, QList<QQuickItem*>& out)
+    {
+        for (QQuickItem* child : from->childItems()) {
+            if (child->objectName() == name) out.append(child);
+            collect(child, name, out);
+        }
+    }
+    void click(QQuickItem* item)
+    {
+        const QPointF centre = item->mapToScene({item->width() / 2, item->height() / 2});
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    int clipRequests(const QByteArray& path) const
+    {
+        int count = 0;
+        for (const HttpRequest& request : server.requests())
+            if (request.path == path) ++count;
+        return count;
+    }
+    // The share of the item's pixels in a grab that are not near black.
+    double litShare(const QImage& image, QQuickItem* item) const
+    {
+        const qreal ratio = image.devicePixelRatio();
+        const QRectF box(item->mapToScene({0, 0}) * ratio, item->size() * ratio);
+        int lit = 0;
+        int all = 0;
+        for (int y = int(box.top()) + 4; y < int(box.bottom()) - 4; y += 3)
+            for (int x = int(box.left()) + 4; x < int(box.right()) - 4; x += 3) {
+                const QColor colour = image.pixelColor(x, y);
+                ++all;
+                if (colour.red() + colour.green() + colour.blue() > 90) ++lit;
+            }
+        return all > 0 ? double(lit) / all : 0;
+    }
+};
+
+} // namespace
+
+TEST_F(ClassicHomeUnderX, AChannelRowPlaysInThePreview)
+{
+    if (!qEnvironmentVariableIsSet(classicLoopChild)) {
+        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing (Debian package xvfb)";
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(classicLoopChild), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        environment.insert(QStringLiteral("QT_DISABLE_SHADER_DISK_CACHE"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("MESA_SHADER_CACHE_DISABLE"), QStringLiteral("true"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(xvfbRun,
+                    {QStringLiteral("--auto-servernum"),
+                     QStringLiteral("--server-args=-screen 0 1600x1000x24"),
+                     QCoreApplication::applicationFilePath(),
+                     QStringLiteral("--gtest_filter=ClassicHomeUnderX.AChannelRowPlaysInThePreview")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        const bool finished = child.waitForFinished(170000);
+        const QByteArray output = child.readAll();
+        ASSERT_TRUE(finished) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        if (!shotsFolder().isEmpty()) std::printf("%s", output.constData());
+        return;
+    }
+    if (!shotsFolder().isEmpty()) {
+        ASSERT_TRUE(QDir().mkpath(shotsFolder()));
+    }
+
+    // Live channels in two groups, every one the clip; a movie and a series episode. The shots
+    // want a clip that outlasts them.
+    HttpResponse clip;
+    clip.body =
+        MediaClips::readAll(shotsFolder().isEmpty() ? MediaClips::mp4IndexFirst() : classicLoopLongClip());
+    clip.honourRange = true;
+    clip.withHeader("Content-Type", "video/mp4");
+    QByteArray list = "#EXTM3U\n";
+    for (int i = 0; i < 6; ++i) {
+        const QByteArray path = "/live/u/p/" + QByteArray::number(i) + ".ts";
+        server.route(path, clip);
+        list += "#EXTINF:-1 group-title=\"" + QByteArray(i < 4 ? "News" : "Sports") + "\",Canal " +
+                QByteArray::number(i) + "\n" + server.url(QString::fromUtf8(path)).toString().toUtf8() + "\n";
+    }
+    for (int i = 0; i < 3; ++i)
+        list += "#EXTINF:-1 group-title=\"Cine\",Película " + QByteArray::number(i) + "\n" +
+                server.url(QStringLiteral("/movie/u/p/%1.mp4").arg(10 + i)).toString().toUtf8() + "\n";
+    for (int i = 1; i <= 3; ++i)
+        list += "#EXTINF:-1 group-title=\"Series\",Serie S01E0" + QByteArray::number(i) + "\n" +
+                server.url(QStringLiteral("/series/u/p/%1.mp4").arg(100 + i)).toString().toUtf8() + "\n";
+    server.route("/lista.m3u", HttpResponse::text(list));
+    const PlaylistSourcePtr stored = source();
+    // For the shots: a list that arrives slowly and one whose server is out of reach.
+    HttpResponse slow = HttpResponse::text(list.repeated(40));
+    slow.chunkSize = 400;
+    slow.chunkDelayMs = 200;
+    server.route("/lenta.m3u", slow);
+    HttpResponse cut = HttpResponse::text(list);
+    cut.resetAfterBytes = 0;
+    server.route("/caida.m3u", cut);
+    const auto other = [&](const char* id, const char* name, const char* path) {
+        return std::make_shared<M3uUrlSource>(QString::fromLatin1(id), QString::fromUtf8(name),
+                                              server.url(QString::fromLatin1(path)).toString());
+    };
+    const PlaylistSourcePtr slowSource = other("slow", "Lenta", "/lenta.m3u");
+    const PlaylistSourcePtr cutSource = other("cut", "Sin red", "/caida.m3u");
+    bool offline = false;
+    options.onlineProbe = [&offline]() -> QCoro::Task<bool> { co_return !offline; };
+    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored, slowSource, cutSource})));
+    seed(QStringLiteral("selected_source"), stored->id());
+    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
+
+    ASSERT_TRUE(start());
+    window()->resize(1280, 760);
+    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; },
+                          std::chrono::seconds(30)));
+    ASSERT_TRUE(spinUntil([&] { return topmost(QStringLiteral("channel-row")) != nullptr; }));
+    QObject* screen = find<QObject>(QStringLiteral("home-screen"));
+    ASSERT_TRUE(screen);
+    QObject* home = screen->property("home").value<QObject*>();
+    ASSERT_TRUE(home);
+    auto* player = qobject_cast<PlayerController*>(home->property("player").value<QObject*>());
+    ASSERT_TRUE(player);
+
+    // A click on the first row plays it in the preview.
+    QQuickItem* row = topmost(QStringLiteral("channel-row"));
+    click(row);
+    ASSERT_TRUE(spinUntil([&] { return player->phase() == PlayerPhase::playing; }, std::chrono::seconds(40)))
+        << "phase " << qPrintable(player->property("phase").toString());
+    EXPECT_EQ(textOf(QStringLiteral("info-name")), QStringLiteral("Canal 0"));
+    QQuickItem* box = find(QStringLiteral("player-box"));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(
+        spinUntil([&] { return litShare(window()->grabWindow(), box) > 0.3; }, std::chrono::seconds(10)));
+
+    // A second click on the same row does not load the stream again.
+    const int loads = clipRequests("/live/u/p/0.ts");
+    EXPECT_GE(loads, 1);
+    click(topmost(QStringLiteral("channel-row")));
+    QTest::qWait(1500);
+    EXPECT_EQ(clipRequests("/live/u/p/0.ts"), loads);
+    EXPECT_EQ(player->phase(), PlayerPhase::playing);
+
+    if (shotsFolder().isEmpty()) return;
+    shoot(QStringLiteral("classic-live-wide"));
+    window()->resize(1000, 700);
+    shoot(QStringLiteral("classic-two-rows"));
+    window()->resize(800, 600);
+    shoot(QStringLiteral("classic-narrow"));
+    ASSERT_TRUE(topmost(QStringLiteral("categories-menu")));
+    click(topmost(QStringLiteral("categories-menu")));
+    EXPECT_TRUE(spinUntil([&] { return topmost(QStringLiteral("sidebar-list")) != nullptr; }));
+    shoot(QStringLiteral("classic-drawer"));
+    QTest::keyClick(window(), Qt::Key_Escape);
+    window()->resize(1280, 760);
+    home->setProperty("tab", 1);
+    shoot(QStringLiteral("classic-movies"));
+    home->setProperty("tab", 2);
+    shoot(QStringLiteral("classic-series"));
+    home->setProperty("tab", 0);
+    runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"ar")));
+    shoot(QStringLiteral("classic-arabic"));
+    window()->resize(800, 600);
+    shoot(QStringLiteral("classic-arabic-narrow"));
+    runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"en")));
+    window()->resize(1280, 760);
+
+    // The loading block of a list on its way, then the error of a server out of reach.
+    QCoro::Task<void> selecting = services().controller->selectSource(slowSource->id());
+    Q_UNUSED(selecting);
+    EXPECT_TRUE(
+        spinUntil([&] { return services().controller->loadProgress()->active(); }, std::chrono::seconds(20)));
+    QTest::qWait(1500);
+    shoot(QStringLiteral("classic-loading"));
+    offline = true;
+    QCoro::Task<void> failing = services().controller->selectSource(cutSource->id());
+    Q_UNUSED(failing);
+    EXPECT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::error; },
+                          std::chrono::seconds(30)));
+    shoot(QStringLiteral("classic-offline"));
+}
