@@ -593,6 +593,7 @@ void HomeViewsModel::onHomeChanged()
         watchingPlayer_ = true;
         connect(&home_.player(), &PlayerController::changed, this, &HomeViewsModel::onPlayerChanged);
     }
+    const bool rebuilt = pending_.has_value();
     if (pending_) {
         QList<HomeView> views = std::move(*pending_);
         pending_.reset();
@@ -603,10 +604,12 @@ void HomeViewsModel::onHomeChanged()
         refreshRowState();
         emit currentChanged();
     }
-    // The classic view zaps through its current view's channels; the gallery sets its own.
-    if (!home_.gallery()) {
-        const int current = currentIndex();
+    // The classic view zaps through its current view's channels, taken at each rebuild and
+    // when another view is chosen; the gallery sets its own.
+    const int current = currentIndex();
+    if (!home_.gallery() && (rebuilt || current != zapPosition_)) {
         home_.setZapList(current >= 0 ? views_.at(current).channels : std::nullopt);
+        zapPosition_ = current;
     }
 }
 

@@ -175,4 +175,6 @@ private:
     QString playingUrl_;
     std::unique_ptr<GalleryModel> gallery_;
     bool galleryWanted_ = false;
+    // The view whose channels the classic zap list holds.
+    int zapPosition_ = -2;
 };
