@@ -215,6 +215,14 @@ const std::map<QString, Glyph>& glyphs()
              p.drawLine(QPointF(13, 5), QPointF(11.5, 9));
              p.drawLine(QPointF(18, 5), QPointF(16.5, 9));
          }},
+        {QStringLiteral("video-collection"),
+         [](QPainter& p) {
+             p.drawRoundedRect(QRectF(7, 3, 14, 14), 2, 2);
+             polyline(p, {{3.5, 7}, {3.5, 20.5}, {17, 20.5}});
+             p.setBrush(p.pen().color());
+             p.drawPolygon(QPolygonF({QPointF(12, 7), QPointF(12, 13), QPointF(16.5, 10)}));
+             p.setBrush(Qt::NoBrush);
+         }},
         {QStringLiteral("tv"),
          [](QPainter& p) {
              p.drawRoundedRect(QRectF(3, 5, 18, 12), 2, 2);
