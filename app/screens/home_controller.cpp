@@ -50,6 +50,7 @@ HomeController::HomeController(HomeServices services, QObject* parent)
     scrollMemory_ = std::make_unique<ScrollMemory>(services_.clock);
     selection_ = std::make_unique<SelectionRoutine>(*this, services_.pip, services_.fullscreenRoute);
     notices_ = std::make_unique<HomeNotices>(*this);
+    galleryPage_ = std::make_unique<GalleryPageState>(*this);
 }
 
 HomeController::~HomeController()
@@ -413,6 +414,12 @@ HomeNotices* HomeController::noticesObject() const
 {
     QQmlEngine::setObjectOwnership(notices_.get(), QQmlEngine::CppOwnership);
     return notices_.get();
+}
+
+GalleryPageState* HomeController::galleryPageObject() const
+{
+    QQmlEngine::setObjectOwnership(galleryPage_.get(), QQmlEngine::CppOwnership);
+    return galleryPage_.get();
 }
 
 QObject* HomeController::dialogsObject() const

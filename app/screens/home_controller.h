@@ -15,6 +15,7 @@
 
 #include "app/app/home_view_style.h"
 #include "app/player/player_controller.h"
+#include "app/screens/home/gallery_page_state.h"
 #include "app/screens/home/home_notices.h"
 #include "app/screens/home/scroll_memory.h"
 #include "app/screens/home/selection_routine.h"
@@ -99,6 +100,7 @@ class HomeController : public QObject {
     Q_PROPERTY(ScrollMemory* scrollMemory READ scrollMemoryObject CONSTANT)
     Q_PROPERTY(QObject* views READ viewsObject CONSTANT)
     Q_PROPERTY(HomeNotices* notices READ noticesObject CONSTANT)
+    Q_PROPERTY(GalleryPageState* galleryPage READ galleryPageObject CONSTANT)
     Q_PROPERTY(bool snackVisible READ snackVisible NOTIFY snackChanged)
     Q_PROPERTY(QString snackText READ snackText NOTIFY snackChanged)
     Q_PROPERTY(QString snackActionText READ snackActionText NOTIFY snackChanged)
@@ -162,15 +164,14 @@ public:
     bool hasIndex() const { return index_ != nullptr; }
     const std::optional<QString>& indexSourceId() const { return indexSourceId_; }
 
-    // Flags of the one-time questions and of the gallery's pages.
+    // Flags of the one-time questions.
     QSet<QString>& askedCompleteList() { return askedCompleteList_; }
     QSet<QString>& askedPanelGuide() { return askedPanelGuide_; }
     bool reminderOpen = false;
     bool askingHomeView = false;
-    bool showGrid = false;
-    bool showHistory = false;
-    bool showGuide = false;
-    bool gridSearch = false;
+    // The gallery's page flags and the moves between its pages.
+    GalleryPageState& galleryPage() const { return *galleryPage_; }
+    GalleryPageState* galleryPageObject() const;
 
     // --- operations the views call ---
     // The selected source's id, or none.
@@ -283,6 +284,7 @@ private:
     std::unique_ptr<ScrollMemory> scrollMemory_;
     std::unique_ptr<SelectionRoutine> selection_;
     std::unique_ptr<HomeNotices> notices_;
+    std::unique_ptr<GalleryPageState> galleryPage_;
     QSet<QString> askedCompleteList_;
     QSet<QString> askedPanelGuide_;
     QSet<QString> detachedSeen_;

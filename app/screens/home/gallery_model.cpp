@@ -318,6 +318,8 @@ QList<GalleryRow> GalleryModel::historyRows(const ChannelIndex& index) const
 
 void GalleryModel::rebuild()
 {
+    // Another playlist: its detail page would play an entry of the previous one.
+    if (detailItem_ && home().sourceIdText() != detailSource_) closeDetail();
     const QList<HomeView>& views = views_.views();
     const GalleryContent content = galleryContent(views, home().index());
     featuredRow_ = content.featured;
@@ -338,6 +340,7 @@ void GalleryModel::openGalleryItem(const GalleryItemPtr& item, const GalleryItem
     if (!item) return;
     if (item->series || (item->channel && item->channel->kind() == ContentKind::movie)) {
         detailItem_ = item;
+        detailSource_ = home().sourceIdText();
         emit detailChanged();
         return;
     }

@@ -148,4 +148,5 @@ private:
     std::unique_ptr<GalleryRowsModel> rows_;
     std::optional<GalleryRow> featuredRow_;
     GalleryItemPtr detailItem_;
+    QString detailSource_;
 };
