@@ -54,7 +54,7 @@ FocusScope {
                     anchors.fill: parent
                     focus: true
                     property bool gallery: screen.home ? screen.home.gallery : false
-                    sourceComponent: gallery ? statusBody : classicBody
+                    sourceComponent: gallery ? galleryBody : classicBody
                 }
             }
         }
@@ -74,14 +74,15 @@ FocusScope {
     }
 
     Component {
-        id: statusBody
-        HomeStatusBody {
+        id: galleryBody
+        GalleryBody {
             focus: true
+            home: screen.home
             controller: screen.controller
-            notices: screen.home ? screen.home.notices : null
-            homeState: screen.home
+            parental: screen.parental
         }
     }
+
 
     HomeSnackBar {
         id: snack

@@ -34,6 +34,14 @@ void ChannelPanelHost::setViewIndex(int index)
     sync();
 }
 
+void ChannelPanelHost::setGuidePage(bool guidePage)
+{
+    if (guidePage_ == guidePage) return;
+    guidePage_ = guidePage;
+    emit homeChanged();
+    sync();
+}
+
 void ChannelPanelHost::setWindowWidth(qreal width)
 {
     if (windowWidth_ == width) return;
@@ -92,13 +100,24 @@ void ChannelPanelHost::sync()
     HomeController* home = home_;
     const HomeView* view = nullptr;
     int position = viewIndex_ >= 0 ? viewIndex_ : (home ? home->viewIndex() : -1);
+    if (guidePage_ && home && !home->disposed()) {
+        const QList<HomeView>& views = home->views().views();
+        position = views.isEmpty() ? -1 : 0;
+        for (qsizetype i = 0; i < views.size(); ++i)
+            if (views.at(i).kind == HomeViewKind::all) {
+                position = int(i);
+                break;
+            }
+    }
     if (home && !home->disposed() && home->tab() == HomeController::Tab::live && position >= 0 &&
         position < home->views().count())
         view = &home->views().views().at(position);
-    const HomeViewsModel::ListChoice choice =
-        view ? home->views().listFor(*view) : HomeViewsModel::ListChoice{};
-    const QString key =
+    HomeViewsModel::ListChoice choice = view ? home->views().listFor(*view) : HomeViewsModel::ListChoice{};
+    // The guide page lists the view's channels whatever the view's own list element is.
+    if (guidePage_ && view) choice.panel = HomeViewsModel::Panel::channels;
+    QString key =
         choice.panel == HomeViewsModel::Panel::channels ? home->views().listKey(position) : QString();
+    if (guidePage_ && view) key = QStringLiteral("guide-") + home->sourceIdText();
 
     if (key != key_) {
         key_ = key;
@@ -112,7 +131,7 @@ void ChannelPanelHost::sync()
     AppController& app = home->controller();
     model_->setLite(home->lite());
     model_->setTv(TelevisionScope::of());
-    model_->setPreferGuide(choice.events);
+    model_->setPreferGuide(guidePage_ || choice.events);
     model_->setSelected(home->selected());
     model_->setDetachedUrls(home->detached());
     model_->setGuide({app.guide(), app.epgPhase(), app.guideDerived(), app.epgRefreshing()});

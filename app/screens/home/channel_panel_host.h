@@ -18,6 +18,7 @@ class ChannelPanelHost : public QObject {
     QML_ELEMENT
     Q_PROPERTY(HomeController* home READ home WRITE setHome NOTIFY homeChanged)
     Q_PROPERTY(int viewIndex READ viewIndex WRITE setViewIndex NOTIFY homeChanged)
+    Q_PROPERTY(bool guidePage READ guidePage WRITE setGuidePage NOTIFY homeChanged)
     Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY homeChanged)
     Q_PROPERTY(qreal windowHeight READ windowHeight WRITE setWindowHeight NOTIFY homeChanged)
     Q_PROPERTY(ChannelPanelModel* model READ model NOTIFY modelChanged)
@@ -32,6 +33,10 @@ public:
     // -1: the home's current view.
     int viewIndex() const { return viewIndex_; }
     void setViewIndex(int index);
+    // The gallery's guide page: the live tab's all view (else its first), in guide mode when it
+    // can be, keyed by the source alone.
+    bool guidePage() const { return guidePage_; }
+    void setGuidePage(bool guidePage);
     qreal windowWidth() const { return windowWidth_; }
     void setWindowWidth(qreal width);
     qreal windowHeight() const { return windowHeight_; }
@@ -53,6 +58,7 @@ private:
     QPointer<HomeController> home_;
     QMetaObject::Connection homeConnection_;
     int viewIndex_ = -1;
+    bool guidePage_ = false;
     qreal windowWidth_ = 1280;
     qreal windowHeight_ = 800;
     QPointer<ChannelPanelModel> model_;

@@ -1,0 +1,157 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vexilo
+
+// The gallery's header, 52 high (48 compact): back or the brand mark, the page title, then the
+// playlist picker, reload, the organizer's group menu, the parental lock, search (compact),
+// settings and, when the window draws its own frame, its caption buttons. Then the whole header
+// drags the window and a double tap maximizes it.
+Rectangle {
+    id: header
+    objectName: "gallery-header"
+
+    property var home: null
+    property var controller: null
+    property var parental: null
+    // The gallery's page state (GalleryPageState).
+    property var pageState: null
+    property bool compact: false
+
+    readonly property bool hasBack: pageState !== null && pageState.canGoBack
+    readonly property var frameScope: controlsHost.scope
+    readonly property bool customFrame: frameScope !== null && frameScope.frame !== null && frameScope.frame.isCustom
+    readonly property bool fullscreen: customFrame && frameScope.frame.isFullscreen
+
+    implicitHeight: compact ? 48 : 52
+    color: "#0D0F2B"
+
+    Item {
+        id: dragArea
+        objectName: header.customFrame ? "title-bar-drag" : "gallery-header-area"
+        anchors.fill: parent
+        DragHandler {
+            enabled: header.customFrame
+            target: null
+            onActiveChanged: if (active && header.customFrame) header.frameScope.frame.startDragging()
+        }
+        TapHandler {
+            enabled: header.customFrame
+            onDoubleTapped: if (header.customFrame) header.frameScope.frame.toggleMaximize()
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        spacing: 4
+
+        ChannelPanelIconButton {
+            objectName: "gallery-back"
+            visible: header.hasBack
+            iconName: "arrow-back"
+            iconSize: 22
+            implicitWidth: 40
+            implicitHeight: 40
+            // The arrow points against the reading direction.
+            LayoutMirroring.enabled: false
+            rotation: header.LayoutMirroring.enabled ? 180 : 0
+            tooltip: l10n.playerBackFromError
+            onClicked: if (header.pageState) header.pageState.headerBack()
+        }
+        ProviderBrandMark {
+            objectName: "gallery-brand"
+            visible: !header.hasBack
+            controller: header.controller
+            size: header.compact ? 30 : 36
+            showName: !header.compact
+            Layout.leftMargin: 4
+        }
+        Text {
+            visible: !header.compact && !header.hasBack
+            text: "·"
+            color: "#9EA2D0"
+            font.pixelSize: Theme.app.type.titleLarge
+            Layout.leftMargin: 4
+        }
+        Text {
+            objectName: "gallery-title"
+            visible: !header.compact
+            text: header.pageState ? header.pageState.title : ""
+            color: Theme.text
+            font.pixelSize: Theme.app.type.titleMedium
+            font.weight: Font.DemiBold
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+            Layout.leftMargin: 4
+        }
+        Item { visible: header.compact; Layout.fillWidth: true }
+
+        GallerySourceMenu {
+            controller: header.controller
+            compact: header.compact
+        }
+        GalleryReloadButton {
+            controller: header.controller
+        }
+        ChannelPanelIconButton {
+            objectName: "organizer-group-button"
+            // The organizer's group menu has nothing to offer until the organizer is on.
+            visible: !header.compact && header.home !== null && header.home.organizeEnabled
+            iconName: "list"
+            iconSize: 22
+            implicitWidth: 40
+            implicitHeight: 40
+            onClicked: groupMenu.popup(this, 0, height)
+            OrganizerGroupMenu {
+                id: groupMenu
+            }
+        }
+        ChannelPanelIconButton {
+            objectName: "parental-lock"
+            visible: header.parental !== null && header.parental.hasPin
+            readonly property bool locked: header.parental !== null && header.parental.locked
+            iconName: locked ? "lock" : "lock-open"
+            iconSize: 22
+            implicitWidth: 40
+            implicitHeight: 40
+            tooltip: locked ? l10n.homeUnlockAdultTooltip : l10n.homeLockAdultTooltip
+            onClicked: if (header.home) header.home.requestToggleParentalLock()
+        }
+        ChannelPanelIconButton {
+            objectName: "header-search"
+            visible: header.compact && header.pageState !== null && header.pageState.loaded
+            iconName: "search"
+            iconSize: 22
+            implicitWidth: 40
+            implicitHeight: 40
+            tooltip: l10n.gallerySearch
+            onClicked: header.pageState.requestOpenFullKind("all")
+        }
+        ChannelPanelIconButton {
+            objectName: "header-settings"
+            // Hidden while the program has no settings dialog to open.
+            visible: header.home !== null && header.home.dialogs !== null && header.home.dialogs.hasSettingsDialog
+            iconName: "settings"
+            iconSize: 22
+            implicitWidth: 40
+            implicitHeight: 40
+            tooltip: l10n.homeSettingsTooltip
+            onClicked: header.home.dialogs.settingsRequested("")
+        }
+        WindowControlsHost {
+            id: controlsHost
+            Layout.fillHeight: true
+            Layout.preferredWidth: !header.customFrame ? 0 : header.fullscreen ? 12 : controls.implicitWidth
+            WindowControls {
+                id: controls
+                visible: header.customFrame && !header.fullscreen
+                frame: header.customFrame ? header.frameScope.frame : null
+                anchors.right: parent.right
+                anchors.top: parent.top
+            }
+        }
+        Item { visible: !header.customFrame; width: 4; height: 1 }
+    }
+}

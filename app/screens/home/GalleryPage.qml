@@ -1,0 +1,116 @@
+import QtQuick
+import Vexilo
+
+// A page of rows: outside TV mode the chip row, then the featured carousel (a shelf of large
+// cards in TV mode), then one shelf per row, in one lazily built vertical list whose position
+// the home's scroll memory keeps under `memoryKey`. With nothing to show, its empty text.
+Item {
+    id: page
+
+    // The gallery's cards and actions (GalleryModel).
+    property var gallery: null
+    // The shelves (a GalleryRowsModel).
+    property var rows: null
+    // The featured row's pages and cards; none on the history page.
+    property var featuredPages: null
+    property var featured: null
+    property bool hasFeatured: false
+    // {label, view} of every row that opens a view; none: no chip row.
+    property var chips: []
+    property int allView: -1
+    property bool opensViews: true
+    property string emptyText: ""
+    property var scrollMemory: null
+    property string memoryKey: ""
+    property real windowWidth: 1280
+    property real windowHeight: 800
+
+    signal openView(int view)
+
+    readonly property bool television: TelevisionScope.active
+    readonly property bool phone: !television && GallerySizes.isPhone(windowWidth, windowHeight)
+    readonly property int rowCount: rows ? rows.count : 0
+    readonly property bool empty: rowCount === 0 && !hasFeatured
+
+    function openFrom(list, row) { if (gallery) gallery.open(list, row) }
+    function favoriteFrom(list, row) { if (gallery) gallery.toggleFavorite(list, row) }
+
+    Text {
+        objectName: "gallery-empty"
+        visible: page.empty
+        anchors.centerIn: parent
+        width: Math.min(480, parent.width - 48)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: page.emptyText
+        color: "#9EA2D0"
+        font.pixelSize: Theme.app.type.bodyLarge
+    }
+
+    ListView {
+        id: list
+        objectName: "gallery-list"
+        anchors.fill: parent
+        visible: !page.empty
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollMemory.memory: page.scrollMemory
+        ScrollMemory.key: page.memoryKey
+        model: page.rows
+        cacheBuffer: 600
+
+        header: Column {
+            width: list.width
+            GalleryCategoryChips {
+                objectName: "gallery-chips"
+                visible: !page.television && page.chips.length > 0
+                width: parent.width
+                entries: page.chips
+                allView: page.allView
+                windowWidth: page.windowWidth
+                windowHeight: page.windowHeight
+                onOpenView: function (view) { page.openView(view) }
+            }
+            GalleryHeroCarousel {
+                objectName: "gallery-hero"
+                visible: !page.television && page.hasFeatured
+                width: parent.width
+                pages: page.featuredPages
+                phone: page.phone
+                pageHeight: GallerySizes.heroHeight(page.windowWidth, page.windowHeight, parent.width)
+                onOpenRequested: function (row) { page.openFrom(page.featured, row) }
+                onFavoriteRequested: function (row) { page.favoriteFrom(page.featured, row) }
+            }
+            Loader {
+                active: page.television && page.hasFeatured
+                visible: active
+                width: parent.width
+                sourceComponent: GalleryShelf {
+                    objectName: "gallery-hero"
+                    width: list.width
+                    label: page.gallery ? page.gallery.featuredLabel : ""
+                    large: true
+                    focusFirst: true
+                    items: page.featured
+                    windowWidth: page.windowWidth
+                    windowHeight: page.windowHeight
+                    onOpenItem: function (row) { page.openFrom(page.featured, row) }
+                    onFavoriteItem: function (row) { page.favoriteFrom(page.featured, row) }
+                }
+            }
+        }
+        delegate: GalleryShelf {
+            required property var model
+            width: list.width
+            label: model.label
+            view: page.opensViews ? model.view : -1
+            items: model.items
+            windowWidth: page.windowWidth
+            windowHeight: page.windowHeight
+            onOpenItem: function (row) { page.openFrom(items, row) }
+            onFavoriteItem: function (row) { page.favoriteFrom(items, row) }
+            onOpenView: function (view) { page.openView(view) }
+        }
+        footer: Item { width: 1; height: 32 }
+    }
+}

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// The header's reload button: reloads the selected playlist; disabled without one; while the
+// list loads it turns into a small progress circle that does nothing when pressed. A button
+// that had the focus when a load began takes it back once the load ends.
+ChannelPanelIconButton {
+    id: button
+    objectName: "header-reload"
+
+    // The application controller: `selectedSourceId`, `phaseName`, `reloadLater()`.
+    property var controller: null
+
+    readonly property bool loading: controller !== null && controller.phaseName === "loading"
+    property bool focusedAtLoadStart: false
+
+    enabled: controller !== null && controller.selectedSourceId.length > 0
+    iconName: loading ? "" : "refresh"
+    iconSize: 22
+    implicitWidth: 40
+    implicitHeight: 40
+    tooltip: l10n.homeReloadTooltip
+
+    onClicked: if (!loading && controller) controller.reloadLater()
+
+    onLoadingChanged: {
+        if (loading) {
+            focusedAtLoadStart = activeFocus
+        } else if (focusedAtLoadStart) {
+            focusedAtLoadStart = false
+            // After the frame the load's end rebuilds, if the button is still there.
+            Qt.callLater(function () {
+                if (button.visible && button.enabled) button.forceActiveFocus()
+            })
+        }
+    }
+
+    BusyIndicator {
+        objectName: "header-reload-busy"
+        visible: button.loading
+        running: visible
+        anchors.centerIn: parent
+        width: 20
+        height: 20
+        padding: 0
+    }
+}
