@@ -106,6 +106,7 @@ GalleryFocusTile {
                     Text {
                         objectName: "card-title"
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         text: card.headline
                         color: Theme.text
                         font.pixelSize: (card.phone ? 13 : 14) * Math.min(card.textScale, 1.5)
@@ -118,6 +119,7 @@ GalleryFocusTile {
                     Text {
                         objectName: "card-subtitle"
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         visible: text.length > 0
                         text: card.subtitle
                         color: Theme.secondaryText

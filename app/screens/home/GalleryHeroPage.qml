@@ -51,6 +51,8 @@ Item {
             objectName: "hero-upper"
             width: parent.width
             visible: text.length > 0
+            // Set, so that a mirrored layout mirrors it whatever the text's own direction.
+            horizontalAlignment: Text.AlignLeft
             text: page.upperLine.toUpperCase()
             color: Qt.rgba(1, 1, 1, 0.85)
             font.pixelSize: page.phone ? 11.5 : 13
@@ -65,6 +67,7 @@ Item {
         Text {
             objectName: "hero-title"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: page.headline
             color: "white"
             font.pixelSize: page.phone ? 22 : 30
@@ -79,6 +82,7 @@ Item {
         Item { width: 1; height: 8; visible: page.liveProgress >= 0 }
         GalleryLiveBadge {
             objectName: "hero-live"
+            anchors.left: parent.left
             visible: page.liveProgress >= 0
             label: page.liveText
         }

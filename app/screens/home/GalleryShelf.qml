@@ -60,8 +60,9 @@ Column {
             id: tvTitle
             objectName: "shelf-title"
             visible: shelf.television
-            x: 4
+            x: shelf.rightToLeft ? 12 : 4
             width: shelf.width - 16
+            horizontalAlignment: Text.AlignLeft
             text: shelf.label
             color: shelf.large ? Theme.text : Theme.secondaryText
             font.pixelSize: 20

@@ -18,7 +18,8 @@ Item {
 
     Rectangle {
         objectName: title.opens ? "shelf-see-all-" + title.label : ""
-        x: 0
+        // At the start of the line in either reading direction.
+        x: title.LayoutMirroring.enabled ? title.width - width : 0
         y: 0
         width: Math.min(row.implicitWidth + 8, title.width)
         height: title.implicitHeight
@@ -35,6 +36,7 @@ Item {
                 objectName: "shelf-title"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, title.width - 8 - (chevron.visible ? chevron.width + 2 : 0))
+                horizontalAlignment: Text.AlignLeft
                 text: title.label
                 color: Qt.rgba(Theme.text.r, Theme.text.g, Theme.text.b, 0.74)
                 font.pixelSize: title.phone ? 19 : 22
