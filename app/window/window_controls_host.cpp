@@ -13,6 +13,10 @@ WindowControlsHost::~WindowControlsHost()
 void WindowControlsHost::componentComplete()
 {
     QQuickItem::componentComplete();
+    // The program installs its own frame once the window exists, after the first screens were
+    // built: look again then, once the frame's scope has followed.
+    connect(WindowFrames::instance(), &WindowFrames::currentChanged, this,
+            [this] { QTimer::singleShot(0, this, &WindowControlsHost::reconsider); });
     reconsider();
 }
 

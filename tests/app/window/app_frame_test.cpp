@@ -182,6 +182,16 @@ TEST(AppFrameTest, AHostHidesTheTitleBarAFrameLaterAndACoveringPageBringsItBack)
     EXPECT_TRUE(spinUntil([&] { return titleBarShown(w); }));
 }
 
+TEST(AppFrameTest, AHostBuiltBeforeTheCustomFrameArrivesHidesTheTitleBarOnceItDoes)
+{
+    QmlWindow w(QString::fromLatin1(hostedWindow).arg("true").toUtf8());
+    ASSERT_TRUE(w.settle());
+    EXPECT_FALSE(titleBarShown(w));
+    CustomFrame custom;
+    EXPECT_TRUE(spinUntil([&] { return w.item("window-close") && w.item("window-close")->isVisible(); }));
+    EXPECT_TRUE(spinUntil([&] { return !titleBarShown(w); })) << "the host hides the title bar";
+}
+
 TEST(AppFrameTest, HostsNeverHideTheTitleBarWhenNotAllowedOrInLiteMode)
 {
     CustomFrame custom;
