@@ -142,6 +142,7 @@ Rectangle {
         }
         WindowControlsHost {
             id: controlsHost
+            objectName: "gallery-controls-host"
             Layout.fillHeight: true
             Layout.preferredWidth: !header.customFrame ? 0 : header.fullscreen ? 12 : controls.implicitWidth
             WindowControls {

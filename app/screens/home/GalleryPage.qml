@@ -59,6 +59,12 @@ Item {
         model: page.rows
         cacheBuffer: 600
 
+        // The chips and the carousel grow once laid out, which moves the list's origin but not
+        // its position: a list at its start stays there.
+        property bool atStart: true
+        onContentYChanged: atStart = contentY - originY < 1
+        onOriginYChanged: if (atStart) contentY = originY
+
         header: Column {
             width: list.width
             GalleryCategoryChips {
