@@ -254,6 +254,7 @@ FocusScope {
             Component {
                 id: loadingLine
                 Text {
+                    objectName: "home-loading"
                     horizontalAlignment: Text.AlignHCenter
                     text: l10n.homeLoadingList
                     color: Theme.secondaryText
@@ -266,7 +267,7 @@ FocusScope {
     Component {
         id: errorPage
         Item {
-            objectName: "gallery-load-error"
+            objectName: "home-load-error"
             Column {
                 anchors.centerIn: parent
                 width: Math.min(560, parent.width - 48)
@@ -280,6 +281,7 @@ FocusScope {
                     font.pixelSize: Theme.app.type.titleMedium
                 }
                 Text {
+                    objectName: "home-load-error-message"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -288,7 +290,7 @@ FocusScope {
                     font.pixelSize: Theme.app.type.bodyMedium
                 }
                 AppButton {
-                    objectName: "gallery-retry"
+                    objectName: "home-retry"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: l10n.commonRetry
                     onClicked: if (body.controller) body.controller.reloadLater()

@@ -181,3 +181,22 @@ TEST_F(GalleryFrameScreenshots, PagesSizesAndStates)
     shoot(QStringLiteral("gallery-1280-loading"), {1280, 800});
     shoot(QStringLiteral("gallery-420-loading"), {420, 800});
 }
+
+// The root view's home shows the gallery view when it is chosen, and its rail moves between
+// pages.
+TEST_F(MainWindowWithListTest, TheHomeShowsTheGalleryViewWhenItIsChosen)
+{
+    storeSourceWithSnapshot(12);
+    seed(QStringLiteral("home_view"), QStringLiteral("enhanced"));
+    ASSERT_TRUE(start());
+    window()->resize(1280, 800);
+    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("gallery-body")) != nullptr; }));
+    EXPECT_NE(find(QStringLiteral("gallery-header")), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("rail-history")) != nullptr; }));
+    QObject* pageState = find(QStringLiteral("gallery-body"))->property("pageState").value<QObject*>();
+    ASSERT_NE(pageState, nullptr);
+    EXPECT_EQ(pageState->property("page").toString(), QStringLiteral("front"));
+    QMetaObject::invokeMethod(pageState, "showHistoryPage");
+    EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("historial-live")) != nullptr; }));
+}

@@ -48,6 +48,8 @@ QStringList logLines(const AppServices& services, const QString& prefix)
 TEST_F(MainWindowWithListTest, AStoredPlaylistOpensFromItsSnapshotWithoutARequest)
 {
     storeSourceWithSnapshot(25);
+    // The classic view counts the entries.
+    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
     ASSERT_TRUE(start());
     ASSERT_NE(find(QStringLiteral("home-screen")), nullptr);
     EXPECT_EQ(find(QStringLiteral("welcome-screen")), nullptr);
@@ -148,6 +150,7 @@ TEST_F(MainWindowWithListTest, AFailedLoadShowsItsErrorWithARetry)
 {
     const PlaylistSourcePtr stored = source(QStringLiteral("/missing.m3u"));
     seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
+    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
     server.route("/missing.m3u", HttpResponse::text("no", 404));
     ASSERT_TRUE(start());
     ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::error; }));
@@ -168,6 +171,7 @@ TEST_F(MainWindowWithListTest, AFailedLoadShowsItsErrorWithARetry)
 TEST_F(MainWindowWithListTest, TheFirstAddSwitchesToTheHomeScreenWithoutARestart)
 {
     server.route("/lista.m3u", HttpResponse::text(channelList(4)));
+    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
     ASSERT_TRUE(start());
     ASSERT_NE(find(QStringLiteral("welcome-screen")), nullptr);
     runTask(services().controller->addSource(source()));
