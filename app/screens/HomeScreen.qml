@@ -76,10 +76,27 @@ FocusScope {
     Component {
         id: galleryBody
         GalleryBody {
+            id: galleryView
             focus: true
             home: screen.home
             controller: screen.controller
             parental: screen.parental
+            gridPage: Component {
+                GalleryCategoryGrid {
+                    focus: true
+                    home: screen.home
+                    view: galleryView.pageState ? galleryView.pageState.gridView : 0
+                    startSearching: galleryView.pageState ? galleryView.pageState.gridStartsSearching : false
+                }
+            }
+            detailPage: Component {
+                GalleryDetailPage {
+                    focus: true
+                    gallery: galleryView.gallery
+                    downloadsScope: screen.home && screen.home.hasDownloads ? screen.downloads : null
+                    onCloseRequested: galleryView.pageState.back()
+                }
+            }
         }
     }
 

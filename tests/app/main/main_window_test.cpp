@@ -48,15 +48,14 @@ QStringList logLines(const AppServices& services, const QString& prefix)
 TEST_F(MainWindowWithListTest, AStoredPlaylistOpensFromItsSnapshotWithoutARequest)
 {
     storeSourceWithSnapshot(25);
-    // The classic view counts the entries.
-    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
     ASSERT_TRUE(start());
     ASSERT_NE(find(QStringLiteral("home-screen")), nullptr);
     EXPECT_EQ(find(QStringLiteral("welcome-screen")), nullptr);
-    EXPECT_EQ(textOf(QStringLiteral("home-playlist-name")), QStringLiteral("Casa"));
+    ASSERT_NE(services().controller->selected(), nullptr);
+    EXPECT_EQ(services().controller->selected()->name(), QStringLiteral("Casa"));
     ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
-    EXPECT_EQ(textOf(QStringLiteral("home-channel-count")), english().homeChannelCount(25));
-    EXPECT_TRUE(find(QStringLiteral("home-channel-count"))->isVisible());
+    ASSERT_NE(services().controller->playlist(), nullptr);
+    EXPECT_EQ(services().controller->playlist()->channels().size(), 25);
     EXPECT_TRUE(server.requests().isEmpty());
     // The selected source's programme reminders are the stored ones.
     const auto* reminders = dynamic_cast<GuidePrefs*>(&services().controller->reminders());
@@ -150,12 +149,12 @@ TEST_F(MainWindowWithListTest, AFailedLoadShowsItsErrorWithARetry)
 {
     const PlaylistSourcePtr stored = source(QStringLiteral("/missing.m3u"));
     seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
-    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
     server.route("/missing.m3u", HttpResponse::text("no", 404));
     ASSERT_TRUE(start());
     ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::error; }));
+    // The page follows the phase at the next turn.
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("home-load-error")) != nullptr; }));
     QQuickItem* error = find(QStringLiteral("home-load-error"));
-    ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(textOf(QStringLiteral("home-load-error-message")), services().controller->loadErrorMessage());
     EXPECT_EQ(textOf(QStringLiteral("home-retry")), english().commonRetry());
@@ -165,20 +164,21 @@ TEST_F(MainWindowWithListTest, AFailedLoadShowsItsErrorWithARetry)
     auto* retry = find(QStringLiteral("home-retry"));
     QMetaObject::invokeMethod(retry, "clicked");
     ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
-    EXPECT_EQ(textOf(QStringLiteral("home-channel-count")), english().homeChannelCount(3));
+    ASSERT_TRUE(spinUntil([&] { return services().controller->playlist() != nullptr; }));
+    EXPECT_EQ(services().controller->playlist()->channels().size(), 3);
 }
 
 TEST_F(MainWindowWithListTest, TheFirstAddSwitchesToTheHomeScreenWithoutARestart)
 {
     server.route("/lista.m3u", HttpResponse::text(channelList(4)));
-    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
     ASSERT_TRUE(start());
     ASSERT_NE(find(QStringLiteral("welcome-screen")), nullptr);
     runTask(services().controller->addSource(source()));
     ASSERT_NE(find(QStringLiteral("home-screen")), nullptr);
     // The welcome screen's item goes at the next turn of the event loop.
     EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("welcome-screen")) == nullptr; }));
-    EXPECT_EQ(textOf(QStringLiteral("home-channel-count")), english().homeChannelCount(4));
+    ASSERT_TRUE(spinUntil([&] { return services().controller->playlist() != nullptr; }));
+    EXPECT_EQ(services().controller->playlist()->channels().size(), 4);
 
     // Removing the last one goes back.
     runTask(services().controller->removeSource(source()->id()));

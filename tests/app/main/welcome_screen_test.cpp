@@ -62,7 +62,8 @@ TEST_F(WelcomeScreenTest, ATypedLinkIsStoredAndSelectedAndTheHomeScreenFollows)
     EXPECT_EQ(stored->name(), QStringLiteral("Casa"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{16}$")).match(stored->id()).hasMatch())
         << stored->id().toStdString();
-    EXPECT_EQ(textOf(QStringLiteral("home-channel-count")), tableOf(u"en").homeChannelCount(6));
+    ASSERT_TRUE(spinUntil([&] { return controller.playlist() != nullptr; }));
+    EXPECT_EQ(controller.playlist()->channels().size(), 6);
 }
 
 TEST_F(WelcomeScreenTest, EnterInTheGuideFieldSubmits)

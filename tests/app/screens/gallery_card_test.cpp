@@ -112,9 +112,11 @@ TEST_F(GalleryCardTest, AWideLogoCoversALandscapeCardAndASquareOneIsFitted)
             return galleryCardPart(view.item(name), "card-image")->property("loaded").toBool();
         })) << name;
     QQuickItem* wide = galleryCardPart(view.item("wide"), "card-image");
-    EXPECT_TRUE(wide->property("covers").toBool());
+    // The picture's size reaches the card's bindings a turn after it loaded.
+    EXPECT_TRUE(spinUntil([&] { return wide->property("covers").toBool(); }));
     EXPECT_DOUBLE_EQ(wide->property("inset").toDouble(), 0);
     QQuickItem* square = galleryCardPart(view.item("square"), "card-image");
+    EXPECT_TRUE(spinUntil([&] { return square->property("inset").toDouble() > 0; }));
     EXPECT_FALSE(square->property("covers").toBool());
     EXPECT_DOUBLE_EQ(square->property("inset").toDouble(), 112.5 * 0.05);
     EXPECT_FALSE(galleryCardPart(view.item("square"), "card-initial")->isVisible());
