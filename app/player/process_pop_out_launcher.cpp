@@ -6,10 +6,11 @@
 #include "pop_out_request.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -94,12 +95,16 @@ QCoro::Task<QProcess*> ProcessPopOutLauncher::startForwardedProcess(QString prog
     process->setArguments(arguments);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    // Starting ends in Running or, when the program cannot be run, in NotRunning. The slot takes
+    // the state alone: stateChanged's private-signal tag reaches slots as a null pointer, so
+    // awaiting the signal itself would bind a reference to it.
+    QTimer settled;
+    settled.setSingleShot(true);
+    QObject::connect(process.get(), &QProcess::stateChanged, &settled,
+                     [&settled](QProcess::ProcessState) { settled.start(0); });
+    settled.start(std::chrono::seconds(30));
     process->start();
-    // Starting ends in Running or, when the program cannot be run, in NotRunning.
-    while (process->state() == QProcess::Starting) {
-        auto changed = qCoro(process.get(), &QProcess::stateChanged, std::chrono::seconds(30));
-        if (!(co_await std::move(changed))) break;
-    }
+    if (process->state() == QProcess::Starting) co_await settled;
     if (process->state() != QProcess::Running) {
         const QString reason = process->errorString();
         if (process->state() != QProcess::NotRunning) keepRunningAlone(process.release());
