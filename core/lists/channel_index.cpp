@@ -109,6 +109,11 @@ void keepWithPositions(const QList<T>& all, Keep keep, QList<T>* kept, QList<qsi
     }
 }
 
+// The position in a kind's titles of items[k] when `items` is the kind's whole list.
+struct SamePosition {
+    qsizetype operator()(qsizetype k) const { return k; }
+};
+
 // The lists of one kind whose items' positions the index knows: the catalog's list of the kind
 // ("all"), its safe list and its categories.
 template <typename T> struct KnownList {
@@ -117,10 +122,13 @@ template <typename T> struct KnownList {
     const QList<qsizetype>& safePositions;
     const KindTitles& kind;
 
-    // Nothing when `items` is none of those lists.
-    std::optional<SearchResult<T>> search(const QList<T>& items, QStringView query) const
+    // What `use(positionAt)` answers, positionAt(k) being the position in the kind's titles of
+    // items[k]; nothing when `items` is none of those lists.
+    template <typename Use>
+    auto throughPositions(const QList<T>& items, Use&& use) const
+        -> std::optional<std::invoke_result_t<Use&, SamePosition>>
     {
-        if (sameList(items, all)) return kind.titles.search(items, query, [](qsizetype k) { return k; });
+        if (sameList(items, all)) return use(SamePosition{});
         const QList<qsizetype>* positions = nullptr;
         if (sameList(items, safe)) {
             positions = &safePositions;
@@ -129,23 +137,20 @@ template <typename T> struct KnownList {
             positions = &it->positions;
         }
         if (!positions) return std::nullopt;
-        return kind.titles.search(items, query, [positions](qsizetype k) { return (*positions)[k]; });
+        return use([positions](qsizetype k) { return (*positions)[k]; });
+    }
+
+    std::optional<SearchResult<T>> search(const QList<T>& items, QStringView query) const
+    {
+        return throughPositions(
+            items, [&](auto positionAt) { return kind.titles.search(items, query, positionAt); });
     }
 
     std::optional<SearchResult<qsizetype>> searchPositions(const QList<T>& items, QStringView query) const
     {
-        if (sameList(items, all))
-            return kind.titles.searchPositions(items.size(), query, [](qsizetype k) { return k; });
-        const QList<qsizetype>* positions = nullptr;
-        if (sameList(items, safe)) {
-            positions = &safePositions;
-        } else if (const auto it = kind.lists.constFind(items.constData());
-                   it != kind.lists.cend() && it->size == items.size()) {
-            positions = &it->positions;
-        }
-        if (!positions) return std::nullopt;
-        return kind.titles.searchPositions(items.size(), query,
-                                           [positions](qsizetype k) { return (*positions)[k]; });
+        return throughPositions(items, [&](auto positionAt) {
+            return kind.titles.searchPositions(items.size(), query, positionAt);
+        });
     }
 };
 
@@ -534,25 +539,15 @@ QList<qsizetype> ChannelIndex::matchPositions(const QList<ChannelPtr>& items, QS
         return true;
     };
     if (const SearchTables* tables = items.isEmpty() ? nullptr : searchTables(true)) {
-        for (const auto& [all, safe, safePositions, kind] :
-             {std::tie(m_catalog->live, m_liveSafe, m_liveSafePositions, tables->live),
-              std::tie(m_catalog->movies, m_moviesSafe, m_moviesSafePositions, tables->movies)}) {
-            if (sameList(items, all)) {
-                auto identity = [](qsizetype k) { return k; };
-                kind.titles.forEachMatch(query, items.size(), identity, collect);
-                return hits;
-            }
-            const QList<qsizetype>* positions = nullptr;
-            if (sameList(items, safe)) {
-                positions = &safePositions;
-            } else if (const auto it = kind.lists.constFind(items.constData());
-                       it != kind.lists.cend() && it->size == items.size()) {
-                positions = &it->positions;
-            }
-            if (!positions) continue;
-            auto at = [positions](qsizetype k) { return (*positions)[k]; };
-            kind.titles.forEachMatch(query, items.size(), at, collect);
-            return hits;
+        for (const KnownList<ChannelPtr>& known :
+             {KnownList<ChannelPtr>{m_catalog->live, m_liveSafe, m_liveSafePositions, tables->live},
+              KnownList<ChannelPtr>{m_catalog->movies, m_moviesSafe, m_moviesSafePositions,
+                                    tables->movies}}) {
+            const auto matched = known.throughPositions(items, [&](auto positionAt) {
+                known.kind.titles.forEachMatch(query, items.size(), positionAt, collect);
+                return true;
+            });
+            if (matched) return hits;
         }
     }
     TitleMatcher matcher(query);
