@@ -19,29 +19,30 @@ void ClassicSidebarFilter::setSearch(const QString& search)
     emit searchChanged();
 }
 
-int ClassicSidebarFilter::role(const char* name) const
+const ClassicSidebarFilter::Roles& ClassicSidebarFilter::roles() const
 {
     const QAbstractItemModel* source = sourceModel();
-    if (!source) return -1;
-    const QHash<int, QByteArray> names = source->roleNames();
-    for (auto it = names.cbegin(); it != names.cend(); ++it)
-        if (it.value() == name) return it.key();
-    return -1;
+    if (source && source != rolesSource_) {
+        const QHash<int, QByteArray> names = source->roleNames();
+        roles_ = {names.key("label", -1), names.key("special", -1)};
+        rolesSource_ = source;
+    }
+    return roles_;
 }
 
 bool ClassicSidebarFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
     if (sourceRow == 0 || needle_.isEmpty()) return true;
     const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-    if (index.data(role("special")).toBool()) return true;
-    return index.data(role("label")).toString().toLower().contains(needle_);
+    if (index.data(roles().special).toBool()) return true;
+    return index.data(roles().label).toString().toLower().contains(needle_);
 }
 
 int ClassicSidebarFilter::categoryCount() const
 {
     const QAbstractItemModel* source = sourceModel();
     if (!source) return 0;
-    const int special = role("special");
+    const int special = roles().special;
     int count = 0;
     for (int row = 1; row < source->rowCount(); ++row)
         if (!source->index(row, 0).data(special).toBool()) ++count;

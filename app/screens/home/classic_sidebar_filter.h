@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -32,8 +33,15 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
-    int role(const char* name) const;
+    struct Roles {
+        int label = -1;
+        int special = -1;
+    };
+    // The source's roles, found by name once per source.
+    const Roles& roles() const;
 
     QString search_;
     QString needle_; // trimmed and lower-cased
+    mutable QPointer<const QAbstractItemModel> rolesSource_;
+    mutable Roles roles_;
 };
