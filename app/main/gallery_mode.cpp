@@ -1,14 +1,12 @@
 #include "app/main/gallery_mode.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
 
+#include "app/main/harness_screenshot.h"
 #include "app/tv/television_scope.h"
-#include "core/util/console_log.h"
 
 GalleryOptions parseGalleryOptions(const QStringList& arguments)
 {
@@ -20,10 +18,9 @@ GalleryOptions parseGalleryOptions(const QStringList& arguments)
             options.television = true;
         else if (argument.startsWith(QLatin1String("--gallery-dialog=")))
             options.openDialog = argument.section(QLatin1Char('='), 1);
-        else if (argument.startsWith(QLatin1String("--gallery-size="))) {
-            const QStringList sides = argument.section(QLatin1Char('='), 1).split(QLatin1Char('x'));
-            if (sides.size() == 2) options.size = QSize(sides[0].toInt(), sides[1].toInt());
-        } else if (argument.startsWith(QLatin1String("--screenshot=")))
+        else if (argument.startsWith(QLatin1String("--gallery-size=")))
+            options.size = harnessWindowSize(argument.section(QLatin1Char('='), 1));
+        else if (argument.startsWith(QLatin1String("--screenshot=")))
             options.screenshotPath = argument.section(QLatin1Char('='), 1);
     }
     return options;
@@ -51,10 +48,7 @@ bool startGallery(QQmlApplicationEngine& engine, const GalleryOptions& options)
         if (clock->elapsed() < 1000 || (!settled && clock->elapsed() < 20000)) return;
         poll->stop();
         delete clock;
-        const QImage image = settled ? window->grabWindow() : QImage();
-        const bool saved = !image.isNull() && image.save(path, "PNG");
-        if (!saved) consoleLine(QStringLiteral("no se pudo guardar la captura ") + path);
-        QCoreApplication::exit(saved ? 0 : 1);
+        saveHarnessScreenshotAndQuit(window, path, settled);
     });
     poll->start(100);
     return true;

@@ -1,13 +1,12 @@
 #include "app/main/player_harness_mode.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
 
 #include "app/l10n/app_l10n_context.h"
+#include "app/main/harness_screenshot.h"
 #include "app/player/mpv_playback_engine.h"
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
@@ -118,8 +117,7 @@ PlayerHarnessOptions parsePlayerHarnessOptions(const QStringList& arguments)
         } else if (argument.startsWith(QLatin1String("--harness-language="))) {
             options.language = value;
         } else if (argument.startsWith(QLatin1String("--gallery-size="))) {
-            const QStringList sides = value.split(QLatin1Char('x'));
-            if (sides.size() == 2) options.size = QSize(sides[0].toInt(), sides[1].toInt());
+            options.size = harnessWindowSize(value);
         } else if (argument.startsWith(QLatin1String("--harness-state="))) {
             options.state = value;
         } else if (argument.startsWith(QLatin1String("--screenshot="))) {
@@ -212,10 +210,7 @@ bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n,
                          poll->stop();
                          delete clock;
                          delete playingSince;
-                         const QImage image = window->grabWindow();
-                         const bool saved = ready && !image.isNull() && image.save(path, "PNG");
-                         if (!saved) consoleLine(QStringLiteral("no se pudo guardar la captura ") + path);
-                         QCoreApplication::exit(saved ? 0 : 1);
+                         saveHarnessScreenshotAndQuit(window, path, ready);
                      });
     poll->start(100);
     return true;

@@ -1,15 +1,14 @@
 #include "app/main/preview_harness_mode.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
 
 #include "app/app/media_info_controller.h"
 #include "app/l10n/app_l10n_context.h"
+#include "app/main/harness_screenshot.h"
 #include "app/player/channel_ref.h"
 #include "app/player/mpv_playback_engine.h"
 #include "app/player/player_controller.h"
@@ -155,8 +154,7 @@ PreviewHarnessOptions parsePreviewHarnessOptions(const QStringList& arguments)
         } else if (argument.startsWith(QLatin1String("--harness-language="))) {
             options.language = value;
         } else if (argument.startsWith(QLatin1String("--gallery-size="))) {
-            const QStringList sides = value.split(QLatin1Char('x'));
-            if (sides.size() == 2) options.size = QSize(sides[0].toInt(), sides[1].toInt());
+            options.size = harnessWindowSize(value);
         } else if (argument.startsWith(QLatin1String("--screenshot="))) {
             options.screenshotPath = value;
         }
@@ -209,12 +207,8 @@ bool startPreviewHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n,
         if (waited->elapsed() < 2500 || (!ready && waited->elapsed() < 30000)) return;
         poll->stop();
         delete waited;
-        QTimer::singleShot(ready && playing ? 1500 : 0, window, [window, path] {
-            const QImage image = window->grabWindow();
-            const bool saved = !image.isNull() && image.save(path, "PNG");
-            if (!saved) consoleLine(QStringLiteral("no se pudo guardar la captura ") + path);
-            QCoreApplication::exit(saved ? 0 : 1);
-        });
+        QTimer::singleShot(ready && playing ? 1500 : 0, window,
+                           [window, path] { saveHarnessScreenshotAndQuit(window, path); });
     });
     poll->start(100);
     return true;
