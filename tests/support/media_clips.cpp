@@ -73,6 +73,14 @@ QString mp4IndexFirst()
     });
 }
 
+QString minuteMp4()
+{
+    return ensure(QStringLiteral("minute.mp4"), [](const QString& out) {
+        runFfmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=size=640x360:rate=25", "-t", "60"} + videoCodec +
+                  QStringList{"-movflags", "+faststart", "-f", "mp4", out});
+    });
+}
+
 QString mkvWithTracks()
 {
     return ensure(QStringLiteral("tracks.mkv"), [](const QString& out) {

@@ -16,6 +16,8 @@ QString mp4();
 // mp4() with its index ahead of the media, as web servers offer video: opening it reads only
 // the start of the file.
 QString mp4IndexFirst();
+// A minute of a 640x360 picture, no sound, index first: what a screenshot shows while it plays.
+QString minuteMp4();
 // 5 s in Matroska: one video track, audio tracks "spa" (6 channels, title "Latino") and "eng"
 // (2 channels, untitled), and text subtitles "spa" and "eng" (SubRip).
 QString mkvWithTracks();

@@ -4,12 +4,8 @@
 // channel row plays it in the preview; a second click does not load it again. With
 // VEXILO_HOME_SHOTS set (scripts/screenshot-home.sh) it also saves the classic view's
 // screenshots there.
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
@@ -18,41 +14,11 @@
 #include "app/player/player_preferences.h"
 #include "main_window_fixture.h"
 #include "tests/support/media_clips.h"
+#include "tests/support/program_screenshot.h"
 
 namespace {
 
 constexpr const char* classicLoopChild = "VEXILO_CLASSIC_LOOP_UNDER_XVFB";
-
-// A minute of a test picture with its index first, made once in the temporary folder.
-QString classicLoopLongClip()
-{
-    const QString file = QDir::temp().filePath(QStringLiteral("vexilo_classic_shots_clip.mp4"));
-    if (QFile::exists(file)) return file;
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"),
-                                            QStringLiteral("-loglevel"),
-                                            QStringLiteral("error"),
-                                            QStringLiteral("-y"),
-                                            QStringLiteral("-f"),
-                                            QStringLiteral("lavfi"),
-                                            QStringLiteral("-i"),
-                                            QStringLiteral("testsrc=size=640x360:rate=25"),
-                                            QStringLiteral("-t"),
-                                            QStringLiteral("60"),
-                                            QStringLiteral("-c:v"),
-                                            QStringLiteral("libx264"),
-                                            QStringLiteral("-preset"),
-                                            QStringLiteral("ultrafast"),
-                                            QStringLiteral("-pix_fmt"),
-                                            QStringLiteral("yuv420p"),
-                                            QStringLiteral("-g"),
-                                            QStringLiteral("25"),
-                                            QStringLiteral("-movflags"),
-                                            QStringLiteral("+faststart"),
-                                            file});
-    ffmpeg.waitForFinished(60000);
-    return file;
-}
 
 class ClassicHomeUnderX : public MainWindowWithListTest {
 protected:
@@ -122,28 +88,9 @@ protected:
 TEST_F(ClassicHomeUnderX, AChannelRowPlaysInThePreview)
 {
     if (!qEnvironmentVariableIsSet(classicLoopChild)) {
-        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing (Debian package xvfb)";
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(classicLoopChild), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
-        environment.insert(QStringLiteral("QT_DISABLE_SHADER_DISK_CACHE"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("MESA_SHADER_CACHE_DISABLE"), QStringLiteral("true"));
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(xvfbRun,
-                    {QStringLiteral("--auto-servernum"),
-                     QStringLiteral("--server-args=-screen 0 1600x1000x24"),
-                     QCoreApplication::applicationFilePath(),
-                     QStringLiteral("--gtest_filter=ClassicHomeUnderX.AChannelRowPlaysInThePreview")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        const bool finished = child.waitForFinished(170000);
-        const QByteArray output = child.readAll();
-        ASSERT_TRUE(finished) << output.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        if (!shotsFolder().isEmpty()) std::printf("%s", output.constData());
+        rerunTestUnderXvfb(classicLoopChild,
+                           QStringLiteral("ClassicHomeUnderX.AChannelRowPlaysInThePreview"),
+                           !shotsFolder().isEmpty());
         return;
     }
     if (!shotsFolder().isEmpty()) {
@@ -154,7 +101,7 @@ TEST_F(ClassicHomeUnderX, AChannelRowPlaysInThePreview)
     // want a clip that outlasts them.
     HttpResponse clip;
     clip.body =
-        MediaClips::readAll(shotsFolder().isEmpty() ? MediaClips::mp4IndexFirst() : classicLoopLongClip());
+        MediaClips::readAll(shotsFolder().isEmpty() ? MediaClips::mp4IndexFirst() : MediaClips::minuteMp4());
     clip.honourRange = true;
     clip.withHeader("Content-Type", "video/mp4");
     QByteArray list = "#EXTM3U\n";

@@ -1,17 +1,15 @@
 // The main window on a real X server (Xvfb, OpenGL through Mesa): the test starts its own
 // server and runs itself again inside it, where the window is shown and saved as screenshots.
 #include <QColor>
-#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
 #include "app/player/player_preferences.h"
 #include "app/window/window_frame.h"
 #include "main_window_fixture.h"
+#include "tests/support/program_screenshot.h"
 
 namespace {
 
@@ -20,33 +18,6 @@ constexpr const char* childMarker = "VEXILO_UNDER_XVFB";
 bool insideXvfb()
 {
     return qEnvironmentVariableIsSet(childMarker);
-}
-
-// Runs this test again in a fresh process on a private X server; the process's output is
-// given on failure.
-void runUnderXvfb(const QString& testName)
-{
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing (Debian package xvfb)";
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(childMarker), QStringLiteral("1"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
-    // Shader caches of Qt and Mesa are not the program's files: kept out of its folders.
-    environment.insert(QStringLiteral("QT_DISABLE_SHADER_DISK_CACHE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("MESA_SHADER_CACHE_DISABLE"), QStringLiteral("true"));
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(xvfbRun,
-                {QStringLiteral("--auto-servernum"), QStringLiteral("--server-args=-screen 0 1600x1000x24"),
-                 QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + testName});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    const bool finished = child.waitForFinished(150000);
-    const QByteArray output = child.readAll();
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
 }
 
 class MainWindowUnderX : public MainWindowWithListTest {
@@ -79,7 +50,7 @@ protected:
 TEST_F(MainWindowUnderX, TheWindowShowsTheWelcomeScreenThenTheHomeScreen)
 {
     if (!insideXvfb()) {
-        runUnderXvfb(QStringLiteral("MainWindowUnderX.TheWindowShowsTheWelcomeScreenThenTheHomeScreen"));
+        rerunTestUnderXvfb(childMarker, QStringLiteral("MainWindowUnderX.TheWindowShowsTheWelcomeScreenThenTheHomeScreen"));
         return;
     }
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -162,7 +133,7 @@ void saveCaptionCloseUp(QQuickWindow* window, const QString& name)
 TEST_F(MainWindowUnderX, TheTitleBarShowsItsGlyphsAndAHoveredClose)
 {
     if (!insideXvfb()) {
-        runUnderXvfb(QStringLiteral("MainWindowUnderX.TheTitleBarShowsItsGlyphsAndAHoveredClose"));
+        rerunTestUnderXvfb(childMarker, QStringLiteral("MainWindowUnderX.TheTitleBarShowsItsGlyphsAndAHoveredClose"));
         return;
     }
     ASSERT_TRUE(start());

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Runs the test `testName` of this test program again in a fresh process on its own X server
+// (xvfb-run, Mesa's OpenGL), with `childMarker` set in its environment so that the test knows
+// it runs inside. Fails the calling test, with the child's output, when the child does not end
+// well; `echoOutput` prints that output anyway (screenshot runs list their files in it).
+void rerunTestUnderXvfb(const char* childMarker, const QString& testName, bool echoOutput = false);
