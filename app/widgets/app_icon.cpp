@@ -39,6 +39,22 @@ void polyline(QPainter& p, std::initializer_list<QPointF> points)
     p.drawPath(path);
 }
 
+void appIconFilled(QPainter& p, const QPolygonF& polygon)
+{
+    p.setBrush(p.pen().color());
+    p.drawPolygon(polygon);
+    p.setBrush(Qt::NoBrush);
+}
+
+// A calendar's page with its rings; the day marks are each glyph's own.
+void appIconCalendarPage(QPainter& p)
+{
+    p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
+    p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
+    p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
+    p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+}
+
 // A five-pointed star on the 24-unit grid.
 QPolygonF appIconStar()
 {
@@ -203,9 +219,7 @@ const std::map<QString, Glyph>& glyphs()
         {QStringLiteral("star"), [](QPainter& p) { p.drawPolygon(appIconStar()); }},
         {QStringLiteral("star-filled"),
          [](QPainter& p) {
-             p.setBrush(p.pen().color());
-             p.drawPolygon(appIconStar());
-             p.setBrush(Qt::NoBrush);
+             appIconFilled(p, appIconStar());
          }},
         {QStringLiteral("movie"),
          [](QPainter& p) {
@@ -219,9 +233,7 @@ const std::map<QString, Glyph>& glyphs()
          [](QPainter& p) {
              p.drawRoundedRect(QRectF(7, 3, 14, 14), 2, 2);
              polyline(p, {{3.5, 7}, {3.5, 20.5}, {17, 20.5}});
-             p.setBrush(p.pen().color());
-             p.drawPolygon(QPolygonF({QPointF(12, 7), QPointF(12, 13), QPointF(16.5, 10)}));
-             p.setBrush(Qt::NoBrush);
+             appIconFilled(p, QPolygonF({QPointF(12, 7), QPointF(12, 13), QPointF(16.5, 10)}));
          }},
         {QStringLiteral("tv"),
          [](QPainter& p) {
@@ -254,19 +266,13 @@ const std::map<QString, Glyph>& glyphs()
          }},
         {QStringLiteral("calendar"),
          [](QPainter& p) {
-             p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
-             p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
-             p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
-             p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+             appIconCalendarPage(p);
              for (const qreal x : {8.0, 12.0, 16.0})
                  dot(p, x, 14.5);
          }},
         {QStringLiteral("calendar-busy"),
          [](QPainter& p) {
-             p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
-             p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
-             p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
-             p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+             appIconCalendarPage(p);
              p.drawLine(QPointF(9.5, 12.5), QPointF(14.5, 17.5));
              p.drawLine(QPointF(14.5, 12.5), QPointF(9.5, 17.5));
          }},
@@ -280,9 +286,7 @@ const std::map<QString, Glyph>& glyphs()
          }},
         {QStringLiteral("arrow-drop-down"),
          [](QPainter& p) {
-             p.setBrush(p.pen().color());
-             p.drawPolygon(QPolygonF({QPointF(7.5, 10), QPointF(16.5, 10), QPointF(12, 14.5)}));
-             p.setBrush(Qt::NoBrush);
+             appIconFilled(p, QPolygonF({QPointF(7.5, 10), QPointF(16.5, 10), QPointF(12, 14.5)}));
          }},
         {QStringLiteral("bell"),
          [](QPainter& p) {
