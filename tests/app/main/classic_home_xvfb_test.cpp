@@ -13,6 +13,7 @@
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
 #include "main_window_fixture.h"
+#include "tests/support/item_tree.h"
 #include "tests/support/media_clips.h"
 #include "tests/support/program_screenshot.h"
 
@@ -38,21 +39,12 @@ protected:
     // The visible item of that name nearest the top.
     QQuickItem* topmost(const QString& name) const
     {
-        QList<QQuickItem*> found;
-        collect(window()->contentItem(), name, found);
         QQuickItem* best = nullptr;
-        for (QQuickItem* one : found) {
+        for (QQuickItem* one : itemsNamed(window()->contentItem(), name)) {
             if (!one->isVisible() || one->width() <= 0) continue;
             if (!best || one->mapToScene({0, 0}).y() < best->mapToScene({0, 0}).y()) best = one;
         }
         return best;
-    }
-    static void collect(QQuickItem* from, const QString& name, QList<QQuickItem*>& out)
-    {
-        for (QQuickItem* child : from->childItems()) {
-            if (child->objectName() == name) out.append(child);
-            collect(child, name, out);
-        }
     }
     void click(QQuickItem* item)
     {

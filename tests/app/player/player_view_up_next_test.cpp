@@ -3,7 +3,10 @@
 #include "app/l10n/app_l10n_context.h"
 #include "app/widgets/up_next_ui.h"
 #include "player_controller_clock_fixture.h"
+#include "tests/support/item_tree.h"
 #include "tests/support/qml_window.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -57,16 +60,9 @@ protected:
     {
         QObject* view = window->window()->findChild<QObject*>(QStringLiteral("view"));
         const bool shown = view && view->property("overlayShown").toBool();
-        return shown && itemIn(window->window()->contentItem(), QStringLiteral("upnext-") + url);
-    }
-    // Through the item tree: a repeater's items are not its QObject children.
-    static bool itemIn(QQuickItem* root, const QString& key)
-    {
-        if (!root) return false;
-        if (root->objectName() == key && root->isVisible()) return true;
-        for (QQuickItem* child : root->childItems())
-            if (itemIn(child, key)) return true;
-        return false;
+        return shown && std::ranges::any_of(
+                            itemsNamed(window->window()->contentItem(), QStringLiteral("upnext-") + url),
+                            [](QQuickItem* item) { return item->isVisible(); });
     }
 
     std::unique_ptr<AppL10nContext> l10n;

@@ -9,6 +9,7 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/channel_panel_model.h"
 #include "core/models/library_keys.h"
+#include "tests/support/item_tree.h"
 #include "tests/support/qml_window.h"
 
 namespace {
@@ -118,21 +119,9 @@ protected:
         view->settle();
     }
 
-    // Delegates and menu items hang on the item tree only, not the object tree.
-    static void collect(QQuickItem* from, const QString& name, QList<QQuickItem*>& out)
-    {
-        for (QQuickItem* child : from->childItems()) {
-            if (child->objectName() == name) out.append(child);
-            collect(child, name, out);
-        }
-    }
     QQuickItem* item(const QString& name) const
     {
-        QList<QQuickItem*> found;
-        collect(view->window()->contentItem(), name, found);
-        for (QQuickItem* one : found)
-            if (one->isVisible()) return one;
-        return found.isEmpty() ? nullptr : found.first();
+        return visibleItemNamed(view->window()->contentItem(), name);
     }
 
     bool shown(const QString& name) const
@@ -143,8 +132,7 @@ protected:
 
     QList<QQuickItem*> rows() const
     {
-        QList<QQuickItem*> out;
-        collect(view->window()->contentItem(), QStringLiteral("channel-row"), out);
+        QList<QQuickItem*> out = itemsNamed(view->window()->contentItem(), QStringLiteral("channel-row"));
         std::sort(out.begin(), out.end(), [](QQuickItem* a, QQuickItem* b) {
             return a->property("index").toInt() < b->property("index").toInt();
         });

@@ -6,6 +6,7 @@
 
 #include "app/l10n/app_l10n_context.h"
 #include "home_fixture.h"
+#include "tests/support/item_tree.h"
 #include "tests/support/qml_window.h"
 
 namespace {
@@ -81,20 +82,9 @@ protected:
         view->settle();
     }
 
-    static void collect(QQuickItem* from, const QString& name, QList<QQuickItem*>& out)
-    {
-        for (QQuickItem* child : from->childItems()) {
-            if (child->objectName() == name) out.append(child);
-            collect(child, name, out);
-        }
-    }
     QQuickItem* item(const QString& name) const
     {
-        QList<QQuickItem*> found;
-        collect(view->window()->contentItem(), name, found);
-        for (QQuickItem* one : found)
-            if (one->isVisible()) return one;
-        return found.isEmpty() ? nullptr : found.first();
+        return visibleItemNamed(view->window()->contentItem(), name);
     }
     bool shown(const QString& name) const
     {

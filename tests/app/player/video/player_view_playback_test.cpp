@@ -14,6 +14,7 @@
 #include "app/widgets/player_route.h"
 #include "app/widgets/player_view_state.h"
 #include "tests/support/fake_player_clock.h"
+#include "tests/support/item_tree.h"
 #include "video_view_fixture.h"
 
 using namespace std::chrono_literals;
@@ -104,15 +105,7 @@ protected:
         ASSERT_TRUE(window->settle());
     }
 
-    static QQuickItem* itemIn(QQuickItem* root, const QString& key)
-    {
-        if (!root) return nullptr;
-        if (root->objectName() == key) return root;
-        for (QQuickItem* child : root->childItems())
-            if (QQuickItem* found = itemIn(child, key)) return found;
-        return nullptr;
-    }
-    QQuickItem* item(const QString& key) const { return itemIn(window->window()->contentItem(), key); }
+    QQuickItem* item(const QString& key) const { return itemNamed(window->window()->contentItem(), key); }
     bool shows(const QString& key) const
     {
         QQuickItem* found = item(key);
@@ -317,7 +310,7 @@ TEST_F(PlayerViewPlaybackTest, TheRouteOpensAndClosesWithoutTransitionAndAnswers
     open(false);
     ASSERT_TRUE(window->settle());
     auto* opened = qobject_cast<QQuickItem*>(qvariant_cast<QObject*>(navigator->property("currentItem")));
-    QQuickItem* topBar = itemIn(opened, QStringLiteral("player-top-bar"));
+    QQuickItem* topBar = itemNamed(opened, QStringLiteral("player-top-bar"));
     ASSERT_NE(topBar, nullptr);
     EXPECT_TRUE(topBar->isVisible());
     // The page's view takes the picture over from the preview below it.
@@ -357,7 +350,7 @@ TEST_F(PlayerViewPlaybackTest, TheRouteOpensAndClosesWithoutTransitionAndAnswers
     ASSERT_TRUE(
         spinUntil([&] { return window->focused() && window->focused()->objectName() == "player-focus"; }, 2s))
         << (window->focused() ? window->focused()->objectName().toStdString() : "none");
-    EXPECT_TRUE(itemIn(qobject_cast<QQuickItem*>(page), QStringLiteral("player-focus"))->hasActiveFocus());
+    EXPECT_TRUE(itemNamed(qobject_cast<QQuickItem*>(page), QStringLiteral("player-focus"))->hasActiveFocus());
     key(Qt::Key_Escape);
     EXPECT_FALSE(pageState->windowFullscreen());
     EXPECT_EQ(navigator->property("depth").toInt(), 2);

@@ -6,22 +6,10 @@
 #include "app/main/pop_out_program.h"
 #include "app/widgets/player_route.h"
 #include "app/window/window_frame.h"
+#include "tests/support/item_tree.h"
 #include "video_view_fixture.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-
-QQuickItem* popOutViewItemIn(QQuickItem* root, const QString& key)
-{
-    if (!root) return nullptr;
-    if (root->objectName() == key) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = popOutViewItemIn(child, key)) return found;
-    return nullptr;
-}
-
-} // namespace
 
 class PopOutWindowViewTest : public VideoViewTest {};
 
@@ -43,7 +31,7 @@ TEST_F(PopOutWindowViewTest, ShowsTheEntrysNameOverThePicture)
     PlayerController* player = program->page()->controller();
     ASSERT_TRUE(spinUntil([&] { return player->phase() == PlayerPhase::playing; }, 30s));
 
-    QQuickItem* content = popOutViewItemIn(window->contentItem(), QStringLiteral("app-frame-content"));
+    QQuickItem* content = itemNamed(window->contentItem(), QStringLiteral("app-frame-content"));
     ASSERT_NE(content, nullptr);
     const QRectF contentRect = content->mapRectToScene(QRectF(0, 0, content->width(), content->height()));
     const QRect centre(QPoint(int(contentRect.center().x()) - 80, int(contentRect.center().y()) - 60), QSize(160, 120));
@@ -59,18 +47,18 @@ TEST_F(PopOutWindowViewTest, ShowsTheEntrysNameOverThePicture)
         << "the picture";
 
     // With the controls up: the title only, no favourite star, pop-out button or up-next.
-    QQuickItem* view = popOutViewItemIn(window->contentItem(), QStringLiteral("pop-out-player-view"));
+    QQuickItem* view = itemNamed(window->contentItem(), QStringLiteral("pop-out-player-view"));
     ASSERT_NE(view, nullptr);
     QMetaObject::invokeMethod(view, "wake");
     const auto shown = [&](const QString& key) {
-        QQuickItem* found = popOutViewItemIn(view, key);
+        QQuickItem* found = itemNamed(view, key);
         if (!found || !found->isVisible()) return false;
         for (QQuickItem* at = found; at; at = at->parentItem())
             if (at->opacity() < 0.99) return false;
         return true;
     };
     ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("player-top-bar")); }, 5s));
-    QQuickItem* title = popOutViewItemIn(view, QStringLiteral("player-title"));
+    QQuickItem* title = itemNamed(view, QStringLiteral("player-title"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->property("text").toString(), "Canal Uno · HD");
     EXPECT_FALSE(shown(QStringLiteral("player-open-in-window")));
@@ -81,7 +69,7 @@ TEST_F(PopOutWindowViewTest, ShowsTheEntrysNameOverThePicture)
     EXPECT_TRUE(showsQuadrants(image, centre));
 
     if (windowFrame()->isCustom()) {
-        QQuickItem* bar = popOutViewItemIn(window->contentItem(), QStringLiteral("app-title-bar"));
+        QQuickItem* bar = itemNamed(window->contentItem(), QStringLiteral("app-title-bar"));
         ASSERT_NE(bar, nullptr);
         EXPECT_TRUE(bar->isVisible());
         EXPECT_GT(contentRect.top(), 0) << "the title bar above the picture";

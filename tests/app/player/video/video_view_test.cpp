@@ -1,6 +1,7 @@
 #include "video_view_fixture.h"
 
 #include "app/l10n/app_localizations_lookup.h"
+#include "tests/support/item_tree.h"
 
 using namespace std::chrono_literals;
 
@@ -9,16 +10,6 @@ namespace {
 void show(QmlWindow& window, QObject* engine)
 {
     window.item(QStringLiteral("video-view"))->setProperty("engine", QVariant::fromValue(engine));
-}
-
-// Delegates of a Repeater are not QObject children of the window: walk the item tree.
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
 }
 
 } // namespace
@@ -92,7 +83,8 @@ TEST_F(VideoViewTest, ANewEngineGetsANewElementAndDisposalLeavesBlack)
     EXPECT_TRUE(showsQuadrants(grabUntil(*window, QStringLiteral("first-engine"),
                                          [&](const QImage& image) { return showsQuadrants(image, whole); }),
                                whole));
-    QPointer<QQuickItem> firstOutput = findItem(window->window()->contentItem(), QStringLiteral("video-output"));
+    QPointer<QQuickItem> firstOutput =
+        itemNamed(window->window()->contentItem(), QStringLiteral("video-output"));
     ASSERT_TRUE(firstOutput);
 
     auto second = makeEngine();
@@ -105,7 +97,7 @@ TEST_F(VideoViewTest, ANewEngineGetsANewElementAndDisposalLeavesBlack)
         return !firstOutput;
     }, 2s);
     EXPECT_FALSE(firstOutput) << "the first engine's element is gone";
-    QQuickItem* secondOutput = findItem(window->window()->contentItem(), QStringLiteral("video-output"));
+    QQuickItem* secondOutput = itemNamed(window->window()->contentItem(), QStringLiteral("video-output"));
     ASSERT_TRUE(secondOutput);
     EXPECT_TRUE(showsQuadrants(grabUntil(*window, QStringLiteral("second-engine"),
                                          [&](const QImage& image) { return showsQuadrants(image, whole); }),
