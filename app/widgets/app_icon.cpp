@@ -217,10 +217,7 @@ const std::map<QString, Glyph>& glyphs()
              polyline(p, {{5, 12.5}, {9.5, 17}, {19, 7.5}});
          }},
         {QStringLiteral("star"), [](QPainter& p) { p.drawPolygon(appIconStar()); }},
-        {QStringLiteral("star-filled"),
-         [](QPainter& p) {
-             appIconFilled(p, appIconStar());
-         }},
+        {QStringLiteral("star-filled"), [](QPainter& p) { appIconFilled(p, appIconStar()); }},
         {QStringLiteral("movie"),
          [](QPainter& p) {
              p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);

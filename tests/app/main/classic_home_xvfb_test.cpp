@@ -80,8 +80,7 @@ protected:
 TEST_F(ClassicHomeUnderX, AChannelRowPlaysInThePreview)
 {
     if (!qEnvironmentVariableIsSet(classicLoopChild)) {
-        rerunTestUnderXvfb(classicLoopChild,
-                           QStringLiteral("ClassicHomeUnderX.AChannelRowPlaysInThePreview"),
+        rerunTestUnderXvfb(classicLoopChild, QStringLiteral("ClassicHomeUnderX.AChannelRowPlaysInThePreview"),
                            !shotsFolder().isEmpty());
         return;
     }

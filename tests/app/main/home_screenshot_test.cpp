@@ -75,8 +75,7 @@ TEST_F(HomeScreenshots, LoadedBodyAndUpdateNotice)
 {
     if (outFolder().isEmpty()) GTEST_SKIP() << "set " << homeShotsVariable << " to an output folder";
     if (!qEnvironmentVariableIsSet(homeShotsChild)) {
-        rerunTestUnderXvfb(homeShotsChild, QStringLiteral("HomeScreenshots.LoadedBodyAndUpdateNotice"),
-                           true);
+        rerunTestUnderXvfb(homeShotsChild, QStringLiteral("HomeScreenshots.LoadedBodyAndUpdateNotice"), true);
         return;
     }
     ASSERT_TRUE(QDir().mkpath(outFolder()));

@@ -50,7 +50,8 @@ protected:
 TEST_F(MainWindowUnderX, TheWindowShowsTheWelcomeScreenThenTheHomeScreen)
 {
     if (!insideXvfb()) {
-        rerunTestUnderXvfb(childMarker, QStringLiteral("MainWindowUnderX.TheWindowShowsTheWelcomeScreenThenTheHomeScreen"));
+        rerunTestUnderXvfb(
+            childMarker, QStringLiteral("MainWindowUnderX.TheWindowShowsTheWelcomeScreenThenTheHomeScreen"));
         return;
     }
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -133,7 +134,8 @@ void saveCaptionCloseUp(QQuickWindow* window, const QString& name)
 TEST_F(MainWindowUnderX, TheTitleBarShowsItsGlyphsAndAHoveredClose)
 {
     if (!insideXvfb()) {
-        rerunTestUnderXvfb(childMarker, QStringLiteral("MainWindowUnderX.TheTitleBarShowsItsGlyphsAndAHoveredClose"));
+        rerunTestUnderXvfb(childMarker,
+                           QStringLiteral("MainWindowUnderX.TheTitleBarShowsItsGlyphsAndAHoveredClose"));
         return;
     }
     ASSERT_TRUE(start());
