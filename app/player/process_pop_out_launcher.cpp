@@ -101,7 +101,10 @@ QCoro::Task<QProcess*> ProcessPopOutLauncher::startForwardedProcess(QString prog
     QTimer settled;
     settled.setSingleShot(true);
     QObject::connect(process.get(), &QProcess::stateChanged, &settled,
-                     [&settled](QProcess::ProcessState) { settled.start(0); });
+                     [&settled](QProcess::ProcessState state) {
+                         // Starting itself is announced from inside start(): not the end yet.
+                         if (state != QProcess::Starting) settled.start(0);
+                     });
     settled.start(std::chrono::seconds(30));
     process->start();
     if (process->state() == QProcess::Starting) co_await settled;

@@ -74,7 +74,8 @@ protected:
             const QString request = argumentValue(window.arguments, "--pop-out=");
             if (!request.isEmpty()) QDir(QFileInfo(request).absolutePath()).removeRecursively();
         }
-        QDir(launcherPresenceFolder).removeRecursively();
+        // Empty when no window opened: QDir("") would be the working folder.
+        if (!launcherPresenceFolder.isEmpty()) QDir(launcherPresenceFolder).removeRecursively();
     }
 
     QCoro::Task<QProcess*> start(QString program, QStringList arguments)
