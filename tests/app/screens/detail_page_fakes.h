@@ -10,6 +10,7 @@
 
 #include "app/app/person_photos.h"
 #include "app/app/series_detail_loader.h"
+#include "app/screens/home/detail_page_model.h"
 #include "app/screens/home/gallery_item.h"
 #include "core/library/watch_progress.h"
 #include "core/models/series.h"
@@ -67,6 +68,29 @@ public:
     QHash<QString, QString> addresses;
     QStringList asked;
     DetailTestGate gate;
+};
+
+// The fakes a detail page reads, and the watch progress it shows by entry URL.
+struct DetailTestSources {
+    FakeMediaInfo media;
+    DetailTestSeriesLoader loader;
+    DetailTestPhotos photos;
+    QHash<QString, WatchProgress> progress;
+
+    // Inputs over these fakes; a test adds the callbacks it watches.
+    DetailPageInputs inputs(GalleryItemPtr item)
+    {
+        DetailPageInputs in;
+        in.item = std::move(item);
+        in.mediaInfo = &media;
+        in.seriesDetails = &loader;
+        in.photos = &photos;
+        in.progressOf = [this](const Channel& entry) -> std::optional<WatchProgress> {
+            if (!progress.contains(entry.url())) return std::nullopt;
+            return progress.value(entry.url());
+        };
+        return in;
+    }
 };
 
 inline const QString detailPanel = QStringLiteral("http://panel.test:8080");

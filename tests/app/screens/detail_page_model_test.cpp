@@ -20,13 +20,8 @@ using namespace std::chrono_literals;
 // A title's detail page state: probe and primary entries, seasons, cast, the series details
 // asked once per series id, photos, and answers that come late, fail or never come.
 
-
-class DetailPageModelTest : public ::testing::Test {
+class DetailPageModelTest : public ::testing::Test, protected DetailTestSources {
 protected:
-    FakeMediaInfo media;
-    DetailTestSeriesLoader loader;
-    DetailTestPhotos photos;
-    QHash<QString, WatchProgress> progress; // by entry URL
     QList<ChannelPtr> played;
     QList<GalleryItemPtr> warmed;
     const AppLocalizations* texts = &lookupAppLocalizations(AppLocale::fromTag(u"en"));
@@ -34,16 +29,8 @@ protected:
 
     DetailPageInputs inputs(GalleryItemPtr item)
     {
-        DetailPageInputs in;
-        in.item = std::move(item);
-        in.mediaInfo = &media;
-        in.seriesDetails = &loader;
-        in.photos = &photos;
+        DetailPageInputs in = DetailTestSources::inputs(std::move(item));
         in.select = [this](const ChannelPtr& entry) { played.append(entry); };
-        in.progressOf = [this](const Channel& entry) -> std::optional<WatchProgress> {
-            if (!progress.contains(entry.url())) return std::nullopt;
-            return progress.value(entry.url());
-        };
         in.warm = [this](const GalleryItemPtr& it) { warmed.append(it); };
         return in;
     }

@@ -3,14 +3,7 @@
 // details; the movie at 600 wide; the series in Arabic. Pictures come from a loopback server.
 // Skipped unless VEXILO_DETAIL_PAGE_SHOTS names the output folder (scripts/screenshot-detail-page.sh
 // sets it).
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QDir>
-#include <QImage>
-#include <QPainter>
-#include <QProcess>
 #include <QQmlContext>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "app/l10n/app_l10n_context.h"
@@ -19,33 +12,12 @@
 #include "detail_page_fakes.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/qml_window.h"
+#include "tests/support/screenshot_run.h"
+#include "tests/support/test_pictures.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr const char* detailShotsVariable = "VEXILO_DETAIL_PAGE_SHOTS";
-constexpr const char* detailShotsChild = "VEXILO_DETAIL_PAGE_SHOTS_UNDER_XVFB";
-
-QByteArray detailShotsPicture(int width, int height, int hue, const QString& text)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv(hue, 140, 175));
-    QPainter painter(&image);
-    painter.fillRect(0, height * 2 / 3, width, height / 3, QColor::fromHsv(hue, 170, 105));
-    painter.setPen(Qt::white);
-    QFont font;
-    font.setPixelSize(std::max(12, std::min(width, height) / 5));
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(image.rect(), Qt::AlignCenter, text);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 const char* const detailShotsPage = R"(
 AppWindow {
@@ -59,34 +31,22 @@ AppWindow {
 
 } // namespace
 
-class DetailPageScreenshots : public ::testing::Test {
+class DetailPageScreenshots : public ::testing::Test, protected DetailTestSources {
 protected:
     LoopbackHttpServer server;
-    FakeMediaInfo media;
-    DetailTestSeriesLoader loader;
-    DetailTestPhotos photos;
-    QHash<QString, WatchProgress> progress;
     const AppLocalizations* texts = &lookupAppLocalizations(AppLocale::fromTag(u"en"));
     DetailPageModel model;
 
     QString picture(const QByteArray& path, int width, int height, int hue, const QString& text)
     {
-        server.route(path, HttpResponse::text(detailShotsPicture(width, height, hue, text)));
+        server.route(path, HttpResponse::text(labelledPng(width, height, hue, text)));
         return server.url(QString::fromLatin1(path)).toString();
     }
 
     void show(GalleryItemPtr item, QList<GalleryItemPtr> similar = {})
     {
-        DetailPageInputs in;
-        in.item = std::move(item);
-        in.mediaInfo = &media;
-        in.seriesDetails = &loader;
-        in.photos = &photos;
+        DetailPageInputs in = inputs(std::move(item));
         in.select = [](const ChannelPtr&) {};
-        in.progressOf = [this](const Channel& entry) -> std::optional<WatchProgress> {
-            if (!progress.contains(entry.url())) return std::nullopt;
-            return progress.value(entry.url());
-        };
         in.isFavorite = [](const GalleryItemPtr& it) { return it->series != nullptr; };
         in.similar = [similar](const GalleryItemPtr&) { return similar; };
         model.setLocalizations([this]() -> const AppLocalizations& { return *texts; });
@@ -96,30 +56,8 @@ protected:
 
 TEST_F(DetailPageScreenshots, MovieSeriesAndPlainPages)
 {
-    const QString out = qEnvironmentVariable(detailShotsVariable);
-    if (out.isEmpty()) GTEST_SKIP() << "set " << detailShotsVariable << " to an output folder";
-    if (!qEnvironmentVariableIsSet(detailShotsChild)) {
-        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing (Debian package xvfb)";
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(detailShotsChild), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
-        environment.insert(QStringLiteral("QT_DISABLE_SHADER_DISK_CACHE"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("MESA_SHADER_CACHE_DISABLE"), QStringLiteral("true"));
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(xvfbRun,
-                    {QStringLiteral("--auto-servernum"), QStringLiteral("--server-args=-screen 0 1600x1200x24"),
-                     QCoreApplication::applicationFilePath(),
-                     QStringLiteral("--gtest_filter=DetailPageScreenshots.MovieSeriesAndPlainPages")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        ASSERT_TRUE(child.waitForFinished(170000));
-        EXPECT_EQ(child.exitCode(), 0);
-        return;
-    }
-    ASSERT_TRUE(QDir().mkpath(out));
+    ScreenshotRun run("VEXILO_DETAIL_PAGE_SHOTS", {1600, 1200}, 170s);
+    if (!run.here()) return;
 
     // The movie: details, cast with some photos, progress, similar titles with posters.
     auto movie = std::make_shared<GalleryItem>(*detailMovieItem("Night Train to Lisbon"));
@@ -207,16 +145,7 @@ TEST_F(DetailPageScreenshots, MovieSeriesAndPlainPages)
         engine.rootContext()->setContextProperty("detail", &model);
     });
     AppL10nContext* l10n = view.engine().findChild<AppL10nContext*>();
-    const auto shoot = [&](const QString& name, QSize size) {
-        view.window()->resize(size);
-        QTest::qWait(1500);
-        view.settle();
-        const QImage image = view.window()->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        const QString file = QDir(out).filePath(name + QStringLiteral(".png"));
-        EXPECT_TRUE(image.save(file, "PNG")) << file.toStdString();
-        std::printf("%s\n", qPrintable(file));
-    };
+    const auto shoot = run.camera(view, 1500ms);
     shoot(QStringLiteral("detail-movie"), {1280, 1000});
     shoot(QStringLiteral("detail-movie-600"), {600, 1100});
     show(series);

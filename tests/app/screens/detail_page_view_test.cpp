@@ -45,28 +45,16 @@ QmlWindow detailViewWindow(DetailPageModel& model, int width)
 
 } // namespace
 
-class DetailPageViewTest : public ::testing::Test {
+class DetailPageViewTest : public ::testing::Test, protected DetailTestSources {
 protected:
-    FakeMediaInfo media;
-    DetailTestSeriesLoader loader;
-    DetailTestPhotos photos;
-    QHash<QString, WatchProgress> progress;
     QList<ChannelPtr> played;
     QList<GalleryItemPtr> opened;
     DetailPageModel model;
 
     void show(GalleryItemPtr item, QList<GalleryItemPtr> similar = {})
     {
-        DetailPageInputs in;
-        in.item = std::move(item);
-        in.mediaInfo = &media;
-        in.seriesDetails = &loader;
-        in.photos = &photos;
+        DetailPageInputs in = inputs(std::move(item));
         in.select = [this](const ChannelPtr& entry) { played.append(entry); };
-        in.progressOf = [this](const Channel& entry) -> std::optional<WatchProgress> {
-            if (!progress.contains(entry.url())) return std::nullopt;
-            return progress.value(entry.url());
-        };
         in.similar = [similar](const GalleryItemPtr&) { return similar; };
         in.open = [this](const GalleryItemPtr& it) { opened.append(it); };
         model.setLocalizations([]() -> const AppLocalizations& {

@@ -4,23 +4,19 @@
 // progress) at desktop and phone sizes and in Arabic, on a private X server with the pictures
 // on a loopback server. Skipped unless VEXILO_CARD_SHOTS names the output folder
 // (scripts/screenshot-cards.sh sets it).
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QQmlContext>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "app/l10n/app_l10n_context.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/qml_window.h"
+#include "tests/support/screenshot_run.h"
+#include "tests/support/test_pictures.h"
+
+using namespace std::chrono_literals;
 
 namespace {
-
-constexpr const char* cardShotsVariable = "VEXILO_CARD_SHOTS";
-constexpr const char* cardShotsChild = "VEXILO_CARD_SHOTS_UNDER_XVFB";
 
 QByteArray cardShotsPicture(int width, int height, const QColor& colour)
 {
@@ -30,11 +26,7 @@ QByteArray cardShotsPicture(int width, int height, const QColor& colour)
     for (int y = height / 3; y < 2 * height / 3; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixelColor(x, y, colour.lighter(150));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 const char* const cardShotsSheet = R"(
@@ -90,30 +82,8 @@ AppWindow {
 
 TEST(GalleryCardScreenshots, SheetOfCards)
 {
-    const QString out = qEnvironmentVariable(cardShotsVariable);
-    if (out.isEmpty()) GTEST_SKIP() << "set " << cardShotsVariable << " to an output folder";
-    if (!qEnvironmentVariableIsSet(cardShotsChild)) {
-        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing (Debian package xvfb)";
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(cardShotsChild), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
-        environment.insert(QStringLiteral("QT_DISABLE_SHADER_DISK_CACHE"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("MESA_SHADER_CACHE_DISABLE"), QStringLiteral("true"));
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(xvfbRun, {QStringLiteral("--auto-servernum"),
-                              QStringLiteral("--server-args=-screen 0 1600x1000x24"),
-                              QCoreApplication::applicationFilePath(),
-                              QStringLiteral("--gtest_filter=GalleryCardScreenshots.SheetOfCards")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        ASSERT_TRUE(child.waitForFinished(110000));
-        EXPECT_EQ(child.exitCode(), 0);
-        return;
-    }
-    ASSERT_TRUE(QDir().mkpath(out));
+    ScreenshotRun run("VEXILO_CARD_SHOTS", {1600, 1000}, 110s);
+    if (!run.here()) return;
     LoopbackHttpServer server;
     server.route("/tall.png", HttpResponse::text(cardShotsPicture(200, 300, QColor(150, 60, 90))));
     server.route("/wide.png", HttpResponse::text(cardShotsPicture(320, 160, QColor(40, 110, 180))));
@@ -128,16 +98,7 @@ TEST(GalleryCardScreenshots, SheetOfCards)
         engine.rootContext()->setContextProperty("squareLogo", server.url("/square.png").toString());
         engine.rootContext()->setContextProperty("missingLogo", server.url("/none.png").toString());
     });
-    const auto shoot = [&](const QString& name, QSize size) {
-        view.window()->resize(size);
-        QTest::qWait(600);
-        view.settle();
-        const QImage image = view.window()->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        const QString file = QDir(out).filePath(name + QStringLiteral(".png"));
-        EXPECT_TRUE(image.save(file, "PNG")) << file.toStdString();
-        std::printf("%s\n", qPrintable(file));
-    };
+    const auto shoot = run.camera(view, 600ms);
     shoot(QStringLiteral("cards-desktop"), {1280, 800});
     shoot(QStringLiteral("cards-phone"), {420, 900});
     texts->setFixedLocale(AppLocale::fromTag(u"ar"));

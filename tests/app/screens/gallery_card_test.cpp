@@ -1,4 +1,3 @@
-#include <QBuffer>
 #include <QImage>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -8,6 +7,7 @@
 #include "app/l10n/app_l10n_context.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/qml_window.h"
+#include "tests/support/test_pictures.h"
 
 namespace {
 
@@ -15,11 +15,7 @@ QByteArray galleryCardPng(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor(40, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 // Cards side by side inside an organize scope whose action the test switches on.

@@ -3,14 +3,7 @@
 // capped search with its notice, at 1280 and 700 wide and in Arabic, over the home's own gallery
 // of a loopback playlist whose logos and posters are served as pictures. Skipped unless
 // VEXILO_GRID_SHOTS names the output folder (scripts/screenshot-category-grid.sh sets it).
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QDir>
-#include <QImage>
-#include <QPainter>
-#include <QProcess>
 #include <QQmlContext>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "app/l10n/app_l10n_context.h"
@@ -19,31 +12,12 @@
 #include "core/models/library_keys.h"
 #include "home_fixture.h"
 #include "tests/support/qml_window.h"
+#include "tests/support/screenshot_run.h"
+#include "tests/support/test_pictures.h"
+
+using namespace std::chrono_literals;
 
 namespace {
-
-constexpr const char* gridShotsVariable = "VEXILO_GRID_SHOTS";
-constexpr const char* gridShotsChild = "VEXILO_GRID_SHOTS_UNDER_XVFB";
-
-QByteArray gridShotsPicture(int width, int height, int hue, const QString& text)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv(hue, 150, 170));
-    QPainter painter(&image);
-    painter.fillRect(0, height * 2 / 3, width, height / 3, QColor::fromHsv(hue, 170, 110));
-    painter.setPen(Qt::white);
-    QFont font;
-    font.setPixelSize(height / 5);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(image.rect(), Qt::AlignCenter, text);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // 1500 live channels (most with a logo) and 40 movies with posters.
 QByteArray gridShotsList(const QString& base)
@@ -100,40 +74,16 @@ class GalleryCategoryGridScreenshots : public HomeControllerTest {};
 
 TEST_F(GalleryCategoryGridScreenshots, GridsListAndSearch)
 {
-    const QString out = qEnvironmentVariable(gridShotsVariable);
-    if (out.isEmpty()) GTEST_SKIP() << "set " << gridShotsVariable << " to an output folder";
-    if (!qEnvironmentVariableIsSet(gridShotsChild)) {
-        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing (Debian package xvfb)";
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(gridShotsChild), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
-        environment.insert(QStringLiteral("QT_DISABLE_SHADER_DISK_CACHE"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("MESA_SHADER_CACHE_DISABLE"), QStringLiteral("true"));
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(xvfbRun,
-                    {QStringLiteral("--auto-servernum"),
-                     QStringLiteral("--server-args=-screen 0 1600x1000x24"),
-                     QCoreApplication::applicationFilePath(),
-                     QStringLiteral("--gtest_filter=GalleryCategoryGridScreenshots.GridsListAndSearch")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        ASSERT_TRUE(child.waitForFinished(170000));
-        EXPECT_EQ(child.exitCode(), 0);
-        return;
-    }
-    ASSERT_TRUE(QDir().mkpath(out));
+    ScreenshotRun run("VEXILO_GRID_SHOTS", {1600, 1000}, 170s);
+    if (!run.here()) return;
     const QString base = server.url("/").toString().chopped(1);
     for (int n = 0; n < 60; ++n)
         server.route(
             "/logo/" + QByteArray::number(n),
-            HttpResponse::text(gridShotsPicture(320, 180, (n * 37) % 360, QStringLiteral("TV %1").arg(n))));
+            HttpResponse::text(labelledPng(320, 180, (n * 37) % 360, QStringLiteral("TV %1").arg(n))));
     for (int n = 0; n < 40; ++n)
-        server.route(
-            "/poster/" + QByteArray::number(n),
-            HttpResponse::text(gridShotsPicture(200, 300, (n * 53) % 360, QStringLiteral("%1").arg(n))));
+        server.route("/poster/" + QByteArray::number(n),
+                     HttpResponse::text(labelledPng(200, 300, (n * 53) % 360, QStringLiteral("%1").arg(n))));
     HomeController& h = startLoaded(gridShotsList(base));
     h.views().gallery();
     turn();
@@ -153,16 +103,7 @@ TEST_F(GalleryCategoryGridScreenshots, GridsListAndSearch)
         QMetaObject::invokeMethod(view.window(), "reopen", Q_ARG(QVariant, searching));
         view.settle();
     };
-    const auto shoot = [&](const QString& name, QSize size) {
-        view.window()->resize(size);
-        QTest::qWait(1500);
-        view.settle();
-        const QImage image = view.window()->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        const QString file = QDir(out).filePath(name + QStringLiteral(".png"));
-        EXPECT_TRUE(image.save(file, "PNG")) << file.toStdString();
-        std::printf("%s\n", qPrintable(file));
-    };
+    const auto shoot = run.camera(view, 1500ms);
 
     // Live channels: a landscape grid with the information panel, then as a list.
     shoot(QStringLiteral("grid-live"), {1280, 800});

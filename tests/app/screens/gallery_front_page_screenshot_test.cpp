@@ -3,14 +3,7 @@
 // playlist whose logos are served as pictures; the live and movies tabs wide and narrow, the live
 // tab in Arabic, and the group picker open over many categories. Skipped unless
 // VEXILO_FRONT_PAGE_SHOTS names the output folder (scripts/screenshot-front-page.sh sets it).
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QDir>
-#include <QImage>
-#include <QPainter>
-#include <QProcess>
 #include <QQmlContext>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "app/l10n/app_l10n_context.h"
@@ -19,31 +12,12 @@
 #include "core/models/library_keys.h"
 #include "home_fixture.h"
 #include "tests/support/qml_window.h"
+#include "tests/support/screenshot_run.h"
+#include "tests/support/test_pictures.h"
+
+using namespace std::chrono_literals;
 
 namespace {
-
-constexpr const char* frontShotsVariable = "VEXILO_FRONT_PAGE_SHOTS";
-constexpr const char* frontShotsChild = "VEXILO_FRONT_PAGE_SHOTS_UNDER_XVFB";
-
-QByteArray frontShotsPicture(int width, int height, int hue, const QString& text)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv(hue, 150, 170));
-    QPainter painter(&image);
-    painter.fillRect(0, height * 2 / 3, width, height / 3, QColor::fromHsv(hue, 170, 110));
-    painter.setPen(Qt::white);
-    QFont font;
-    font.setPixelSize(height / 5);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(image.rect(), Qt::AlignCenter, text);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // Live channels in many groups, movies with posters, and their logos on the same server.
 QByteArray frontShotsList(const QString& base)
@@ -125,39 +99,15 @@ class GalleryFrontPageScreenshots : public HomeControllerTest {};
 
 TEST_F(GalleryFrontPageScreenshots, LiveAndMoviesPages)
 {
-    const QString out = qEnvironmentVariable(frontShotsVariable);
-    if (out.isEmpty()) GTEST_SKIP() << "set " << frontShotsVariable << " to an output folder";
-    if (!qEnvironmentVariableIsSet(frontShotsChild)) {
-        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing (Debian package xvfb)";
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(frontShotsChild), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
-        environment.insert(QStringLiteral("QT_DISABLE_SHADER_DISK_CACHE"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("MESA_SHADER_CACHE_DISABLE"), QStringLiteral("true"));
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(xvfbRun,
-                    {QStringLiteral("--auto-servernum"),
-                     QStringLiteral("--server-args=-screen 0 1600x1000x24"),
-                     QCoreApplication::applicationFilePath(),
-                     QStringLiteral("--gtest_filter=GalleryFrontPageScreenshots.LiveAndMoviesPages")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        ASSERT_TRUE(child.waitForFinished(170000));
-        EXPECT_EQ(child.exitCode(), 0);
-        return;
-    }
-    ASSERT_TRUE(QDir().mkpath(out));
+    ScreenshotRun run("VEXILO_FRONT_PAGE_SHOTS", {1600, 1000}, 170s);
+    if (!run.here()) return;
     const QString base = server.url("/").toString().chopped(1);
     for (int n = 0; n < 200; ++n) {
         server.route(
             "/logo/" + QByteArray::number(n),
-            HttpResponse::text(frontShotsPicture(320, 180, (n * 37) % 360, QStringLiteral("TV %1").arg(n))));
-        server.route(
-            "/poster/" + QByteArray::number(n),
-            HttpResponse::text(frontShotsPicture(200, 300, (n * 53) % 360, QStringLiteral("%1").arg(n))));
+            HttpResponse::text(labelledPng(320, 180, (n * 37) % 360, QStringLiteral("TV %1").arg(n))));
+        server.route("/poster/" + QByteArray::number(n),
+                     HttpResponse::text(labelledPng(200, 300, (n * 53) % 360, QStringLiteral("%1").arg(n))));
     }
     HomeController& h = startLoaded(frontShotsList(base));
     GalleryModel& gallery = h.views().gallery();
@@ -168,16 +118,7 @@ TEST_F(GalleryFrontPageScreenshots, LiveAndMoviesPages)
         texts->setFixedLocale(AppLocale::fromTag(u"en"));
         engine.rootContext()->setContextProperty("gallery", &gallery);
     });
-    const auto shoot = [&](const QString& name, QSize size) {
-        view.window()->resize(size);
-        QTest::qWait(1200);
-        view.settle();
-        const QImage image = view.window()->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        const QString file = QDir(out).filePath(name + QStringLiteral(".png"));
-        EXPECT_TRUE(image.save(file, "PNG")) << file.toStdString();
-        std::printf("%s\n", qPrintable(file));
-    };
+    const auto shoot = run.camera(view, 1200ms);
     shoot(QStringLiteral("front-live"), {1280, 800});
     shoot(QStringLiteral("front-live-narrow"), {420, 800});
     QVariant picker;
