@@ -7,7 +7,8 @@
 
 #include <cstdio>
 
-void rerunTestUnderXvfb(const char* childMarker, const QString& testName, bool echoOutput)
+void rerunTestUnderXvfb(const char* childMarker, const QString& testName, bool echoOutput, QSize screen,
+                        std::chrono::milliseconds limit)
 {
     const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing (Debian package xvfb)";
@@ -22,10 +23,10 @@ void rerunTestUnderXvfb(const char* childMarker, const QString& testName, bool e
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(xvfbRun,
-                {QStringLiteral("--auto-servernum"), QStringLiteral("--server-args=-screen 0 1600x1000x24"),
+                {QStringLiteral("--auto-servernum"), QStringLiteral("--server-args=-screen 0 %1x%2x24").arg(screen.width()).arg(screen.height()),
                  QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + testName});
     ASSERT_TRUE(child.waitForStarted(10000));
-    const bool finished = child.waitForFinished(170000);
+    const bool finished = child.waitForFinished(int(limit.count()));
     const QByteArray output = child.readAll();
     ASSERT_TRUE(finished) << output.toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
+
+#include <chrono>
 
 // Runs the test `testName` of this test program again in a fresh process on its own X server
 // (xvfb-run, Mesa's OpenGL), with `childMarker` set in its environment so that the test knows
 // it runs inside. Fails the calling test, with the child's output, when the child does not end
 // well; `echoOutput` prints that output anyway (screenshot runs list their files in it).
-void rerunTestUnderXvfb(const char* childMarker, const QString& testName, bool echoOutput = false);
+// `screen` is the X server's screen, `limit` how long the child may take.
+void rerunTestUnderXvfb(const char* childMarker, const QString& testName, bool echoOutput = false,
+                        QSize screen = {1600, 1000},
+                        std::chrono::milliseconds limit = std::chrono::seconds(170));

@@ -5,13 +5,10 @@
 // loading. Skipped unless VEXILO_GALLERY_FRAME_SHOTS names the output folder
 // (scripts/screenshot-gallery-frame.sh sets it).
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
@@ -20,6 +17,7 @@
 #include "bench/support/m3u_playlist_generator.h"
 #include "core/models/library_keys.h"
 #include "main_window_fixture.h"
+#include "tests/support/program_screenshot.h"
 
 namespace {
 
@@ -98,24 +96,7 @@ TEST_F(GalleryFrameScreenshots, PagesSizesAndStates)
 {
     if (outFolder().isEmpty()) GTEST_SKIP() << "set " << galleryShotsVariable << " to an output folder";
     if (!qEnvironmentVariableIsSet(galleryShotsChild)) {
-        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing (Debian package xvfb)";
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(galleryShotsChild), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
-        environment.insert(QStringLiteral("QT_DISABLE_SHADER_DISK_CACHE"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("MESA_SHADER_CACHE_DISABLE"), QStringLiteral("true"));
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(xvfbRun, {QStringLiteral("--auto-servernum"),
-                              QStringLiteral("--server-args=-screen 0 1600x1000x24"),
-                              QCoreApplication::applicationFilePath(),
-                              QStringLiteral("--gtest_filter=GalleryFrameScreenshots.PagesSizesAndStates")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        ASSERT_TRUE(child.waitForFinished(170000));
-        EXPECT_EQ(child.exitCode(), 0);
+        rerunTestUnderXvfb(galleryShotsChild, QStringLiteral("GalleryFrameScreenshots.PagesSizesAndStates"), true);
         return;
     }
     ASSERT_TRUE(QDir().mkpath(outFolder()));
