@@ -1,0 +1,79 @@
+// The gallery view of the real program shows its full-category and title detail pages: the
+// root view's home, a generated provider list on a loopback server, and the page state driven
+// as the rail, chips and cards drive it.
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "app/app/app_controller.h"
+#include "app/screens/home/gallery_item_list_model.h"
+#include "app/screens/home/gallery_model.h"
+#include "app/screens/home/gallery_page_state.h"
+#include "app/screens/home/home_views_model.h"
+#include "app/screens/home_controller.h"
+#include "bench/support/m3u_playlist_generator.h"
+#include "main_window_fixture.h"
+
+namespace {
+
+// The generated list names outside hosts for its streams, logos and guide: all of them point
+// to the loopback server instead, so nothing leaves the machine.
+QByteArray listOnLoopback(const QUrl& base)
+{
+    static const QRegularExpression host(QStringLiteral("https?://[^/\"\\s]+"));
+    const QString origin = base.toString(QUrl::RemovePath | QUrl::StripTrailingSlash);
+    return QString::fromUtf8(generateM3uPlaylist(600, 5)).replace(host, origin).toUtf8();
+}
+
+class GalleryPagesInProgramTest : public MainWindowWithListTest {
+protected:
+    HomeController* home() const
+    {
+        QQuickItem* screen = find(QStringLiteral("home-screen"));
+        return screen ? qobject_cast<HomeController*>(screen->property("home").value<QObject*>()) : nullptr;
+    }
+    // The page the gallery's page loader shows now.
+    QQuickItem* shownPage() const
+    {
+        QQuickItem* loader = find(QStringLiteral("gallery-page-loader"));
+        return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
+    }
+    bool showing(const QString& name) const { return findItem(shownPage(), name) != nullptr; }
+};
+
+} // namespace
+
+TEST_F(GalleryPagesInProgramTest, TheGridAndTheDetailPageOpenAndGoBack)
+{
+    server.route("/lista.m3u", HttpResponse::text(listOnLoopback(server.url(QStringLiteral("/")))));
+    const PlaylistSourcePtr stored = source();
+    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
+    seed(QStringLiteral("selected_source"), stored->id());
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
+    HomeController* homeState = home();
+    ASSERT_NE(homeState, nullptr);
+    GalleryPageState& pages = homeState->galleryPage();
+    GalleryModel& gallery = homeState->views().gallery();
+
+    // The live tab's all view: the category grid, closed by back.
+    ASSERT_TRUE(spinUntil([&] { return gallery.property("allView").toInt() >= 0; }));
+    pages.requestOpenFullView(gallery.property("allView").toInt());
+    EXPECT_TRUE(spinUntil([&] { return showing(QStringLiteral("gallery-category-grid")); }));
+    EXPECT_EQ(pages.pageName(), QStringLiteral("grid"));
+    EXPECT_TRUE(pages.back());
+    EXPECT_TRUE(spinUntil([&] { return !showing(QStringLiteral("gallery-category-grid")); }));
+
+    // A movie card: its detail page, closed by back.
+    pages.gotoTab(1);
+    ASSERT_TRUE(spinUntil([&] {
+        const GalleryItemListModel& featured = gallery.featured();
+        return featured.rowCount() > 0 && featured.itemAt(0)->channel &&
+               featured.itemAt(0)->channel->kind() == ContentKind::movie;
+    }));
+    gallery.open(&gallery.featured(), 0);
+    EXPECT_TRUE(spinUntil([&] { return showing(QStringLiteral("detail-page")); }));
+    EXPECT_EQ(pages.pageName(), QStringLiteral("detail"));
+    EXPECT_TRUE(pages.back());
+    EXPECT_TRUE(spinUntil([&] { return !showing(QStringLiteral("detail-page")); }));
+    EXPECT_EQ(pages.pageName(), QStringLiteral("front"));
+}
