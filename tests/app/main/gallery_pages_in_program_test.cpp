@@ -37,7 +37,7 @@ protected:
         QQuickItem* loader = find(QStringLiteral("gallery-page-loader"));
         return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
     }
-    bool showing(const QString& name) const { return findItem(shownPage(), name) != nullptr; }
+    bool showing(const QString& name) const { return itemNamed(shownPage(), name) != nullptr; }
 };
 
 } // namespace

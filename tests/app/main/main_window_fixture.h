@@ -28,6 +28,7 @@
 #include "core/sources/m3u_url_source.h"
 #include "tests/support/fake_device_capabilities.h"
 #include "tests/support/fake_key_store.h"
+#include "tests/support/item_tree.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"
@@ -93,16 +94,7 @@ protected:
     {
         if (!window()) return nullptr;
         if (T* found = window()->findChild<T*>(name)) return found;
-        return qobject_cast<T*>(findItem(window()->contentItem(), name));
-    }
-    static QQuickItem* findItem(QQuickItem* item, const QString& name)
-    {
-        if (!item) return nullptr;
-        if (item->objectName() == name) return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = findItem(child, name)) return found;
-        }
-        return nullptr;
+        return qobject_cast<T*>(itemNamed(window()->contentItem(), name));
     }
     QString textOf(const QString& name) const
     {

@@ -6,6 +6,7 @@
 #include "app/l10n/app_l10n_context.h"
 #include "app/widgets/up_next_ui.h"
 #include "player_controller_clock_fixture.h"
+#include "tests/support/item_tree.h"
 #include "tests/support/qml_window.h"
 
 namespace {
@@ -114,15 +115,7 @@ protected:
     }
 
     // Through the item tree: list delegates are not QObject children of the list.
-    static QQuickItem* itemIn(QQuickItem* root, const QString& key)
-    {
-        if (!root) return nullptr;
-        if (root->objectName() == key) return root;
-        for (QQuickItem* child : root->childItems())
-            if (QQuickItem* found = itemIn(child, key)) return found;
-        return nullptr;
-    }
-    QQuickItem* find(const QString& key) const { return itemIn(window->window()->contentItem(), key); }
+    QQuickItem* find(const QString& key) const { return itemNamed(window->window()->contentItem(), key); }
     bool shows(const QString& key) const
     {
         QQuickItem* item = find(key);

@@ -7,6 +7,7 @@
 #include "app/screens/home/gallery_page_state.h"
 #include "app/screens/home/home_views_model.h"
 #include "home_fixture.h"
+#include "tests/support/item_tree.h"
 #include "tests/support/qml_window.h"
 
 // The gallery view's frame offscreen: rail or bottom bar by width, the header's buttons, the
@@ -27,16 +28,6 @@ QByteArray galleryFrameList()
     add("Drama", "Movie A", "movie/u/p/100.mkv");
     add("Comedy", "Show S01E01", "series/u/p/200.mkv");
     return text;
-}
-
-// Items by key under an item, delegates of lists included.
-QQuickItem* galleryFrameFind(QQuickItem* root, const QString& name)
-{
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = galleryFrameFind(child, name)) return found;
-    return nullptr;
 }
 
 bool galleryFrameShown(QQuickItem* item)
@@ -86,10 +77,7 @@ protected:
         turn();
         view->settle();
     }
-    QQuickItem* find(const QString& name) const
-    {
-        return galleryFrameFind(view->window()->contentItem(), name);
-    }
+    QQuickItem* find(const QString& name) const { return itemNamed(view->window()->contentItem(), name); }
     bool shown(const QString& name) const { return galleryFrameShown(find(name)); }
     GalleryPageState& state() { return home->galleryPage(); }
 };
@@ -162,7 +150,7 @@ TEST_F(GalleryFrameViewTest, ALiveCardOpensOneFullscreenRoute)
     show(1280, 800);
     QQuickItem* shelf = find("gallery-shelf-News");
     ASSERT_TRUE(shelf);
-    QQuickItem* list = galleryFrameFind(shelf, "shelf-list-News");
+    QQuickItem* list = itemNamed(shelf, "shelf-list-News");
     ASSERT_TRUE(list);
     QQuickItem* card = nullptr;
     for (QQuickItem* child : list->property("contentItem").value<QQuickItem*>()->childItems())
@@ -225,7 +213,7 @@ TEST(GalleryReloadButtonTest, DisabledWithoutASource)
                        texts->setFixedLocale(AppLocale::fromTag(u"en"));
                    });
     view.settle();
-    QQuickItem* reload = galleryFrameFind(view.window()->contentItem(), "header-reload");
+    QQuickItem* reload = itemNamed(view.window()->contentItem(), "header-reload");
     ASSERT_TRUE(reload);
     EXPECT_FALSE(reload->isEnabled());
 }

@@ -6,6 +6,7 @@
 
 #include "app/l10n/app_l10n_context.h"
 #include "tests/app/app/app_controller_fixture.h"
+#include "tests/support/item_tree.h"
 #include "tests/support/qml_window.h"
 
 namespace {
@@ -33,16 +34,6 @@ QByteArray homeBannersWindow(int width)
             }
             HomeNoticeBanners { width: parent.width; notices: fake }
         })";
-}
-
-// By key through the item tree: a Repeater's items have no object parent.
-QQuickItem* homeBannersItem(QQuickItem* item, const QString& name)
-{
-    if (!item) return nullptr;
-    if (item->objectName() == name) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = homeBannersItem(child, name)) return found;
-    return nullptr;
 }
 
 QRectF homeBannersRect(QQuickItem* item)
@@ -122,29 +113,26 @@ TEST_F(HomeViewPickerTest, TheCheckFollowsTheStoredViewAndTappingTheCurrentRowSt
     ASSERT_NE(view.window(), nullptr);
     view.settle();
     ASSERT_TRUE(view.item("home-view-picker")->isVisible());
-    QQuickItem* enhancedCheck =
-        homeBannersItem(view.window()->contentItem(), "home-view-setting-check-enhanced");
-    QQuickItem* classicCheck =
-        homeBannersItem(view.window()->contentItem(), "home-view-setting-check-classic");
+    QQuickItem* enhancedCheck = itemNamed(view.window()->contentItem(), "home-view-setting-check-enhanced");
+    QQuickItem* classicCheck = itemNamed(view.window()->contentItem(), "home-view-setting-check-classic");
     ASSERT_TRUE(enhancedCheck && classicCheck);
     // Nothing stored: enhanced.
     EXPECT_TRUE(enhancedCheck->isVisible());
     EXPECT_FALSE(classicCheck->isVisible());
 
-    view.click(homeBannersItem(view.window()->contentItem(), "home-view-setting-classic"));
+    view.click(itemNamed(view.window()->contentItem(), "home-view-setting-classic"));
     ASSERT_TRUE(
         spinUntil([&] { return store->getString("home_view") == std::optional<QString>("classic"); }));
     view.settle();
     EXPECT_TRUE(classicCheck->isVisible());
     EXPECT_FALSE(enhancedCheck->isVisible());
-    EXPECT_TRUE(homeBannersItem(view.window()->contentItem(), "home-view-setting-classic")
-                    ->property("selected")
-                    .toBool());
+    EXPECT_TRUE(
+        itemNamed(view.window()->contentItem(), "home-view-setting-classic")->property("selected").toBool());
 
     // The current row again: stored and announced once more.
     runTask(store->remove("home_view"));
     QSignalSpy changed(controller.get(), &AppController::changed);
-    view.click(homeBannersItem(view.window()->contentItem(), "home-view-setting-classic"));
+    view.click(itemNamed(view.window()->contentItem(), "home-view-setting-classic"));
     ASSERT_TRUE(spinUntil([&] { return changed.count() > 0; }));
     EXPECT_EQ(store->getString("home_view"), std::optional<QString>("classic"));
 }

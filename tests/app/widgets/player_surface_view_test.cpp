@@ -16,6 +16,7 @@
 #include "core/util/async_result.h"
 #include "tests/app/player/scripted_engine.h"
 #include "tests/support/fake_player_clock.h"
+#include "tests/support/item_tree.h"
 #include "tests/support/qml_window.h"
 
 using namespace std::chrono_literals;
@@ -111,15 +112,7 @@ protected:
     }
 
     // Through the item tree: repeaters make the messages and the card's buttons.
-    static QQuickItem* itemIn(QQuickItem* root, const QString& key)
-    {
-        if (!root) return nullptr;
-        if (root->objectName() == key) return root;
-        for (QQuickItem* child : root->childItems())
-            if (QQuickItem* found = itemIn(child, key)) return found;
-        return nullptr;
-    }
-    QQuickItem* item(const QString& key) const { return itemIn(window->window()->contentItem(), key); }
+    QQuickItem* item(const QString& key) const { return itemNamed(window->window()->contentItem(), key); }
 
     bool shows(const QString& key) const
     {

@@ -6,6 +6,7 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
+#include "tests/support/item_tree.h"
 #include "video_view_fixture.h"
 
 using namespace std::chrono_literals;
@@ -23,7 +24,8 @@ protected:
             "Window { id: root; width: 1280; height: 720; color: \"black\"\n"
             "    property QtObject player: null\n"
             "    MpvVideoView { anchors.fill: parent; engine: player ? player.engineObject : null }\n"
-            "    FocusScope { objectName: \"view-focus\"; id: viewFocus; anchors.fill: parent; focus: true }\n"
+            "    FocusScope { objectName: \"view-focus\"; id: viewFocus; anchors.fill: parent; focus: true "
+            "}\n"
             "    PlayerControls { objectName: \"controls\"; anchors.fill: parent; player: root.player\n"
             "        title: \"Película\"; canOpenInWindow: true\n"
             "        onRefocus: viewFocus.forceActiveFocus() }\n"
@@ -57,15 +59,7 @@ protected:
     }
 
     // Through the item tree: menu entries are made by repeaters and live in the popup layer.
-    static QQuickItem* itemIn(QQuickItem* root, const QString& key)
-    {
-        if (!root) return nullptr;
-        if (root->objectName() == key) return root;
-        for (QQuickItem* child : root->childItems())
-            if (QQuickItem* found = itemIn(child, key)) return found;
-        return nullptr;
-    }
-    QQuickItem* entry(const QString& key) const { return itemIn(window->window()->contentItem(), key); }
+    QQuickItem* entry(const QString& key) const { return itemNamed(window->window()->contentItem(), key); }
 
     bool shows(const QString& key) const
     {
@@ -90,17 +84,37 @@ TEST_F(PlayerControlsViewTest, ElementKeysFollowTheHostAndTheWidth)
         QStringList shown, hidden;
     };
     const QList<Case> cases{
-        {"preview, wide", 1280, false, false, true, false,
+        {"preview, wide",
+         1280,
+         false,
+         false,
+         true,
+         false,
          {"seek-slider", "volume-slider", "tracks-menu", "fit-menu", "player-open-in-window",
           "player-fullscreen-toggle", "player-skip-back"},
          {"player-top-bar", "player-pip", "live-time"}},
-        {"preview, 440", 440, false, false, true, false,
+        {"preview, 440",
+         440,
+         false,
+         false,
+         true,
+         false,
          {"seek-slider", "volume-slider", "player-fullscreen-toggle"},
          {"tracks-menu", "fit-menu"}},
-        {"fullscreen route", 1280, true, false, false, true,
+        {"fullscreen route",
+         1280,
+         true,
+         false,
+         false,
+         true,
          {"player-top-bar", "player-back", "player-favorite", "player-title", "tracks-menu", "fit-menu"},
          {"player-open-in-window"}},
-        {"pop-out", 900, false, true, false, false,
+        {"pop-out",
+         900,
+         false,
+         true,
+         false,
+         false,
          {"player-top-bar", "player-title", "player-fullscreen-toggle"},
          {"player-back", "player-favorite", "player-open-in-window"}},
     };
@@ -112,8 +126,10 @@ TEST_F(PlayerControlsViewTest, ElementKeysFollowTheHostAndTheWidth)
         controls->setProperty("hasFavorite", c.hasFavorite);
         window->window()->setWidth(int(c.width));
         ASSERT_TRUE(window->settle());
-        for (const QString& key : c.shown) EXPECT_TRUE(shows(key)) << key.toStdString();
-        for (const QString& key : c.hidden) EXPECT_FALSE(shows(key)) << key.toStdString();
+        for (const QString& key : c.shown)
+            EXPECT_TRUE(shows(key)) << key.toStdString();
+        for (const QString& key : c.hidden)
+            EXPECT_FALSE(shows(key)) << key.toStdString();
     }
     window->window()->setWidth(1280);
 

@@ -10,6 +10,7 @@
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
 #include "app/widgets/playback_stats_model.h"
+#include "tests/support/item_tree.h"
 #include "video_view_fixture.h"
 
 using namespace std::chrono_literals;
@@ -79,15 +80,7 @@ protected:
     }
 
     // Through the item tree: repeaters make the messages and the card's buttons.
-    static QQuickItem* itemIn(QQuickItem* root, const QString& key)
-    {
-        if (!root) return nullptr;
-        if (root->objectName() == key) return root;
-        for (QQuickItem* child : root->childItems())
-            if (QQuickItem* found = itemIn(child, key)) return found;
-        return nullptr;
-    }
-    QQuickItem* item(const QString& key) const { return itemIn(window->window()->contentItem(), key); }
+    QQuickItem* item(const QString& key) const { return itemNamed(window->window()->contentItem(), key); }
 
     bool shows(const QString& key) const
     {

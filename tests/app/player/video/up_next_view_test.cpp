@@ -4,6 +4,7 @@
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
 #include "app/widgets/up_next_ui.h"
+#include "tests/support/item_tree.h"
 #include "video_view_fixture.h"
 
 using namespace std::chrono_literals;
@@ -76,15 +77,7 @@ protected:
     }
 
     // Through the item tree, which a replaced overlay has already left.
-    static QQuickItem* itemIn(QQuickItem* root, const QString& key)
-    {
-        if (!root) return nullptr;
-        if (root->objectName() == key) return root;
-        for (QQuickItem* child : root->childItems())
-            if (QQuickItem* found = itemIn(child, key)) return found;
-        return nullptr;
-    }
-    QQuickItem* find(const QString& key) const { return itemIn(window->window()->contentItem(), key); }
+    QQuickItem* find(const QString& key) const { return itemNamed(window->window()->contentItem(), key); }
     bool shows(const QString& key) const
     {
         QQuickItem* item = find(key);
