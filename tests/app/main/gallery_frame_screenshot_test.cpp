@@ -4,45 +4,23 @@
 // history and guide pages, Arabic at 1280, then a playlist that fails and one that keeps
 // loading. Skipped unless VEXILO_GALLERY_FRAME_SHOTS names the output folder
 // (scripts/screenshot-gallery-frame.sh sets it).
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
 #include "app/app/library_controller.h"
 #include "app/player/player_preferences.h"
-#include "bench/support/m3u_playlist_generator.h"
 #include "core/models/library_keys.h"
+#include "loopback_provider_list.h"
 #include "main_window_fixture.h"
 #include "tests/support/program_screenshot.h"
+#include "tests/support/test_pictures.h"
 
 namespace {
 
 constexpr const char* galleryShotsVariable = "VEXILO_GALLERY_FRAME_SHOTS";
 constexpr const char* galleryShotsChild = "VEXILO_GALLERY_FRAME_SHOTS_UNDER_XVFB";
-
-QByteArray galleryShotsPicture(int width, int height, int hue, const QString& text)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv(hue, 150, 170));
-    QPainter painter(&image);
-    painter.fillRect(0, height * 2 / 3, width, height / 3, QColor::fromHsv(hue, 170, 110));
-    painter.setPen(Qt::white);
-    QFont font;
-    font.setPixelSize(height / 5);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(image.rect(), Qt::AlignCenter, text);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class GalleryFrameScreenshots : public MainWindowTest {
 protected:
@@ -61,23 +39,12 @@ protected:
         std::printf("%s\n", qPrintable(file));
     }
 
-    // A generated list whose logos and posters are served here.
+    // Logos and posters served here.
     QByteArray providerList()
     {
-        QString text = QString::fromUtf8(generateM3uPlaylist(900, 11));
-        const QString logoBase = server.url(QStringLiteral("/logo/")).toString();
-        int n = 0;
-        static const QRegularExpression logo(QStringLiteral("tvg-logo=\"[^\"]*\""));
-        QString rewritten;
-        qsizetype from = 0;
-        for (auto match = logo.globalMatch(text); match.hasNext();) {
-            const auto found = match.next();
-            rewritten += text.mid(from, found.capturedStart() - from);
-            rewritten += QStringLiteral("tvg-logo=\"%1%2.png\"").arg(logoBase).arg(n++ % 120);
-            from = found.capturedEnd();
-        }
-        rewritten += text.mid(from);
-        return rewritten.toUtf8();
+        return loopbackProviderList(server.url(), 900, 11, [this](int n) {
+            return server.url(QStringLiteral("/logo/%1.png").arg(n % 120)).toString();
+        });
     }
 
     void click(const QString& key)
@@ -96,15 +63,15 @@ TEST_F(GalleryFrameScreenshots, PagesSizesAndStates)
 {
     if (outFolder().isEmpty()) GTEST_SKIP() << "set " << galleryShotsVariable << " to an output folder";
     if (!qEnvironmentVariableIsSet(galleryShotsChild)) {
-        rerunTestUnderXvfb(galleryShotsChild, QStringLiteral("GalleryFrameScreenshots.PagesSizesAndStates"), true);
+        rerunTestUnderXvfb(galleryShotsChild, QStringLiteral("GalleryFrameScreenshots.PagesSizesAndStates"),
+                           true);
         return;
     }
     ASSERT_TRUE(QDir().mkpath(outFolder()));
 
     for (int i = 0; i < 120; ++i)
-        server.route(
-            QStringLiteral("/logo/%1.png").arg(i).toUtf8(),
-            HttpResponse::text(galleryShotsPicture(300, 300, (i * 37) % 360, QStringLiteral("%1").arg(i))));
+        server.route(QStringLiteral("/logo/%1.png").arg(i).toUtf8(),
+                     HttpResponse::text(labelledPng(300, 300, (i * 37) % 360, QStringLiteral("%1").arg(i))));
     server.route("/lista.m3u", HttpResponse::text(providerList()));
     server.route("/rota.m3u", HttpResponse::text("no", 404));
     HttpResponse stalled = HttpResponse::text(providerList());

@@ -1,7 +1,6 @@
 // The gallery view of the real program shows its full-category and title detail pages: the
 // root view's home, a generated provider list on a loopback server, and the page state driven
 // as the rail, chips and cards drive it.
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
@@ -10,19 +9,10 @@
 #include "app/screens/home/gallery_page_state.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home_controller.h"
-#include "bench/support/m3u_playlist_generator.h"
+#include "loopback_provider_list.h"
 #include "main_window_fixture.h"
 
 namespace {
-
-// The generated list names outside hosts for its streams, logos and guide: all of them point
-// to the loopback server instead, so nothing leaves the machine.
-QByteArray listOnLoopback(const QUrl& base)
-{
-    static const QRegularExpression host(QStringLiteral("https?://[^/\"\\s]+"));
-    const QString origin = base.toString(QUrl::RemovePath | QUrl::StripTrailingSlash);
-    return QString::fromUtf8(generateM3uPlaylist(600, 5)).replace(host, origin).toUtf8();
-}
 
 class GalleryPagesInProgramTest : public MainWindowWithListTest {
 protected:
@@ -44,7 +34,8 @@ protected:
 
 TEST_F(GalleryPagesInProgramTest, TheGridAndTheDetailPageOpenAndGoBack)
 {
-    server.route("/lista.m3u", HttpResponse::text(listOnLoopback(server.url(QStringLiteral("/")))));
+    server.route("/lista.m3u", HttpResponse::text(loopbackProviderList(server.url(), 600, 5,
+                                                                       [](int) { return QString(); })));
     const PlaylistSourcePtr stored = source();
     seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
     seed(QStringLiteral("selected_source"), stored->id());

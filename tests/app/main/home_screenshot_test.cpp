@@ -3,19 +3,18 @@
 // failing), a pre-filled library, a fixed clock and a newer version to announce. Skipped unless
 // VEXILO_HOME_SHOTS names the output folder (scripts/screenshot-home.sh sets it). Each home
 // screen adds its shots here.
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
 #include "app/app/library_controller.h"
 #include "app/player/player_preferences.h"
-#include "bench/support/m3u_playlist_generator.h"
 #include "core/models/library_keys.h"
+#include "loopback_provider_list.h"
 #include "main_window_fixture.h"
 #include "tests/support/program_screenshot.h"
+#include "tests/support/test_pictures.h"
 
 namespace {
 
@@ -26,11 +25,7 @@ QByteArray homeShotsLogo(const QColor& colour)
 {
     QImage image(96, 96, QImage::Format_RGB32);
     image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 class HomeScreenshots : public MainWindowTest {
@@ -49,23 +44,12 @@ protected:
         std::printf("%s\n", qPrintable(file));
     }
 
-    // A generated list whose logos point at the loopback server: every third one is missing.
+    // Logos served here, every third one missing.
     QByteArray providerList()
     {
-        QString text = QString::fromUtf8(generateM3uPlaylist(600, 7));
-        const QString logoBase = server.url(QStringLiteral("/logo/")).toString();
-        int n = 0;
-        static const QRegularExpression logo(QStringLiteral("tvg-logo=\"[^\"]*\""));
-        QString rewritten;
-        qsizetype from = 0;
-        for (auto match = logo.globalMatch(text); match.hasNext();) {
-            const auto found = match.next();
-            rewritten += text.mid(from, found.capturedStart() - from);
-            rewritten += QStringLiteral("tvg-logo=\"%1%2.png\"").arg(logoBase).arg(n++ % 3 == 2 ? -1 : n);
-            from = found.capturedEnd();
-        }
-        rewritten += text.mid(from);
-        return rewritten.toUtf8();
+        return loopbackProviderList(server.url(), 600, 7, [this](int n) {
+            return server.url(QStringLiteral("/logo/%1.png").arg(n % 3 == 2 ? -1 : n + 1)).toString();
+        });
     }
 };
 
@@ -82,11 +66,13 @@ TEST_F(HomeScreenshots, LoadedBodyAndUpdateNotice)
 
     for (int i = 0; i < 600; ++i) {
         const QColor colour = QColor::fromHsv((i * 37) % 360, 160, 220);
-        server.route(QStringLiteral("/logo/%1.png").arg(i).toUtf8(), HttpResponse::text(homeShotsLogo(colour)));
+        server.route(QStringLiteral("/logo/%1.png").arg(i).toUtf8(),
+                     HttpResponse::text(homeShotsLogo(colour)));
     }
     server.route("/lista.m3u", HttpResponse::text(providerList()));
-    const PlaylistSourcePtr source = std::make_shared<M3uUrlSource>(
-        QStringLiteral("0123456789ABCDEF"), QStringLiteral("Casa"), server.url(QStringLiteral("/lista.m3u")).toString());
+    const PlaylistSourcePtr source =
+        std::make_shared<M3uUrlSource>(QStringLiteral("0123456789ABCDEF"), QStringLiteral("Casa"),
+                                       server.url(QStringLiteral("/lista.m3u")).toString());
     seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({source})));
     seed(QStringLiteral("selected_source"), source->id());
     // The view is chosen already, so the first-run question stays away from these shots.
@@ -96,13 +82,16 @@ TEST_F(HomeScreenshots, LoadedBodyAndUpdateNotice)
     options.clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(20, 30)); };
 
     ASSERT_TRUE(start());
-    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; },
+                          std::chrono::seconds(30)));
     const PlaylistPtr playlist = services().controller->playlist();
     for (int i = 0; i < 5; ++i)
         runTask(services().library->recordWatched(source->id(), contentKey(*playlist->channels().at(i * 7))));
     runTask(services().library->toggleFavorite(source->id(), contentKey(*playlist->channels().at(3))));
-    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("update-snack-bar")) &&
-                                       find(QStringLiteral("update-snack-bar"))->isVisible(); }));
+    ASSERT_TRUE(spinUntil([&] {
+        return find(QStringLiteral("update-snack-bar")) &&
+               find(QStringLiteral("update-snack-bar"))->isVisible();
+    }));
 
     window()->resize(1280, 760);
     shoot(QStringLiteral("home-wide"));
