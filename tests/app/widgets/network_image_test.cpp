@@ -5,6 +5,7 @@
 
 #include "app/l10n/app_l10n_context.h"
 #include "app/widgets/safe_image_network.h"
+#include "tests/support/item_tree.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/qml_window.h"
 
@@ -91,7 +92,8 @@ TEST(NetworkImage, DecodesAtShownSizeAndFallsBackOnRefusedOrOversizeImages)
     EXPECT_EQ(big->property("decodedSize").toSizeF(), QSizeF(100 * ratio, 150 * ratio));
     // The poster asks for twice its width.
     EXPECT_EQ(poster->property("decodedSize").toSizeF().width(), 200 * ratio);
-    EXPECT_FALSE(view.item("big-placeholder"));
+    // Through the item tree: the loader lets go of its placeholder at once but deletes it later.
+    EXPECT_FALSE(itemNamed(view.window()->contentItem(), QStringLiteral("big-placeholder")));
 
     // The oversize reply ends on the placeholder, and a local file is never read.
     view.settle();
