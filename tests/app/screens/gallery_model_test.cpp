@@ -12,6 +12,7 @@
 #include "core/sources/xtream_source.h"
 #include "tests/app/app/app_controller_fixture.h"
 #include "tests/app/player/scripted_engine.h"
+#include "tests/app/screens/home_fixture.h"
 #include "tests/support/fake_player_clock.h"
 #include "tests/support/home_fakes.h"
 
@@ -31,15 +32,8 @@ QStringList galleryTitles(const GalleryItems& items)
 
 // A panel on the loopback server: four live channels (one adult), three movies (one rated 7.26,
 // one adult), a series of ten episodes rated by the panel, and a small series.
-class GalleryModelTest : public AppControllerTest {
+class GalleryModelTest : public HomeControllerTest {
 protected:
-    std::shared_ptr<FakePlayerClock> playerClock = std::make_shared<FakePlayerClock>();
-    FakeLibrary library;
-    FakeParental parental;
-    FakeHomeDialogs dialogs;
-    const AppLocalizations* texts = &lookupAppLocalizations(AppLocale::fromTag(u"en"));
-    std::unique_ptr<HomeController> home;
-    std::shared_ptr<ScriptedEngine::Log> engineLog = std::make_shared<ScriptedEngine::Log>();
     QList<ChannelPtr> suggested;
     QList<ContinueItem> continuing;
 
@@ -97,19 +91,6 @@ protected:
         });
     }
 
-    HomeServices homeServices()
-    {
-        HomeServices s;
-        s.controller = controller.get();
-        s.library = &library;
-        s.parental = &parental;
-        s.dialogs = &dialogs;
-        s.clock = playerClock;
-        s.l10n = [this]() -> const AppLocalizations& { return *texts; };
-        s.engineFactory = [this](EngineKind) { return std::make_unique<ScriptedEngine>(engineLog); };
-        return s;
-    }
-
     HomeController& start(EpgGuidePtr guide = nullptr)
     {
         if (guide) epgLoader->answer(guide);
@@ -137,7 +118,6 @@ protected:
     }
 
     GalleryModel& gallery() { return home->views().gallery(); }
-    void turn() { FakePlayerClock::settle(); }
     ChannelPtr entry(const QString& name)
     {
         for (const ChannelPtr& candidate : controller->playlist()->channels())

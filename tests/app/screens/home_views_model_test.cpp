@@ -14,6 +14,7 @@
 #include "core/models/library_keys.h"
 #include "tests/app/app/app_controller_fixture.h"
 #include "tests/app/player/scripted_engine.h"
+#include "tests/app/screens/home_fixture.h"
 #include "tests/support/fake_player_clock.h"
 #include "tests/support/home_fakes.h"
 #include "tests/support/qml_window.h"
@@ -142,35 +143,15 @@ struct HomeViewsSpy {
 
 } // namespace
 
-class HomeViewsTest : public AppControllerTest {
+class HomeViewsTest : public HomeControllerTest {
 protected:
-    std::shared_ptr<FakePlayerClock> playerClock = std::make_shared<FakePlayerClock>();
     std::shared_ptr<FakeOrganizer> organizer = std::make_shared<FakeOrganizer>();
-    FakeLibrary library;
-    FakeParental parental;
-    FakeHomeDialogs dialogs;
     HomeViewsSpy spy;
-    const AppLocalizations* texts = &lookupAppLocalizations(AppLocale::fromTag(u"en"));
-    std::unique_ptr<HomeController> home;
-    std::shared_ptr<ScriptedEngine::Log> engineLog = std::make_shared<ScriptedEngine::Log>();
 
     AppControllerServices services() override
     {
         AppControllerServices s = AppControllerTest::services();
         s.organizer = organizer;
-        return s;
-    }
-
-    HomeServices homeServices()
-    {
-        HomeServices s;
-        s.controller = controller.get();
-        s.library = &library;
-        s.parental = &parental;
-        s.dialogs = &dialogs;
-        s.clock = playerClock;
-        s.l10n = [this]() -> const AppLocalizations& { return *texts; };
-        s.engineFactory = [this](EngineKind) { return std::make_unique<ScriptedEngine>(engineLog); };
         return s;
     }
 
@@ -234,7 +215,6 @@ protected:
         home->setTab(t);
         turn();
     }
-    void turn() { FakePlayerClock::settle(); }
 };
 
 TEST_F(HomeViewsTest, TheLockHidesAdultEntriesOnlyWhenOnAndPresent)
