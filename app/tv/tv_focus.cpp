@@ -4,6 +4,7 @@
 #include <QQuickItem>
 
 #include "app/tv/television_scope.h"
+#include "app/tv/tv_hold_to_favorite.h"
 
 namespace {
 
@@ -34,4 +35,9 @@ QQuickItem* TvFocus::skipFocus(QQuickItem* item) const
     if (!item || !TelevisionScope::of()) return item;
     item->setActiveFocusOnTab(false);
     return item;
+}
+
+void TvFocus::swallowHeldOk() const
+{
+    TvHoldToFavorite::swallowUntilUp();
 }

@@ -11,6 +11,9 @@ public:
     // True while swallowing and `key` is a press (or repeat) of OK.
     static bool swallows(int key, QEvent::Type type = QEvent::KeyPress);
     static bool isSwallowing() { return s_swallowing; }
+    // A hold has fired: swallow until the next release of OK, or for 10 s when none comes (the
+    // release went to another window).
+    static void swallowUntilUp();
     static void setSwallowing(bool swallowing) { s_swallowing = swallowing; }
 
 private:

@@ -168,6 +168,13 @@ public:
         co_return watchAnswer;
     }
 
+    QCoro::Task<void> showOrganizeChannelDialog(ChannelPtr channel,
+                                                std::optional<OrganizeFavoriteOption> favorite) override
+    {
+        organizeAsked.append({channel ? channel->name() : QString(), favorite.has_value()});
+        co_return;
+    }
+
     QCoro::Task<std::optional<bool>> askCompleteList(QString sourceName) override
     {
         completeListAsked.append(sourceName);
@@ -197,4 +204,6 @@ public:
     QStringList addSourceRequests;
     int downloadsShown = 0;
     QList<ProgrammeReminder> alertsShown;
+    // The channel's name and whether the favorite action was offered.
+    QList<std::pair<QString, bool>> organizeAsked;
 };

@@ -11,6 +11,8 @@ import Vexilo
 // The gallery gives `home` (the home's state) and `view` (the view's index in the tab). Tapping
 // a movie or a series opens its detail page (and emits detailOpened); any other item plays at
 // once through the home's selection routine, the shown live channels becoming the zap list.
+// Holding OK in TV mode, a long press and a right click act as on the front page's cards: the
+// favorite, or the organize dialog of a live channel while the organizer is on.
 FocusScope {
     id: page
     objectName: "gallery-category-grid"
@@ -292,6 +294,7 @@ FocusScope {
             delegate: GalleryGridRow {
                 required property int index
                 required property var model
+                holdOk: true
                 width: ListView.view.width
                 initialFocus: page.television && index === 0
                 title: model.title
@@ -306,6 +309,7 @@ FocusScope {
                 onFocusRequested: page.proxy.focusRow(index)
                 onTapped: page.openRow(index)
                 onFavoriteRequested: page.proxy.toggleFavorite(index)
+                onOrganizeRequested: page.proxy.organize(index)
             }
         }
     }
@@ -335,6 +339,7 @@ FocusScope {
             delegate: GalleryCard {
                 required property int index
                 required property var model
+                holdOk: true
                 cardWidth: grid.cells.cellWidth - 14
                 poster: grid.poster
                 phone: page.phoneGrid
@@ -356,6 +361,7 @@ FocusScope {
                 onFocusRequested: page.proxy.focusRow(index)
                 onTapped: page.openRow(index)
                 onFavoriteRequested: page.proxy.toggleFavorite(index)
+                onOrganizeRequested: page.proxy.organize(index)
             }
         }
     }
@@ -378,6 +384,7 @@ FocusScope {
             delegate: GalleryCard {
                 required property int index
                 required property var model
+                holdOk: true
                 cardWidth: tvGrid.cell - 14
                 cardHeight: tvGrid.cell / 0.64 - 14
                 poster: page.proxy.poster
@@ -399,6 +406,7 @@ FocusScope {
                 onFocusRequested: page.proxy.focusRow(index)
                 onTapped: page.openRow(index)
                 onFavoriteRequested: page.proxy.toggleFavorite(index)
+                onOrganizeRequested: page.proxy.organize(index)
             }
         }
     }

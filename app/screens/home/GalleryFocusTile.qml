@@ -2,14 +2,19 @@ import QtQuick
 import Vexilo
 
 // The focusable frame under every gallery card and row: a pink ring and a slight zoom while
-// focused, tap to open, long press for the favorite, right click on a live channel to organize
-// it while the organizer is on, hover to take the focus. The content sits 7 inside the frame
-// (3 of spacing and the 4-wide ring).
+// focused, tap to open, long press for the favorite (in TV mode, on a live channel while the
+// organizer is on, its organize dialog), right click on a live channel to organize it while the
+// organizer is on, hover to take the focus. A tile that takes holds of OK runs the long press
+// when OK is held in TV mode. The content sits 7 inside the frame (3 of spacing and the 4-wide
+// ring).
 FocusScope {
     id: tile
 
     property bool liveChannel: false
     property bool initialFocus: false
+    // In TV mode, OK held for 500 ms (or until it repeats) runs the long press once, and a
+    // shorter press opens the tile when OK is released.
+    property bool holdOk: false
     default property alias content: inner.data
     readonly property bool focused: activeFocus
 
@@ -27,6 +32,29 @@ FocusScope {
         for (let p = tile.parent; p; p = p.parent)
             if (p.objectName === "organize-scope") return p
         return null
+    }
+    // The organizer offers its long press only in TV mode.
+    function longPress() {
+        const scope = tile.organizeScope()
+        if (TelevisionScope.active && tile.liveChannel && scope && scope.organize) tile.organizeRequested()
+        else tile.favoriteRequested()
+    }
+
+    readonly property bool holding: holdOk && TelevisionScope.active
+    property bool okDown: false
+    property bool okFired: false
+    function isOk(key) { return key === Qt.Key_Select || key === Qt.Key_Enter || key === Qt.Key_Return }
+    function fireHold() {
+        holdTimer.stop()
+        if (!tile.okDown || tile.okFired) return
+        tile.okFired = true
+        TvFocus.swallowHeldOk()
+        tile.longPress()
+    }
+    Timer {
+        id: holdTimer
+        interval: 500
+        onTriggered: tile.fireHold()
     }
 
     Rectangle {
@@ -57,13 +85,42 @@ FocusScope {
             tile.tapped()
         }
         onPressAndHold: function (mouse) {
-            if (mouse.button === Qt.LeftButton) tile.favoriteRequested()
+            if (mouse.button === Qt.LeftButton) tile.longPress()
         }
     }
-    Keys.onReturnPressed: tile.tapped()
-    Keys.onEnterPressed: tile.tapped()
+    Keys.onPressed: function (event) {
+        if (!tile.isOk(event.key)) return
+        if (!tile.holding) {
+            if (event.key !== Qt.Key_Select) tile.tapped()
+            event.accepted = event.key !== Qt.Key_Select
+            return
+        }
+        if (event.isAutoRepeat) {
+            // A repeat of a press that began elsewhere is not this tile's.
+            event.accepted = tile.okDown
+            tile.fireHold()
+            return
+        }
+        event.accepted = true
+        tile.okDown = true
+        tile.okFired = false
+        holdTimer.restart()
+    }
+    Keys.onReleased: function (event) {
+        if (!tile.holding || !tile.isOk(event.key) || event.isAutoRepeat || !tile.okDown) return
+        event.accepted = true
+        holdTimer.stop()
+        const fired = tile.okFired
+        tile.okDown = false
+        tile.okFired = false
+        if (!fired) tile.tapped()
+    }
     onActiveFocusChanged: {
-        if (!activeFocus) return
+        if (!activeFocus) {
+            holdTimer.stop()
+            okDown = false
+            return
+        }
         tile.focusRequested()
         const view = tile.ListView.view || tile.GridView.view
         if (view && typeof index !== "undefined")

@@ -123,6 +123,8 @@ public:
     // list.
     Q_INVOKABLE bool open(int row);
     Q_INVOKABLE void toggleFavorite(int row);
+    // The organize dialog of a shown live channel, with its favorite action.
+    Q_INVOKABLE void organize(int row);
     // {compact, keyboardUp, info, titleRow, closeButton} of galleryGridLayout.
     Q_INVOKABLE QVariantMap layout(bool tv, qreal availableHeight, qreal windowWidth, qreal bottomInset,
                                    bool searching, bool hasInfoItem) const;

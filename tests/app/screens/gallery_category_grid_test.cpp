@@ -1,12 +1,16 @@
+#include <QKeyEvent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/l10n/app_l10n_context.h"
 #include "app/screens/home/gallery_grid_proxy.h"
 #include "app/screens/home/gallery_model.h"
 #include "app/screens/home/home_views_model.h"
+#include "app/tv/tv_hold_to_favorite.h"
 #include "home_fixture.h"
 #include "tests/support/qml_window.h"
 
@@ -24,13 +28,16 @@ QByteArray categoryGridList(int count)
     return text;
 }
 
-QmlWindow categoryGridWindow(HomeController& home, bool searching, int width, int height)
+// The page inside an organize scope that carries an action while `organize` holds.
+QmlWindow categoryGridWindow(HomeController& home, bool searching, int width, int height, bool organize = false)
 {
     return QmlWindow("AppWindow { width: " + QByteArray::number(width) +
                          "; height: " + QByteArray::number(height) +
+                         "\n OrganizeScope { anchors.fill: parent; organize: " +
+                         (organize ? "function (channel) {}" : "null") +
                          "\n GalleryCategoryGrid { objectName: \"page\"; anchors.fill: parent; focus: true;"
                          " home: homeState; view: 0; startSearching: " +
-                         (searching ? "true" : "false") + " }\n}",
+                         (searching ? "true" : "false") + " }\n}\n}",
                      [&](QQmlEngine& engine) {
                          auto* l10n = new AppL10nContext(engine, &engine);
                          l10n->setFixedLocale(AppLocale::fromTag(u"en"));
@@ -179,4 +186,115 @@ TEST_F(GalleryCategoryGridTest, AMovieFillsTheOnDemandPaneAndOpensItsDetailPage)
     view.click(cards.first());
     EXPECT_EQ(opened.count(), 1);
     EXPECT_TRUE(h.views().gallery().hasDetail());
+}
+
+namespace {
+
+enum class CategoryGridGesture { shortOk, heldOk, repeatedOk, rightClick };
+
+struct CategoryGridGestureCase {
+    const char* name;
+    bool television;
+    bool organizer; // the organize scope carries an action
+    bool listMode;
+    CategoryGridGesture gesture;
+    bool plays;
+    bool favorite;
+    bool organizes;
+};
+
+void categoryGridKey(QWindow* window, QEvent::Type type, bool repeat)
+{
+    QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+// The first cell or row of the shown body.
+QQuickItem* categoryGridFirstTile(const QmlWindow& view)
+{
+    QQuickItem* body = view.item("grid-list") ? view.item("grid-list") : view.item("grid-grid");
+    if (!body) return nullptr;
+    QQuickItem* first = nullptr;
+    for (QQuickItem* child : body->property("contentItem").value<QQuickItem*>()->childItems())
+        if ((child->objectName() == "gallery-card" || child->objectName() == "grid-row") &&
+            (!first || child->y() < first->y() || (child->y() == first->y() && child->x() < first->x())))
+            first = child;
+    return first;
+}
+
+} // namespace
+
+// Holding OK in TV mode runs the favorite, or the organize dialog of a live channel while the
+// organizer is on; a short OK opens; a right click organizes only while the organizer is on.
+TEST_F(GalleryCategoryGridTest, HoldingOkAndRightClickFavoriteOrOrganizeCellsAndRows)
+{
+    using G = CategoryGridGesture;
+    const CategoryGridGestureCase cases[] = {
+        {"tv short OK opens", true, true, false, G::shortOk, true, false, false},
+        {"tv held OK, organizer off: favorite", true, false, false, G::heldOk, false, true, false},
+        {"tv repeated OK, organizer off, list: favorite", true, false, true, G::repeatedOk, false, true, false},
+        {"tv repeated OK, organizer on: organize", true, true, false, G::repeatedOk, false, false, true},
+        {"tv held OK, organizer on, list: organize", true, true, true, G::heldOk, false, false, true},
+        {"right click, organizer on: organize", false, true, false, G::rightClick, false, false, true},
+        {"right click on a row, organizer on: organize", false, true, true, G::rightClick, false, false, true},
+        {"right click, organizer off: nothing", false, false, false, G::rightClick, false, false, false},
+    };
+    HomeController& h = startLoaded(categoryGridList(12));
+    for (const CategoryGridGestureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.organizeAsked.clear();
+        std::optional<TelevisionMode> tv;
+        if (c.television) tv.emplace();
+        QmlWindow view = categoryGridWindow(h, false, 1000, 700, c.organizer);
+        ASSERT_TRUE(view.window());
+        view.settle();
+        if (c.listMode) {
+            view.click(view.item("grid-view"));
+            view.settle();
+        }
+        auto* proxy = view.item("page")->property("proxy").value<GalleryGridProxy*>();
+        const ChannelPtr first = proxy->shownItems().channelAt(0);
+        ASSERT_TRUE(first);
+        const bool wasFavorite = h.views().isFavoriteChannel(*first);
+        const QString wasSelected = h.selectedName();
+        QQuickItem* tile = categoryGridFirstTile(view);
+        ASSERT_TRUE(tile);
+        if (c.television) EXPECT_TRUE(tile->hasActiveFocus());
+
+        switch (c.gesture) {
+        case G::shortOk:
+            categoryGridKey(view.window(), QEvent::KeyPress, false);
+            EXPECT_EQ(h.selectedName(), wasSelected) << "not on the press";
+            categoryGridKey(view.window(), QEvent::KeyRelease, false);
+            break;
+        case G::heldOk:
+        case G::repeatedOk:
+            categoryGridKey(view.window(), QEvent::KeyPress, false);
+            if (c.gesture == G::repeatedOk) {
+                categoryGridKey(view.window(), QEvent::KeyPress, true);
+                categoryGridKey(view.window(), QEvent::KeyPress, true);
+            } else {
+                EXPECT_TRUE(QTest::qWaitFor([] { return TvHoldToFavorite::isSwallowing(); }, 2000));
+            }
+            EXPECT_TRUE(TvHoldToFavorite::isSwallowing()) << "the rest of the press reaches no dialog";
+            categoryGridKey(view.window(), QEvent::KeyRelease, false);
+            EXPECT_FALSE(TvHoldToFavorite::isSwallowing());
+            break;
+        case G::rightClick: {
+            const QPointF centre = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2));
+            QTest::mouseClick(view.window(), Qt::RightButton, {}, centre.toPoint());
+            break;
+        }
+        }
+        turn();
+        view.settle();
+        EXPECT_EQ(h.selectedName() != wasSelected, c.plays);
+        if (c.plays) EXPECT_EQ(h.selectedName(), first->name());
+        EXPECT_EQ(h.views().isFavoriteChannel(*first) != wasFavorite, c.favorite);
+        ASSERT_EQ(dialogs.organizeAsked.size(), c.organizes ? 1 : 0);
+        if (c.organizes) {
+            EXPECT_EQ(dialogs.organizeAsked[0].first, first->name());
+            EXPECT_TRUE(dialogs.organizeAsked[0].second) << "with the favorite action";
+        }
+    }
 }
