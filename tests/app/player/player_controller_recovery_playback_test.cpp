@@ -2,23 +2,15 @@
 // real time. The stall limits are shortened; the reconnect waits are the real ones.
 #include <QElapsedTimer>
 #include <QMutex>
-#include <QPointer>
 #include <gtest/gtest.h>
 
 #include "app/player/player_controller.h"
 #include "mpv_engine_fixture.h"
+#include "tracked_engines_fixture.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-ChannelPtr faultyEntry(const QUrl& url)
-{
-    ChannelFields fields;
-    fields.name = QStringLiteral("Canal");
-    fields.url = url.toString();
-    return Channel::create(fields);
-}
 
 PlayerRecoveryLimits shortStalls()
 {
@@ -31,35 +23,16 @@ PlayerRecoveryLimits shortStalls()
 
 } // namespace
 
-class PlayerControllerFaultTest : public MpvEngineTest {
+class PlayerControllerFaultTest : public TrackedEnginesTest<MpvEngineTest> {
 protected:
     void makeController(PlayerRecoveryLimits limits = shortStalls())
     {
         PlayerControllerOptions options;
         options.limits = limits;
-        controller = std::make_unique<PlayerController>(
-            [this](EngineKind) {
-                std::unique_ptr<MpvPlaybackEngine> engine = makeEngine();
-                engines.append(engine.get());
-                return engine;
-            },
-            options);
+        makeTrackedController(options);
         QObject::connect(controller.get(), &PlayerController::changed, [this] {
             if (phases.isEmpty() || phases.last() != controller->phase()) phases.append(controller->phase());
         });
-    }
-
-    void TearDown() override
-    {
-        controller.reset();
-        spinUntil(
-            [this] {
-                for (const QPointer<MpvPlaybackEngine>& engine : engines)
-                    if (engine) return false;
-                return true;
-            },
-            5s);
-        MpvEngineTest::TearDown();
     }
 
     // Generous: a loaded machine stretches real time; the waits' exact lengths are proven with
@@ -88,10 +61,7 @@ protected:
         return mended;
     }
 
-    std::unique_ptr<PlayerController> controller;
-    QList<QPointer<MpvPlaybackEngine>> engines;
     QList<PlayerPhase> phases;
-    std::vector<QCoro::Task<void>> tasks;
 };
 
 TEST_F(PlayerControllerFaultTest, AMovieStalledMidStreamIsReopenedWhereItStopped)
@@ -101,7 +71,7 @@ TEST_F(PlayerControllerFaultTest, AMovieStalledMidStreamIsReopenedWhereItStopped
     stall.stallAfterBytes = size * 7 / 10;
     const auto mended = serveBroken("/movie/user/pass/1.ts", MediaClips::mpegTs(), stall);
     makeController();
-    tasks.push_back(controller->play(faultyEntry(server.url(QStringLiteral("/movie/user/pass/1.ts")))));
+    play(server.url(QStringLiteral("/movie/user/pass/1.ts")));
     ASSERT_TRUE(reaches(PlayerPhase::reconnecting));
     mended->storeRelease(1);
     EXPECT_EQ(controller->retries(), 1);
@@ -128,7 +98,7 @@ TEST_F(PlayerControllerFaultTest, AResetMidBodyIsResumedByTheEngine)
     serveBroken("/movie/user/pass/2.ts", MediaClips::mpegTs(), reset);
     // The real limits: on a busy machine libmpv's own resume may take longer than the short ones.
     makeController(PlayerRecoveryLimits{});
-    tasks.push_back(controller->play(faultyEntry(server.url(QStringLiteral("/movie/user/pass/2.ts")))));
+    play(server.url(QStringLiteral("/movie/user/pass/2.ts")));
     ASSERT_TRUE(spinUntil([&] { return controller->ended(); }, 60s));
     EXPECT_EQ(controller->phase(), PlayerPhase::playing);
     EXPECT_EQ(controller->retries(), 0);
@@ -162,7 +132,7 @@ TEST_F(PlayerControllerFaultTest, ReopeningsAfterA503BurstAreSpacedOneTwoAndFour
         return response;
     });
     makeController();
-    tasks.push_back(controller->play(faultyEntry(server.url(QStringLiteral("/movie/user/pass/3.ts")))));
+    play(server.url(QStringLiteral("/movie/user/pass/3.ts")));
     ASSERT_TRUE(reaches(PlayerPhase::reconnecting));
     const qint64 lostAt = log->clock.elapsed();
     lost->storeRelease(1);
@@ -189,7 +159,7 @@ TEST_F(PlayerControllerFaultTest, ABurstLongerThanFourReopeningsGivesUp)
         return response;
     });
     makeController();
-    tasks.push_back(controller->play(faultyEntry(server.url(QStringLiteral("/movie/user/pass/5.ts")))));
+    play(server.url(QStringLiteral("/movie/user/pass/5.ts")));
     ASSERT_TRUE(reaches(PlayerPhase::error, 60s));
     EXPECT_EQ(controller->retries(), 4);
     EXPECT_EQ(controller->failure(), PlaybackFailure::none);
@@ -205,7 +175,7 @@ TEST_F(PlayerControllerFaultTest, AServerDownForAWhileIsWaitedFor)
     stall.stallAfterBytes = size * 7 / 10;
     const auto mended = serveBroken("/movie/user/pass/4.ts", MediaClips::mpegTs(), stall);
     makeController();
-    tasks.push_back(controller->play(faultyEntry(server.url(QStringLiteral("/movie/user/pass/4.ts")))));
+    play(server.url(QStringLiteral("/movie/user/pass/4.ts")));
     ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlayerPhase::buffering; }, 40s));
     server.setListening(false);
     ASSERT_TRUE(spinUntil([&] { return controller->retries() >= 2; }, 40s))
@@ -225,7 +195,7 @@ TEST_F(PlayerControllerFaultTest, AStallWithTheRealLimitsIsMendedByTheEngine)
     stall.stallAfterBytes = size * 7 / 10;
     serveBroken("/movie/user/pass/6.ts", MediaClips::mpegTs(), stall);
     makeController(PlayerRecoveryLimits{});
-    tasks.push_back(controller->play(faultyEntry(server.url(QStringLiteral("/movie/user/pass/6.ts")))));
+    play(server.url(QStringLiteral("/movie/user/pass/6.ts")));
     ASSERT_TRUE(spinUntil([&] { return controller->ended(); }, 60s));
     EXPECT_EQ(phases, (QList<PlayerPhase>{PlayerPhase::opening, PlayerPhase::playing, PlayerPhase::buffering,
                                           PlayerPhase::playing}));

@@ -2,33 +2,21 @@
 // sound) on the loopback server, with the preferences in a store file.
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <gtest/gtest.h>
 
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
 #include "app/stores/file_key_value_store.h"
 #include "mpv_engine_fixture.h"
+#include "tracked_engines_fixture.h"
 
 using namespace std::chrono_literals;
 
-namespace {
-
-ChannelPtr tracksEntryOf(const QUrl& url)
-{
-    ChannelFields fields;
-    fields.name = QStringLiteral("Película");
-    fields.url = url.toString();
-    return Channel::create(fields);
-}
-
-} // namespace
-
-class PlayerControllerTracksTest : public MpvEngineTest {
+class PlayerControllerTracksTest : public TrackedEnginesTest<MpvEngineTest> {
 protected:
     void SetUp() override
     {
-        MpvEngineTest::SetUp();
+        TrackedEnginesTest::SetUp();
         serveFile("/movie/user/pass/7.mkv", MediaClips::mkvWithTracks());
         serveFile("/movie/user/pass/8.mp4", MediaClips::mp4());
         serveFile("/live/user/pass/9.ts", MediaClips::mpegTs());
@@ -40,37 +28,20 @@ protected:
     {
         PlayerControllerOptions options;
         options.preferences = preferences.get();
-        controller = std::make_unique<PlayerController>(
-            [this](EngineKind) {
-                // In real time, so that the 5 s clip is still playing while the test acts.
-                MpvEngineSettings settings;
-                settings.headless = true;
-                settings.cacheDirectory = path(QStringLiteral("cache"));
-                settings.extraOptions = {{"ao", "null"}, {"hwdec", "no"}};
-                auto engine = std::make_unique<MpvPlaybackEngine>(settings);
-                engines.append(engine.get());
-                return engine;
-            },
-            options);
-    }
-
-    void TearDown() override
-    {
-        controller.reset();
-        spinUntil(
-            [this] {
-                for (const QPointer<MpvPlaybackEngine>& engine : engines)
-                    if (engine) return false;
-                return true;
-            },
-            5s);
-        MpvEngineTest::TearDown();
+        makeTrackedController(options, [this] {
+            // In real time, so that the 5 s clip is still playing while the test acts.
+            MpvEngineSettings settings;
+            settings.headless = true;
+            settings.cacheDirectory = path(QStringLiteral("cache"));
+            settings.extraOptions = {{"ao", "null"}, {"hwdec", "no"}};
+            return std::make_unique<MpvPlaybackEngine>(settings);
+        });
     }
 
     // Plays the path and waits until its tracks are listed.
     void playUntilTracks(const char* path, int audioTracks)
     {
-        tasks.push_back(controller->play(tracksEntryOf(server.url(path))));
+        play(server.url(path), QStringLiteral("Película"));
         ASSERT_TRUE(spinUntil(
             [&] {
                 return controller->phase() == PlayerPhase::playing &&
@@ -106,9 +77,6 @@ protected:
 
     std::shared_ptr<FileKeyValueStore> store;
     std::unique_ptr<PlayerPreferences> preferences;
-    std::unique_ptr<PlayerController> controller;
-    QList<QPointer<MpvPlaybackEngine>> engines;
-    std::vector<QCoro::Task<void>> tasks;
 };
 
 TEST_F(PlayerControllerTracksTest, StoredAudioIsSelectedOncePerOpeningAttempt)

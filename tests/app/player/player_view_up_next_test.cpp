@@ -1,10 +1,9 @@
 // The player view's up-next slot over a player controller on fake time: in the credits the
 // overlay shows only for a next entry, after the end suggestions show too.
-#include "app/l10n/app_l10n_context.h"
 #include "app/widgets/up_next_ui.h"
+#include "english_player_window.h"
 #include "player_controller_clock_fixture.h"
 #include "tests/support/item_tree.h"
-#include "tests/support/qml_window.h"
 
 #include <algorithm>
 
@@ -42,12 +41,8 @@ protected:
     void SetUp() override
     {
         PlayerControllerClockTest::SetUp();
-        window = std::make_unique<QmlWindow>(playerViewUpNextHost, [this](QQmlEngine& engine) {
-            l10n = std::make_unique<AppL10nContext>(engine);
-            l10n->setFixedLocale(AppLocale{QStringLiteral("en"), {}, {}});
-        });
+        window = englishPlayerWindow(playerViewUpNextHost, l10n, controller.get());
         ASSERT_NE(window->window(), nullptr);
-        window->window()->setProperty("player", QVariant::fromValue<QObject*>(controller.get()));
     }
 
     void TearDown() override

@@ -3,11 +3,10 @@
 // focus in TV mode.
 #include <QSignalSpy>
 
-#include "app/l10n/app_l10n_context.h"
 #include "app/widgets/up_next_ui.h"
+#include "english_player_window.h"
 #include "player_controller_clock_fixture.h"
 #include "tests/support/item_tree.h"
-#include "tests/support/qml_window.h"
 
 namespace {
 
@@ -73,12 +72,8 @@ protected:
     void SetUp() override
     {
         PlayerControllerClockTest::SetUp();
-        window = std::make_unique<QmlWindow>(upNextOverlayHost, [this](QQmlEngine& engine) {
-            l10n = std::make_unique<AppL10nContext>(engine);
-            l10n->setFixedLocale(AppLocale{QStringLiteral("en"), {}, {}});
-        });
+        window = englishPlayerWindow(upNextOverlayHost, l10n, controller.get());
         ASSERT_NE(window->window(), nullptr);
-        window->window()->setProperty("player", QVariant::fromValue<QObject*>(controller.get()));
         window->window()->setProperty("preferences", QVariant::fromValue<QObject*>(&preferences));
         played = std::make_unique<QSignalSpy>(window->window(), SIGNAL(played(QVariant)));
     }

@@ -7,17 +7,16 @@
 #include <QQuickItem>
 #include <gtest/gtest.h>
 
-#include "app/l10n/app_l10n_context.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
 #include "app/widgets/playback_stats_model.h"
 #include "core/util/async_result.h"
+#include "tests/app/player/english_player_window.h"
 #include "tests/app/player/scripted_engine.h"
 #include "tests/support/fake_player_clock.h"
 #include "tests/support/item_tree.h"
-#include "tests/support/qml_window.h"
 
 using namespace std::chrono_literals;
 
@@ -65,7 +64,7 @@ protected:
                 return engine;
             },
             options);
-        window = std::make_unique<QmlWindow>(
+        window = englishPlayerWindow(
             "Window { id: root; width: 800; height: 450; color: \"black\"\n"
             "    property QtObject player: null\n"
             "    property var lookups: []\n"
@@ -83,12 +82,8 @@ protected:
             "    Loader { active: root.withStats; x: 12; y: 12\n"
             "        sourceComponent: PlaybackStatsPanel { player: root.player } }\n"
             "}\n",
-            [this](QQmlEngine& engine) {
-                l10n = std::make_unique<AppL10nContext>(engine);
-                l10n->setFixedLocale(AppLocale{QStringLiteral("en"), {}, {}});
-            });
+            l10n, controller.get());
         ASSERT_NE(window->window(), nullptr);
-        window->window()->setProperty("player", QVariant::fromValue<QObject*>(controller.get()));
     }
 
     void TearDown() override

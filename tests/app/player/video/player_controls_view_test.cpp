@@ -2,10 +2,10 @@
 // X server: element keys per host and width, the mute button, the menus and where focus goes.
 #include <QSignalSpy>
 
-#include "app/l10n/app_l10n_context.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
+#include "tests/app/player/english_player_window.h"
 #include "tests/support/item_tree.h"
 #include "video_view_fixture.h"
 
@@ -20,7 +20,7 @@ protected:
         PlayerControllerOptions options;
         options.preferences = &preferences;
         controller = std::make_unique<PlayerController>([this](EngineKind) { return makeEngine(); }, options);
-        window = std::make_unique<QmlWindow>(
+        window = englishPlayerWindow(
             "Window { id: root; width: 1280; height: 720; color: \"black\"\n"
             "    property QtObject player: null\n"
             "    MpvVideoView { anchors.fill: parent; engine: player ? player.engineObject : null }\n"
@@ -30,12 +30,8 @@ protected:
             "        title: \"Película\"; canOpenInWindow: true\n"
             "        onRefocus: viewFocus.forceActiveFocus() }\n"
             "}\n",
-            [this](QQmlEngine& engine) {
-                l10n = std::make_unique<AppL10nContext>(engine);
-                l10n->setFixedLocale(AppLocale{QStringLiteral("en"), {}, {}});
-            });
+            l10n, controller.get());
         ASSERT_NE(window->window(), nullptr);
-        window->window()->setProperty("player", QVariant::fromValue<QObject*>(controller.get()));
         tasks.push_back(controller->play(Channel::create(movieFields())));
         ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlayerPhase::playing; }, 15s));
         ASSERT_TRUE(spinUntil([&] { return controller->tracks().audio.size() == 2; }, 5s));

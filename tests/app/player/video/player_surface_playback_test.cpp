@@ -2,38 +2,32 @@
 // on the test's own X server: the opening spinner, the reconnect message, the unavailable card,
 // the format error and the panel's rows. Grabs are kept in "video_grabs".
 #include <QAtomicInt>
-#include <QPointer>
 
-#include "app/l10n/app_l10n_context.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
 #include "app/widgets/playback_stats_model.h"
+#include "tests/app/player/english_player_window.h"
+#include "tests/app/player/tracked_engines_fixture.h"
 #include "tests/support/item_tree.h"
 #include "video_view_fixture.h"
 
 using namespace std::chrono_literals;
 
-class PlayerSurfacePlaybackTest : public VideoViewTest {
+class PlayerSurfacePlaybackTest : public TrackedEnginesTest<VideoViewTest> {
 protected:
     void SetUp() override
     {
-        VideoViewTest::SetUp();
+        TrackedEnginesTest::SetUp();
         PlayerControllerOptions options;
         options.preferences = &preferences;
         // Short stall limits; the reconnect waits are the real ones.
         options.limits.stallWatchInterval = 250ms;
         options.limits.interruptionAfter = 500ms;
         options.limits.lostAfter = 2s;
-        controller = std::make_unique<PlayerController>(
-            [this](EngineKind) {
-                std::unique_ptr<MpvPlaybackEngine> engine = makeEngine();
-                engines.append(engine.get());
-                return engine;
-            },
-            options);
-        window = std::make_unique<QmlWindow>(
+        makeTrackedController(options);
+        window = englishPlayerWindow(
             "Window { id: root; width: 960; height: 540; color: \"black\"\n"
             "    property QtObject player: null\n"
             "    property bool withStats: false\n"
@@ -44,34 +38,14 @@ protected:
             "    Loader { active: root.withStats; x: 12; y: 12\n"
             "        sourceComponent: PlaybackStatsPanel { player: root.player } }\n"
             "}\n",
-            [this](QQmlEngine& engine) {
-                l10n = std::make_unique<AppL10nContext>(engine);
-                l10n->setFixedLocale(AppLocale{QStringLiteral("en"), {}, {}});
-            });
+            l10n, controller.get());
         ASSERT_NE(window->window(), nullptr);
-        window->window()->setProperty("player", QVariant::fromValue<QObject*>(controller.get()));
     }
 
     void TearDown() override
     {
         window.reset();
-        controller.reset();
-        spinUntil(
-            [this] {
-                for (const QPointer<MpvPlaybackEngine>& engine : engines)
-                    if (engine) return false;
-                return true;
-            },
-            5s);
-        VideoViewTest::TearDown();
-    }
-
-    void play(const QUrl& url)
-    {
-        ChannelFields fields;
-        fields.name = QStringLiteral("Canal");
-        fields.url = url.toString();
-        tasks.push_back(controller->play(Channel::create(fields)));
+        TrackedEnginesTest::TearDown();
     }
 
     bool reaches(PlayerPhase phase, std::chrono::milliseconds limit = 60s)
@@ -109,11 +83,8 @@ protected:
     }
 
     PlayerPreferences preferences;
-    std::unique_ptr<PlayerController> controller;
-    QList<QPointer<MpvPlaybackEngine>> engines;
     std::unique_ptr<AppL10nContext> l10n;
     std::unique_ptr<QmlWindow> window;
-    std::vector<QCoro::Task<void>> tasks;
 };
 
 TEST_F(PlayerSurfacePlaybackTest, OpeningShowsTheSpinner)

@@ -1,10 +1,8 @@
 // The player view over a real clip played by a player controller on the test's own X server,
 // with the controller's timers on fake time: keys reaching the controller, the controls' sleep,
 // the exit button while waiting, a detached preview, the up-next slot, and the fullscreen route.
-#include <QPointer>
 #include <QSignalSpy>
 
-#include "app/l10n/app_l10n_context.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/l10n/playback_labels.h"
@@ -13,29 +11,25 @@
 #include "app/player/player_preferences.h"
 #include "app/widgets/player_route.h"
 #include "app/widgets/player_view_state.h"
+#include "tests/app/player/english_player_window.h"
+#include "tests/app/player/tracked_engines_fixture.h"
 #include "tests/support/fake_player_clock.h"
 #include "tests/support/item_tree.h"
 #include "video_view_fixture.h"
 
 using namespace std::chrono_literals;
 
-class PlayerViewPlaybackTest : public VideoViewTest {
+class PlayerViewPlaybackTest : public TrackedEnginesTest<VideoViewTest> {
 protected:
     void SetUp() override
     {
-        VideoViewTest::SetUp();
+        TrackedEnginesTest::SetUp();
         serve("/movie/user/pass/5.mkv", MediaClips::mkvWithTracks());
         PlayerControllerOptions options;
         options.preferences = &preferences;
         options.clock = clock;
-        controller = std::make_unique<PlayerController>(
-            [this](EngineKind) {
-                std::unique_ptr<MpvPlaybackEngine> engine = makeEngine();
-                engines.append(engine.get());
-                return engine;
-            },
-            options);
-        window = std::make_unique<QmlWindow>(
+        makeTrackedController(options);
+        window = englishPlayerWindow(
             "Window { id: root; width: 960; height: 540; color: \"black\"\n"
             "    property QtObject player: null\n"
             "    property var entry: null\n"
@@ -57,12 +51,8 @@ protected:
             "    function pushDialog() { nav.push(dialogPage, {}, StackView.Immediate) }\n"
             "    Component.onCompleted: PlayerRoute.navigator = nav\n"
             "}\n",
-            [this](QQmlEngine& engine) {
-                l10n = std::make_unique<AppL10nContext>(engine);
-                l10n->setFixedLocale(AppLocale{QStringLiteral("en"), {}, {}});
-            });
+            l10n, controller.get());
         ASSERT_NE(window->window(), nullptr);
-        window->window()->setProperty("player", QVariant::fromValue<QObject*>(controller.get()));
         view = item(QStringLiteral("view"));
         ASSERT_NE(view, nullptr);
         viewState = view->findChild<PlayerViewState*>();
@@ -73,23 +63,12 @@ protected:
     {
         PlayerRoute::instance()->setNavigator(nullptr);
         window.reset();
-        controller.reset();
-        spinUntil(
-            [this] {
-                for (const QPointer<MpvPlaybackEngine>& engine : engines)
-                    if (engine) return false;
-                return true;
-            },
-            5s);
-        VideoViewTest::TearDown();
+        TrackedEnginesTest::TearDown();
     }
 
     void play(const QUrl& url, const QString& name = QStringLiteral("Película"))
     {
-        ChannelFields fields;
-        fields.name = name;
-        fields.url = url.toString();
-        const ChannelPtr entry = Channel::create(fields);
+        const ChannelPtr entry = channelAt(url, name);
         window->window()->setProperty("entry", QVariant::fromValue(ChannelRef(entry)));
         tasks.push_back(controller->play(entry));
     }
@@ -141,13 +120,10 @@ protected:
 
     std::shared_ptr<FakePlayerClock> clock = std::make_shared<FakePlayerClock>();
     PlayerPreferences preferences;
-    std::unique_ptr<PlayerController> controller;
-    QList<QPointer<MpvPlaybackEngine>> engines;
     std::unique_ptr<AppL10nContext> l10n;
     std::unique_ptr<QmlWindow> window;
     QQuickItem* view = nullptr;
     PlayerViewState* viewState = nullptr;
-    std::vector<QCoro::Task<void>> tasks;
 };
 
 TEST_F(PlayerViewPlaybackTest, KeysReachTheControllerWithTheirNotices)

@@ -1,9 +1,9 @@
 // The up-next overlay over a real clip played to its end by a player controller, on the test's
 // own X server: the next card with its countdown ring, then the suggestions, grabbed.
-#include "app/l10n/app_l10n_context.h"
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
 #include "app/widgets/up_next_ui.h"
+#include "tests/app/player/english_player_window.h"
 #include "tests/support/item_tree.h"
 #include "video_view_fixture.h"
 
@@ -35,7 +35,7 @@ protected:
         PlayerControllerOptions options;
         options.preferences = &preferences;
         controller = std::make_unique<PlayerController>([this](EngineKind) { return makeEngine(); }, options);
-        window = std::make_unique<QmlWindow>(
+        window = englishPlayerWindow(
             "Window { id: root; width: 1280; height: 720; color: \"black\"\n"
             "    property QtObject player: null\n"
             "    property QtObject preferences: null\n"
@@ -60,12 +60,8 @@ protected:
             "        }\n"
             "    }\n"
             "}\n",
-            [this](QQmlEngine& engine) {
-                l10n = std::make_unique<AppL10nContext>(engine);
-                l10n->setFixedLocale(AppLocale{QStringLiteral("en"), {}, {}});
-            });
+            l10n, controller.get());
         ASSERT_NE(window->window(), nullptr);
-        window->window()->setProperty("player", QVariant::fromValue<QObject*>(controller.get()));
         window->window()->setProperty("preferences", QVariant::fromValue<QObject*>(&preferences));
     }
 
