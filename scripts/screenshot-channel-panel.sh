@@ -4,17 +4,14 @@
 #   scripts/screenshot-channel-panel.sh [output folder]   (default: build/screenshots)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-out="${1:-$root/build/screenshots}"
+source "$root/scripts/screenshot-common.sh"
 bash "$root/scripts/build.sh" >/dev/null
-mkdir -p "$out"
-out="$(cd "$out" && pwd)"
+out="$(screenshot_folder "${1:-$root/build/screenshots}")"
 
 shoot() {
     local name="$1"
     shift
-    env -u QT_QPA_PLATFORM -u QT_QUICK_BACKEND \
-        xvfb-run --auto-servernum --server-args="-screen 0 1600x1600x24" \
-        "$root/build/app/vexilotv" --gallery --gallery-dialog=channel-panel --screenshot="$out/$name.png" "$@"
+    run_program_on_xvfb --gallery --gallery-dialog=channel-panel --screenshot="$out/$name.png" "$@"
     echo "$out/$name.png"
 }
 

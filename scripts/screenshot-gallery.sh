@@ -5,18 +5,14 @@
 #   scripts/screenshot-gallery.sh [output folder]   (default: build/screenshots)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-out="${1:-$root/build/screenshots}"
+source "$root/scripts/screenshot-common.sh"
 bash "$root/scripts/build.sh" >/dev/null
-mkdir -p "$out"
-out="$(cd "$out" && pwd)"
+out="$(screenshot_folder "${1:-$root/build/screenshots}")"
 
 shoot() {
     local name="$1"
     shift
-    # xcb under Xvfb: Mesa's llvmpipe gives the OpenGL scene graph, so shadows render.
-    env -u QT_QPA_PLATFORM -u QT_QUICK_BACKEND \
-        xvfb-run --auto-servernum --server-args="-screen 0 1600x1600x24" \
-        "$root/build/app/vexilotv" --gallery --screenshot="$out/$name.png" "$@"
+    run_program_on_xvfb --gallery --screenshot="$out/$name.png" "$@"
     echo "$out/$name.png"
 }
 

@@ -11,10 +11,9 @@
 #   scripts/screenshot-player.sh [output folder]   (default: build/screenshots)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-out="${1:-$root/build/screenshots}"
+source "$root/scripts/screenshot-common.sh"
 bash "$root/scripts/build.sh" >/dev/null
-mkdir -p "$out"
-out="$(cd "$out" && pwd)"
+out="$(screenshot_folder "${1:-$root/build/screenshots}")"
 
 media="$(mktemp -d)"
 server_pid=""
@@ -41,21 +40,12 @@ printf 'This is not a video.\n' > "$media/movie/user/pass/2.mp4"
 ffmpeg -hide_banner -loglevel error -y -i "$media/clip.mp4" -t 12 -c copy -movflags +faststart \
     "$media/movie/user/pass/3.mp4"
 
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$media" >/dev/null 2>&1 &
-server_pid=$!
-for _ in $(seq 50); do
-    if python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/clip.mp4', timeout=1)" 2>/dev/null; then break; fi
-    sleep 0.1
-done
+serve_folder "$media" clip.mp4
 
 shoot() {
     local name="$1"
     shift
-    # xcb under Xvfb: Mesa's llvmpipe gives the OpenGL scene graph the video view draws into.
-    env -u QT_QPA_PLATFORM -u QT_QUICK_BACKEND \
-        xvfb-run --auto-servernum --server-args="-screen 0 1600x1600x24" \
-        "$root/build/app/vexilotv" --player-harness="${url:-http://127.0.0.1:$port/clip.mp4}" \
+    run_program_on_xvfb --player-harness="${url:-http://127.0.0.1:$port/clip.mp4}" \
         --screenshot="$out/$name.png" "$@"
     echo "$out/$name.png"
 }
@@ -81,7 +71,7 @@ url="$movie" shoot controls-fit-menu --gallery-size=1280x720 --harness-state=fit
 url="$movie" shoot controls-fit-menu-arabic --gallery-size=1280x720 --harness-state=fit-menu --harness-language=ar
 
 # A port that takes connections and never answers: the player stays opening.
-silent_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+silent_port=$(free_loopback_port)
 python3 -c "import socket, time; s = socket.socket(); s.bind(('127.0.0.1', $silent_port)); s.listen(16); time.sleep(600)" &
 silent_pid=$!
 url="http://127.0.0.1:$silent_port/live/user/pass/9.ts" shoot surface-opening --gallery-size=1280x720 --harness-state=opening

@@ -7,10 +7,9 @@
 #   scripts/screenshot-preview.sh [output folder]   (default: build/screenshots/preview)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-out="${1:-$root/build/screenshots/preview}"
+source "$root/scripts/screenshot-common.sh"
 cmake --build "$root/build" -j2 --target vexilotv >/dev/null
-mkdir -p "$out"
-out="$(cd "$out" && pwd)"
+out="$(screenshot_folder "${1:-$root/build/screenshots/preview}")"
 
 media="$(mktemp -d)"
 server_pid=""
@@ -30,21 +29,12 @@ ln -s ../../../clip.mp4 "$media/movie/u/p/101.mp4"
 ln -s ../../../clip.mp4 "$media/series/u/p/3003.mp4"
 ffmpeg -hide_banner -loglevel error -y -i "$media/clip.mp4" -c copy -f mpegts "$media/live/u/p/24.ts"
 
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$media" >/dev/null 2>&1 &
-server_pid=$!
-for _ in $(seq 50); do
-    if python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/clip.mp4', timeout=1)" 2>/dev/null; then break; fi
-    sleep 0.1
-done
+serve_folder "$media" clip.mp4
 
 shoot() {
     local name="$1" url="$2"
     shift 2
-    # xcb under Xvfb: Mesa's llvmpipe gives the OpenGL scene graph the video view draws into.
-    env -u QT_QPA_PLATFORM -u QT_QUICK_BACKEND \
-        xvfb-run --auto-servernum --server-args="-screen 0 1600x1600x24" \
-        "$root/build/app/vexilotv" --preview-harness="$url" --screenshot="$out/$name.png" "$@"
+    run_program_on_xvfb --preview-harness="$url" --screenshot="$out/$name.png" "$@"
     echo "$out/$name.png"
 }
 
