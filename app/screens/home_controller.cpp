@@ -147,32 +147,33 @@ void HomeController::chooseView(int position)
     emit changed();
 }
 
-QCoro::Task<void> HomeController::chooseCategory(int position)
+QCoro::Task<bool> HomeController::chooseCategory(int position)
 {
     return chooseCategoryTask(QPointer<HomeController>(this), position);
 }
 
-QCoro::Task<void> HomeController::chooseCategoryTask(QPointer<HomeController> home, int position)
+QCoro::Task<bool> HomeController::chooseCategoryTask(QPointer<HomeController> home, int position)
 {
-    if (!home || home->disposed_) co_return;
+    if (!home || home->disposed_) co_return false;
     const QList<HomeView>& views = home->views_->views();
-    if (position < 0 || position >= views.size()) co_return;
+    if (position < 0 || position >= views.size()) co_return false;
     if (views.at(position).locked) {
         const QString id = views.at(position).id();
         const QString message = home->l10n().parentalPinForCategory(views.at(position).label);
         auto asking = home->dialogs_->askForPin(*home->services_.parental, message);
         const bool granted = co_await std::move(asking);
-        if (!granted || !home || home->disposed_) co_return;
+        if (!granted || !home || home->disposed_) co_return false;
         // The unlock rebuilt the views: the category is found again by its id.
         const qsizetype found = home->viewIds_.indexOf(id);
         if (found >= 0) position = int(found);
     }
     home->chooseView(position);
+    co_return true;
 }
 
 void HomeController::requestChooseCategory(int position)
 {
-    QCoro::Task<void> choosing = chooseCategory(position);
+    QCoro::Task<bool> choosing = chooseCategory(position);
     Q_UNUSED(choosing);
 }
 

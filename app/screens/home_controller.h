@@ -138,9 +138,9 @@ public:
     QString viewIdText() const { return viewId_.value_or(QString()); }
     // The view at a position of the current list becomes the selected one.
     Q_INVOKABLE void chooseView(int position);
-    // A category chosen in the classic sidebar: a locked one asks for the PIN first, and keeps
-    // the current view when it is refused.
-    QCoro::Task<void> chooseCategory(int position);
+    // A category chosen in the classic sidebar or the gallery: a locked one asks for the PIN
+    // first, and keeps the current view when it is refused. True when the view was chosen.
+    QCoro::Task<bool> chooseCategory(int position);
     Q_INVOKABLE void requestChooseCategory(int position);
     const QStringList& viewIds() const { return viewIds_; }
     void setViewIdsBuilder(ViewIdsBuilder builder);
@@ -259,7 +259,7 @@ private:
     void stopPlayerAfterFrame();
     static QCoro::Task<void> warmIndexTask(QPointer<HomeController> home, std::shared_ptr<ChannelIndex> index,
                                            QStringList keys);
-    static QCoro::Task<void> chooseCategoryTask(QPointer<HomeController> home, int position);
+    static QCoro::Task<bool> chooseCategoryTask(QPointer<HomeController> home, int position);
     static QCoro::Task<void> switchHomeViewTask(QPointer<HomeController> home);
     static QCoro::Task<void> announceTask(QPointer<HomeController> home, QString version);
 

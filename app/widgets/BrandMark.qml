@@ -7,6 +7,7 @@ Row {
 
     property real size: 32
     property bool showName: true
+    property real textScale: 1
 
     spacing: 10
 
@@ -20,7 +21,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         text: "Vexilon"
         color: Theme.text
-        font.pixelSize: Theme.app.type.titleLarge
+        font.pixelSize: Theme.app.type.titleLarge * brand.textScale
         font.weight: 800
     }
 }

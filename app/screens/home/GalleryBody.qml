@@ -18,6 +18,8 @@ FocusScope {
     // each given `home`, `pageState` and `gallery`. None: a plain stand-in.
     property Component gridPage: null
     property Component detailPage: null
+    // The platform's text scale, for the header and the bottom bar's labels.
+    property real textScale: 1
 
     readonly property var pageState: home ? home.galleryPage : null
     readonly property var gallery: home ? home.views.gallery : null
@@ -64,6 +66,7 @@ FocusScope {
             parental: body.parental
             pageState: body.pageState
             compact: !body.wide
+            textScale: body.textScale
         }
 
         HomeNoticeBanners {
@@ -110,6 +113,7 @@ FocusScope {
         anchors.bottomMargin: TelevisionScope.active && visible ? 12 : 0
         width: parent.width
         pageState: body.pageState
+        textScale: body.textScale
     }
 
     Component {

@@ -11,13 +11,15 @@ Rectangle {
 
     // The gallery's page state (GalleryPageState).
     property var pageState: null
+    // The platform's text scale; the fit caps it for the labels.
+    property real textScale: 1
 
     readonly property int selectedIndex: pageState ? pageState.barIndex : 0
     readonly property var labels: [l10n.homeTabLive, l10n.homeTabMovies, l10n.homeTabSeries,
                                    l10n.galleryFavorites, l10n.categoryHistory]
     readonly property var icons: ["tv", "movie", "video-collection", "star", "history"]
     readonly property var keys: ["bar-live", "bar-movies", "bar-series", "bar-favorites", "bar-history"]
-    readonly property real labelSize: GallerySizes.navigationLabelFontSize(labels, fontProbe.font, 1, width)
+    readonly property real labelSize: GallerySizes.navigationLabelFontSize(labels, fontProbe.font, textScale, width)
 
     implicitHeight: 60
     color: "#0D0F2B"

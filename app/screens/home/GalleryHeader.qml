@@ -17,6 +17,9 @@ Rectangle {
     // The gallery's page state (GalleryPageState).
     property var pageState: null
     property bool compact: false
+    // The platform's text scale; the header's one row holds up to one and a half times its text.
+    property real textScale: 1
+    readonly property real fontScale: Math.min(textScale, 1.5)
 
     readonly property bool hasBack: pageState !== null && pageState.canGoBack
     readonly property var frameScope: controlsHost.scope
@@ -65,13 +68,14 @@ Rectangle {
             controller: header.controller
             size: header.compact ? 30 : 36
             showName: !header.compact
+            textScale: header.fontScale
             Layout.leftMargin: 4
         }
         Text {
             visible: !header.compact && !header.hasBack
             text: "·"
             color: "#9EA2D0"
-            font.pixelSize: Theme.app.type.titleLarge
+            font.pixelSize: Theme.app.type.titleLarge * header.fontScale
             Layout.leftMargin: 4
         }
         Text {
@@ -79,7 +83,7 @@ Rectangle {
             visible: !header.compact
             text: header.pageState ? header.pageState.title : ""
             color: Theme.text
-            font.pixelSize: Theme.app.type.titleMedium
+            font.pixelSize: Theme.app.type.titleMedium * header.fontScale
             font.weight: Font.DemiBold
             maximumLineCount: 1
             elide: Text.ElideRight
@@ -88,9 +92,11 @@ Rectangle {
         }
         Item { visible: header.compact; Layout.fillWidth: true }
 
-        GallerySourceMenu {
+        SourcePicker {
             controller: header.controller
             compact: header.compact
+            textScale: header.fontScale
+            choose: function (id) { if (header.home) header.home.chooseSource(id) }
         }
         GalleryReloadButton {
             controller: header.controller

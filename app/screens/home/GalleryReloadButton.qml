@@ -36,13 +36,14 @@ ChannelPanelIconButton {
         }
     }
 
-    BusyIndicator {
+    // The program's own turning arc, in the accent: bright on the dark header in every style.
+    PlayerSpinner {
         objectName: "header-reload-busy"
         visible: button.loading
-        running: visible
         anchors.centerIn: parent
         width: 20
         height: 20
-        padding: 0
+        stroke: 2.5
+        color: Theme.primary
     }
 }

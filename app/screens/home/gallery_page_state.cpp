@@ -341,16 +341,10 @@ QCoro::Task<void> GalleryPageState::openFullViewTask(QPointer<GalleryPageState> 
                                                      bool search)
 {
     if (!self || self->home_.disposed() || !self->home_.hasIndex()) co_return;
-    HomeController& home = self->home_;
-    const QList<HomeView>& views = home.views().views();
-    if (position < 0 || position >= views.size()) co_return;
-    if (views.at(position).locked) {
-        const QString message = home.l10n().parentalPinForCategory(views.at(position).label);
-        auto asking = home.dialogs().askForPin(home.parental(), message);
-        const bool accepted = co_await std::move(asking);
-        if (!accepted || !self || self->home_.disposed()) co_return;
-    }
-    self->home_.chooseView(position);
+    // The home's category choice: the PIN for a locked view, then the view becomes the current one.
+    auto choosing = self->home_.chooseCategory(position);
+    const bool chosen = co_await std::move(choosing);
+    if (!chosen || !self || self->home_.disposed()) co_return;
     self->gridSearch_ = search;
     self->showGrid_ = true;
     self->showHistory_ = self->showGuide_ = false;

@@ -99,6 +99,10 @@ TEST_F(GalleryFrameScreenshots, PagesSizesAndStates)
     ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("gallery-body")) != nullptr; }));
 
     shoot(QStringLiteral("gallery-1280-rail"), {1280, 800});
+    // The header's playlist picker, open.
+    click(QStringLiteral("source-picker"));
+    shoot(QStringLiteral("gallery-1280-picker"), {1280, 800});
+    QTest::keyClick(window(), Qt::Key_Escape);
     shoot(QStringLiteral("gallery-700-bar"), {700, 800});
     shoot(QStringLiteral("gallery-420-bar"), {420, 800});
     window()->resize(1280, 800);

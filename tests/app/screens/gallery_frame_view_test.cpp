@@ -1,3 +1,5 @@
+#include <QFont>
+#include <QImage>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 #include "app/screens/home/gallery_model.h"
 #include "app/screens/home/gallery_page_state.h"
 #include "app/screens/home/home_views_model.h"
+#include "app/theme/app_palette.h"
 #include "home_fixture.h"
 #include "tests/support/item_tree.h"
 #include "tests/support/qml_window.h"
@@ -35,6 +38,22 @@ bool galleryFrameShown(QQuickItem* item)
     return item && item->isVisible() && item->width() > 0 && item->height() > 0;
 }
 
+// Whether some pixel of the item, as the window draws it, is near the accent: bright on the
+// dark header, not the style's dark grey.
+bool galleryFrameDrawsAccent(QQuickWindow* window, QQuickItem* item)
+{
+    const QImage image = window->grabWindow();
+    const QRect area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+    const QColor accent = QColor::fromRgba(AppPalette::primary);
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.valueF() > 0.6 && c.hsvSaturationF() > 0.4 && std::abs(c.hsvHue() - accent.hsvHue()) < 20)
+                return true;
+        }
+    return false;
+}
+
 } // namespace
 
 class GalleryFrameViewTest : public HomeControllerTest {
@@ -52,12 +71,13 @@ protected:
         return s;
     }
 
-    void show(int width, int height)
+    void show(int width, int height, qreal textScale = 1)
     {
         view = std::make_unique<QmlWindow>(
             "AppWindow { width: " + QByteArray::number(width) + "; height: " + QByteArray::number(height) +
                 "\n GalleryBody { anchors.fill: parent; focus: true; home: homeState; controller: app;"
-                " parental: parentalState } }",
+                " parental: parentalState; textScale: " +
+                QByteArray::number(textScale) + " } }",
             [&](QQmlEngine& engine) {
                 auto* texts = new AppL10nContext(engine, &engine);
                 texts->setFixedLocale(AppLocale::fromTag(u"en"));
@@ -185,6 +205,8 @@ TEST_F(GalleryFrameViewTest, ReloadButtonWithoutASourceWhileLoadingAndAfter)
     settle();
     EXPECT_TRUE(reload->isEnabled());
     EXPECT_TRUE(find("header-reload-busy")->isVisible());
+    EXPECT_TRUE(galleryFrameDrawsAccent(view->window(), find("header-reload-busy")))
+        << "the busy circle is drawn in the accent";
     EXPECT_EQ(state().pageName(), "loading");
     view->click(reload);
     // Focus moves away while loading; it comes back once the load ends.
@@ -194,6 +216,65 @@ TEST_F(GalleryFrameViewTest, ReloadButtonWithoutASourceWhileLoadingAndAfter)
     EXPECT_FALSE(find("header-reload-busy")->isVisible());
     EXPECT_TRUE(spinUntil([&] { return reload->hasActiveFocus(); }));
     EXPECT_EQ(server.requestCount("/a.m3u"), 2) << "pressing while loading does nothing";
+}
+
+TEST_F(GalleryFrameViewTest, TheHeaderPicksPlaylistsThroughTheHomesPicker)
+{
+    startLoaded(galleryFrameList(), galleryFrameList());
+    show(1280, 800);
+    QQuickItem* picker = find("source-picker");
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(shown("source-picker-name"));
+    EXPECT_EQ(find("source-picker-name")->property("text").toString(), "Lista a");
+
+    // Its menu: the sources, the selected one checked, then the add item.
+    view->click(picker);
+    settle();
+    QQuickItem* other = find("source-picker-item-b");
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(find("source-picker-item-a")->property("checked").toBool());
+    view->click(other);
+    ASSERT_TRUE(settled(PlaylistPhase::loaded));
+    EXPECT_TRUE(spinUntil([&] { return controller->selectedSourceId() == "b"; }));
+    view->click(picker);
+    settle();
+    ASSERT_TRUE(find("source-picker-add"));
+    view->click(find("source-picker-add"));
+    settle();
+    EXPECT_EQ(dialogs.addSourceRequests, QStringList{QString()}) << "the add-playlist form";
+
+    // Compact: the icon alone.
+    resize(719, 800);
+    EXPECT_TRUE(shown("source-picker"));
+    EXPECT_FALSE(shown("source-picker-name"));
+}
+
+TEST_F(GalleryFrameViewTest, TheHeadersTextGrowsWithTheTextScaleUpToOneAndAHalf)
+{
+    startLoaded(galleryFrameList());
+    const auto sizes = [this](qreal scale) {
+        show(1280, 800, scale);
+        std::vector<qreal> out;
+        for (const char* key : {"gallery-title", "product-name", "source-picker-name"}) {
+            QQuickItem* text = find(key);
+            EXPECT_TRUE(text && text->isVisible()) << key;
+            out.push_back(text ? text->property("font").value<QFont>().pixelSize() : 0);
+        }
+        return out;
+    };
+    const std::vector<qreal> plain = sizes(1);
+    const std::vector<qreal> larger = sizes(1.2);
+    const std::vector<qreal> capped = sizes(1.5);
+    const std::vector<qreal> huge = sizes(3);
+    for (size_t i = 0; i < plain.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(larger[i], plain[i]);
+        EXPECT_NEAR(capped[i], plain[i] * 1.5, 1);
+        EXPECT_EQ(huge[i], capped[i]) << "a scale of 3 draws as 1.5";
+    }
+    // The row keeps its height, and the title stays inside it.
+    EXPECT_EQ(find("gallery-header")->height(), 52);
+    EXPECT_LE(find("gallery-title")->height(), 52);
 }
 
 TEST(GalleryReloadButtonTest, DisabledWithoutASource)

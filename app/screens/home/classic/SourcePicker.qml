@@ -14,6 +14,7 @@ AbstractButton {
     property var controller: null
     property bool compact: false
     property var choose: null
+    property real textScale: 1
 
     readonly property string selectedId: controller ? controller.selectedSourceId : ""
     readonly property string selectedName: controller && controller.selectedSourceName !== ""
@@ -60,7 +61,7 @@ AbstractButton {
                 width: Math.min(implicitWidth, 160)
                 text: picker.selectedName
                 color: Theme.text
-                font.pixelSize: Theme.app.type.bodyMedium
+                font.pixelSize: Theme.app.type.bodyMedium * picker.textScale
                 font.weight: Font.Bold
                 elide: Text.ElideRight
                 maximumLineCount: 1
