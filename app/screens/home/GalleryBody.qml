@@ -198,27 +198,16 @@ FocusScope {
         }
     }
 
-    // A locked adult view: its PIN opens it.
+    // A locked adult view: the home's locked placeholder, whose PIN opens it.
     Component {
         id: lockedPage
-        Item {
+        FocusScope {
             objectName: body.pageState.lockedListKey
-            Column {
-                anchors.centerIn: parent
-                spacing: 16
-                AppIcon {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: 40
-                    height: 40
-                    name: "lock"
-                    color: "#9EA2D0"
-                }
-                AppButton {
-                    objectName: "gallery-unlock"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: l10n.homeUnlockAdultTooltip
-                    onClicked: body.home.views.requestUnlock(body.pageState.gridView)
-                }
+            LockedLibrary {
+                anchors.fill: parent
+                focus: true
+                label: body.pageState.gridViewLabel
+                unlock: function () { body.home.views.requestUnlock(body.pageState.gridView) }
             }
         }
     }
@@ -238,68 +227,21 @@ FocusScope {
         }
     }
 
+    // The home's own loading block and load error.
     Component {
         id: loadingPage
-        Item {
-            objectName: "gallery-loading"
-            readonly property var progress: body.controller ? body.controller.loadProgress : null
-            Loader {
-                anchors.centerIn: parent
-                width: Math.min(560, parent.width - 48)
-                sourceComponent: parent.progress && parent.progress.active ? progressBlock : loadingLine
-            }
-            Component {
-                id: progressBlock
-                PlaylistProgressBlock {
-                    progress: body.controller.loadProgress
-                    cancelAction: function () { if (body.controller) body.controller.cancelListLoad() }
-                }
-            }
-            Component {
-                id: loadingLine
-                Text {
-                    objectName: "home-loading"
-                    horizontalAlignment: Text.AlignHCenter
-                    text: l10n.homeLoadingList
-                    color: Theme.secondaryText
-                    font.pixelSize: Theme.app.type.bodyLarge
-                }
-            }
+        ListLoading {
+            progress: body.controller ? body.controller.loadProgress : null
+            cancelAction: function () { if (body.controller) body.controller.cancelListLoad() }
         }
     }
 
     Component {
         id: errorPage
-        Item {
-            objectName: "home-load-error"
-            Column {
-                anchors.centerIn: parent
-                width: Math.min(560, parent.width - 48)
-                spacing: 16
-                Text {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    text: l10n.homeLoadFailed
-                    color: Theme.text
-                    font.pixelSize: Theme.app.type.titleMedium
-                }
-                Text {
-                    objectName: "home-load-error-message"
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    text: body.controller ? body.controller.loadErrorMessage : ""
-                    color: Theme.secondaryText
-                    font.pixelSize: Theme.app.type.bodyMedium
-                }
-                AppButton {
-                    objectName: "home-retry"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: l10n.commonRetry
-                    onClicked: if (body.controller) body.controller.reloadLater()
-                }
-            }
+        LoadError {
+            focus: true
+            controller: body.controller
+            home: body.home
         }
     }
 }

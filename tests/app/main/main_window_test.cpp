@@ -153,15 +153,15 @@ TEST_F(MainWindowWithListTest, AFailedLoadShowsItsErrorWithARetry)
     ASSERT_TRUE(start());
     ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::error; }));
     // The page follows the phase at the next turn.
-    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("home-load-error")) != nullptr; }));
-    QQuickItem* error = find(QStringLiteral("home-load-error"));
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("load-error-view")) != nullptr; }));
+    QQuickItem* error = find(QStringLiteral("load-error-view"));
     EXPECT_TRUE(error->isVisible());
-    EXPECT_EQ(textOf(QStringLiteral("home-load-error-message")), services().controller->loadErrorMessage());
-    EXPECT_EQ(textOf(QStringLiteral("home-retry")), english().commonRetry());
+    EXPECT_EQ(textOf(QStringLiteral("load-error")), services().controller->loadErrorMessage());
+    EXPECT_EQ(textOf(QStringLiteral("load-error-retry")), english().commonRetry());
 
     // Retry: the list is there now.
     server.route("/missing.m3u", HttpResponse::text(channelList(3)));
-    auto* retry = find(QStringLiteral("home-retry"));
+    auto* retry = find(QStringLiteral("load-error-retry"));
     QMetaObject::invokeMethod(retry, "clicked");
     ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
     ASSERT_TRUE(spinUntil([&] { return services().controller->playlist() != nullptr; }));

@@ -277,6 +277,29 @@ TEST_F(GalleryFrameViewTest, TheHeadersTextGrowsWithTheTextScaleUpToOneAndAHalf)
     EXPECT_LE(find("gallery-title")->height(), 52);
 }
 
+TEST_F(GalleryFrameViewTest, ALockedViewOnTheGridPageShowsTheHomesLockedPlaceholder)
+{
+    parental.setLocked(true);
+    startLoaded(galleryFrameList() +
+                "#EXTINF:-1 group-title=\"Adults\",Night One\nhttp://127.0.0.1:9/live/u/p/90.ts\n");
+    show(1280, 800);
+    const int adults = int(home->viewIds().indexOf(QStringLiteral("group|Adults")));
+    ASSERT_GE(adults, 0);
+    // The fake PIN dialog accepts without unlocking: the view opens and stays locked.
+    dialogs.pinAnswer = true;
+    runTask(state().openFullView(adults));
+    settle();
+    EXPECT_EQ(state().pageName(), "grid");
+    ASSERT_TRUE(state().gridLocked());
+    EXPECT_TRUE(shown(state().lockedListKey()));
+    ASSERT_TRUE(shown("locked-library"));
+    EXPECT_EQ(find("locked-library-title")->property("text").toString(),
+              texts->parentalCategoryProtected("Adults"));
+    view->click(find("locked-unlock"));
+    settle();
+    EXPECT_EQ(dialogs.pinMessages.size(), 2) << "its button asks for the PIN again";
+}
+
 TEST(GalleryReloadButtonTest, DisabledWithoutASource)
 {
     QmlWindow view(R"(
