@@ -34,6 +34,7 @@ Item {
 
     function openFrom(list, row) { if (gallery) gallery.open(list, row) }
     function favoriteFrom(list, row) { if (gallery) gallery.toggleFavorite(list, row) }
+    function organizeFrom(list, row) { if (gallery) gallery.organize(list, row) }
 
     Text {
         objectName: "gallery-empty"
@@ -86,6 +87,7 @@ Item {
                 pageHeight: GallerySizes.heroHeight(page.windowWidth, page.windowHeight, parent.width)
                 onOpenRequested: function (row) { page.openFrom(page.featured, row) }
                 onFavoriteRequested: function (row) { page.favoriteFrom(page.featured, row) }
+                onOrganizeRequested: function (row) { page.organizeFrom(page.featured, row) }
             }
             Loader {
                 active: page.television && page.hasFeatured
@@ -102,6 +104,7 @@ Item {
                     windowHeight: page.windowHeight
                     onOpenItem: function (row) { page.openFrom(page.featured, row) }
                     onFavoriteItem: function (row) { page.favoriteFrom(page.featured, row) }
+                    onOrganizeItem: function (row) { page.organizeFrom(page.featured, row) }
                 }
             }
         }
@@ -115,6 +118,7 @@ Item {
             windowHeight: page.windowHeight
             onOpenItem: function (row) { page.openFrom(items, row) }
             onFavoriteItem: function (row) { page.favoriteFrom(items, row) }
+            onOrganizeItem: function (row) { page.organizeFrom(items, row) }
             onOpenView: function (view) { page.openView(view) }
         }
         footer: Item { width: 1; height: 32 }

@@ -3,7 +3,8 @@ import Vexilo
 
 // One shelf of the gallery: its title and a lazily built horizontal list of cards, all of the
 // first card's shape. Outside TV mode paging arrows float over the edges while the list can
-// scroll; in TV mode a category shelf ends with a see-all card.
+// scroll; in TV mode a category shelf ends with a see-all card. Holding OK on a card in TV mode
+// favours it, or organizes a live channel while the organizer is on.
 Column {
     id: shelf
     objectName: "gallery-shelf-" + label
@@ -103,6 +104,7 @@ Column {
             delegate: GalleryCard {
                 required property int index
                 required property var model
+                holdOk: true
                 cardWidth: shelf.cardWidth
                 cardHeight: shelf.cardHeight
                 poster: shelf.poster

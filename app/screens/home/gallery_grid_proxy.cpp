@@ -13,7 +13,6 @@
 #include "app/screens/home/gallery_item_list_model.h"
 #include "app/screens/home/gallery_model.h"
 #include "app/screens/home/home_views_model.h"
-#include "app/screens/home/selection_routine.h"
 #include "app/screens/home_controller.h"
 #include "core/lists/channel_index.h"
 #include "core/models/text_rules.h"
@@ -273,11 +272,7 @@ void GalleryGridProxy::toggleFavorite(int row)
 
 void GalleryGridProxy::organize(int row)
 {
-    const GalleryItemPtr item = shown_->items().at(row);
-    // The page asks only while the organize scope carries the organizer's action; the dialog
-    // itself shows nothing for a channel the organizer has no entry for.
-    if (gallery_ && item && item->channel && !item->series)
-        gallery_->home().selection().organizeChannel(item->channel, true);
+    if (gallery_) gallery_->organizeItem(shown_->items().at(row));
 }
 
 QVariantMap GalleryGridProxy::layout(bool tv, qreal availableHeight, qreal windowWidth, qreal bottomInset,

@@ -368,6 +368,14 @@ void GalleryModel::toggleFavoriteItem(const GalleryItemPtr& item)
     }
 }
 
+void GalleryModel::organizeItem(const GalleryItemPtr& item)
+{
+    // The pages ask only while the organize scope carries the organizer's action; the dialog
+    // itself shows nothing for a channel the organizer has no entry for.
+    if (item && item->channel && !item->series && !item->isVod)
+        home().selection().organizeChannel(item->channel, true);
+}
+
 bool GalleryModel::isFavoriteItem(const GalleryItemPtr& item) const
 {
     if (!item) return false;
@@ -426,6 +434,11 @@ void GalleryModel::open(QObject* list, int row)
 void GalleryModel::toggleFavorite(QObject* list, int row)
 {
     if (auto* model = qobject_cast<GalleryItemListModel*>(list)) toggleFavoriteItem(model->itemAt(row));
+}
+
+void GalleryModel::organize(QObject* list, int row)
+{
+    if (auto* model = qobject_cast<GalleryItemListModel*>(list)) organizeItem(model->itemAt(row));
 }
 
 bool GalleryModel::isFavorite(QObject* list, int row) const

@@ -125,6 +125,8 @@ public:
     bool hasDetail() const { return detailItem_ != nullptr; }
     Q_INVOKABLE void closeDetail();
     void toggleFavoriteItem(const GalleryItemPtr& item);
+    // The organize dialog of a live channel, with its favorite action; nothing for others.
+    void organizeItem(const GalleryItemPtr& item);
     bool isFavoriteItem(const GalleryItemPtr& item) const;
     QList<GalleryItemPtr> similarItems(const GalleryItemPtr& item) const;
     void warmSimilar(const GalleryItemPtr& item);
@@ -134,6 +136,7 @@ public:
     // QML: the card at a row of a cards model.
     Q_INVOKABLE void open(QObject* list, int row);
     Q_INVOKABLE void toggleFavorite(QObject* list, int row);
+    Q_INVOKABLE void organize(QObject* list, int row);
     Q_INVOKABLE bool isFavorite(QObject* list, int row) const;
 
 signals:

@@ -1,14 +1,19 @@
 #include <QBuffer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "app/l10n/app_l10n_context.h"
 #include "app/screens/home/gallery_item_list_model.h"
 #include "app/screens/home/gallery_model.h"
 #include "app/screens/home/home_views_model.h"
+#include "app/tv/tv_hold_to_favorite.h"
 #include "home_fixture.h"
 #include "tests/support/qml_window.h"
 
@@ -400,4 +405,126 @@ TEST_F(GalleryFrontPageTest, ATapOnAPageZapsThroughTheWholeFeaturedRow)
     EXPECT_EQ(h.zapList()->size(), 12);
     EXPECT_EQ(h.selected()->name(), "Channel 1");
     EXPECT_EQ(h.zapList()->at(11)->name(), "Channel 11");
+}
+
+namespace {
+
+enum class FrontPageGesture { heldOk, rightClick };
+enum class FrontPageTarget { featuredCard, shelfCard, heroPage };
+
+struct FrontPageOrganizeCase {
+    const char* name;
+    bool television;
+    bool organizer; // the organize scope carries an action
+    FrontPageTarget target;
+    FrontPageGesture gesture;
+    bool favorite;
+    bool organizes;
+};
+
+// The whole front page of the home's gallery, inside an organize scope.
+QmlWindow frontPageOrganizeWindow(GalleryModel& gallery, bool organize)
+{
+    return frontPageWindow(QByteArray("OrganizeScope { anchors.fill: parent; organize: ") +
+                               (organize ? "function (channel) {}" : "null") + R"(
+            GalleryPage { anchors.fill: parent; focus: true; gallery: cards; rows: cards.rows
+                          featuredPages: cards.featuredPages; featured: cards.featured
+                          hasFeatured: cards.hasFeatured; windowWidth: window.width
+                          windowHeight: window.height } })",
+                           &gallery);
+}
+
+void frontPageOkKey(QWindow* window, QEvent::Type type)
+{
+    QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(window, &event);
+}
+
+// The first card of the shelf that shows `items`.
+QQuickItem* frontPageFirstCard(const QmlWindow& view, QObject* items)
+{
+    std::function<QQuickItem*(QQuickItem*)> shelfOf = [&](QQuickItem* item) -> QQuickItem* {
+        for (QQuickItem* child : item->childItems()) {
+            if (child->objectName().startsWith("shelf-list-") &&
+                child->property("model").value<QObject*>() == items)
+                return child;
+            if (QQuickItem* found = shelfOf(child)) return found;
+        }
+        return nullptr;
+    };
+    QQuickItem* list = shelfOf(view.window()->contentItem());
+    if (!list) return nullptr;
+    for (QQuickItem* card : frontPageAll(list, "gallery-card"))
+        if (card->property("index").toInt() == 0) return card;
+    return nullptr;
+}
+
+} // namespace
+
+// Holding OK on a shelf card in TV mode favours it, or asks the organize dialog (with the
+// favorite action) while the organizer is on; a right click on a live card or featured page
+// asks the organize dialog only while the organizer is on.
+TEST_F(GalleryFrontPageTest, HoldingOkAndRightClickFavoriteOrOrganizeCards)
+{
+    using G = FrontPageGesture;
+    using T = FrontPageTarget;
+    const FrontPageOrganizeCase cases[] = {
+        {"tv held OK on a featured card, organizer off: favorite", true, false, T::featuredCard, G::heldOk,
+         true, false},
+        {"tv held OK on a featured card, organizer on: organize", true, true, T::featuredCard, G::heldOk,
+         false, true},
+        {"tv held OK on a shelf card, organizer off: favorite", true, false, T::shelfCard, G::heldOk, true,
+         false},
+        {"tv held OK on a shelf card, organizer on: organize", true, true, T::shelfCard, G::heldOk, false,
+         true},
+        {"right click on a shelf card, organizer on: organize", false, true, T::shelfCard, G::rightClick,
+         false, true},
+        {"right click on a shelf card, organizer off: nothing", false, false, T::shelfCard, G::rightClick,
+         false, false},
+        {"right click on a featured page, organizer on: organize", false, true, T::heroPage, G::rightClick,
+         false, true},
+        {"right click on a featured page, organizer off: nothing", false, false, T::heroPage, G::rightClick,
+         false, false},
+    };
+    HomeController& h = startLoaded(channelList(20));
+    GalleryModel& gallery = h.views().gallery();
+    ASSERT_GT(gallery.rows().count(), 0);
+    for (const FrontPageOrganizeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.organizeAsked.clear();
+        std::optional<TelevisionMode> tv;
+        if (c.television) tv.emplace();
+        QmlWindow view = frontPageOrganizeWindow(gallery, c.organizer);
+        ASSERT_TRUE(view.window());
+        view.settle();
+        GalleryItemListModel* items =
+            c.target == T::shelfCard ? gallery.rows().itemsAt(0) : &gallery.featured();
+        const ChannelPtr first = items->itemAt(0)->channel;
+        ASSERT_TRUE(first);
+        const bool wasFavorite = h.views().isFavoriteChannel(*first);
+        const QString wasSelected = h.selectedName();
+        QQuickItem* target =
+            c.target == T::heroPage ? view.item("hero-pages") : frontPageFirstCard(view, items);
+        ASSERT_TRUE(target);
+
+        if (c.gesture == G::heldOk) {
+            target->forceActiveFocus();
+            ASSERT_TRUE(target->hasActiveFocus());
+            frontPageOkKey(view.window(), QEvent::KeyPress);
+            EXPECT_TRUE(QTest::qWaitFor([] { return TvHoldToFavorite::isSwallowing(); }, 2000));
+            frontPageOkKey(view.window(), QEvent::KeyRelease);
+        } else {
+            const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+            QTest::mouseClick(view.window(), Qt::RightButton, {}, centre.toPoint());
+        }
+        turn();
+        view.settle();
+        EXPECT_EQ(h.selectedName(), wasSelected) << "nothing plays";
+        EXPECT_EQ(h.views().isFavoriteChannel(*first) != wasFavorite, c.favorite);
+        ASSERT_EQ(dialogs.organizeAsked.size(), c.organizes ? 1 : 0);
+        if (c.organizes) {
+            EXPECT_EQ(dialogs.organizeAsked[0].first, first->name());
+            EXPECT_TRUE(dialogs.organizeAsked[0].second) << "with the favorite action";
+        }
+    }
 }
