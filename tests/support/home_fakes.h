@@ -12,7 +12,7 @@
 #include "app/app/library_controller.h"
 #include "app/app/media_info_controller.h"
 #include "app/app/parental_controller.h"
-#include "app/screens/home_dialogs.h"
+#include "app/screens/home/home_dialogs.h"
 #include "app/stores/memory_store.h"
 #include "core/epg/reminder_store.h"
 

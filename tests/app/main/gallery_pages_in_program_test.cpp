@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
-#include "app/screens/home/gallery_item_list_model.h"
-#include "app/screens/home/gallery_model.h"
-#include "app/screens/home/gallery_page_state.h"
+#include "app/screens/home/gallery/gallery_item_list_model.h"
+#include "app/screens/home/gallery/gallery_model.h"
+#include "app/screens/home/gallery/gallery_page_state.h"
 #include "app/screens/home/home_views_model.h"
-#include "app/screens/home_controller.h"
+#include "app/screens/home/home_controller.h"
 #include "loopback_provider_list.h"
 #include "main_window_fixture.h"
 

@@ -19,7 +19,7 @@
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
 #include "app/stores/save_tracking_store.h"
-#include "app/widgets/player_route.h"
+#include "app/widgets/player/player_route.h"
 #include "core/epg/epg_cache.h"
 #include "core/snapshots/playlist_snapshot_cache.h"
 #include "main_window_fixture.h"

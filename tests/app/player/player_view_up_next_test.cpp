@@ -1,6 +1,6 @@
 // The player view's up-next slot over a player controller on fake time: in the credits the
 // overlay shows only for a next entry, after the end suggestions show too.
-#include "app/widgets/up_next_ui.h"
+#include "app/widgets/player/up_next_ui.h"
 #include "english_player_window.h"
 #include "player_controller_clock_fixture.h"
 #include "tests/support/item_tree.h"

@@ -19,7 +19,7 @@
 #include "app/player/pop_out_presence.h"
 #include "app/player/pop_out_request.h"
 #include "app/player/process_pop_out_launcher.h"
-#include "app/widgets/player_route.h"
+#include "app/widgets/player/player_route.h"
 #include "app/window/window_frame.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/media_clips.h"

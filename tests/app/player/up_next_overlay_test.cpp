@@ -3,7 +3,7 @@
 // focus in TV mode.
 #include <QSignalSpy>
 
-#include "app/widgets/up_next_ui.h"
+#include "app/widgets/player/up_next_ui.h"
 #include "english_player_window.h"
 #include "player_controller_clock_fixture.h"
 #include "tests/support/item_tree.h"

@@ -1,6 +1,6 @@
 // When the player view shows the up-next overlay, from a player controller on fake time: the
 // credits window by length and kind, the end, and what the view itself adds.
-#include "app/widgets/up_next_visibility.h"
+#include "app/widgets/player/up_next_visibility.h"
 #include "player_controller_clock_fixture.h"
 
 namespace {

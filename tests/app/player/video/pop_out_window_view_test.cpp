@@ -4,7 +4,7 @@
 
 #include "app/l10n/app_l10n_context.h"
 #include "app/main/pop_out_program.h"
-#include "app/widgets/player_route.h"
+#include "app/widgets/player/player_route.h"
 #include "app/window/window_frame.h"
 #include "tests/support/item_tree.h"
 #include "video_view_fixture.h"

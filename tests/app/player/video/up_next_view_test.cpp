@@ -2,7 +2,7 @@
 // own X server: the next card with its countdown ring, then the suggestions, grabbed.
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
-#include "app/widgets/up_next_ui.h"
+#include "app/widgets/player/up_next_ui.h"
 #include "tests/app/player/english_player_window.h"
 #include "tests/support/item_tree.h"
 #include "video_view_fixture.h"

@@ -1,0 +1,3 @@
+# The home tests load generated provider lists, as the benchmarks do.
+target_sources(${TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/bench/support/m3u_playlist_generator.cpp)
+set(TEST_TIMEOUT 180)
