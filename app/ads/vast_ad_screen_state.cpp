@@ -1,5 +1,7 @@
 #include "app/ads/vast_ad_screen_state.h"
 
+#include "app/player/platform_player.h"
+
 #include <algorithm>
 
 namespace {
@@ -11,7 +13,7 @@ const QString vastPageImpressionMark = QStringLiteral("impression");
 
 VastAdScreenState::VastAdScreenState(VastAd ad, VastPing ping, VastAdPageSettings settings, QObject* parent)
     : QObject(parent), ad_(std::move(ad)), ping_(std::move(ping)), settings_(std::move(settings)),
-      engine_(std::make_unique<MpvPlaybackEngine>(settings_.engine)), duration_(ad_.duration)
+      engine_(settings_.makeEngine ? settings_.makeEngine() : makePlatformEngine(EngineKind::mpv)), duration_(ad_.duration)
 {
     engine_->setVideoFit(VideoFit::original);
     watchdog_.setSingleShot(true);
@@ -38,17 +40,19 @@ QCoro::Task<void> VastAdScreenState::openMedia()
     StreamRequest request;
     request.url = ad_.mediaUrl;
     QPointer<VastAdScreenState> self(this);
-    QCoro::Task<void> opening = engine_->open(std::move(request));
-    // The engine made its player when the opening began: its reports are ours from the start.
-    if (MpvPlayer* player = engine_->player()) {
-        subscriptions_ << connect(player, &MpvPlayer::position, this, &VastAdScreenState::reportPosition)
-                       << connect(player, &MpvPlayer::duration, this, &VastAdScreenState::reportDuration)
-                       << connect(player, &MpvPlayer::completed, this, &VastAdScreenState::reportCompleted);
-    }
-    // Errors as the engine judges them: lines that say nothing about the stream are left out.
-    subscriptions_ << connect(engine_.get(), &PlaybackEngine::statusChanged, this, [this] {
-        if (engine_->status() == EngineStatus::failed) reportError();
+    // The engine's reports are ours from the start of the opening. Errors as the engine judges
+    // them: lines that say nothing about the stream are left out.
+    subscriptions_ << connect(engine_.get(), &PlaybackEngine::playbackChanged, this, [this] {
+        const PlaybackState state = engine_->playback();
+        if (state.duration > std::chrono::milliseconds(0)) reportDuration(state.duration);
+        reportPosition(state.position);
     });
+    subscriptions_ << connect(engine_.get(), &PlaybackEngine::statusChanged, this, [this] {
+        const EngineStatus status = engine_->status();
+        if (status == EngineStatus::failed) reportError();
+        if (status == EngineStatus::ended) reportCompleted(true);
+    });
+    QCoro::Task<void> opening = engine_->open(std::move(request));
     try {
         co_await std::move(opening);
     } catch (...) {

@@ -10,15 +10,17 @@
 #include <memory>
 #include <optional>
 
-#include "app/player/mpv_playback_engine.h"
+#include "app/player/playback_engine.h"
 #include "core/ads/vast_ad.h"
 
 using VastPing = std::function<void(const QString& url)>;
+using VastEngineFactory = std::function<std::unique_ptr<PlaybackEngine>()>;
 
-// How the ad page plays: its engine's settings and the grace after the ad's length after which
+// How the ad page plays: the engine it plays in and the grace after the ad's length after which
 // a stalled ad is ended.
 struct VastAdPageSettings {
-    MpvEngineSettings engine;
+    // Empty: the platform's libmpv engine.
+    VastEngineFactory makeEngine;
     std::chrono::milliseconds watchdogGrace = std::chrono::seconds(20);
 };
 
@@ -74,7 +76,7 @@ private:
     VastAd ad_;
     VastPing ping_;
     VastAdPageSettings settings_;
-    std::unique_ptr<MpvPlaybackEngine> engine_;
+    std::unique_ptr<PlaybackEngine> engine_;
     QList<QMetaObject::Connection> subscriptions_;
     QTimer watchdog_;
     std::chrono::milliseconds position_{0};

@@ -21,8 +21,8 @@
 #include "app/app/organizer_profile_cache.h"
 #include "app/app/update_controller.h"
 #include "app/app/viewing_habits_controller.h"
-#include "app/loading/http_playlist_loader.h"
-#include "app/loading/http_xtream_categories_loader.h"
+#include "app/loading/playlist_loader.h"
+#include "app/loading/xtream_categories_loader.h"
 #include "app/loading/xtream_categories_cache.h"
 #include "app/stores/memory_store.h"
 #include "core/epg/epg_cache.h"
@@ -171,11 +171,11 @@ AppController::AppController(AppControllerServices services, QObject* parent)
       m_makeReminders(std::move(services.makeReminders)), m_openUrl(std::move(services.openUrl)),
       m_loadProgress(new ThrottledProgress({}, this))
 {
-    if (!m_playlistLoader) m_playlistLoader = std::make_shared<HttpPlaylistLoader>();
+    if (!m_playlistLoader) m_playlistLoader = std::make_shared<NoPlaylistLoader>();
     if (!m_snapshots) m_snapshots = std::make_shared<NoPlaylistSnapshotCache>();
     if (!m_epgLoader) m_epgLoader = std::make_shared<NoEpgLoader>();
     if (!m_epgCache) m_epgCache = std::make_shared<NoEpgCache>();
-    if (!m_categoriesLoader) m_categoriesLoader = std::make_shared<HttpXtreamCategoriesLoader>();
+    if (!m_categoriesLoader) m_categoriesLoader = std::make_shared<NoXtreamCategoriesLoader>();
     if (!m_categoriesCache) m_categoriesCache = std::make_shared<NoXtreamCategoriesCache>();
     if (!m_organizer)
         m_organizer =
@@ -433,12 +433,12 @@ QCoro::Task<PlaylistPtr> AppController::download(PlaylistSourcePtr source,
                                                  std::optional<quint64> generation)
 {
     const Self self(this);
-    const std::shared_ptr<HttpPlaylistLoader> loader = m_playlistLoader;
+    const std::shared_ptr<PlaylistLoader> loader = m_playlistLoader;
     const QPointer<ThrottledProgress> progress = m_loadProgress;
     const auto current = [self, generation] {
         return self && (!generation || self->isCurrentList(*generation));
     };
-    HttpPlaylistLoader::ProgressCallback onProgress = [progress, current](const PlaylistLoadProgress& value) {
+    PlaylistLoader::ProgressCallback onProgress = [progress, current](const PlaylistLoadProgress& value) {
         if (progress && current()) progress->setValue(value);
     };
     PlaylistPtr playlist;
@@ -1179,7 +1179,7 @@ QCoro::Task<void> AppController::refreshCategories(quint64 g, XtreamApi api, Pla
                                                    std::optional<QString> snapshotPath)
 {
     const Self self(this);
-    const std::shared_ptr<HttpXtreamCategoriesLoader> loader = m_categoriesLoader;
+    const std::shared_ptr<XtreamCategoriesLoader> loader = m_categoriesLoader;
     const std::shared_ptr<XtreamCategoriesCache> cache = m_categoriesCache;
     const QDateTime nowUtc = now().toUTC();
     const QString hostKey = api.hostKey();

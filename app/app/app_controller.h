@@ -36,8 +36,8 @@ class AppLocalizations;
 class ChannelOrganizer;
 class EpgCache;
 class EpgLoader;
-class HttpPlaylistLoader;
-class HttpXtreamCategoriesLoader;
+class PlaylistLoader;
+class XtreamCategoriesLoader;
 class KeyValueStore;
 class M3uUrlSource;
 class ReminderStore;
@@ -46,15 +46,15 @@ class ViewingHabitsController;
 class XtreamCategoriesCache;
 
 // What the controller is built with. A service left empty gets its do-nothing form (a memory
-// store, caches that keep nothing, a guide loader that finds no guide, reminders that hold
+// store, loaders that reach no server, caches that keep nothing, a guide loader that finds no guide, reminders that hold
 // nothing), so tests give only what they use.
 struct AppControllerServices {
     std::shared_ptr<KeyValueStore> store;
-    std::shared_ptr<HttpPlaylistLoader> playlistLoader;
+    std::shared_ptr<PlaylistLoader> playlistLoader;
     std::shared_ptr<PlaylistSnapshotCache> snapshots;
     std::shared_ptr<EpgLoader> epgLoader;
     std::shared_ptr<EpgCache> epgCache;
-    std::shared_ptr<HttpXtreamCategoriesLoader> categoriesLoader;
+    std::shared_ptr<XtreamCategoriesLoader> categoriesLoader;
     std::shared_ptr<XtreamCategoriesCache> categoriesCache;
     std::shared_ptr<ChannelOrganizer> organizer;
     std::shared_ptr<UpdateController> updates;
@@ -285,11 +285,11 @@ private:
 
     // Services
     std::shared_ptr<KeyValueStore> m_store;
-    std::shared_ptr<HttpPlaylistLoader> m_playlistLoader;
+    std::shared_ptr<PlaylistLoader> m_playlistLoader;
     std::shared_ptr<PlaylistSnapshotCache> m_snapshots;
     std::shared_ptr<EpgLoader> m_epgLoader;
     std::shared_ptr<EpgCache> m_epgCache;
-    std::shared_ptr<HttpXtreamCategoriesLoader> m_categoriesLoader;
+    std::shared_ptr<XtreamCategoriesLoader> m_categoriesLoader;
     std::shared_ptr<XtreamCategoriesCache> m_categoriesCache;
     std::shared_ptr<ChannelOrganizer> m_organizer;
     std::shared_ptr<UpdateController> m_updates;

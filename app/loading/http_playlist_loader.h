@@ -4,6 +4,7 @@
 #include "app/loading/parse_worker.h"
 #include "app/loading/playlist_load_exception.h"
 #include "app/loading/playlist_load_progress.h"
+#include "app/loading/playlist_loader.h"
 #include "core/lists/xtream_categories.h"
 #include "core/models/playlist.h"
 #include "core/sources/playlist_source.h"
@@ -28,9 +29,8 @@ QCoro::Task<bool> deviceIsOnline(QString host, std::chrono::milliseconds limit);
 // Downloads the playlist of a source and parses it while it arrives, in a worker of its own;
 // for a panel account it checks the login first. Every failure a user can meet is a
 // PlaylistLoadException. Lives on the UI thread for the life of the program.
-class HttpPlaylistLoader {
+class HttpPlaylistLoader : public PlaylistLoader {
 public:
-    using ProgressCallback = std::function<void(const PlaylistLoadProgress&)>;
     using OnlineProbe = std::function<QCoro::Task<bool>()>;
 
     struct Limits {
@@ -56,7 +56,7 @@ public:
     explicit HttpPlaylistLoader(Options options);
     // A load still running then fails with `cancelled` when it next wakes; it keeps what it
     // uses (the HTTP client included) until it has ended.
-    ~HttpPlaylistLoader();
+    ~HttpPlaylistLoader() override;
     HttpPlaylistLoader(const HttpPlaylistLoader&) = delete;
     HttpPlaylistLoader& operator=(const HttpPlaylistLoader&) = delete;
 
@@ -67,11 +67,11 @@ public:
     // still loads.
     QCoro::Task<PlaylistPtr> load(PlaylistSourcePtr source, ProgressCallback onProgress,
                                   std::optional<QString> snapshotPath = std::nullopt,
-                                  std::optional<XtreamCategories> categories = std::nullopt);
+                                  std::optional<XtreamCategories> categories = std::nullopt) override;
 
     // Fails the running load with `cancelled`: at once while it waits for the provider, at the
     // next chunk while the body arrives. A load started later is not affected.
-    void cancel();
+    void cancel() override;
 
 private:
     // What loads use of the loader; each running load holds it, so it outlives the loader.

@@ -140,11 +140,6 @@ QString yesNo(bool flag)
 
 } // namespace
 
-XtreamCategoriesException::XtreamCategoriesException(const QString& message)
-    : std::runtime_error(message.toStdString())
-{
-}
-
 HttpXtreamCategoriesLoader::HttpXtreamCategoriesLoader(XtreamFetchLimits limits) : m_limits(limits) {}
 
 HttpXtreamCategoriesLoader::~HttpXtreamCategoriesLoader()

@@ -6,6 +6,9 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include "app/player/platform_player.h"
+#include "app/stores/app_data.h"
+
 void prepareGraphicsApi()
 {
     const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
@@ -22,4 +25,8 @@ void configureApplication(QGuiApplication& app)
     QQuickStyle::setStyle(QStringLiteral("Material"));
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_MATERIAL_THEME"))
         qputenv("QT_QUICK_CONTROLS_MATERIAL_THEME", "Dark");
+    // libmpv keeps its disk cache (what lets a stream seek back) in the program's cache folder.
+    PlatformEngineSettings engines;
+    engines.mpv.cacheDirectory = appCacheDirectory();
+    setPlatformEngineSettings(engines);
 }

@@ -6,5 +6,5 @@ class QGuiApplication;
 // any window exists. Skipped when the software backend is requested (headless runs).
 void prepareGraphicsApi();
 
-// Names, style and theme shared by every window of the process.
+// Names, style and theme shared by every window of the process, and where its engines cache.
 void configureApplication(QGuiApplication& app);

@@ -10,7 +10,6 @@
 
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/l10n/playback_labels.h"
-#include "app/stores/app_data.h"
 #include "core/player/playback_exception.h"
 #include "core/player/track_description.h"
 
@@ -207,10 +206,10 @@ QCoro::Task<void> MpvPlaybackEngine::open(StreamRequest request)
     if (disposed_) throw PlaybackException(cancelledText);
     if (!isPlayableStreamUrl(request.url)) throw PlaybackException(QStringLiteral("Tipo de enlace no soportado."));
 
-    const QString cacheDirectory = settings_.cacheDirectory.isEmpty() ? appCacheDirectory() : settings_.cacheDirectory;
+    const QString cacheDirectory = settings_.cacheDirectory;
     // libmpv does not make the folder itself; without it the disk cache (and seeking back in a
     // stream that cannot be read again) fails.
-    QDir().mkpath(cacheDirectory);
+    if (!cacheDirectory.isEmpty()) QDir().mkpath(cacheDirectory);
     MpvPlayer::Options options = baseOptions(cacheDirectory);
     // Until a view has a render context, video decodes into the null output: the stream opens
     // and its clock runs whether or not a screen shows it, even without sound (a stream with

@@ -18,7 +18,7 @@ struct MpvEngineSettings {
     std::chrono::milliseconds startTimeout = std::chrono::seconds(20);
     // No view will attach: decode video into the null output at once (tests, benchmarks).
     bool headless = false;
-    // Folder of libmpv's disk cache; empty: the application's cache folder.
+    // Folder of libmpv's disk cache, made on opening; empty: libmpv's own choice.
     QString cacheDirectory;
     // Appended after the base options (tests: ao=null, untimed=yes…).
     MpvPlayer::Options extraOptions;
@@ -78,7 +78,7 @@ public:
     QCoro::Task<void> dispose() override;
 
     // The statistics lines of the running stream; empty without a player.
-    QCoro::Task<QList<DiagnosticLine>> diagnostics();
+    QCoro::Task<QList<DiagnosticLine>> diagnostics() override;
 
     // The libmpv instance, while there is one (tests read options back through it).
     MpvPlayer* player() const { return player_.get(); }

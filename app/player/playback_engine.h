@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -9,6 +10,7 @@
 #include <optional>
 
 #include "core/player/buffer_plan.h"
+#include "core/player/diagnostic_line.h"
 #include "core/player/playback_values.h"
 #include "core/player/video_fit.h"
 
@@ -55,6 +57,9 @@ public:
 
     // Stops and releases everything; nothing is published afterwards. A second call does nothing.
     virtual QCoro::Task<void> dispose() = 0;
+
+    // The statistics lines of the running stream; none from an engine that keeps no statistics.
+    virtual QCoro::Task<QList<DiagnosticLine>> diagnostics() { co_return {}; }
 
 signals:
     void statusChanged();

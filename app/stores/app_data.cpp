@@ -6,7 +6,7 @@
 #include "app/stores/file_key_value_store.h"
 #include "app/stores/shared_preferences_store.h"
 #include "app/stores/string_map.h"
-#include "app/platform/platform_preferences.h"
+#include "app/stores/platform_preferences.h"
 #include "core/util/console_log.h"
 #include "core/util/io_error.h"
 #include "core/util/off_thread.h"

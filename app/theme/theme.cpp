@@ -2,7 +2,7 @@
 
 #include "app/theme/app_palette.h"
 #include "app/tv/television_scope.h"
-#include "app/widgets/reader_tone.h"
+#include "app/theme/reader_tone.h"
 
 Theme::Theme(QObject* parent) : QObject(parent)
 {

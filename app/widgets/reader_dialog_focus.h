@@ -5,7 +5,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include "app/widgets/reader_tone.h"
+#include "app/theme/reader_tone.h"
 
 class QQuickItem;
 

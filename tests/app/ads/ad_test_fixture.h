@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/player/mpv_playback_engine.h"
 #include "app/ads/ad_presenter.h"
 #include "app/ads/interstitial_ad_gate.h"
 #include "app/ads/vast_interstitial_service.h"
@@ -50,14 +51,16 @@ protected:
     VastAdPageSettings pageSettings()
     {
         VastAdPageSettings settings;
-        settings.engine.headless = true;
-        settings.engine.startTimeout = std::chrono::seconds(10);
-        settings.engine.cacheDirectory = path(QStringLiteral("cache"));
-        settings.engine.extraOptions = {{"ao", "null"},
-                                        {"untimed", "yes"},
-                                        {"ao-null-untimed", "yes"},
-                                        {"hwdec", "no"},
-                                        {"gpu-hwdec-interop", "no"}};
+        MpvEngineSettings engine;
+        engine.headless = true;
+        engine.startTimeout = std::chrono::seconds(10);
+        engine.cacheDirectory = path(QStringLiteral("cache"));
+        engine.extraOptions = {{"ao", "null"},
+                               {"untimed", "yes"},
+                               {"ao-null-untimed", "yes"},
+                               {"hwdec", "no"},
+                               {"gpu-hwdec-interop", "no"}};
+        settings.makeEngine = [engine] { return std::make_unique<MpvPlaybackEngine>(engine); };
         settings.watchdogGrace = std::chrono::milliseconds(800);
         return settings;
     }

@@ -4,7 +4,7 @@
 
 #include "app/theme/app_theme.h"
 #include "app/theme/theme.h"
-#include "app/widgets/reader_tone.h"
+#include "app/theme/reader_tone.h"
 #include "app/widgets/vexilo_mark_painter.h"
 #include "tests/support/qml_window.h"
 

@@ -5,6 +5,7 @@
 #include <QQuickWindow>
 #include <gtest/gtest.h>
 
+#include "app/player/mpv_playback_engine.h"
 #include "app/ads/ad_presenter.h"
 #include "app/l10n/app_l10n_context.h"
 #include "tests/support/loopback_http_server.h"
@@ -71,8 +72,10 @@ TEST_F(VastAdScreenPictureTest, ShowsTheAdWideNarrowAndInArabic)
                              l10n->setFixedLocale(AppLocale::fromTag(language));
                          });
         VastAdPageSettings settings;
-        settings.engine.cacheDirectory = path(QStringLiteral("cache"));
-        settings.engine.extraOptions = {{"ao", "null"}, {"gpu-hwdec-interop", "no"}};
+        MpvEngineSettings engine;
+        engine.cacheDirectory = path(QStringLiteral("cache"));
+        engine.extraOptions = {{"ao", "null"}, {"gpu-hwdec-interop", "no"}};
+        settings.makeEngine = [engine] { return std::make_unique<MpvPlaybackEngine>(engine); };
         AdPresenter presenter(window.find<QObject>(QStringLiteral("ad-navigator")), settings);
 
         VastAd ad;

@@ -1,4 +1,4 @@
-#include "platform_preferences.h"
+#include "app/stores/platform_preferences.h"
 
 #include <QDir>
 

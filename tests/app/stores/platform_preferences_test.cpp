@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/platform/platform_preferences.h"
+#include "app/stores/platform_preferences.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "app/widgets/reader_tone.h"
+#include "app/theme/reader_tone.h"
 
 #include "app/theme/app_palette.h"
 
