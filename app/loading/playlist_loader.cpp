@@ -4,5 +4,5 @@ QCoro::Task<PlaylistPtr> NoPlaylistLoader::load(PlaylistSourcePtr, ProgressCallb
                                                 std::optional<XtreamCategories>)
 {
     throw PlaylistLoadException(PlaylistLoadFailure::network);
-    co_return nullptr;
+    co_return PlaylistPtr{};
 }
