@@ -10,6 +10,7 @@
 #include "core/ads/vast_reader.h"
 #include "core/ads/vast_xml_document.h"
 #include "core/util/async_result.h"
+#include "core/util/start_detached.h"
 
 // One load of an ad, awaited by any number of callers (a prepare and a show may both wait).
 struct VastPendingLoad {
@@ -120,8 +121,7 @@ QCoro::Task<std::optional<QString>> VastInterstitialService::get(QString uri)
 void VastInterstitialService::ping(const QString& url)
 {
     if (!url.toLower().startsWith(QLatin1String("http"))) return;
-    auto pinging = get(url);
-    Q_UNUSED(pinging);
+    startDetached(get(url), QStringLiteral("No se pudo avisar al anunciante"));
 }
 
 QCoro::Task<std::optional<VastAd>> VastInterstitialService::load()
@@ -146,8 +146,8 @@ QCoro::Task<std::optional<VastAd>> VastInterstitialService::load()
 std::shared_ptr<VastPendingLoad> VastInterstitialService::startLoad()
 {
     auto load = std::make_shared<VastPendingLoad>();
-    auto running = vastServiceRunLoad(QPointer<VastInterstitialService>(this), load);
-    Q_UNUSED(running);
+    startDetached(vastServiceRunLoad(QPointer<VastInterstitialService>(this), load),
+                  QStringLiteral("No se pudo cargar el anuncio"));
     return load;
 }
 
@@ -169,8 +169,7 @@ QCoro::Task<bool> VastInterstitialService::show()
     if (!self) co_return false;
     const std::optional<VastAd> ad = settled.value_or(std::nullopt);
     if (!ad) {
-        auto preparing = prepare();
-        Q_UNUSED(preparing);
+        startDetached(prepare(), QStringLiteral("No se pudo preparar el anuncio"));
         co_return false;
     }
     auto presenting = presenter_(*ad, [self](const QString& url) {
@@ -178,7 +177,6 @@ QCoro::Task<bool> VastInterstitialService::show()
     });
     const bool shown = co_await std::move(presenting);
     if (!self) co_return shown;
-    auto preparing = prepare();
-    Q_UNUSED(preparing);
+    startDetached(prepare(), QStringLiteral("No se pudo preparar el anuncio"));
     co_return shown;
 }

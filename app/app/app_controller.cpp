@@ -7,12 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <exception>
 #include <stdexcept>
-#include <typeinfo>
 
 #include "app/app/channel_organizer.h"
 #include "app/app/guide_inputs.h"
@@ -38,59 +34,15 @@
 #include "core/sources/source_validation.h"
 #include "core/sources/xtream_source.h"
 #include "core/util/console_log.h"
+#include "core/util/error_text.h"
 #include "core/util/off_thread.h"
-#include "core/util/url_redaction.h"
+#include "core/util/start_detached.h"
 
 namespace {
 
 QCoro::Task<void> nothing()
 {
     co_return;
-}
-
-QString typeNameOf(const std::exception& error)
-{
-    const char* mangled = typeid(error).name();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    QString name = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
-    std::free(demangled);
-    return name;
-}
-
-// "<type> <text>", the text with its links redacted: failure texts may carry a provider's
-// address with its credentials.
-QString describe(const std::exception& error)
-{
-    return typeNameOf(error) + QLatin1Char(' ') + redactUrls(QString::fromLocal8Bit(error.what()));
-}
-
-QString describe(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return describe(error);
-    } catch (...) {
-        return QStringLiteral("error desconocido");
-    }
-}
-
-// Waits for a task that nobody awaits; its failure becomes one console line. `keep` holds the
-// service the task runs on until it ends.
-QCoro::Task<void> logFailure(QCoro::Task<void> task, QString what, std::shared_ptr<void> keep = nullptr)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        consoleLine(what + QStringLiteral(": ") + describe(std::current_exception()));
-    }
-    keep.reset();
-}
-
-void detach(QCoro::Task<void> task, QString what, std::shared_ptr<void> keep = nullptr)
-{
-    logFailure(std::move(task), std::move(what), std::move(keep));
 }
 
 std::invalid_argument missingSource(const char* argument, const QString& id)
@@ -133,7 +85,7 @@ QCoro::Task<QVariant> outcomeOf(QCoro::Task<void> task, QString what)
     } catch (const PlaylistLoadException& error) {
         co_return addOutcome(false, loadErrorMessage(error), playlistLoadFailureName(error.failure()));
     } catch (...) {
-        consoleLine(what + QStringLiteral(": ") + describe(std::current_exception()));
+        consoleLine(what + QStringLiteral(": ") + failureText(std::current_exception()));
         co_return addOutcome(false, loadErrorMessage(PlaylistLoadFailure::interrupted));
     }
 }
@@ -363,7 +315,7 @@ void AppController::undoAdd(const PlaylistSourcePtr& source, const QString& prev
         resetEpg();
     }
     notify();
-    detach(persist(), QStringLiteral("No se pudieron guardar las listas"));
+    startDetached(persist(), QStringLiteral("No se pudieron guardar las listas"));
     if (wasSelected && m_selected) startLoadSelected();
 }
 
@@ -404,8 +356,8 @@ QCoro::Task<void> AppController::updateNow(PlaylistSourcePtr source)
     if (!self) co_return;
 
     // The guide was cached for the old links.
-    detach(m_epgCache->remove(source->id()), QStringLiteral("No se pudo borrar la guía guardada"),
-           m_epgCache);
+    startDetached(m_epgCache->remove(source->id()), QStringLiteral("No se pudo borrar la guía guardada"),
+                  m_epgCache);
     QList<PlaylistSourcePtr> next;
     for (const PlaylistSourcePtr& s : std::as_const(m_sources))
         next.append(s->id() == source->id() ? source : s);
@@ -498,12 +450,12 @@ QCoro::Task<void> AppController::removeSource(QString id)
     m_sources = next;
 
     const QString failed = QStringLiteral("No se pudo limpiar la lista quitada");
-    detach(m_epgCache->remove(id), failed, m_epgCache);
-    detach(m_snapshots->remove(id), failed, m_snapshots);
+    startDetached(m_epgCache->remove(id), failed, m_epgCache);
+    startDetached(m_snapshots->remove(id), failed, m_snapshots);
     reminders();
-    detach(m_reminders->forget(id), failed, m_reminders);
-    detach(m_organizer->forgetSource(id), failed, m_organizer);
-    detach(m_habits->clear(id), failed, m_habits);
+    startDetached(m_reminders->forget(id), failed, m_reminders);
+    startDetached(m_organizer->forgetSource(id), failed, m_organizer);
+    startDetached(m_habits->clear(id), failed, m_habits);
 
     const bool wasSelected = m_selected && m_selected->id() == id;
     if (wasSelected) {
@@ -644,7 +596,7 @@ void AppController::openSiteLink(const QUrl& uri)
 
 void AppController::startLoadSelected(bool refresh)
 {
-    detach(loadSelected(refresh), QStringLiteral("No se pudo cargar la lista"));
+    startDetached(loadSelected(refresh), QStringLiteral("No se pudo cargar la lista"));
 }
 
 QCoro::Task<void> AppController::loadSelected(bool refresh)
@@ -724,7 +676,7 @@ QCoro::Task<void> AppController::loadSelected(bool refresh)
     } catch (const PlaylistLoadException& error) {
         failure = error;
     } catch (...) {
-        consoleLine(QStringLiteral("No se pudo cargar la lista: ") + describe(std::current_exception()));
+        consoleLine(QStringLiteral("No se pudo cargar la lista: ") + failureText(std::current_exception()));
         failure = PlaylistLoadException(PlaylistLoadFailure::interrupted);
     }
 
@@ -937,60 +889,61 @@ QCoro::QmlTask AppController::renameSource(const QString& id, const QString& nam
                                     [&id](const PlaylistSourcePtr& s) { return s->id() == id; });
     if (found == m_sources.cend()) {
         consoleLine(QStringLiteral("Renombrar lista: no existe esa lista"));
-        return logFailure(nothing(), {});
+        return failureLogged(nothing(), {});
     }
     QJsonObject record = (*found)->toJsonObject();
     record.insert(QStringLiteral("name"), name);
-    return logFailure(renameSource(PlaylistSource::fromJson(record)), QStringLiteral("Renombrar lista"));
+    return failureLogged(renameSource(PlaylistSource::fromJson(record)), QStringLiteral("Renombrar lista"));
 }
 
 QCoro::QmlTask AppController::selectSourceLater(const QString& id)
 {
-    return logFailure(selectSource(id), QStringLiteral("Elegir lista"));
+    return failureLogged(selectSource(id), QStringLiteral("Elegir lista"));
 }
 
 QCoro::QmlTask AppController::removeSourceLater(const QString& id)
 {
-    return logFailure(removeSource(id), QStringLiteral("Quitar lista"));
+    return failureLogged(removeSource(id), QStringLiteral("Quitar lista"));
 }
 
 QCoro::QmlTask AppController::reloadLater()
 {
-    return logFailure(reload(), QStringLiteral("Recargar lista"));
+    return failureLogged(reload(), QStringLiteral("Recargar lista"));
 }
 
 QCoro::QmlTask AppController::reloadEpgLater()
 {
-    return logFailure(reloadEpg(), QStringLiteral("Recargar guía"));
+    return failureLogged(reloadEpg(), QStringLiteral("Recargar guía"));
 }
 
 QCoro::QmlTask AppController::answerCompleteList(const QString& id, bool accept)
 {
-    return logFailure(accept ? acceptCompleteList(id) : keepBasicList(id), QStringLiteral("Lista completa"));
+    return failureLogged(accept ? acceptCompleteList(id) : keepBasicList(id),
+                         QStringLiteral("Lista completa"));
 }
 
 QCoro::QmlTask AppController::answerPanelGuide(const QString& id, bool accept)
 {
-    return logFailure(accept ? acceptPanelGuide(id) : declinePanelGuide(id),
-                      QStringLiteral("Guía del panel"));
+    return failureLogged(accept ? acceptPanelGuide(id) : declinePanelGuide(id),
+                         QStringLiteral("Guía del panel"));
 }
 
 QCoro::QmlTask AppController::setHomeViewName(const QString& name)
 {
     const std::optional<HomeViewStyle> style = parseHomeViewStyle(name);
-    if (!style) return logFailure(nothing(), {});
-    return logFailure(setHomeView(*style), QStringLiteral("Guardar la vista"));
+    if (!style) return failureLogged(nothing(), {});
+    return failureLogged(setHomeView(*style), QStringLiteral("Guardar la vista"));
 }
 
 QCoro::QmlTask AppController::markUpdateAnnouncedLater(const QString& version)
 {
-    return logFailure(markUpdateAnnounced(version), QStringLiteral("Guardar el aviso de versión"));
+    return failureLogged(markUpdateAnnounced(version), QStringLiteral("Guardar el aviso de versión"));
 }
 
 QCoro::QmlTask AppController::setLiteModeSettingName(const QString& name)
 {
-    return logFailure(setLiteModeSetting(parseLiteModeSetting(name)),
-                      QStringLiteral("Guardar el modo ligero"));
+    return failureLogged(setLiteModeSetting(parseLiteModeSetting(name)),
+                         QStringLiteral("Guardar el modo ligero"));
 }
 
 // --- Guide and categories ---
@@ -1007,7 +960,7 @@ void AppController::resetEpg()
 
 void AppController::startLoadEpg(bool force)
 {
-    detach(loadEpg(force), QStringLiteral("No se pudo cargar la guía"));
+    startDetached(loadEpg(force), QStringLiteral("No se pudo cargar la guía"));
 }
 
 QCoro::Task<void> AppController::reloadEpg()
@@ -1030,7 +983,7 @@ QCoro::Task<std::optional<EpgSnapshot>> AppController::readCachedGuide(std::shar
     if (!snapshot) co_return std::nullopt;
     if (snapshot->matches(urlTexts) && snapshot->isUsableAt(now)) co_return snapshot;
     // Saved for other links, or nothing left to show: it only takes room.
-    detach(cache->remove(sourceId), QStringLiteral("No se pudo borrar la guía guardada"), cache);
+    startDetached(cache->remove(sourceId), QStringLiteral("No se pudo borrar la guía guardada"), cache);
     co_return std::nullopt;
 }
 
@@ -1114,7 +1067,7 @@ QCoro::Task<void> AppController::loadEpg(bool force)
     } catch (const EpgLoadException&) {
         failed = true;
     } catch (...) {
-        consoleLine(QStringLiteral("No se pudo cargar la guía: ") + describe(std::current_exception()));
+        consoleLine(QStringLiteral("No se pudo cargar la guía: ") + failureText(std::current_exception()));
         failed = true;
     }
     if (!current()) co_return;
@@ -1129,8 +1082,8 @@ QCoro::Task<void> AppController::loadEpg(bool force)
         m_epgPhase = empty ? EpgPhase::unavailable : EpgPhase::ready;
         if (!downloaded->isEmpty()) {
             // The names' events are never cached: they are read again from the playlist.
-            detach(cache->write(source->id(), EpgSnapshot(downloaded, now.toUTC(), urlTexts)),
-                   QStringLiteral("No se pudo guardar la guía"), cache);
+            startDetached(cache->write(source->id(), EpgSnapshot(downloaded, now.toUTC(), urlTexts)),
+                          QStringLiteral("No se pudo guardar la guía"), cache);
         }
     } else if (!keep) {
         const auto link = std::dynamic_pointer_cast<const M3uUrlSource>(source);
@@ -1171,8 +1124,8 @@ QCoro::Task<std::optional<XtreamCategories>> AppController::cachedCategories(Xtr
 void AppController::startRefreshCategories(quint64 g, XtreamApi api, PlaylistPtr playlist,
                                            std::optional<QString> snapshotPath)
 {
-    detach(refreshCategories(g, std::move(api), std::move(playlist), std::move(snapshotPath)),
-           QStringLiteral("Xtream: no se pudieron pedir las categorías"));
+    startDetached(refreshCategories(g, std::move(api), std::move(playlist), std::move(snapshotPath)),
+                  QStringLiteral("Xtream: no se pudieron pedir las categorías"));
 }
 
 QCoro::Task<void> AppController::refreshCategories(quint64 g, XtreamApi api, PlaylistPtr playlist,
@@ -1208,7 +1161,7 @@ QCoro::Task<void> AppController::refreshCategories(quint64 g, XtreamApi api, Pla
         }
     } catch (...) {
         consoleLine(QStringLiteral("Xtream: no se pudieron pedir las categorías: ") +
-                    describe(std::current_exception()));
+                    failureText(std::current_exception()));
         co_return;
     }
     consoleLine(QStringLiteral("Xtream: categorías recibidas en %1 ms").arg(stopwatch.elapsed()));
@@ -1227,7 +1180,7 @@ QCoro::Task<void> AppController::refreshCategories(quint64 g, XtreamApi api, Pla
         }
     } catch (...) {
         consoleLine(QStringLiteral("Xtream: no se pudo repartir la lista: ") +
-                    describe(std::current_exception()));
+                    failureText(std::current_exception()));
         co_return;
     }
     consoleLine(QStringLiteral("Xtream: lista repartida con las categorías del panel a los %1 ms")
@@ -1237,8 +1190,8 @@ QCoro::Task<void> AppController::refreshCategories(quint64 g, XtreamApi api, Pla
     m_categories = outcome.categories;
     notify();
     if (!outcome.cacheWritten)
-        detach(cache->write(hostKey, outcome.categories, nowUtc),
-               QStringLiteral("Xtream: no se guardaron las categorías"), cache);
+        startDetached(cache->write(hostKey, outcome.categories, nowUtc),
+                      QStringLiteral("Xtream: no se guardaron las categorías"), cache);
 }
 
 QCoro::Task<PlaylistPtr> AppController::recategorizeInBackground(PlaylistPtr playlist,

@@ -1,7 +1,7 @@
 #include "app/app/guide_prefs.h"
 
-#include "core/snapshots/snapshot_files.h"
 #include "core/util/console_log.h"
+#include "core/util/error_text.h"
 
 #include <QCoro/QCoroTimer>
 #include <QJsonArray>

@@ -12,13 +12,6 @@
 #include "app/loading/loop_wakeup.h"
 #include "core/util/url_redaction.h"
 
-QUrl makerServiceOrigin()
-{
-    const QString host = QStringLiteral(VEXILO_SERVICE_HOST);
-    if (host.isEmpty()) return {};
-    return QUrl(QStringLiteral("https://") + host);
-}
-
 QByteArray updateUserAgent(const QString& version, const QString& platformKey)
 {
     return QStringLiteral("Vexilon/%1 (%2)").arg(version, platformKey).toUtf8();

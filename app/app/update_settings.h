@@ -10,9 +10,7 @@
 
 #include "core/update/update_public_keys.h"
 #include "core/update/update_release.h"
-
-// "https://" and the maker's service host this build was made with; invalid when it has none.
-QUrl makerServiceOrigin();
+#include "core/util/service_host.h"
 
 // What both update controllers take from the program entry.
 struct UpdateSettings {

@@ -4,8 +4,8 @@
 #include "app/loading/provider_network.h"
 #include "core/epg/epg_load_exception.h"
 #include "core/epg/xmltv_reader.h"
-#include "core/snapshots/snapshot_files.h"
 #include "core/util/console_log.h"
+#include "core/util/error_text.h"
 #include "core/util/url_redaction.h"
 
 #include <QCoro/QCoroFuture>

@@ -29,6 +29,7 @@
 #include "app/platform/reveal_in_folder.h"
 #include "app/player/player_preferences.h"
 #include "app/stores/app_data.h"
+#include "app/stores/orphan_file_sweep.h"
 #include "app/stores/save_tracking_store.h"
 #include "app/stores/secure_key_value_store.h"
 #include "app/tv/television_scope.h"
@@ -37,6 +38,8 @@
 #include "core/update/app_version.h"
 #include "core/update/update_public_keys.h"
 #include "core/util/console_log.h"
+#include "core/util/service_host.h"
+#include "core/util/start_detached.h"
 #include "core/util/url_redaction.h"
 
 AppServices::AppServices() = default;
@@ -51,10 +54,21 @@ UpdateSettings updateSettings(const QString& cacheDirectory)
     settings.destinationFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     settings.reveal = [](const QString& path) {
         // Shown without waiting: the file manager answers when it likes.
-        QCoro::Task<bool> revealing = revealInFolder(path);
-        Q_UNUSED(revealing);
+        startDetached(revealInFolder(path), QStringLiteral("No se pudo mostrar el archivo"));
     };
     return settings;
+}
+
+// The folders of the writers that leave temporary files when killed mid-write: the playlist
+// snapshots, the categories cache and the stores' folders.
+SweptFolders sweptFolders(const AppData& data, const QString& cacheDirectory)
+{
+    SweptFolders folders;
+    folders.snapshots = CacheFactories::subFolder(cacheDirectory, QStringLiteral("playlists"));
+    folders.categories = CacheFactories::subFolder(cacheDirectory, QStringLiteral("categories"));
+    folders.stores = {data.directory};
+    if (data.supportDirectory != data.directory) folders.stores.append(data.supportDirectory);
+    return folders;
 }
 
 QString converterDownloadPath()
@@ -77,6 +91,15 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     AppData data = co_await std::move(opening);
     services->dataDirectory = data.directory;
     services->supportDirectory = data.supportDirectory;
+    services->cacheDirectory = appCacheDirectory(folders);
+
+    // Temporary files left behind by writes the program was killed in. The walk runs on a
+    // worker; it is awaited so that no writer of ours starts meanwhile (a live writer's file is
+    // too fresh to go anyway).
+    QCoro::Task<void> sweeping =
+        failureLogged(sweepOrphanFiles(sweptFolders(data, services->cacheDirectory)),
+                      QStringLiteral("No se pudieron borrar los archivos temporales"));
+    co_await std::move(sweeping);
 
     // The diagnostic log, with "?" for a version that cannot be read.
     diagnosticLog = DiagnosticLog::open(data.directory, loadVersionLabel().value_or(QString()));
@@ -93,7 +116,6 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     QCoro::Task<void> organizerDefault = ChannelOrganizer::applyInstallDefault(*store);
     co_await std::move(organizerDefault);
 
-    services->cacheDirectory = appCacheDirectory(folders);
     services->updates = std::make_shared<UpdateController>(store, AppVersion::tryParse(loadVersionCode()),
                                                            updateSettings(services->cacheDirectory));
 
@@ -151,8 +173,7 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     }
     {
         // Checked in the background; the window does not wait for it.
-        QCoro::Task<void> checking = services->updates->checkIfDue();
-        Q_UNUSED(checking);
+        startDetached(services->updates->checkIfDue(), QStringLiteral("No se pudo buscar una actualización"));
     }
 
     // The controllers the screens take.

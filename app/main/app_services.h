@@ -96,7 +96,8 @@ struct AppServices {
 };
 
 // The main window's start-up up to the root view, each step awaited before the next: the data
-// folder and stores, the diagnostic log, the licence notices, the organizer's install default,
+// folder and plain store, the sweep of temporary files that killed writes left behind, the
+// diagnostic log, the licence notices, the protected store, the organizer's install default,
 // the update controller, the television flag, lite mode, the motion policy, the loaders and
 // caches, the application controller, and the controllers the screens take. The window frame
 // is set up when the root view makes the window. Never fails: every step with a fallback takes

@@ -24,6 +24,7 @@
 #include "app/player/process_pop_out_launcher.h"
 #include "app/window/window_manager_frame.h"
 #include "core/util/console_log.h"
+#include "core/util/start_detached.h"
 
 RootViewState::RootViewState(AppServices& services, SiteOpener openSite, AppL10nContext* l10n, QObject* parent)
     : QObject(parent), services_(services), openSite_(std::move(openSite)), l10n_(l10n)
@@ -95,8 +96,7 @@ QCoro::Task<void> RootViewState::updateNowTask()
 
 void RootViewState::updateNow()
 {
-    QCoro::Task<void> updating = updateNowTask();
-    Q_UNUSED(updating);
+    startDetached(updateNowTask(), QStringLiteral("No se pudo actualizar"));
 }
 
 RootView::RootView(QQmlApplicationEngine& engine, AppL10nContext& l10n, AppServices& services,

@@ -12,6 +12,7 @@
 #include "app/l10n/playback_labels.h"
 #include "core/player/playback_exception.h"
 #include "core/player/track_description.h"
+#include "core/util/start_detached.h"
 
 using namespace std::chrono_literals;
 
@@ -320,8 +321,7 @@ void MpvPlaybackEngine::subscribe()
         connect(player, &MpvPlayer::tracks, this,
                 [this](const MpvTrackLists& lists) {
                     lastTracks_ = lists;
-                    QCoro::Task<void> refreshing = refreshTracks();
-                    Q_UNUSED(refreshing);
+                    startDetached(refreshTracks(), QStringLiteral("No se pudieron leer las pistas"));
                 }),
     };
 }
@@ -553,8 +553,8 @@ QCoro::Task<void> MpvPlaybackEngine::dispose()
         const std::optional<bool> done = co_await waiting;
         if (!done) {
             output->whenFreed([player] {
-                QCoro::Task<void> disposing = disposePlayerLater(player);
-                Q_UNUSED(disposing);
+                startDetached(disposePlayerLater(player),
+                              QStringLiteral("No se pudo liberar el reproductor"));
             });
             co_return;
         }

@@ -10,6 +10,7 @@
 #include "core/player/stream_format.h"
 #include "core/util/async_result.h"
 #include "core/util/console_log.h"
+#include "core/util/start_detached.h"
 #include "core/util/url_redaction.h"
 
 using namespace std::chrono_literals;
@@ -111,8 +112,7 @@ QCoro::Task<void> NativePlaybackEngine::openUrl(QString url, StreamRequest reque
         if (!*alive) throw PlaybackException(nativeCancelledText);
         throwIfDisposed();
         setStatus(EngineStatus::playing);
-        QCoro::Task<void> loading = loadAudioTracks();
-        Q_UNUSED(loading); // goes on by itself
+        startDetached(loadAudioTracks(), QStringLiteral("No se pudieron leer las pistas de audio"));
     } catch (const PlaybackException&) {
         throw;
     } catch (const NativeInitTimeout&) {
@@ -131,8 +131,7 @@ QCoro::Task<void> NativePlaybackEngine::initializeWithin(NativeVideoPlayer* play
     const std::shared_ptr<PlayerClock> clock = clock_;
     std::unique_ptr<PlayerTimer> limit =
         clock->once(startTimeout_, [outcome] { outcome->fail(std::make_exception_ptr(NativeInitTimeout())); });
-    QCoro::Task<void> running = nativeRunInit(player, outcome);
-    Q_UNUSED(running);
+    startDetached(nativeRunInit(player, outcome), QStringLiteral("No se pudo iniciar el reproductor"));
     auto waiting = outcome->wait();
     const std::optional<bool> done = co_await waiting;
     if (!*alive) co_return;
@@ -319,8 +318,7 @@ QCoro::Task<void> NativePlaybackEngine::dispose()
             done->complete(true);
         };
         NativeVideoPlayer* raw = player.get();
-        QCoro::Task<void> started = running(raw, outcome);
-        Q_UNUSED(started);
+        startDetached(running(raw, outcome), QStringLiteral("No se pudo liberar el reproductor"));
         auto waiting = outcome->wait();
         const std::optional<bool> finished = co_await waiting;
         if (finished && *finished)
@@ -337,7 +335,6 @@ QCoro::Task<void> NativePlaybackEngine::dispose()
             } catch (...) {
             }
         };
-        QCoro::Task<void> started = closing(std::move(proxy));
-        Q_UNUSED(started);
+        startDetached(closing(std::move(proxy)), QStringLiteral("No se pudo cerrar el relé HLS"));
     }
 }

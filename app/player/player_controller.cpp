@@ -11,6 +11,8 @@
 #include "core/player/reachability_probes.h"
 #include "core/player/stream_format.h"
 #include "core/util/async_result.h"
+#include "core/util/dispose_later.h"
+#include "core/util/start_detached.h"
 #include "core/util/url_redaction.h"
 
 using namespace std::chrono_literals;
@@ -38,28 +40,6 @@ QVariantList qmlTrackList(const QList<MediaTrack>& tracks)
         list.append(item);
     }
     return list;
-}
-
-// Stops the engine, waits for it and lets it go; nothing it does can fail the caller.
-QCoro::Task<void> disposeEngine(std::unique_ptr<PlaybackEngine> engine)
-{
-    if (!engine) co_return;
-    try {
-        auto disposing = engine->dispose();
-        co_await std::move(disposing);
-    } catch (...) {
-    }
-    // Later, so that an opening still unwinding inside the engine finishes first.
-    engine.release()->deleteLater();
-}
-
-// Ignores the outcome of an engine call the controller does not wait for.
-QCoro::Task<void> ignoreEngineCall(QCoro::Task<void> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
 }
 
 // Raises the network-down signal when the probe says the network is down.
@@ -172,7 +152,7 @@ QCoro::Task<void> PlayerController::stop()
     ended_ = false;
     notify();
 
-    auto disposing = disposeEngine(std::move(old));
+    auto disposing = disposeLater(std::move(old));
     co_await std::move(disposing);
 }
 
@@ -204,7 +184,7 @@ void PlayerController::dispose()
     std::unique_ptr<PlaybackEngine> old = std::move(engine_);
     if (old) {
         detach(old.get());
-        auto disposing = disposeEngine(std::move(old)); // runs on by itself
+        auto disposing = disposeLater(std::move(old)); // runs on by itself
     }
     disconnect(this, nullptr, nullptr, nullptr);
 }
@@ -282,7 +262,7 @@ QCoro::Task<void> PlayerController::run(ChannelPtr entry, bool reconnect, std::c
     notify();
 
     {
-        auto disposing = disposeEngine(std::move(old));
+        auto disposing = disposeLater(std::move(old));
         co_await std::move(disposing);
     }
     if (stale()) co_return;
@@ -378,7 +358,7 @@ QCoro::Task<void> PlayerController::run(ChannelPtr entry, bool reconnect, std::c
         std::unique_ptr<PlaybackEngine> failed = std::move(engine_);
         if (result->kind == OpenOutcome::Kind::networkDown) {
             addTrace(kindName + cutByProbeText);
-            auto disposing = disposeEngine(std::move(failed));
+            auto disposing = disposeLater(std::move(failed));
             co_await std::move(disposing);
             if (stale()) co_return;
             declaredDown = true;
@@ -388,7 +368,7 @@ QCoro::Task<void> PlayerController::run(ChannelPtr entry, bool reconnect, std::c
         addTrace(kindName + QStringLiteral(" falló: ") + PlaybackException::firstLine(message.trimmed()));
         if (classifyPlaybackFailure(message, result->startTimeout) == PlaybackFailure::format)
             formatSeen = true;
-        auto disposing = disposeEngine(std::move(failed));
+        auto disposing = disposeLater(std::move(failed));
         co_await std::move(disposing);
         if (stale()) co_return;
         lastFailure = result;
@@ -685,8 +665,8 @@ QCoro::Task<void> PlayerController::setVideoFit(VideoFit fit)
 void PlayerController::applyVolume()
 {
     if (!engine_) return;
-    auto setting = engine_->setVolume(muted_ ? 0.0 : volume_);
-    auto ignoring = ignoreEngineCall(std::move(setting));
+    startDetached(engine_->setVolume(muted_ ? 0.0 : volume_),
+                  QStringLiteral("No se pudo cambiar el volumen"));
 }
 
 // ---- Values ---------------------------------------------------------------------------------

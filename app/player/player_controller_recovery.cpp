@@ -12,6 +12,8 @@
 #include "app/player/playback_failure_classifier.h"
 #include "app/player/player_preferences.h"
 #include "core/util/console_log.h"
+#include "core/util/dispose_later.h"
+#include "core/util/start_detached.h"
 #include "core/util/url_redaction.h"
 
 using namespace std::chrono_literals;
@@ -33,25 +35,6 @@ constexpr std::chrono::milliseconds providerRejectionWait = 20s;
 std::chrono::milliseconds wholeMillis(PlayerClock::duration duration)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration);
-}
-
-QCoro::Task<void> ignoreRecoveryCall(QCoro::Task<void> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
-
-QCoro::Task<void> disposeLater(std::unique_ptr<PlaybackEngine> engine)
-{
-    if (!engine) co_return;
-    try {
-        auto disposing = engine->dispose();
-        co_await std::move(disposing);
-    } catch (...) {
-    }
-    engine.release()->deleteLater();
 }
 
 } // namespace
@@ -124,8 +107,7 @@ void PlayerController::retune(bool changed)
 {
     if (!changed) return;
     if (engine_ && tuner_) {
-        auto applying = engine_->applyBuffer(tuner_->plan());
-        auto ignoring = ignoreRecoveryCall(std::move(applying));
+        startDetached(engine_->applyBuffer(tuner_->plan()), QStringLiteral("No se pudo ajustar el búfer"));
     }
     notify();
 }
@@ -232,9 +214,8 @@ void PlayerController::onLost(const QString& text)
     if (engineKind_) {
         lostEngines_[lostKey(*entry)].insert(*engineKind_);
         if (live) {
-            auto storing =
-                preferences_->setMpvFirst(hostOf(entry->url()), *engineKind_ == EngineKind::native);
-            auto ignoring = ignoreRecoveryCall(std::move(storing));
+            startDetached(preferences_->setMpvFirst(hostOf(entry->url()), *engineKind_ == EngineKind::native),
+                          QStringLiteral("No se pudo guardar el motor preferido"));
         }
     }
 

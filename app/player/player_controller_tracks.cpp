@@ -6,6 +6,7 @@
 #include "core/library/watch_progress.h"
 #include "core/models/content_kind.h"
 #include "core/player/track_description.h"
+#include "core/util/start_detached.h"
 
 using namespace std::chrono_literals;
 
@@ -16,15 +17,6 @@ constexpr std::chrono::milliseconds tracksMinCreditsLength = 300s;
 constexpr std::chrono::milliseconds tracksSeriesCreditsWindow = 60s;
 // A seek this far before the end leaves the end behind.
 constexpr std::chrono::milliseconds tracksEndMargin = 3s;
-
-// Ignores the outcome of an engine call made for a stored preference.
-QCoro::Task<void> tracksIgnoreFailure(QCoro::Task<void> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
 
 std::optional<qsizetype> tracksIndexOf(const QList<MediaTrack>& list, const std::optional<QString>& id)
 {
@@ -53,7 +45,8 @@ void PlayerController::applyTrackPreferences()
         if (const std::optional<QString> language = preferences_->audioLanguage()) {
             const MediaTrack* track = tracksMatching(tracks_.audio, *language);
             if (track && tracks_.selectedAudio != track->id)
-                auto selecting = tracksIgnoreFailure(engine_->selectAudio(track->id));
+                startDetached(engine_->selectAudio(track->id),
+                              QStringLiteral("No se pudo elegir el audio guardado"));
         }
     }
     if (!tracks_.subtitlesSupported || tracks_.isEmpty() || subtitlesApplied_) return;
@@ -62,14 +55,16 @@ void PlayerController::applyTrackPreferences()
     if (*language == tracksOffLanguage) {
         subtitlesApplied_ = true;
         if (tracks_.selectedSubtitle)
-            auto selecting = tracksIgnoreFailure(engine_->selectSubtitle(std::nullopt));
+            startDetached(engine_->selectSubtitle(std::nullopt),
+                          QStringLiteral("No se pudieron quitar los subtítulos"));
         return;
     }
     if (tracks_.subtitles.isEmpty()) return;
     subtitlesApplied_ = true;
     const MediaTrack* track = tracksMatching(tracks_.subtitles, *language);
     if (track && tracks_.selectedSubtitle != track->id)
-        auto selecting = tracksIgnoreFailure(engine_->selectSubtitle(track->id));
+        startDetached(engine_->selectSubtitle(track->id),
+                      QStringLiteral("No se pudieron elegir los subtítulos guardados"));
 }
 
 // ---- The user's choice ----------------------------------------------------------------------

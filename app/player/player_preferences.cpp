@@ -1,6 +1,7 @@
 #include "player_preferences.h"
 
 #include "app/stores/memory_store.h"
+#include "core/util/start_detached.h"
 
 namespace {
 
@@ -16,15 +17,6 @@ const QString languageKey = QStringLiteral("app_language");
 QString switchText(bool on)
 {
     return on ? QStringLiteral("on") : QStringLiteral("off");
-}
-
-// Waits for a write nobody else waits for; its failure leaves the setting as it was.
-QCoro::Task<void> preferencesWriteIgnoringFailure(QCoro::Task<void> write)
-{
-    try {
-        co_await std::move(write);
-    } catch (...) {
-    }
 }
 
 } // namespace
@@ -68,7 +60,8 @@ QCoro::Task<void> PlayerPreferences::setAutoplayNext(bool on)
 
 void PlayerPreferences::requestSetAutoplayNext(bool on)
 {
-    auto writing = preferencesWriteIgnoringFailure(setAutoplayNext(on));
+    // A failed write leaves the setting as it was.
+    startDetached(setAutoplayNext(on), QStringLiteral("No se pudo guardar la reproducción automática"));
 }
 
 std::optional<QString> PlayerPreferences::subtitleLanguage() const

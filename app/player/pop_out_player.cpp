@@ -1,6 +1,7 @@
 #include "app/player/pop_out_player.h"
 
 #include "app/player/platform_player.h"
+#include "core/util/start_detached.h"
 
 PopOutPlayer::PopOutPlayer(PopOutRequest request, std::optional<QString> presenceFile, ControllerFactory factory,
                            QObject* parent)
@@ -22,7 +23,7 @@ void PopOutPlayer::start()
 {
     // The first presence before the stream opens: the launcher counts the window as there.
     if (beacon_) beacon_->start();
-    QCoro::Task<void> playing =
-        controller_->play(request_.item, std::chrono::duration_cast<std::chrono::milliseconds>(request_.start));
-    Q_UNUSED(playing);
+    startDetached(controller_->play(request_.item,
+                                    std::chrono::duration_cast<std::chrono::milliseconds>(request_.start)),
+                  QStringLiteral("No se pudo reproducir"));
 }

@@ -13,6 +13,7 @@
 #include "core/sources/source_validation.h"
 #include "core/sources/xtream_source.h"
 #include "core/util/console_log.h"
+#include "core/util/start_detached.h"
 #include "core/util/url_redaction.h"
 
 namespace SourceForm {
@@ -202,8 +203,7 @@ void AddSourceFormModel::setBusy(bool busy)
 
 void AddSourceFormModel::startSubmit()
 {
-    QCoro::Task<void> saving = submit();
-    Q_UNUSED(saving);
+    startDetached(submit(), QStringLiteral("No se pudo guardar la lista"));
 }
 
 QCoro::Task<void> AddSourceFormModel::submit()

@@ -15,6 +15,7 @@
 #include "core/models/playlist_binary_writer.h"
 #include "core/snapshots/snapshot_files.h"
 #include "core/util/console_log.h"
+#include "core/util/error_text.h"
 #include "core/util/gzip.h"
 #include "core/util/utf8_decoder.h"
 #include "core/util/whole_file.h"

@@ -8,6 +8,7 @@
 
 #include "core/models/playlist_binary_writer.h"
 #include "core/util/console_log.h"
+#include "core/util/error_text.h"
 #include "core/util/whole_file.h"
 
 std::unique_ptr<PlaylistSnapshotStream> PlaylistSnapshotStream::open(const QString& path,

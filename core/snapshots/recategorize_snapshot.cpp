@@ -8,6 +8,7 @@
 #include "core/snapshots/playlist_snapshot_stream.h"
 #include "core/snapshots/snapshot_files.h"
 #include "core/util/console_log.h"
+#include "core/util/error_text.h"
 
 bool recategorizeSnapshotSync(const QString& path, const XtreamCategories& categories, qint64 expectedCount,
                               const QStringList& epgUrls, const QMap<QString, QString>& attributes,

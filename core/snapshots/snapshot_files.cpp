@@ -9,10 +9,7 @@
 
 #include <mutex>
 
-#include <cxxabi.h>
 #include <cstdio>
-#include <cstdlib>
-#include <typeinfo>
 
 #include "core/sources/random_hex.h"
 #include "core/util/safe_name.h"
@@ -137,13 +134,3 @@ bool putInPlace(const WriterTicket& ticket, const std::function<bool()>& replace
 }
 
 } // namespace snapshot_files
-
-QString errorTypeName(const std::exception& error)
-{
-    const char* mangled = typeid(error).name();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    QString name = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
-    std::free(demangled);
-    return name;
-}

@@ -63,6 +63,3 @@ WriterTicket registerWriter(const QString& snapshotPath, WriterTicket::Kind kind
 bool putInPlace(const WriterTicket& ticket, const std::function<bool()>& replace);
 
 } // namespace snapshot_files
-
-// Name of an error's type for console lines (never its message, which may hold paths).
-QString errorTypeName(const std::exception& error);

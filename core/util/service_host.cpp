@@ -22,6 +22,11 @@ void overrideMakerServiceHost(std::optional<QString> host)
     overriddenHost() = std::move(host);
 }
 
+QUrl makerServiceOrigin()
+{
+    return makerServiceUrl(QString());
+}
+
 QUrl makerServiceUrl(const QString& path)
 {
     const QString host = makerServiceHost();

@@ -5,12 +5,16 @@
 
 #include <optional>
 
-// The maker's web service host, a build setting (VEXILO_SERVICE_HOST); empty when the build
-// names none, and then nothing of the program reaches the service.
+// The maker's web service host, a build setting (VEXILO_SERVICE_HOST) read here only; empty when
+// the build names none, and then nothing of the program reaches the service.
 QString makerServiceHost();
 
 // Tests put a host of their own in place of the build's (none restores it).
 void overrideMakerServiceHost(std::optional<QString> host);
+
+// "https://" and the host: the origin of the update manifest, the converter download and the
+// online probe. Invalid while no host is set.
+QUrl makerServiceOrigin();
 
 // https://<host><path>, or an empty URL while no host is set.
 QUrl makerServiceUrl(const QString& path);

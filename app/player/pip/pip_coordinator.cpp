@@ -5,6 +5,7 @@
 
 #include "app/player/pip/pip_frame_watch.h"
 #include "app/player/pip/pip_parked_session.h"
+#include "core/util/start_detached.h"
 
 double pipAspectOf(const PlayerController* player)
 {
@@ -166,8 +167,7 @@ QCoro::Task<void> PipCoordinator::openSystemSettings()
 
 void PipCoordinator::requestOpenSystemSettings()
 {
-    QCoro::Task<void> opening = openSystemSettings();
-    Q_UNUSED(opening);
+    startDetached(openSystemSettings(), QStringLiteral("No se pudieron abrir los ajustes del sistema"));
 }
 
 QCoro::Task<QVariantMap> PipCoordinator::diagnostics()

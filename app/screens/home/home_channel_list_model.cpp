@@ -1,8 +1,9 @@
 #include "app/screens/home/home_channel_list_model.h"
 
-#include "app/screens/home/home_views_model.h"
 #include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_views_model.h"
 #include "core/models/library_keys.h"
+#include "core/util/start_detached.h"
 
 HomeChannelListModel::HomeChannelListModel(HomeViewsModel& views, QObject* parent)
     : QAbstractListModel(parent), views_(views)
@@ -44,8 +45,7 @@ void HomeChannelListModel::select(int row)
 void HomeChannelListModel::toggleFavorite(int row)
 {
     if (const ChannelPtr entry = at(row)) {
-        QCoro::Task<void> toggling = views_.toggleFavoriteChannel(entry);
-        Q_UNUSED(toggling);
+        startDetached(views_.toggleFavoriteChannel(entry), QStringLiteral("No se pudo cambiar el favorito"));
     }
 }
 

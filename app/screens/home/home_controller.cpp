@@ -16,9 +16,10 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/channel_ref.h"
 #include "app/player/pop_out_launcher.h"
-#include "app/screens/home/home_views_model.h"
 #include "app/screens/home/home_dialogs.h"
+#include "app/screens/home/home_views_model.h"
 #include "core/models/library_keys.h"
+#include "core/util/start_detached.h"
 
 using namespace std::chrono_literals;
 
@@ -104,8 +105,7 @@ void HomeController::dispose()
     QObject::disconnect(updateConnection_);
     if (started_ && controllerAlive_ && libraryAlive_) {
         recordProgress(true);
-        QCoro::Task<void> flushing = services_.library->flushProgress();
-        Q_UNUSED(flushing);
+        startDetached(services_.library->flushProgress(), QStringLiteral("No se pudo guardar el progreso"));
     }
     disposed_ = true;
     QObject::disconnect(playerConnection_);
@@ -173,8 +173,7 @@ QCoro::Task<bool> HomeController::chooseCategoryTask(QPointer<HomeController> ho
 
 void HomeController::requestChooseCategory(int position)
 {
-    QCoro::Task<bool> choosing = chooseCategory(position);
-    Q_UNUSED(choosing);
+    startDetached(chooseCategory(position), QStringLiteral("No se pudo elegir la categoría"));
 }
 
 QVariant HomeController::selectedEntry() const
@@ -243,10 +242,11 @@ void HomeController::recordProgress(bool force)
     if (!item || !source || item->kind() == ContentKind::live) return;
     const PlaybackState& state = player_->playback();
     if (state.duration.count() <= 0) return;
-    QCoro::Task<void> recording = services_.library->recordProgress(
-        *source, contentKey(*item), std::chrono::duration_cast<std::chrono::microseconds>(state.duration),
-        player_->ended(), force, std::chrono::duration_cast<std::chrono::microseconds>(state.position));
-    Q_UNUSED(recording);
+    startDetached(services_.library->recordProgress(
+                      *source, contentKey(*item),
+                      std::chrono::duration_cast<std::chrono::microseconds>(state.duration), player_->ended(),
+                      force, std::chrono::duration_cast<std::chrono::microseconds>(state.position)),
+                  QStringLiteral("No se pudo guardar el progreso"));
 }
 
 std::shared_ptr<ChannelIndex> HomeController::indexFor(const PlaylistPtr& playlist, const AppLocalizations& l10n)
@@ -292,8 +292,8 @@ void HomeController::warmIndex(const std::shared_ptr<ChannelIndex>& index)
     for (const HistoryItem& item : services_.library->history(*source))
         keys.append(item.key);
     keys.append(services_.controller->habits().log(*source));
-    QCoro::Task<void> warming = warmIndexTask(QPointer<HomeController>(this), index, keys);
-    Q_UNUSED(warming);
+    startDetached(warmIndexTask(QPointer<HomeController>(this), index, keys),
+                  QStringLiteral("No se pudo preparar el índice"));
 }
 
 QCoro::Task<void> HomeController::warmIndexTask(QPointer<HomeController> home, std::shared_ptr<ChannelIndex> index,
@@ -370,14 +370,12 @@ QCoro::Task<void> HomeController::openDownloads()
 
 void HomeController::requestToggleParentalLock()
 {
-    QCoro::Task<void> toggling = toggleParentalLock();
-    Q_UNUSED(toggling);
+    startDetached(toggleParentalLock(), QStringLiteral("No se pudo cambiar el bloqueo parental"));
 }
 
 void HomeController::requestOpenDownloads()
 {
-    QCoro::Task<void> opening = openDownloads();
-    Q_UNUSED(opening);
+    startDetached(openDownloads(), QStringLiteral("No se pudieron abrir las descargas"));
 }
 
 PlayerController& HomeController::player()
@@ -448,8 +446,7 @@ void HomeController::onDetachedChanged()
     if (!selected_ || !closed.contains(selected_->url())) return;
     // Back from its window: the entry plays here again, unless the lock now hides it.
     if (services_.parental->restrictsChannel(*selected_)) return;
-    QCoro::Task<void> playing = player().play(selected_, resumePoint(*selected_));
-    Q_UNUSED(playing);
+    startDetached(player().play(selected_, resumePoint(*selected_)), QStringLiteral("No se pudo reproducir"));
 }
 
 void HomeController::onUpdateChanged()
@@ -459,8 +456,8 @@ void HomeController::onUpdateChanged()
     if (!updates || updates->status() != UpdateController::Status::available) return;
     const QString version = updates->latestVersion();
     if (version.isEmpty() || services_.controller->updateAnnounced(version)) return;
-    QCoro::Task<void> announcing = announceTask(QPointer<HomeController>(this), version);
-    Q_UNUSED(announcing);
+    startDetached(announceTask(QPointer<HomeController>(this), version),
+                  QStringLiteral("No se pudo anunciar la versión"));
     // Without a release for this platform in a manifest read during this run, the site's
     // download page is the way; otherwise the update is offered here.
     snackInstalls_ = updates->installable();
@@ -510,8 +507,7 @@ void HomeController::watchHomeView()
     if (homeViewSeen_ && *homeViewSeen_ != style) {
         QPointer<HomeController> self(this);
         afterFrame([self] {
-            QCoro::Task<void> switching = switchHomeViewTask(self);
-            Q_UNUSED(switching);
+            startDetached(switchHomeViewTask(self), QStringLiteral("No se pudo cambiar la vista de inicio"));
         });
     }
     homeViewSeen_ = style;
@@ -533,8 +529,7 @@ void HomeController::stopPlayerAfterFrame()
 {
     QPointer<HomeController> self(this);
     afterFrame([self] {
-        QCoro::Task<void> stopping = self->player().stop();
-        Q_UNUSED(stopping);
+        startDetached(self->player().stop(), QStringLiteral("No se pudo detener el reproductor"));
     });
 }
 

@@ -4,11 +4,12 @@
 #include "app/app/channel_organizer.h"
 #include "app/app/date_formats.h"
 #include "app/l10n/app_localizations_lookup.h"
-#include "app/screens/home/selection_routine.h"
 #include "app/screens/home/home_controller.h"
 #include "app/screens/home/home_dialogs.h"
+#include "app/screens/home/selection_routine.h"
 #include "core/epg/reminder_store.h"
 #include "core/sources/m3u_url_source.h"
+#include "core/util/start_detached.h"
 
 HomeNotices::HomeNotices(HomeController& home, QObject* parent) : QObject(parent), home_(home)
 {
@@ -46,8 +47,8 @@ void HomeNotices::askCompleteListIfNeeded()
     asked.insert(source->id());
     QPointer<HomeNotices> self(this);
     home_.afterFrame([self, id = source->id(), name = source->name()] {
-        QCoro::Task<void> asking = askCompleteList(self, id, name);
-        Q_UNUSED(asking);
+        startDetached(askCompleteList(self, id, name),
+                      QStringLiteral("No se pudo ofrecer la lista completa"));
     });
 }
 
@@ -72,8 +73,7 @@ void HomeNotices::askPanelGuideIfNeeded()
     asked.insert(source->id());
     QPointer<HomeNotices> self(this);
     home_.afterFrame([self, id = source->id(), name = source->name()] {
-        QCoro::Task<void> asking = askPanelGuide(self, id, name);
-        Q_UNUSED(asking);
+        startDetached(askPanelGuide(self, id, name), QStringLiteral("No se pudo ofrecer la guía del panel"));
     });
 }
 
@@ -97,8 +97,7 @@ void HomeNotices::showReminderIfNeeded()
     QPointer<HomeNotices> self(this);
     // Once the home is gone the queued work does not run; nothing is left open then.
     home_.afterFrame([self, reminder = alerts.first()] {
-        QCoro::Task<void> showing = showReminder(self, reminder);
-        Q_UNUSED(showing);
+        startDetached(showReminder(self, reminder), QStringLiteral("No se pudo mostrar el recordatorio"));
     });
 }
 
@@ -134,8 +133,7 @@ void HomeNotices::askHomeViewIfNeeded()
     home_.askingHomeView = true;
     QPointer<HomeNotices> self(this);
     home_.afterFrame([self] {
-        QCoro::Task<void> asking = askHomeView(self);
-        Q_UNUSED(asking);
+        startDetached(askHomeView(self), QStringLiteral("No se pudo ofrecer la vista de inicio"));
     });
 }
 
@@ -197,8 +195,7 @@ bool HomeNotices::introVisible() const
 
 void HomeNotices::retrySync()
 {
-    QCoro::Task<void> reloading = home_.controller().reload();
-    Q_UNUSED(reloading);
+    startDetached(home_.controller().reload(), QStringLiteral("No se pudo recargar la lista"));
 }
 
 void HomeNotices::dismissSync()
@@ -208,6 +205,6 @@ void HomeNotices::dismissSync()
 
 void HomeNotices::dismissIntro()
 {
-    QCoro::Task<void> dismissing = home_.controller().organizer().dismissIntro();
-    Q_UNUSED(dismissing);
+    startDetached(home_.controller().organizer().dismissIntro(),
+                  QStringLiteral("No se pudo guardar el aviso del organizador"));
 }

@@ -1,8 +1,9 @@
 #include "app/screens/home/home_series_list_model.h"
 
-#include "app/screens/home/home_views_model.h"
 #include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_views_model.h"
 #include "core/models/library_keys.h"
+#include "core/util/start_detached.h"
 
 HomeSeriesListModel::HomeSeriesListModel(HomeViewsModel& views, QObject* parent)
     : QAbstractListModel(parent), views_(views)
@@ -37,8 +38,7 @@ void HomeSeriesListModel::refreshState()
 void HomeSeriesListModel::toggleFavorite(int row)
 {
     if (const SeriesPtr series = at(row)) {
-        QCoro::Task<void> toggling = views_.toggleFavoriteShow(series);
-        Q_UNUSED(toggling);
+        startDetached(views_.toggleFavoriteShow(series), QStringLiteral("No se pudo cambiar el favorito"));
     }
 }
 

@@ -14,11 +14,12 @@
 #include "app/screens/home/clear_history_dialog.h"
 #include "app/screens/home/gallery/gallery_model.h"
 #include "app/screens/home/home_channel_list_model.h"
-#include "app/screens/home/home_history_list_model.h"
-#include "app/screens/home/home_series_list_model.h"
 #include "app/screens/home/home_controller.h"
 #include "app/screens/home/home_dialogs.h"
+#include "app/screens/home/home_history_list_model.h"
+#include "app/screens/home/home_series_list_model.h"
 #include "core/models/library_keys.h"
+#include "core/util/start_detached.h"
 
 namespace {
 
@@ -509,8 +510,8 @@ std::optional<FavoriteToggle> HomeViewsModel::favoriteToggle(const ChannelPtr& e
     toggle.isFavorite = [library, sourceId, key] { return library && library->isFavorite(sourceId, key); };
     toggle.toggle = [library, sourceId, key] {
         if (!library) return;
-        QCoro::Task<void> toggling = library->toggleFavorite(sourceId, key);
-        Q_UNUSED(toggling);
+        startDetached(library->toggleFavorite(sourceId, key),
+                      QStringLiteral("No se pudo cambiar el favorito"));
     };
     return toggle;
 }
@@ -521,8 +522,8 @@ void HomeViewsModel::removeFromHistory(const QString& key)
 {
     const std::optional<QString> source = home_.sourceId();
     if (!source) return;
-    QCoro::Task<void> removing = home_.library().removeFromHistory(*source, key);
-    Q_UNUSED(removing);
+    startDetached(home_.library().removeFromHistory(*source, key),
+                  QStringLiteral("No se pudo quitar del historial"));
 }
 
 QCoro::Task<bool> HomeViewsModel::confirmClearHistory(QQuickItem* context)
@@ -554,14 +555,12 @@ QCoro::Task<void> HomeViewsModel::unlockView(int position)
 
 void HomeViewsModel::requestUnlock(int position)
 {
-    QCoro::Task<void> unlocking = unlockView(position);
-    Q_UNUSED(unlocking);
+    startDetached(unlockView(position), QStringLiteral("No se pudo desbloquear la vista"));
 }
 
 void HomeViewsModel::requestClearHistory(QQuickItem* context)
 {
-    QCoro::Task<bool> clearing = confirmClearHistory(context);
-    Q_UNUSED(clearing);
+    startDetached(confirmClearHistory(context), QStringLiteral("No se pudo borrar el historial"));
 }
 
 // --- row state ---

@@ -11,12 +11,13 @@
 #include "app/player/pip/pip_coordinator.h"
 #include "app/player/player_controller.h"
 #include "app/player/pop_out_launcher.h"
-#include "app/screens/home/home_views_model.h"
-#include "app/screens/home/scroll_memory.h"
 #include "app/screens/home/home_controller.h"
 #include "app/screens/home/home_dialogs.h"
+#include "app/screens/home/home_views_model.h"
+#include "app/screens/home/scroll_memory.h"
 #include "app/tv/television_scope.h"
 #include "core/models/library_keys.h"
+#include "core/util/start_detached.h"
 
 using namespace std::chrono_literals;
 
@@ -72,8 +73,7 @@ void SelectionRoutine::selectChecked(const ChannelPtr& item, bool pinAccepted)
     // 3. The PIN first. Once it was given, the second pass goes on even if the lock has not
     // opened, so an answer that does not unlock cannot ask again and again.
     if (!pinAccepted && restricted(*item)) {
-        QCoro::Task<void> asking = selectAfterPin(item);
-        Q_UNUSED(asking);
+        startDetached(selectAfterPin(item), QStringLiteral("No se pudo pedir el PIN"));
         return;
     }
     PlayerController& player = home_.player();
@@ -82,8 +82,7 @@ void SelectionRoutine::selectChecked(const ChannelPtr& item, bool pinAccepted)
         if (hasPreview()) {
             if (TelevisionScope::of()) emit previewFullscreenToggleRequested();
         } else {
-            QCoro::Task<void> opening = openLiteFullscreen(item);
-            Q_UNUSED(opening);
+            startDetached(openLiteFullscreen(item), QStringLiteral("No se pudo abrir la pantalla completa"));
         }
         return;
     }
@@ -92,20 +91,18 @@ void SelectionRoutine::selectChecked(const ChannelPtr& item, bool pinAccepted)
     trackSourceTries(home_.selected(), item);
     home_.setSelected(item);
     home_.markDirty();
-    QCoro::Task<void> playing = player.play(item, resumePoint(*item));
-    Q_UNUSED(playing);
+    startDetached(player.play(item, resumePoint(*item)), QStringLiteral("No se pudo reproducir"));
     if (const std::optional<QString> source = home_.sourceId()) {
         const QString key = home_.keyOf(*item);
-        QCoro::Task<void> watched = home_.library().recordWatched(*source, key);
-        Q_UNUSED(watched);
+        startDetached(home_.library().recordWatched(*source, key),
+                      QStringLiteral("No se pudo guardar el historial"));
         if (item->kind() == ContentKind::live) {
-            QCoro::Task<void> habit = home_.controller().habits().record(*source, key);
-            Q_UNUSED(habit);
+            startDetached(home_.controller().habits().record(*source, key),
+                          QStringLiteral("No se pudo guardar el hábito"));
         }
     }
     if (!hasPreview()) {
-        QCoro::Task<void> opening = openLiteFullscreen(item);
-        Q_UNUSED(opening);
+        startDetached(openLiteFullscreen(item), QStringLiteral("No se pudo abrir la pantalla completa"));
     }
 }
 
@@ -346,8 +343,7 @@ QCoro::Task<void> SelectionRoutine::openInWindow()
 
 void SelectionRoutine::requestOpenInWindow()
 {
-    QCoro::Task<void> opening = openInWindow();
-    Q_UNUSED(opening);
+    startDetached(openInWindow(), QStringLiteral("No se pudo abrir en una ventana"));
 }
 
 QCoro::Task<void> SelectionRoutine::openInWindowTask(QPointer<SelectionRoutine> self)
@@ -400,11 +396,11 @@ void SelectionRoutine::organizeChannel(const ChannelPtr& channel, bool withFavor
             if (!home || home->disposed()) return;
             const std::optional<QString> current = home->sourceId();
             if (!current) return;
-            QCoro::Task<void> toggling = home->library().toggleFavorite(*current, key);
-            Q_UNUSED(toggling);
+            startDetached(home->library().toggleFavorite(*current, key),
+                          QStringLiteral("No se pudo cambiar el favorito"));
         };
         favorite = std::move(option);
     }
-    QCoro::Task<void> showing = home_.dialogs().showOrganizeChannelDialog(channel, std::move(favorite));
-    Q_UNUSED(showing);
+    startDetached(home_.dialogs().showOrganizeChannelDialog(channel, std::move(favorite)),
+                  QStringLiteral("No se pudo mostrar el organizador"));
 }

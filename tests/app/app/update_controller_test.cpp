@@ -9,6 +9,7 @@
 #include "app/app/forced_update_controller.h"
 #include "app/app/update_controller.h"
 #include "app/stores/memory_store.h"
+#include "core/util/service_host.h"
 #include "tests/support/ed25519_test_key.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/run_task.h"
@@ -221,6 +222,20 @@ TEST_F(UpdateTest, AnOriginWithoutHttpsIsRefused)
     EXPECT_FALSE(isTrustedUpdateOrigin(QUrl("ftp://updates.example.com")));
     // A build without the service host checks nothing.
     EXPECT_FALSE(isTrustedUpdateOrigin(QUrl()));
+}
+
+TEST(UpdateOrigin, FollowsTheServiceHostATestPutsInPlace)
+{
+    overrideMakerServiceHost(QStringLiteral("updates.test:8443"));
+    EXPECT_EQ(UpdateSettings().origin, QUrl("https://updates.test:8443"));
+    EXPECT_EQ(makerServiceOrigin().host(), "updates.test");
+    EXPECT_EQ(makerServiceUrl("/download/"), QUrl("https://updates.test:8443/download/"));
+    // No host: no origin, so nothing is checked.
+    overrideMakerServiceHost(QString());
+    EXPECT_FALSE(UpdateSettings().origin.isValid());
+    EXPECT_FALSE(isTrustedUpdateOrigin(UpdateSettings().origin));
+    overrideMakerServiceHost(std::nullopt);
+    EXPECT_EQ(UpdateSettings().origin, makerServiceOrigin());
 }
 
 TEST_F(UpdateTest, AFloorAboveTheRunningVersionBlocksAndIsKeptOffline)

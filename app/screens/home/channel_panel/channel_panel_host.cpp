@@ -2,12 +2,13 @@
 
 #include "app/app/app_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
-#include "app/screens/home/home_views_model.h"
-#include "app/screens/home/selection_routine.h"
 #include "app/screens/home/home_controller.h"
 #include "app/screens/home/home_dialogs.h"
+#include "app/screens/home/home_views_model.h"
+#include "app/screens/home/selection_routine.h"
 #include "app/tv/television_scope.h"
 #include "core/epg/reminder_store.h"
+#include "core/util/start_detached.h"
 
 ChannelPanelHost::ChannelPanelHost(QObject* parent) : QObject(parent) {}
 
@@ -73,8 +74,8 @@ ChannelPanelServices ChannelPanelHost::servicesOf(HomeController& home)
     };
     s.toggleFavorite = [alive, usable](const ChannelPtr& channel) {
         if (!usable()) return;
-        QCoro::Task<void> toggling = alive->views().toggleFavoriteChannel(channel);
-        Q_UNUSED(toggling);
+        startDetached(alive->views().toggleFavoriteChannel(channel),
+                      QStringLiteral("No se pudo cambiar el favorito"));
     };
     s.organize = [alive, usable](const ChannelPtr& channel, bool withFavorite) {
         if (usable() && alive->organizeEnabled()) alive->selection().organizeChannel(channel, withFavorite);

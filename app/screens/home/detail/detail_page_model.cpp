@@ -13,12 +13,13 @@
 #include "app/screens/home/gallery/gallery_item_list_model.h"
 #include "app/screens/home/gallery/gallery_model.h"
 #include "app/screens/home/gallery/gallery_tile_size.h"
+#include "app/screens/home/home_controller.h"
 #include "app/screens/home/info_pane_texts.h"
 #include "app/screens/home/selection_routine.h"
-#include "app/screens/home/home_controller.h"
 #include "core/models/series.h"
 #include "core/player/playback_time.h"
 #include "core/util/safe_image_url.h"
+#include "core/util/start_detached.h"
 
 namespace {
 
@@ -197,8 +198,8 @@ void DetailPageModel::requestSeries(const std::optional<MediaInfo>& info)
     requestedSeriesId_ = info->seriesId;
     const std::optional<XtreamApi> panel = XtreamApi::fromStreamUrl(entry->url());
     if (!panel || !inputs_.seriesDetails) return;
-    QCoro::Task<void> loading = seriesTask(this, generation_, inputs_.seriesDetails, *panel, *info->seriesId);
-    Q_UNUSED(loading);
+    startDetached(seriesTask(this, generation_, inputs_.seriesDetails, *panel, *info->seriesId),
+                  QStringLiteral("No se pudo cargar la serie"));
 }
 
 QCoro::Task<void> DetailPageModel::seriesTask(QPointer<DetailPageModel> self, quint64 generation,
@@ -225,8 +226,8 @@ void DetailPageModel::requestPhotos()
     for (const QString& name : std::as_const(castNames_)) {
         if (photosAsked_.contains(name)) continue;
         photosAsked_.insert(name);
-        QCoro::Task<void> asking = photoTask(this, generation_, inputs_.photos, name);
-        Q_UNUSED(asking);
+        startDetached(photoTask(this, generation_, inputs_.photos, name),
+                      QStringLiteral("No se pudo cargar la foto"));
     }
 }
 

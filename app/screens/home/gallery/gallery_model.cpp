@@ -11,10 +11,11 @@
 #include "app/app/parental_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/gallery/gallery_item_list_model.h"
+#include "app/screens/home/home_controller.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home/selection_routine.h"
-#include "app/screens/home/home_controller.h"
 #include "core/epg/epg_guide.h"
+#include "core/util/start_detached.h"
 
 using namespace std::chrono;
 
@@ -360,11 +361,11 @@ void GalleryModel::toggleFavoriteItem(const GalleryItemPtr& item)
 {
     if (!item) return;
     if (item->series) {
-        QCoro::Task<void> toggling = views_.toggleFavoriteShow(item->series);
-        Q_UNUSED(toggling);
+        startDetached(views_.toggleFavoriteShow(item->series),
+                      QStringLiteral("No se pudo cambiar el favorito"));
     } else if (item->channel) {
-        QCoro::Task<void> toggling = views_.toggleFavoriteChannel(item->channel);
-        Q_UNUSED(toggling);
+        startDetached(views_.toggleFavoriteChannel(item->channel),
+                      QStringLiteral("No se pudo cambiar el favorito"));
     }
 }
 

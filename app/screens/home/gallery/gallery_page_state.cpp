@@ -8,9 +8,10 @@
 #include "app/app/app_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/gallery/gallery_model.h"
-#include "app/screens/home/home_views_model.h"
 #include "app/screens/home/home_controller.h"
 #include "app/screens/home/home_dialogs.h"
+#include "app/screens/home/home_views_model.h"
+#include "core/util/start_detached.h"
 
 QString galleryPageName(GalleryPage page)
 {
@@ -359,16 +360,14 @@ void GalleryPageState::requestOpenFullKind(const QString& kind)
          {HomeViewKind::all, HomeViewKind::events, HomeViewKind::favorites, HomeViewKind::history,
           HomeViewKind::suggestions, HomeViewKind::group})
         if (homeViewKindName(candidate) == kind) {
-            QCoro::Task<void> opening = openFullKind(candidate);
-            Q_UNUSED(opening);
+            startDetached(openFullKind(candidate), QStringLiteral("No se pudo abrir la vista"));
             return;
         }
 }
 
 void GalleryPageState::requestOpenFullView(int position, bool search)
 {
-    QCoro::Task<void> opening = openFullView(position, search);
-    Q_UNUSED(opening);
+    startDetached(openFullView(position, search), QStringLiteral("No se pudo abrir la vista"));
 }
 
 void GalleryPageState::showGuidePage()
