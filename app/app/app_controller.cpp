@@ -982,17 +982,6 @@ QCoro::QmlTask AppController::setHomeViewName(const QString& name)
     return logFailure(setHomeView(*style), QStringLiteral("Guardar la vista"));
 }
 
-QCoro::QmlTask AppController::markUpdateAnnouncedLater(const QString& version)
-{
-    return logFailure(markUpdateAnnounced(version), QStringLiteral("Guardar el aviso de versión"));
-}
-
-QCoro::QmlTask AppController::setLiteModeSettingName(const QString& name)
-{
-    return logFailure(setLiteModeSetting(parseLiteModeSetting(name)),
-                      QStringLiteral("Guardar el modo ligero"));
-}
-
 // --- Guide and categories ---
 
 void AppController::resetEpg()
