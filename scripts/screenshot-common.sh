@@ -6,12 +6,13 @@ screenshot_folder() {
     mkdir -p "$1" && cd "$1" && pwd
 }
 
-# Runs the built program with the given arguments on its own virtual X display: xcb under Xvfb,
-# where Mesa's llvmpipe gives the OpenGL scene graph (shadows, the video view).
-run_program_on_xvfb() {
+# Runs the built developer program (its pages: --gallery, --player-harness, --preview-harness)
+# with the given arguments on its own virtual X display: xcb under Xvfb, where Mesa's llvmpipe
+# gives the OpenGL scene graph (shadows, the video view).
+run_dev_program_on_xvfb() {
     env -u QT_QPA_PLATFORM -u QT_QUICK_BACKEND \
         xvfb-run --auto-servernum --server-args="-screen 0 1600x1600x24" \
-        "$root/build/app/vexilotv" "$@"
+        "$root/build/app/vexilotv-dev" "$@"
 }
 
 # A free TCP port on the loopback interface.

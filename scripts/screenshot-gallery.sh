@@ -12,7 +12,7 @@ out="$(screenshot_folder "${1:-$root/build/screenshots}")"
 shoot() {
     local name="$1"
     shift
-    run_program_on_xvfb --gallery --screenshot="$out/$name.png" "$@"
+    run_dev_program_on_xvfb --gallery --screenshot="$out/$name.png" "$@"
     echo "$out/$name.png"
 }
 

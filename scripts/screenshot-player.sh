@@ -45,7 +45,7 @@ serve_folder "$media" clip.mp4
 shoot() {
     local name="$1"
     shift
-    run_program_on_xvfb --player-harness="${url:-http://127.0.0.1:$port/clip.mp4}" \
+    run_dev_program_on_xvfb --player-harness="${url:-http://127.0.0.1:$port/clip.mp4}" \
         --screenshot="$out/$name.png" "$@"
     echo "$out/$name.png"
 }

@@ -34,7 +34,7 @@ serve_folder "$media" clip.mp4
 shoot() {
     local name="$1" url="$2"
     shift 2
-    run_program_on_xvfb --preview-harness="$url" --screenshot="$out/$name.png" "$@"
+    run_dev_program_on_xvfb --preview-harness="$url" --screenshot="$out/$name.png" "$@"
     echo "$out/$name.png"
 }
 

@@ -935,17 +935,6 @@ QCoro::QmlTask AppController::setHomeViewName(const QString& name)
     return failureLogged(setHomeView(*style), QStringLiteral("Guardar la vista"));
 }
 
-QCoro::QmlTask AppController::markUpdateAnnouncedLater(const QString& version)
-{
-    return failureLogged(markUpdateAnnounced(version), QStringLiteral("Guardar el aviso de versión"));
-}
-
-QCoro::QmlTask AppController::setLiteModeSettingName(const QString& name)
-{
-    return failureLogged(setLiteModeSetting(parseLiteModeSetting(name)),
-                         QStringLiteral("Guardar el modo ligero"));
-}
-
 // --- Guide and categories ---
 
 void AppController::resetEpg()

@@ -203,8 +203,6 @@ public:
     Q_INVOKABLE QCoro::QmlTask answerCompleteList(const QString& id, bool accept);
     Q_INVOKABLE QCoro::QmlTask answerPanelGuide(const QString& id, bool accept);
     Q_INVOKABLE QCoro::QmlTask setHomeViewName(const QString& name);
-    Q_INVOKABLE QCoro::QmlTask markUpdateAnnouncedLater(const QString& version);
-    Q_INVOKABLE QCoro::QmlTask setLiteModeSettingName(const QString& name);
     Q_INVOKABLE void openSiteLink(const QUrl& uri);
 
     QVariantList sourcesForQml() const;

@@ -9,11 +9,8 @@
 #include "app/l10n/app_l10n_context.h"
 #include "app/main/app_bootstrap.h"
 #include "app/main/app_services.h"
-#include "app/main/gallery_mode.h"
 #include "app/main/main_window_program.h"
-#include "app/main/player_harness_mode.h"
 #include "app/main/pop_out_program.h"
-#include "app/main/preview_harness_mode.h"
 #include "app/main/process_role.h"
 #include "app/widgets/safe_image_network.h"
 
@@ -36,23 +33,6 @@ int main(int argc, char* argv[])
     QQmlApplicationEngine engine;
     installSafeImageNetwork(engine);
     AppL10nContext l10n(engine);
-    const GalleryOptions gallery = parseGalleryOptions(app.arguments());
-    if (gallery.requested) {
-        if (!startGallery(engine, gallery)) return 1;
-        return app.exec();
-    }
-    const PlayerHarnessOptions harness = parsePlayerHarnessOptions(app.arguments());
-    if (harness.requested) {
-        if (!startPlayerHarness(engine, l10n, harness)) return 1;
-        return app.exec();
-    }
-
-    const PreviewHarnessOptions preview = parsePreviewHarnessOptions(app.arguments());
-    if (preview.requested) {
-        if (!startPreviewHarness(engine, l10n, preview)) return 1;
-        return app.exec();
-    }
-
     MainWindowProgram program(engine, l10n);
     program.start();
     const int status = app.exec();

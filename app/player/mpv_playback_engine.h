@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "app/l10n/app_localizations.h"
-#include "app/player/async_result.h"
 #include "app/player/mpv_player.h"
 #include "app/player/mpv_video_output.h"
 #include "app/player/playback_engine.h"
 #include "core/player/diagnostic_line.h"
+#include "core/util/async_result.h"
 
 // How an engine's libmpv instance is made.
 struct MpvEngineSettings {
@@ -128,7 +128,7 @@ private:
     bool openCalled_ = false;
     bool failingOpen_ = false;
     bool endReached_ = false;
-    bool waiting_ = false; // libmpv's last buffering report
+    bool waiting_ = false;                                     // libmpv's last buffering report
     std::optional<QPair<QString, QString>> startingReadAhead_; // cache-secs, demuxer-readahead-secs
     std::optional<QString> lastError_;
     QStringList recentErrors_;

@@ -14,7 +14,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "app/player/async_result.h"
+#include "core/util/async_result.h"
 
 struct mpv_handle;
 struct mpv_event;

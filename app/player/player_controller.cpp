@@ -673,12 +673,7 @@ void PlayerController::applyVolume()
 
 bool PlayerController::isActiveOn(const Channel& entry) const
 {
-    return isActiveOnUrl(entry.url());
-}
-
-bool PlayerController::isActiveOnUrl(const QString& url) const
-{
-    if (!current_ || current_->url() != url) return false;
+    if (!current_ || current_->url() != entry.url()) return false;
     switch (phase_) {
     case PlayerPhase::opening:
     case PlayerPhase::playing:

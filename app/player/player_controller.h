@@ -125,7 +125,6 @@ public:
 
     // The entry has the current entry's URL and is being opened, played or reopened.
     bool isActiveOn(const Channel& entry) const;
-    Q_INVOKABLE bool isActiveOnUrl(const QString& url) const;
 
     PlayerPhase phase() const { return phase_; }
     QString phaseName() const { return playerPhaseName(phase_); }
@@ -285,9 +284,6 @@ private:
 
     void attach(PlaybackEngine* engine);
     void detach(PlaybackEngine* engine);
-    // Takes the listeners off, waits for the engine's dispose and deletes it; never fails.
-    static QCoro::Task<void> safeDispose(std::unique_ptr<PlaybackEngine> engine,
-                                         QPointer<PlayerController> owner);
 
     void onEngineStatus();
     void onEnginePlayback();

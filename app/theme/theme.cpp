@@ -89,11 +89,6 @@ QColor Theme::toneColor(const QString& tone) const
     return readerToneColor(readerToneFromName(tone).value_or(ReaderTone::brand));
 }
 
-bool Theme::isTone(const QString& tone) const
-{
-    return readerToneFromName(tone).has_value();
-}
-
 QColor Theme::withOpacity(const QColor& color, qreal opacity) const
 {
     return ::withOpacity(color, opacity);

@@ -61,8 +61,6 @@ public:
 
     // The colour of a tone named as ReaderTone's values are; unknown names get the brand colour.
     Q_INVOKABLE QColor toneColor(const QString& tone) const;
-    // Whether `tone` names a tone.
-    Q_INVOKABLE bool isTone(const QString& tone) const;
     Q_INVOKABLE QColor withOpacity(const QColor& color, qreal opacity) const;
 
 signals:

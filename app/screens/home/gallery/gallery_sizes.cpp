@@ -14,12 +14,6 @@ bool GallerySizes::phoneGrid(qreal width, qreal height, bool tv) const
     return homePhoneGrid({width, height}, tv);
 }
 
-QSizeF GallerySizes::tileSize(bool large, qreal width, qreal height, bool tv, bool mobile) const
-{
-    const GalleryTileSize size = galleryTileSize(large, {width, height}, tv, mobile);
-    return {size.width, size.height};
-}
-
 QVariantMap GallerySizes::cardMetrics(bool large, bool mobile, bool poster, qreal width, qreal height,
                                       qreal textScale) const
 {

@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QObject>
-#include <QSizeF>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -19,7 +18,6 @@ public:
 
     Q_INVOKABLE bool isPhone(qreal width, qreal height, bool mobile = false) const;
     Q_INVOKABLE bool phoneGrid(qreal width, qreal height, bool tv) const;
-    Q_INVOKABLE QSizeF tileSize(bool large, qreal width, qreal height, bool tv, bool mobile = false) const;
     // {cardWidth, imageHeight, textHeight}
     Q_INVOKABLE QVariantMap cardMetrics(bool large, bool mobile, bool poster, qreal width, qreal height,
                                         qreal textScale) const;

@@ -1,5 +1,6 @@
 import QtQuick
 import Vexilo
+import VexiloDev
 
 // The channel panel over sample channels for the developer gallery page: the list mode and the
 // guide mode side by side when wide, one above the other when narrow.

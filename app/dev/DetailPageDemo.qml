@@ -1,5 +1,6 @@
 import QtQuick
 import Vexilo
+import VexiloDev
 
 // The gallery's detail page over a sample title for the developer gallery page; `kind` is
 // "movie", "series" or "plain". Escape closes it.

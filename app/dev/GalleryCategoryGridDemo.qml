@@ -1,5 +1,6 @@
 import QtQuick
 import Vexilo
+import VexiloDev
 
 // The category grid over sample items for the developer gallery page (no home behind it):
 // live channels or movies, switched by the button at the top.

@@ -1,11 +1,11 @@
-#include "app/main/gallery_mode.h"
+#include "app/dev/gallery_mode.h"
 
 #include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
 
-#include "app/main/harness_screenshot.h"
+#include "app/dev/harness_screenshot.h"
 #include "app/tv/television_scope.h"
 
 GalleryOptions parseGalleryOptions(const QStringList& arguments)
@@ -30,7 +30,7 @@ bool startGallery(QQmlApplicationEngine& engine, const GalleryOptions& options)
 {
     TelevisionScope::instance()->setActive(options.television);
     engine.setInitialProperties({{QStringLiteral("openOnStart"), options.openDialog}});
-    engine.load(QUrl(QStringLiteral("qrc:/Vexilo/ThemeGallery.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/VexiloDev/ThemeGallery.qml")));
     if (engine.rootObjects().isEmpty()) return false;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!window) return false;

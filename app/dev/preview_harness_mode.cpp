@@ -1,4 +1,4 @@
-#include "app/main/preview_harness_mode.h"
+#include "app/dev/preview_harness_mode.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -7,8 +7,8 @@
 #include <QTimer>
 
 #include "app/app/media_info_controller.h"
+#include "app/dev/harness_screenshot.h"
 #include "app/l10n/app_l10n_context.h"
-#include "app/main/harness_screenshot.h"
 #include "app/player/channel_ref.h"
 #include "app/player/mpv_playback_engine.h"
 #include "app/player/player_controller.h"
@@ -186,7 +186,7 @@ bool startPreviewHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n,
         {QStringLiteral("detached"), state == QLatin1String("detached")},
         {QStringLiteral("arrangement"), options.layout.isEmpty() ? QStringLiteral("wide") : options.layout},
     });
-    engine.load(QUrl(QStringLiteral("qrc:/Vexilo/PreviewHarness.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/VexiloDev/PreviewHarness.qml")));
     if (engine.rootObjects().isEmpty()) return false;
     QPointer<QQuickWindow> window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!window) return false;

@@ -1,12 +1,12 @@
-#include "app/main/player_harness_mode.h"
+#include "app/dev/player_harness_mode.h"
 
 #include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
 
+#include "app/dev/harness_screenshot.h"
 #include "app/l10n/app_l10n_context.h"
-#include "app/main/harness_screenshot.h"
 #include "app/player/mpv_playback_engine.h"
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
@@ -131,7 +131,7 @@ bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n,
                         const PlayerHarnessOptions& options)
 {
     if (!options.language.isEmpty()) l10n.setFixedLocale(AppLocale::fromTag(options.language));
-    engine.load(QUrl(QStringLiteral("qrc:/Vexilo/PlayerHarness.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/VexiloDev/PlayerHarness.qml")));
     if (engine.rootObjects().isEmpty()) return false;
     QPointer<QQuickWindow> window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!window) return false;

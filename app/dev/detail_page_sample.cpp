@@ -1,4 +1,4 @@
-#include "app/screens/home/detail/detail_page_sample.h"
+#include "app/dev/detail_page_sample.h"
 
 #include <QHash>
 
@@ -24,7 +24,8 @@ ChannelPtr detailSampleEntry(const QString& path, const QString& name)
 // Details for the sample's entries by URL; everything else is unsupported.
 class DetailSampleMedia : public MediaInfoController {
 public:
-    DetailSampleMedia() : MediaInfoController(std::make_shared<HttpMediaInfoLoader>(), std::make_shared<NoMediaInfoCache>())
+    DetailSampleMedia()
+        : MediaInfoController(std::make_shared<HttpMediaInfoLoader>(), std::make_shared<NoMediaInfoCache>())
     {
     }
     MediaInfoResult lookup(const ChannelPtr& entry, const SeriesPtr&) const override
@@ -89,7 +90,8 @@ void DetailPageSample::setKind(const QString& kind)
             "A retired teacher finds a letter in a second-hand book and boards the night train to follow its "
             "author, a doctor who stood up to the regime decades ago. Along the way he meets the people the "
             "doctor left behind.");
-        info.genres = QStringList{QStringLiteral("Drama"), QStringLiteral("Mystery"), QStringLiteral("Romance")};
+        info.genres =
+            QStringList{QStringLiteral("Drama"), QStringLiteral("Mystery"), QStringLiteral("Romance")};
         info.rating = 7.63;
         info.year = 2019;
         info.runtime = 112min;
@@ -103,8 +105,8 @@ void DetailPageSample::setKind(const QString& kind)
         watched.duration = 112min;
         progress.insert(item->channel->url(), watched);
         const QStringList titles{QStringLiteral("The Lighthouse Keeper"), QStringLiteral("Autumn Letters"),
-                                 QStringLiteral("Quiet Harbour"), QStringLiteral("Blue Hour"),
-                                 QStringLiteral("The Last Ferry"), QStringLiteral("Paper Birds")};
+                                 QStringLiteral("Quiet Harbour"),         QStringLiteral("Blue Hour"),
+                                 QStringLiteral("The Last Ferry"),        QStringLiteral("Paper Birds")};
         for (qsizetype i = 0; i < titles.size(); ++i)
             similar.append(detailSampleMovie(titles.at(i), 20 + int(i), 5.0 + double(i) * 0.7));
     } else {
@@ -116,9 +118,11 @@ void DetailPageSample::setKind(const QString& kind)
         for (qsizetype s = 0; s < perSeason.size(); ++s) {
             for (int n = 1; n <= perSeason.at(s); ++n) {
                 Episode episode;
-                episode.channel = detailSampleEntry(
-                    QStringLiteral("/series/demo/demo/%1.mkv").arg(id++),
-                    QStringLiteral("%1 S%2 E%3").arg(series->title).arg(s + 1, 2, 10, QLatin1Char('0')).arg(n, 2, 10, QLatin1Char('0')));
+                episode.channel = detailSampleEntry(QStringLiteral("/series/demo/demo/%1.mkv").arg(id++),
+                                                    QStringLiteral("%1 S%2 E%3")
+                                                        .arg(series->title)
+                                                        .arg(s + 1, 2, 10, QLatin1Char('0'))
+                                                        .arg(n, 2, 10, QLatin1Char('0')));
                 if (!plain) episode.season = s + 1;
                 episode.episode = n;
                 series->episodes.append(episode);
@@ -134,21 +138,24 @@ void DetailPageSample::setKind(const QString& kind)
             show->watchedEpisodes = 7;
             MediaInfo info;
             info.seriesId = QStringLiteral("4242");
-            info.plot = QStringLiteral("A coastal town, a shipping company in trouble and the family that runs it. "
-                                       "Three seasons of storms, secrets and second chances.");
+            info.plot =
+                QStringLiteral("A coastal town, a shipping company in trouble and the family that runs it. "
+                               "Three seasons of storms, secrets and second chances.");
             info.genres = QStringList{QStringLiteral("Drama"), QStringLiteral("Family")};
             info.rating = 8.1;
             info.year = 2021;
             info.country = QStringLiteral("Norway");
             media->results.insert(series->episodes.first().channel->url(), {MediaInfoStatus::ready, info});
-            loader->detail.cast = QStringLiteral("Sigrid Holm, Erik Dahl, Mona Berg, Karl Nilsen, Astrid Lund");
-            const QStringList names{QStringLiteral("Arrival"), QStringLiteral("Low Tide"), QStringLiteral("The Offer"),
-                                    QStringLiteral("Storm Warning"), QStringLiteral("Lanterns"),
-                                    QStringLiteral("Open Water")};
+            loader->detail.cast =
+                QStringLiteral("Sigrid Holm, Erik Dahl, Mona Berg, Karl Nilsen, Astrid Lund");
+            const QStringList names{QStringLiteral("Arrival"),   QStringLiteral("Low Tide"),
+                                    QStringLiteral("The Offer"), QStringLiteral("Storm Warning"),
+                                    QStringLiteral("Lanterns"),  QStringLiteral("Open Water")};
             for (int n = 1; n <= 6; ++n) {
                 EpisodeInfo episode;
                 episode.title = names.at(n - 1);
-                episode.plot = QStringLiteral("The family gathers at the pier as the company's future is decided.");
+                episode.plot =
+                    QStringLiteral("The family gathers at the pier as the company's future is decided.");
                 if (n % 2 == 1) episode.rating = 6.5 + n * 0.4;
                 loader->detail.episodes.insert(SeriesDetail::episodeKey(1, n), episode);
             }

@@ -1,4 +1,4 @@
-#include "app/main/harness_screenshot.h"
+#include "app/dev/harness_screenshot.h"
 
 #include <QCoreApplication>
 #include <QImage>
