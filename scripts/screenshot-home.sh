@@ -6,7 +6,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${1:-$root/build/screenshots/home}"
-cmake --build "$root/build" -j2 --target test_app_main >/dev/null
+cmake --build "$root/build" -j2 --target test_app_main test_app_main_xvfb >/dev/null
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
-VEXILO_HOME_SHOTS="$out" "$root/build/tests/test_app_main" --gtest_filter='HomeScreenshots.*:HomeNoticesScreenshots.*:ClassicHomeUnderX.*'
+VEXILO_HOME_SHOTS="$out" "$root/build/tests/test_app_main" --gtest_filter='HomeScreenshots.*:HomeNoticesScreenshots.*'
+VEXILO_HOME_SHOTS="$out" "$root/build/tests/test_app_main_xvfb" --gtest_filter='ClassicHomeUnderX.*'

@@ -7,5 +7,5 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/build.sh" >/dev/null
 # The test starts its own X server and saves the screenshots where the build keeps them.
-"$root/build/tests/test_app_main" --gtest_filter=MainWindowUnderX.TheTitleBarShowsItsGlyphsAndAHoveredClose >/dev/null
+"$root/build/tests/test_app_main_xvfb" --gtest_filter=MainWindowUnderX.TheTitleBarShowsItsGlyphsAndAHoveredClose >/dev/null
 ls "$root"/build/screenshots/title-bar-*.png

@@ -80,8 +80,7 @@ protected:
         l10n = std::make_unique<AppL10nContext>(*engine);
         program = std::make_unique<MainWindowProgram>(*engine, *l10n, options);
         const bool shown = runTask(program->run(), std::chrono::seconds(30));
-        if (shown) QTest::qWaitForWindowExposed(window());
-        return shown;
+        return shown && window() && QTest::qWaitForWindowExposed(window());
     }
 
     AppServices& services() const { return *program->services(); }

@@ -169,7 +169,7 @@ TEST_F(WelcomeScreenTest, TheColumnsStandSideBySideFrom880AndStay1080Wide)
     ASSERT_NE(columns, nullptr);
     const auto widthFor = [&](int width) {
         window()->resize(width, 760);
-        QTest::qWait(20);
+        spinUntil([&] { return window()->width() == width; });
         return find(QStringLiteral("welcome-page"))->width();
     };
     ASSERT_EQ(widthFor(879), 879);
@@ -241,8 +241,7 @@ TEST_F(WelcomeScreenTest, OnATelevisionBothHalvesShrinkToFitAndTheFormTakesTheFo
     window()->resize(1280, 720);
     TelevisionScope::instance()->setActive(true);
     ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("welcome-tv")) != nullptr; }));
-    QTest::qWait(50);
-    EXPECT_EQ(find(QStringLiteral("welcome-page")), nullptr);
+    EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("welcome-page")) == nullptr; }));
     // The form focuses its first control once shown.
     ASSERT_TRUE(spinUntil([&] {
         QQuickItem* focused = window()->activeFocusItem();
@@ -253,7 +252,7 @@ TEST_F(WelcomeScreenTest, OnATelevisionBothHalvesShrinkToFitAndTheFormTakesTheFo
     // (never up) and still fit, so nothing needs to scroll.
     for (const QSize size : {QSize(1280, 720), QSize(1280, 420)}) {
         window()->resize(size);
-        QTest::qWait(20);
+        spinUntil([&] { return window()->size() == size; });
         const QRectF screen = sceneRect(QStringLiteral("welcome-tv"));
         const QRectF intro = sceneRect(QStringLiteral("welcome-tv-intro"));
         const QRectF card = sceneRect(QStringLiteral("welcome-setup-card"));

@@ -7,3 +7,5 @@ target_compile_definitions(${TEST_TARGET} PRIVATE VEXILO_POPOUT_WINDOW_STUB="$<T
 # The pop-out window's tests run the program itself.
 add_dependencies(${TEST_TARGET} vexilotv)
 target_compile_definitions(${TEST_TARGET} PRIVATE VEXILO_APP_BINARY="$<TARGET_FILE:vexilotv>")
+# Plays real streams in real time.
+set(TEST_RESOURCE_LOCK realtime)

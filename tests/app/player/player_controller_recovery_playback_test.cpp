@@ -1,45 +1,48 @@
-// Faults of a real stream, end to end: libmpv (no screen, no sound) on the loopback server, in
-// real time. The stall limits are shortened; the reconnect waits are the real ones.
-#include <QElapsedTimer>
-#include <QMutex>
+// Faults of a real stream, end to end: libmpv (no screen, no sound) on the loopback server. The
+// player's own waits (stall limits, reconnect spacing) run on a clock eight times faster than
+// the wall's unless a case needs the real ones; the cases check the order of the phases and the
+// outcome, never how long anything took: the exact waits are proven on the fake clock.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "app/player/player_controller.h"
 #include "mpv_engine_fixture.h"
+#include "tests/support/scaled_player_clock.h"
 #include "tracked_engines_fixture.h"
 
 using namespace std::chrono_literals;
 
-namespace {
-
-PlayerRecoveryLimits shortStalls()
-{
-    PlayerRecoveryLimits limits;
-    limits.stallWatchInterval = 250ms;
-    limits.interruptionAfter = 500ms;
-    limits.lostAfter = 2s;
-    return limits;
-}
-
-} // namespace
-
 class PlayerControllerFaultTest : public TrackedEnginesTest<MpvEngineTest> {
 protected:
-    void makeController(PlayerRecoveryLimits limits = shortStalls())
+    // A factor of 1 keeps the real clock.
+    void makeController(int clockFactor = 8)
     {
         PlayerControllerOptions options;
-        options.limits = limits;
+        if (clockFactor > 1) options.clock = std::make_shared<ScaledPlayerClock>(clockFactor);
         makeTrackedController(options);
+        // Every phase from the start, so a short one is never missed by a slow look.
         QObject::connect(controller.get(), &PlayerController::changed, [this] {
             if (phases.isEmpty() || phases.last() != controller->phase()) phases.append(controller->phase());
+            mostRetries = std::max(mostRetries, controller->retries());
+            mostInterruptions = std::max(mostInterruptions, controller->recentInterruptions());
         });
     }
 
-    // Generous: a loaded machine stretches real time; the waits' exact lengths are proven with
-    // the fake clock.
+    // Generous limits: a loaded machine stretches real time.
     bool reaches(PlayerPhase phase, std::chrono::milliseconds limit = 60s)
     {
-        return spinUntil([&] { return controller->phase() == phase; }, limit);
+        return spinUntil([&] { return phases.contains(phase); }, limit);
+    }
+    bool ends() { return spinUntil([&] { return controller->ended(); }, 90s); }
+
+    // Whether the phases went through `expected` in that order (others may come between).
+    bool wentThrough(const QList<PlayerPhase>& expected) const
+    {
+        qsizetype next = 0;
+        for (PlayerPhase phase : phases)
+            if (next < expected.size() && phase == expected[next]) ++next;
+        return next == expected.size();
     }
 
     // The clip, every answer broken by the fault until the test mends the server (mpv asks for
@@ -62,6 +65,10 @@ protected:
     }
 
     QList<PlayerPhase> phases;
+    // The count drops back to zero once a reopened stream has played a while (sooner on the
+    // fast clock): the highest it reached is what a case checks.
+    int mostRetries = 0;
+    int mostInterruptions = 0;
 };
 
 TEST_F(PlayerControllerFaultTest, AMovieStalledMidStreamIsReopenedWhereItStopped)
@@ -73,17 +80,17 @@ TEST_F(PlayerControllerFaultTest, AMovieStalledMidStreamIsReopenedWhereItStopped
     makeController();
     play(server.url(QStringLiteral("/movie/user/pass/1.ts")));
     ASSERT_TRUE(reaches(PlayerPhase::reconnecting));
-    mended->storeRelease(1);
-    EXPECT_EQ(controller->retries(), 1);
-    EXPECT_GE(controller->recentInterruptions(), 2) << "the stall and the reconnect";
-    EXPECT_LT(controller->signalBars(), 5);
     const std::chrono::milliseconds lostAt = controller->playback().position;
-    ASSERT_TRUE(reaches(PlayerPhase::playing));
-    EXPECT_TRUE(spinUntil([&] { return controller->ended(); }, 60s)) << "played on to the end";
-    EXPECT_EQ(phases.mid(0, 5),
-              (QList<PlayerPhase>{PlayerPhase::opening, PlayerPhase::playing, PlayerPhase::buffering,
-                                  PlayerPhase::reconnecting, PlayerPhase::playing}));
-    EXPECT_EQ(controller->trace(), (QStringList{QStringLiteral("mpv ok"), QStringLiteral("mpv ok")}));
+    mended->storeRelease(1);
+    ASSERT_TRUE(ends()) << "played on to the end";
+    EXPECT_TRUE(wentThrough({PlayerPhase::opening, PlayerPhase::playing, PlayerPhase::buffering,
+                             PlayerPhase::reconnecting, PlayerPhase::playing}));
+    EXPECT_FALSE(phases.contains(PlayerPhase::error));
+    EXPECT_GE(mostRetries, 1);
+    EXPECT_GE(mostInterruptions, 2) << "the stall and the reconnect";
+    const QStringList trace = controller->trace();
+    EXPECT_GE(trace.size(), 2);
+    EXPECT_EQ(trace.count(QStringLiteral("mpv ok")), trace.size()) << trace.join(", ").toStdString();
     EXPECT_GT(controller->bufferLevel(), 0);
     EXPECT_GE(server.requestCount("/movie/user/pass/1.ts"), 2);
     EXPECT_GE(controller->playback().position, lostAt);
@@ -96,29 +103,23 @@ TEST_F(PlayerControllerFaultTest, AResetMidBodyIsResumedByTheEngine)
     HttpResponse reset;
     reset.resetAfterBytes = size * 7 / 10;
     serveBroken("/movie/user/pass/2.ts", MediaClips::mpegTs(), reset);
-    // The real limits: on a busy machine libmpv's own resume may take longer than the short ones.
-    makeController(PlayerRecoveryLimits{});
+    // The real clock: on a busy machine libmpv's own resume may take longer than short limits.
+    makeController(1);
     play(server.url(QStringLiteral("/movie/user/pass/2.ts")));
-    ASSERT_TRUE(spinUntil([&] { return controller->ended(); }, 60s));
+    ASSERT_TRUE(ends());
     EXPECT_EQ(controller->phase(), PlayerPhase::playing);
     EXPECT_EQ(controller->retries(), 0);
     EXPECT_GE(controller->playback().position, controller->playback().duration - 500ms) << "past the reset";
 }
 
-TEST_F(PlayerControllerFaultTest, ReopeningsAfterA503BurstAreSpacedOneTwoAndFourSeconds)
+TEST_F(PlayerControllerFaultTest, ABurstOf503sAfterALossIsReopenedThrough)
 {
     const QByteArray body = MediaClips::readAll(MediaClips::mpegTs());
-    struct Log {
-        QMutex mutex;
-        QList<qint64> at;
-        QElapsedTimer clock;
-    };
-    auto log = std::make_shared<Log>();
-    log->clock.start();
     const qint64 stallAt = body.size() * 7 / 10;
     // Stalled until the loss, then two refusals, then whole.
     auto lost = std::make_shared<QAtomicInt>(0);
-    server.route("/movie/user/pass/3.ts", [body, log, stallAt, lost](const HttpRequest&) {
+    auto afterLoss = std::make_shared<QAtomicInt>(0);
+    server.route("/movie/user/pass/3.ts", [body, stallAt, lost, afterLoss](const HttpRequest&) {
         HttpResponse response;
         response.body = body;
         response.honourRange = true;
@@ -126,25 +127,19 @@ TEST_F(PlayerControllerFaultTest, ReopeningsAfterA503BurstAreSpacedOneTwoAndFour
             response.stallAfterBytes = stallAt;
             return response;
         }
-        QMutexLocker lock(&log->mutex);
-        log->at.append(log->clock.elapsed());
-        if (log->at.size() <= 2) return HttpResponse::text("busy", 503);
+        if (afterLoss->fetchAndAddOrdered(1) < 2) return HttpResponse::text("busy", 503);
         return response;
     });
     makeController();
     play(server.url(QStringLiteral("/movie/user/pass/3.ts")));
     ASSERT_TRUE(reaches(PlayerPhase::reconnecting));
-    const qint64 lostAt = log->clock.elapsed();
     lost->storeRelease(1);
-    EXPECT_TRUE(spinUntil([&] { return controller->ended(); }, 60s));
-    EXPECT_EQ(controller->retries(), 3);
-    EXPECT_NE(controller->phase(), PlayerPhase::error);
-    QMutexLocker lock(&log->mutex);
-    ASSERT_GE(log->at.size(), 3);
-    // Lower bounds only: a busy machine can only make the waits longer.
-    EXPECT_GE(log->at[0] - lostAt, 0);
-    EXPECT_GE(log->at[1] - log->at[0], 1800);
-    EXPECT_GE(log->at[2] - log->at[1], 3800);
+    ASSERT_TRUE(ends());
+    EXPECT_GE(mostRetries, 3) << "the loss and the two refusals";
+    EXPECT_GE(afterLoss->loadAcquire(), 3);
+    EXPECT_TRUE(wentThrough({PlayerPhase::opening, PlayerPhase::playing, PlayerPhase::reconnecting,
+                             PlayerPhase::playing}));
+    EXPECT_FALSE(phases.contains(PlayerPhase::error));
 }
 
 TEST_F(PlayerControllerFaultTest, ABurstLongerThanFourReopeningsGivesUp)
@@ -160,7 +155,9 @@ TEST_F(PlayerControllerFaultTest, ABurstLongerThanFourReopeningsGivesUp)
     });
     makeController();
     play(server.url(QStringLiteral("/movie/user/pass/5.ts")));
-    ASSERT_TRUE(reaches(PlayerPhase::error, 60s));
+    ASSERT_TRUE(reaches(PlayerPhase::error, 90s));
+    EXPECT_TRUE(wentThrough({PlayerPhase::opening, PlayerPhase::playing, PlayerPhase::reconnecting,
+                             PlayerPhase::error}));
     EXPECT_EQ(controller->retries(), 4);
     EXPECT_EQ(controller->failure(), PlaybackFailure::none);
     EXPECT_TRUE(
@@ -176,30 +173,32 @@ TEST_F(PlayerControllerFaultTest, AServerDownForAWhileIsWaitedFor)
     const auto mended = serveBroken("/movie/user/pass/4.ts", MediaClips::mpegTs(), stall);
     makeController();
     play(server.url(QStringLiteral("/movie/user/pass/4.ts")));
-    ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlayerPhase::buffering; }, 40s));
+    ASSERT_TRUE(reaches(PlayerPhase::buffering));
     server.setListening(false);
-    ASSERT_TRUE(spinUntil([&] { return controller->retries() >= 2; }, 40s))
-        << "a refused reopening counts again";
+    ASSERT_TRUE(spinUntil([&] { return mostRetries >= 2; }, 60s)) << "a refused reopening counts again";
     mended->storeRelease(1);
     server.setListening(true);
-    EXPECT_TRUE(spinUntil([&] { return controller->ended(); }, 60s));
+    ASSERT_TRUE(ends());
     EXPECT_NE(controller->phase(), PlayerPhase::error);
 }
 
 // With the real limits a stalled socket is met first by libmpv's own 5 s network time-out, and
-// its HTTP layer asks for the rest: the stall watch, at 15 s, never has to step in.
+// its HTTP layer asks for the rest: the stall watch, at 15 s, never has to step in. Whether the
+// picture waited for data meanwhile depends on how far ahead the engine had read, so only the
+// outcome is checked.
 TEST_F(PlayerControllerFaultTest, AStallWithTheRealLimitsIsMendedByTheEngine)
 {
     const qint64 size = MediaClips::readAll(MediaClips::mpegTs()).size();
     HttpResponse stall;
     stall.stallAfterBytes = size * 7 / 10;
     serveBroken("/movie/user/pass/6.ts", MediaClips::mpegTs(), stall);
-    makeController(PlayerRecoveryLimits{});
+    makeController(1);
     play(server.url(QStringLiteral("/movie/user/pass/6.ts")));
-    ASSERT_TRUE(spinUntil([&] { return controller->ended(); }, 60s));
-    EXPECT_EQ(phases, (QList<PlayerPhase>{PlayerPhase::opening, PlayerPhase::playing, PlayerPhase::buffering,
-                                          PlayerPhase::playing}));
-    EXPECT_EQ(controller->retries(), 0);
-    EXPECT_EQ(controller->recentInterruptions(), 1);
+    ASSERT_TRUE(ends());
+    EXPECT_TRUE(wentThrough({PlayerPhase::opening, PlayerPhase::playing}));
+    EXPECT_FALSE(phases.contains(PlayerPhase::reconnecting));
+    EXPECT_FALSE(phases.contains(PlayerPhase::error));
+    EXPECT_EQ(mostRetries, 0);
+    EXPECT_LE(mostInterruptions, 1);
     EXPECT_GE(controller->playback().position, controller->playback().duration - 500ms);
 }

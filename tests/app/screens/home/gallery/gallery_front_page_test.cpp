@@ -399,7 +399,12 @@ TEST_F(GalleryFrontPageTest, ATapOnAPageZapsThroughTheWholeFeaturedRow)
     QMetaObject::invokeMethod(view.find<QObject>("hero-pages"), "incrementCurrentIndex");
     ASSERT_TRUE(spinUntil([&] { return carousel->property("currentPage").toInt() == 1; }));
     view.settle();
-    QTest::qWait(300);
+    // The click must land once the page has come to rest.
+    ASSERT_TRUE(spinUntil([&] {
+        QQuickItem* pages = view.item("hero-pages");
+        const qreal x = pages->property("contentX").toReal() - pages->property("originX").toReal();
+        return qAbs(x - pages->width()) < 1;
+    }));
     view.click(view.item("hero-pages"));
     ASSERT_TRUE(h.zapList());
     EXPECT_EQ(h.zapList()->size(), 12);

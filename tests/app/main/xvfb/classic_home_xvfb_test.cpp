@@ -12,7 +12,7 @@
 #include "app/app/throttled_progress.h"
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
-#include "main_window_fixture.h"
+#include "tests/app/main/main_window_fixture.h"
 #include "tests/support/item_tree.h"
 #include "tests/support/media_clips.h"
 #include "tests/support/program_screenshot.h"

@@ -8,7 +8,7 @@
 #include "app/app/app_controller.h"
 #include "app/player/player_preferences.h"
 #include "app/window/window_frame.h"
-#include "main_window_fixture.h"
+#include "tests/app/main/main_window_fixture.h"
 #include "tests/support/program_screenshot.h"
 
 namespace {
