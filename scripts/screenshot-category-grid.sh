@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${1:-$root/build/screenshots/category-grid}"
-cmake --build "$root/build" -j2 --target test_app_screens >/dev/null
+cmake --build "$root/build" -j2 --target test_app_screens_home_gallery >/dev/null
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
-VEXILO_GRID_SHOTS="$out" "$root/build/tests/test_app_screens" --gtest_filter='GalleryCategoryGridScreenshots.*'
+VEXILO_GRID_SHOTS="$out" "$root/build/tests/test_app_screens_home_gallery" --gtest_filter='GalleryCategoryGridScreenshots.*'

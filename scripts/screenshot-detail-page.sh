@@ -6,7 +6,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${1:-$root/build/screenshots/detail-page}"
-cmake --build "$root/build" -j2 --target test_app_screens >/dev/null
+cmake --build "$root/build" -j2 --target test_app_screens_home_detail >/dev/null
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
-VEXILO_DETAIL_PAGE_SHOTS="$out" "$root/build/tests/test_app_screens" --gtest_filter='DetailPageScreenshots.*'
+VEXILO_DETAIL_PAGE_SHOTS="$out" "$root/build/tests/test_app_screens_home_detail" --gtest_filter='DetailPageScreenshots.*'
