@@ -1,6 +1,7 @@
 #include "app/ads/vast_ad_screen_state.h"
 
 #include "app/player/platform_player.h"
+#include "core/util/start_detached.h"
 
 #include <algorithm>
 
@@ -31,8 +32,7 @@ void VastAdScreenState::start()
 {
     if (finished_ || disposed_) return;
     watchdog_.start(ad_.duration + settings_.watchdogGrace);
-    auto opening = openMedia();
-    Q_UNUSED(opening);
+    startDetached(openMedia(), QStringLiteral("Abrir el anuncio"));
 }
 
 QCoro::Task<void> VastAdScreenState::openMedia()

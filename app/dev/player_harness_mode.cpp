@@ -13,6 +13,7 @@
 #include "app/widgets/player/up_next_ui.h"
 #include "core/player/playback_exception.h"
 #include "core/util/console_log.h"
+#include "core/util/start_detached.h"
 
 namespace {
 
@@ -100,8 +101,7 @@ void PlayerHarnessActions::play(const QVariant& item)
 {
     const ChannelPtr entry = upNextEntryOf(item);
     if (!player_ || !entry) return;
-    QCoro::Task<void> playing = player_->play(entry);
-    Q_UNUSED(playing);
+    startDetached(player_->play(entry), QStringLiteral("Reproducir"));
 }
 
 PlayerHarnessOptions parsePlayerHarnessOptions(const QStringList& arguments)
@@ -153,8 +153,7 @@ bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n,
         window->setProperty("engine", QVariant::fromValue<QObject*>(player));
         StreamRequest request;
         request.url = options.url;
-        QCoro::Task<void> playing = harnessPlay(player, window, request);
-        Q_UNUSED(playing);
+        startDetached(harnessPlay(player, window, request), QStringLiteral("Reproducir"));
         showsPicture = [player] {
             return player->status() == EngineStatus::playing || player->status() == EngineStatus::ended;
         };
@@ -178,8 +177,7 @@ bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n,
                                 QVariant::fromValue<QObject*>(new PlayerHarnessActions(controller, window)));
             window->setProperty("upNext", upNextToVariant(harnessUpNext(options.state, options.url)));
         }
-        QCoro::Task<void> playing = controller->play(Channel::create(fields));
-        Q_UNUSED(playing);
+        startDetached(controller->play(Channel::create(fields)), QStringLiteral("Reproducir"));
         const QString state = options.state;
         showsPicture = [controller, state, upNext] {
             // The surface's states wait for their phase; the others for the picture.

@@ -14,6 +14,7 @@
 #include "app/player/player_controller.h"
 #include "app/screens/home/info_pane_model.h"
 #include "core/util/console_log.h"
+#include "core/util/start_detached.h"
 
 using namespace std::chrono_literals;
 
@@ -175,8 +176,7 @@ bool startPreviewHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n,
     if (!options.url.isEmpty() && entry) {
         player = new PlayerController([](EngineKind) { return std::make_unique<MpvPlaybackEngine>(); }, {},
                                       &engine);
-        QCoro::Task<void> playing = player->play(entry);
-        Q_UNUSED(playing);
+        startDetached(player->play(entry), QStringLiteral("Reproducir"));
     }
     engine.setInitialProperties({
         {QStringLiteral("entry"), entry ? QVariant::fromValue(ChannelRef(entry)) : QVariant()},
