@@ -166,6 +166,16 @@ void PlayerController::onEngineEnded()
         onLost(error ? l10n.playerStreamCutDetail(*error) : l10n.playerStreamCut());
         return;
     }
+    if (endsShort()) {
+        // The connection dropped and the server then refused or failed the request for the
+        // rest, or the file is shorter than its index: the engine calls that an end. The movie
+        // was lost where it stood, and is reopened there.
+        const std::optional<QString> error = engine_ ? engine_->error() : std::nullopt;
+        const AppLocalizations& l10n = currentL10n();
+        endSeek();
+        onLost(error ? l10n.playerStreamCutDetail(*error) : l10n.playerStreamCut());
+        return;
+    }
     // A wait reported just before the end is over: the stall watch must not take the end for
     // a stall and reopen the stream.
     const bool wasWaiting = phase_ == PlayerPhase::buffering;
@@ -179,6 +189,17 @@ void PlayerController::onEngineEnded()
         notify();
     }
     endSeek();
+}
+
+bool PlayerController::endsShort() const
+{
+    // A stream without a known length ends wherever it ends.
+    if (knownDuration_ < 10s) return false;
+    // The engine's own figure may be newer than the last one it reported.
+    const std::chrono::milliseconds reached =
+        std::max({playback_.position, resumeAt_, engine_ ? engine_->playback().position : 0ms});
+    const std::chrono::milliseconds margin = std::max<std::chrono::milliseconds>(3s, knownDuration_ / 100);
+    return reached < knownDuration_ - margin;
 }
 
 void PlayerController::watchSilentEnd(const PlaybackState& state)
