@@ -208,7 +208,7 @@ TEST_F(PlayerControllerFaultTest, AStallWithTheRealLimitsIsMendedByTheEngine)
 namespace {
 
 // Where a ranged request starts ("Range: bytes=N-"), 0 without one.
-qint64 rangeStart(const HttpRequest& request)
+qint64 requestedFrom(const HttpRequest& request)
 {
     const QByteArray range = request.header("range");
     return range.startsWith("bytes=") ? range.mid(6).split('-').value(0).toLongLong() : 0;
@@ -238,10 +238,10 @@ protected:
             response.honourRange = true;
             if (mended->loadAcquire()) {
                 QMutexLocker lock(&after->mutex);
-                after->starts.append(rangeStart(request));
+                after->starts.append(requestedFrom(request));
                 return response;
             }
-            const qint64 from = rangeStart(request);
+            const qint64 from = requestedFrom(request);
             if (from >= cutAt) return HttpResponse::text("restarting", 503);
             response.closeAfterBytes = cutAt - from;
             return response;
