@@ -159,17 +159,11 @@ void PlayerController::forgetLoop()
 
 void PlayerController::onEngineEnded()
 {
-    if (isLive()) {
-        const std::optional<QString> error = engine_ ? engine_->error() : std::nullopt;
-        const AppLocalizations& l10n = currentL10n();
-        endSeek();
-        onLost(error ? l10n.playerStreamCutDetail(*error) : l10n.playerStreamCut());
-        return;
-    }
-    if (endsShort()) {
-        // The connection dropped and the server then refused or failed the request for the
-        // rest, or the file is shorter than its index: the engine calls that an end. The movie
-        // was lost where it stood, and is reopened there.
+    // A live stream has no end; a movie that ends well before its known length was lost where
+    // it stood (the connection dropped and the server then refused or failed the request for
+    // the rest, or the file is shorter than its index: the engine calls that an end) and is
+    // reopened there.
+    if (isLive() || endsShort()) {
         const std::optional<QString> error = engine_ ? engine_->error() : std::nullopt;
         const AppLocalizations& l10n = currentL10n();
         endSeek();
