@@ -25,10 +25,20 @@ PlaylistSourcePtr linkSource(const LoopbackHttpServer& server, const QString& id
 
 } // namespace
 
+class UnreadableSourcesTest : public MainWindowWithListTest {
+protected:
+    // A later run starts with the keyring locked: a protection of its own, which has no key yet.
+    void lockKeyring()
+    {
+        keys->failing = true;
+        options.protection = std::make_shared<AesGcmDataProtection>(keys);
+    }
+};
+
 // The keyring is locked when the program starts (a login race, a D-Bus time-out): the stored
 // playlists cannot be read. Nothing the user does meanwhile may write over them, and once the
 // keyring answers they come back and a new playlist joins them.
-TEST_F(MainWindowWithListTest, StoredPlaylistsThatCouldNotBeReadAreNeverWrittenOver)
+TEST_F(UnreadableSourcesTest, StoredPlaylistsThatCouldNotBeReadAreNeverWrittenOver)
 {
     const PlaylistSourcePtr a = linkSource(server, QStringLiteral("aaaa"));
     const PlaylistSourcePtr b = linkSource(server, QStringLiteral("bbbb"));
@@ -38,7 +48,7 @@ TEST_F(MainWindowWithListTest, StoredPlaylistsThatCouldNotBeReadAreNeverWrittenO
     seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({a, b})));
     seed(QStringLiteral("selected_source"), b->id());
 
-    keys->failing = true;
+    lockKeyring();
     ASSERT_TRUE(start());
     AppController& controller = *services().controller;
     EXPECT_TRUE(controller.sourcesUnreadable());
@@ -75,13 +85,13 @@ TEST_F(MainWindowWithListTest, StoredPlaylistsThatCouldNotBeReadAreNeverWrittenO
 }
 
 // The notice's retry brings the stored playlists back once the keyring answers.
-TEST_F(MainWindowWithListTest, RetryShowsTheStoredPlaylistsOnceTheKeyringAnswers)
+TEST_F(UnreadableSourcesTest, RetryShowsTheStoredPlaylistsOnceTheKeyringAnswers)
 {
     const PlaylistSourcePtr a = linkSource(server, QStringLiteral("aaaa"));
     server.route("/aaaa.m3u", HttpResponse::text(channelList(3)));
     seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({a})));
 
-    keys->failing = true;
+    lockKeyring();
     ASSERT_TRUE(start());
     AppController& controller = *services().controller;
     ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("welcome-sources-retry")) != nullptr; }));
