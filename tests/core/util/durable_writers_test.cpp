@@ -15,7 +15,7 @@ TEST(DurableWriters, OnlyTheOneHelperRenamesFilesIntoPlace)
         QStringLiteral("app/diagnostics/diagnostic_log.cpp"), // rotating the log: losing it is harmless
     };
     static const QRegularExpression rename(
-        QStringLiteral(R"((std::rename|::rename|\brename\(|QSaveFile|QFile::rename|\.rename\())"));
+        QStringLiteral(R"((\brename\s*\(|QSaveFile|\.rename\s*\())"));
     QStringList offenders;
     const QString root = QStringLiteral(VEXILO_SOURCE_DIR);
     for (const QString& folder : {QStringLiteral("core"), QStringLiteral("app")}) {
