@@ -15,10 +15,14 @@
 #include "app/app/lite_mode_store.h"
 #include "app/app/message_functions.h"
 #include "app/app/organizer_profile_cache.h"
+#include "app/app/sources_unreadable_error.h"
 #include "app/app/update_controller.h"
 #include "app/app/viewing_habits_controller.h"
 #include "app/loading/playlist_loader.h"
 #include "app/loading/xtream_categories_loader.h"
+#include "app/l10n/app_localizations_lookup.h"
+#include "app/loading/http_playlist_loader.h"
+#include "app/loading/http_xtream_categories_loader.h"
 #include "app/loading/xtream_categories_cache.h"
 #include "app/stores/memory_store.h"
 #include "core/epg/epg_cache.h"
@@ -84,6 +88,9 @@ QCoro::Task<QVariant> outcomeOf(QCoro::Task<void> task, QString what)
         co_return addOutcome(true);
     } catch (const PlaylistLoadException& error) {
         co_return addOutcome(false, loadErrorMessage(error), playlistLoadFailureName(error.failure()));
+    } catch (const SourcesUnreadableError&) {
+        co_return addOutcome(false, currentL10n().errorSourcesUnreadable(),
+                             QStringLiteral("sourcesUnreadable"));
     } catch (...) {
         consoleLine(what + QStringLiteral(": ") + failureText(std::current_exception()));
         co_return addOutcome(false, loadErrorMessage(PlaylistLoadFailure::interrupted));
@@ -143,6 +150,16 @@ AppController::~AppController() = default;
 
 QCoro::Task<void> AppController::init()
 {
+    m_sourcesUnreadable = !m_store->valueKnown(QString::fromLatin1(sourcesKey));
+    showStoredSources();
+    m_tick.start();
+    notify();
+    if (m_selected) startLoadSelected();
+    co_return;
+}
+
+void AppController::showStoredSources()
+{
     m_sources = readStoredSources(*m_store);
     const std::optional<QString> storedSelection = m_store->getString(QString::fromLatin1(selectedSourceKey));
     m_selected = nullptr;
@@ -155,10 +172,24 @@ QCoro::Task<void> AppController::init()
     if (!m_selected && !m_sources.isEmpty()) m_selected = m_sources.first();
     reminders().useSource(m_selected ? std::optional<QString>(m_selected->id()) : std::nullopt);
     reminders().checkReminders(now());
-    m_tick.start();
+}
+
+QCoro::Task<bool> AppController::readSourcesAgain()
+{
+    if (!m_sourcesUnreadable) co_return true;
+    const Self self(this);
+    const std::shared_ptr<KeyValueStore> store = m_store;
+    QCoro::Task<bool> reading = store->readAgain();
+    const bool known = co_await std::move(reading);
+    if (!self) co_return false;
+    if (!m_sourcesUnreadable) co_return true; // another read got there first
+    if (!known) co_return false;
+    // Nothing could be added meanwhile: the stored sources are all there is.
+    m_sourcesUnreadable = false;
+    showStoredSources();
     notify();
     if (m_selected) startLoadSelected();
-    co_return;
+    co_return true;
 }
 
 void AppController::tick()
@@ -186,6 +217,8 @@ QDateTime AppController::now() const
 
 QCoro::Task<void> AppController::persist()
 {
+    // What memory holds was decided without the stored sources: it must not replace them.
+    if (m_sourcesUnreadable) throw SourcesUnreadableError();
     // Both values as they are now: a later change persists again.
     const std::shared_ptr<KeyValueStore> store = m_store;
     const QString list = QString::fromUtf8(encodeSourceList(m_sources));
@@ -217,6 +250,13 @@ QCoro::Task<void> AppController::addSource(PlaylistSourcePtr source)
 QCoro::Task<void> AppController::addNow(PlaylistSourcePtr source)
 {
     const Self self(this);
+    if (m_sourcesUnreadable) {
+        // The add joins the stored sources, so they are read first.
+        QCoro::Task<bool> reading = readSourcesAgain();
+        const bool known = co_await std::move(reading);
+        if (!self) co_return;
+        if (!known) throw SourcesUnreadableError();
+    }
     if (const PlaylistSourcePtr like = sourceLike(*source)) {
         if (!m_selected || m_selected->id() != like->id()) {
             QCoro::Task<void> selecting = selectSource(like->id());
@@ -870,6 +910,16 @@ QCoro::QmlTask AppController::addSourceRecord(const QVariantMap& record)
         return outcomeOf(failWith(QString::fromLocal8Bit(error.what())), QStringLiteral("Añadir lista"));
     }
     return outcomeOf(addSource(source), QStringLiteral("Añadir lista"));
+}
+
+QCoro::QmlTask AppController::retryReadingSources()
+{
+    const Self self(this);
+    return [](Self self) -> QCoro::Task<void> {
+        if (!self) co_return;
+        QCoro::Task<bool> reading = self->readSourcesAgain();
+        co_await std::move(reading);
+    }(self);
 }
 
 QCoro::QmlTask AppController::updateSourceRecord(const QVariantMap& record)

@@ -80,6 +80,7 @@ class AppController : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the program entry")
     Q_PROPERTY(bool hasSources READ hasSources NOTIFY changed)
+    Q_PROPERTY(bool sourcesUnreadable READ sourcesUnreadable NOTIFY changed)
     Q_PROPERTY(QVariantList sources READ sourcesForQml NOTIFY changed)
     Q_PROPERTY(QString selectedSourceId READ selectedSourceId NOTIFY changed)
     Q_PROPERTY(QString selectedSourceName READ selectedSourceName NOTIFY changed)
@@ -126,7 +127,15 @@ public:
     // --- Sources (the add form and the settings use these; failures reach the caller) ---
     // Downloads and adds the source, or selects the stored one with the same playlist link.
     // Fails with the loader's PlaylistLoadException (or another failure) and changes nothing.
+    // While the stored sources could not be read, it reads them first and adds to them, or fails
+    // with SourcesUnreadableError before downloading anything.
     QCoro::Task<void> addSource(PlaylistSourcePtr source);
+    // True while the stored sources could not be read: none is shown, and nothing writes them
+    // (an add, an undo, a removal) until a read succeeds.
+    bool sourcesUnreadable() const { return m_sourcesUnreadable; }
+    // Reads the stored sources again; once read they are shown and the selected one loads.
+    // True when they are known.
+    QCoro::Task<bool> readSourcesAgain();
     // Downloads the changed source again and puts it in place of the one with its id.
     QCoro::Task<void> updateSource(PlaylistSourcePtr source);
     // The stored source with the same id takes the given one's name; no reload.
@@ -194,6 +203,7 @@ public:
     // Asynchronous invokables never fail: add and update resolve to {ok, message, failure},
     // the others to nothing, their failures written to the console.
     Q_INVOKABLE QCoro::QmlTask addSourceRecord(const QVariantMap& record);
+    Q_INVOKABLE QCoro::QmlTask retryReadingSources();
     Q_INVOKABLE QCoro::QmlTask updateSourceRecord(const QVariantMap& record);
     Q_INVOKABLE QCoro::QmlTask renameSource(const QString& id, const QString& name);
     Q_INVOKABLE QCoro::QmlTask selectSourceLater(const QString& id);
@@ -252,6 +262,8 @@ private:
                                      std::shared_ptr<PlaylistPtr> out);
 
     void startLoadSelected(bool refresh = false);
+    // Shows the stored sources and selection as the store holds them.
+    void showStoredSources();
     QCoro::Task<void> loadSelected(bool refresh);
     QCoro::Task<void> showSaved(PlaylistSourcePtr source, PlaylistSnapshot copy, quint64 g,
                                 std::optional<QString> snapshotPath);
@@ -300,6 +312,7 @@ private:
 
     // State
     QList<PlaylistSourcePtr> m_sources;
+    bool m_sourcesUnreadable = false;
     PlaylistSourcePtr m_selected;
     PlaylistPhase m_phase = PlaylistPhase::idle;
     PlaylistPtr m_playlist;

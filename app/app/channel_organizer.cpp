@@ -14,8 +14,10 @@ QCoro::Task<void> ChannelOrganizer::applyInstallDefault(KeyValueStore& store)
 {
     const QString key = QString::fromLatin1(enabledKey);
     if (store.getString(key)) co_return;
-    const bool existingInstallation =
-        store.getString(QStringLiteral("sources")) || store.getString(QStringLiteral("selected_source"));
+    // Sources that could not be read are an installation's all the same.
+    const bool existingInstallation = !store.valueKnown(QStringLiteral("sources")) ||
+                                      store.getString(QStringLiteral("sources")) ||
+                                      store.getString(QStringLiteral("selected_source"));
     auto write = store.setString(key, existingInstallation ? QStringLiteral("off") : QStringLiteral("on"));
     co_await std::move(write);
 }

@@ -1,5 +1,7 @@
 #include "app/app/message_functions.h"
 
+#include <QRegularExpression>
+
 #include <initializer_list>
 
 #include "app/l10n/app_localizations_lookup.h"
@@ -66,14 +68,28 @@ QString urlErrorMessage(SourceError error)
     return l10n.errorUrlInvalid();
 }
 
-QString friendlyPlaybackMessage(const std::optional<QString>& engineText)
+QString friendlyPlaybackMessage(const std::optional<QString>& engineText, bool live)
 {
     const AppLocalizations& l10n = currentL10n();
     const QString text = engineText.value_or(QString()).toLower();
+    const QString providerUnavailable =
+        live ? l10n.errorChannelUnavailable() : l10n.errorContentUnavailable();
     if (containsAny(text, {"not found", "404", "no existe"})) return l10n.errorPlaybackNotFound();
-    if (containsAny(text, {"a tiempo", "timed out", "timeout"}) || isStartTimeoutText(text))
-        return l10n.errorPlaybackTimeout();
     if (containsAny(text, {"forbidden", "403", "unauthorized", "401"})) return l10n.errorPlaybackForbidden();
-    if (containsAny(text, {"network", "connect", "offline", "resolve"})) return l10n.errorPlaybackNetwork();
+    // The server answered with a failure of its own: the provider's, not the format's.
+    static const QRegularExpression serverStatus(QStringLiteral(R"((?<![\d.])5(?:00|02|03|04)(?![\d.]))"));
+    if (serverStatus.match(text).hasMatch() ||
+        containsAny(text, {"service unavailable", "bad gateway", "internal server error", "gateway time"}))
+        return providerUnavailable;
+    // No data: the provider is silent.
+    if (containsAny(text, {"a tiempo", "timed out", "timeout", "sin datos", "no data"}) ||
+        isStartTimeoutText(text))
+        return l10n.errorPlaybackTimeout();
+    // The provider's server refused or dropped the connection (a reset, a cut stream).
+    if (containsAny(text, {"refused", "reset", "broken pipe", "end of file"}) || isStreamCutText(text))
+        return providerUnavailable;
+    // Only the user's own network is worth checking.
+    if (containsAny(text, {"network", "offline", "resolve", "unreachable", "no route"}))
+        return l10n.errorPlaybackNetwork();
     return l10n.errorPlaybackGeneric();
 }

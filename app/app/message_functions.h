@@ -12,6 +12,9 @@
 QString loadErrorMessage(const PlaylistLoadException& exception);
 QString loadErrorMessage(PlaylistLoadFailure failure);
 QString urlErrorMessage(SourceError error);
-// An engine's error text (none counts as empty) read for what went wrong: not found, then time
-// out, then refused, then network; anything else is the generic message.
-QString friendlyPlaybackMessage(const std::optional<QString>& engineText);
+// An engine's error text (none counts as empty) read for what went wrong: not found, then
+// refused by the provider (401, 403), then the provider's server failing (5xx), then no data (a
+// time-out, a silent provider), then a connection refused, reset or cut by the provider's
+// server, then the user's network (a name that does not resolve, an unreachable network);
+// anything else is the generic message. `live` picks the channel or the content wording.
+QString friendlyPlaybackMessage(const std::optional<QString>& engineText, bool live = false);

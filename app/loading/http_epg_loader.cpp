@@ -170,8 +170,10 @@ EpgGuide HttpEpgLoader::fetchAndParse(const QUrl& url, const PackedEpgFilter& fi
     } release{reply};
 
     XmltvReader reader(filter);
-    GunzipIfNeeded body([&reader](std::string_view bytes) { reader.feed(bytes); }, limits.maxInflatedBytes,
-                        tooLarge, checkLimits);
+    InflateLimits inflateLimits;
+    inflateLimits.maxOutput = limits.maxInflatedBytes;
+    GunzipIfNeeded body([&reader](std::string_view bytes) { reader.feed(bytes); }, inflateLimits, tooLarge,
+                        checkLimits);
 
     // Waits until the reply has news or `limitMs` passes, looking at the cancel flag meanwhile.
     QEventLoop loop;

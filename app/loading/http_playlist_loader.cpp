@@ -1,5 +1,6 @@
 #include "http_playlist_loader.h"
 
+#include "app/loading/gunzip_if_needed.h"
 #include "app/loading/loop_wakeup.h"
 #include "app/loading/provider_network.h"
 #include "core/models/text_rules.h"
@@ -17,8 +18,6 @@
 #include <QTimer>
 #include <QUrlQuery>
 
-#include <zlib.h>
-
 namespace {
 
 using Failure = PlaylistLoadFailure;
@@ -32,6 +31,8 @@ constexpr qint64 textCheckBytes = 4096;
 // Most inflated bytes handed on at once, so a small compressed chunk cannot become gigabytes
 // in one piece.
 constexpr qsizetype inflatePieceBytes = 1024 * 1024;
+// Compressed bytes inflated at once.
+constexpr qint64 compressedReadBytes = 64 * 1024;
 // A panel's login answer is a small JSON object; anything larger is no answer.
 constexpr qint64 loginAnswerBytes = 1024 * 1024;
 
@@ -136,82 +137,15 @@ struct HttpPlaylistLoader::Run {
 
 namespace {
 
-// Inflates a gzip body that came without "Content-Encoding" (a ".m3u.gz" link), members one
-// after another, handing on at most inflatePieceBytes at a time.
-class GzipInflater {
-public:
-    GzipInflater()
-    {
-        m_ok = inflateInit2(&m_stream, 16 + MAX_WBITS) == Z_OK;
-    }
-    ~GzipInflater() { inflateEnd(&m_stream); }
-    GzipInflater(const GzipInflater&) = delete;
-    GzipInflater& operator=(const GzipInflater&) = delete;
-
-    void append(QByteArray input)
-    {
-        if (m_stream.avail_in > 0) {
-            m_input = m_input.sliced(m_input.size() - qsizetype(m_stream.avail_in)) + input;
-        } else {
-            m_input = std::move(input);
-        }
-        m_stream.next_in = reinterpret_cast<Bytef*>(m_input.data());
-        m_stream.avail_in = uInt(m_input.size());
-    }
-
-    bool hasInput() const { return m_stream.avail_in > 0 && !m_done; }
-    // True once the last member has ended (whatever follows it is ignored).
-    bool ended() const { return m_done || (m_memberEnded && m_stream.avail_in == 0); }
-
-    // The next inflated piece (may be empty when more input is needed). Throws `interrupted`
-    // on damaged data.
-    QByteArray inflateSome()
-    {
-        if (!m_ok) throw PlaylistLoadException(PlaylistLoadFailure::interrupted);
-        QByteArray out(inflatePieceBytes, Qt::Uninitialized);
-        m_stream.next_out = reinterpret_cast<Bytef*>(out.data());
-        m_stream.avail_out = uInt(out.size());
-        while (m_stream.avail_in > 0 && m_stream.avail_out > 0 && !m_done) {
-            if (m_memberEnded) {
-                // Another member, or trailing bytes that are not one.
-                const auto* next = m_stream.next_in;
-                if (m_stream.avail_in >= 2 && (next[0] != 0x1F || next[1] != 0x8B)) {
-                    m_done = true;
-                    break;
-                }
-                if (m_stream.avail_in < 2) break;
-                inflateReset(&m_stream);
-                m_memberEnded = false;
-            }
-            const int rc = inflate(&m_stream, Z_NO_FLUSH);
-            if (rc == Z_STREAM_END) {
-                m_memberEnded = true;
-            } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
-                throw PlaylistLoadException(PlaylistLoadFailure::interrupted);
-            } else if (rc == Z_BUF_ERROR) {
-                break;
-            }
-        }
-        out.truncate(out.size() - qsizetype(m_stream.avail_out));
-        return out;
-    }
-
-private:
-    z_stream m_stream{};
-    QByteArray m_input;
-    bool m_ok = false;
-    bool m_memberEnded = false;
-    bool m_done = false;
-};
-
 // The response body as a stream of chunks, read only when asked for: while the parser is
 // behind, nothing is read and the client's bounded buffer holds the connection back. Keeps the
 // first bytes for the final check, fails after the idle limit without a chunk, and fails with
 // `cancelled` as soon as the load is cancelled. A failure the client reports without finishing
-// the reply (damaged compressed data with a bounded read buffer) ends the body at once. A body
-// that begins with the gzip magic is inflated here; one whose first kilobytes hold a NUL byte
-// is no playlist and fails as `invalid`. `declared` is the length the headers announced for the
-// bytes as they come (none when the client inflates them).
+// the reply ends the body at once. A body that begins with the gzip magic (Content-Encoding or a
+// ".m3u.gz" link alike: the client inflates nothing) is inflated here within the inflation
+// limits, past which it fails as `interrupted`; one whose first kilobytes hold a NUL byte is no
+// playlist and fails as `invalid`. `declared` is the length the headers announced for the bytes
+// on the wire.
 class ReplyBodyStream : public ByteChunkStream {
 public:
     ReplyBodyStream(QNetworkReply* reply, std::shared_ptr<CancellationSignal> cancel,
@@ -234,15 +168,15 @@ public:
     {
         for (;;) {
             if (m_cancel->isFired()) throw PlaylistLoadException(Failure::cancelled);
-            if (m_inflater && m_inflater->hasInput()) {
-                QByteArray piece = m_inflater->inflateSome();
-                if (!piece.isEmpty()) co_return deliver(std::move(piece));
-            }
+            if (!m_inflated.isEmpty()) co_return deliver(takeInflated());
             const qint64 available = m_reply->bytesAvailable();
             if (available > 0) {
                 m_idle.stop();
-                m_received += available;
-                QByteArray chunk = m_reply->read(available);
+                // Compressed bytes are taken a little at a time: what one read inflates to is
+                // held until it is handed on.
+                QByteArray chunk =
+                    m_reply->read(m_gunzip ? std::min(available, compressedReadBytes) : available);
+                m_received += chunk.size();
                 if (!m_kindKnown) {
                     // Two bytes decide whether the body is gzip data.
                     m_head += chunk;
@@ -250,8 +184,8 @@ public:
                     chunk = std::exchange(m_head, {});
                     decideKind(chunk);
                 }
-                if (!m_inflater) co_return deliver(std::move(chunk));
-                m_inflater->append(std::move(chunk));
+                if (!m_gunzip) co_return deliver(std::move(chunk));
+                inflate([&] { m_gunzip->feed(std::string_view(chunk.constData(), size_t(chunk.size()))); });
                 continue;
             }
             const QNetworkReply::NetworkError error = m_reply->error();
@@ -272,8 +206,12 @@ public:
                     m_kindKnown = true;
                     if (!m_head.isEmpty()) co_return deliver(std::exchange(m_head, {}));
                 }
-                // A gzip body cut short ends like a broken transfer.
-                if (m_inflater && !m_inflater->ended()) throw PlaylistLoadException(Failure::interrupted);
+                if (m_gunzip && !m_gunzipFinished) {
+                    // A gzip body cut short ends like a broken transfer.
+                    m_gunzipFinished = true;
+                    inflate([&] { m_gunzip->finish(); });
+                    continue;
+                }
                 co_return std::nullopt;
             }
             if (m_idleExpired) throw PlaylistLoadException(Failure::timeout);
@@ -288,7 +226,30 @@ private:
     void decideKind(const QByteArray& head)
     {
         m_kindKnown = true;
-        if (head.startsWith("\x1F\x8B")) m_inflater = std::make_unique<GzipInflater>();
+        if (!head.startsWith("\x1F\x8B")) return;
+        m_gunzip = std::make_unique<GunzipIfNeeded>(
+            [this](std::string_view bytes) { m_inflated.append(bytes.data(), qsizetype(bytes.size())); },
+            InflateLimits{}, [] { throw PlaylistLoadException(Failure::interrupted); },
+            [this] {
+                if (m_cancel->isFired()) throw PlaylistLoadException(Failure::cancelled);
+            });
+    }
+
+    template <typename Step> static void inflate(const Step& step)
+    {
+        try {
+            step();
+        } catch (const InflateDamaged&) {
+            throw PlaylistLoadException(Failure::interrupted);
+        }
+    }
+
+    QByteArray takeInflated()
+    {
+        if (m_inflated.size() <= inflatePieceBytes) return std::exchange(m_inflated, {});
+        QByteArray piece = m_inflated.first(inflatePieceBytes);
+        m_inflated.remove(0, inflatePieceBytes);
+        return piece;
     }
 
     QByteArray deliver(QByteArray chunk)
@@ -314,7 +275,9 @@ private:
     qint64 m_delivered = 0; // bytes handed on (inflated when the body was gzip data)
     bool m_kindKnown = false;
     QByteArray m_head;
-    std::unique_ptr<GzipInflater> m_inflater;
+    std::unique_ptr<GunzipIfNeeded> m_gunzip;
+    bool m_gunzipFinished = false;
+    QByteArray m_inflated; // inflated bytes not yet handed on
 };
 
 } // namespace
@@ -530,7 +493,11 @@ QCoro::Task<void> HttpPlaylistLoader::checkXtreamLogin(std::shared_ptr<Run> curr
 QCoro::Task<QNetworkReply*> HttpPlaylistLoader::awaitHeaders(std::shared_ptr<Run> current)
 {
     Run* const load = current.get();
-    ReplyPtr reply(load->shared->client().get(providerRequest(load->source->playlistUri())));
+    QNetworkRequest request = providerRequest(load->source->playlistUri());
+    // Our own Accept-Encoding: the client then leaves the body as it came, and a gzip body takes
+    // the one inflation path whatever its headers say.
+    request.setRawHeader("Accept-Encoding", "gzip");
+    ReplyPtr reply(load->shared->client().get(request));
     reply->setReadBufferSize(replyBufferBytes);
 
     LoopWakeup wakeup;
@@ -573,7 +540,8 @@ QCoro::Task<QNetworkReply*> HttpPlaylistLoader::awaitHeaders(std::shared_ptr<Run
         if (load->cancel->isFired()) throw PlaylistLoadException(Failure::cancelled);
         if (headersArrived || reply->isFinished()) break;
         if (connectSpent && !sent && !budgetSpent) {
-            consoleLine(QStringLiteral("Lista: sin conexión con el proveedor tras %1 ms").arg(load->clock.elapsed()));
+            consoleLine(
+                QStringLiteral("Lista: sin conexión con el proveedor tras %1 ms").arg(load->clock.elapsed()));
             throw PlaylistLoadException(Failure::network);
         }
         if (budgetSpent) {
@@ -618,7 +586,10 @@ QCoro::Task<PlaylistPtr> HttpPlaylistLoader::download(std::shared_ptr<Run> curre
         ParseWorker::start(load->categories, cap, load->snapshotPath, load->shared->options.worker);
     load->report(PlaylistLoadStage::downloading, true);
 
-    auto body = std::make_shared<ReplyBodyStream>(reply, load->cancel, load->limits.bodyIdle, load->total);
+    const QVariant wireLength = reply->header(QNetworkRequest::ContentLengthHeader);
+    auto body = std::make_shared<ReplyBodyStream>(
+        reply, load->cancel, load->limits.bodyIdle,
+        wireLength.isValid() ? std::optional<qint64>(wireLength.toLongLong()) : std::nullopt);
     std::exception_ptr failure;
     try {
         QCoro::Task<void> feeding = worker->feed(body, [load](qint64 length, qint64 entries) {

@@ -119,17 +119,7 @@ bool FileXtreamCategoriesCache::writeFileSync(const QString& file, const QDateTi
     try {
         const QByteArray bytes = encode(time, categories);
         const QMutexLocker locker(&fileWriteLock());
-        if (!tryMakePrivateFolder(QFileInfo(file).absolutePath())) return false;
-        const QString temporary = file + QStringLiteral(".tmp");
-        QFile out(temporary);
-        if (!openPrivateFile(out, QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-        const bool written = out.write(bytes) == bytes.size() && syncFile(out);
-        out.close();
-        if (!written ||
-            std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(file).constData()) != 0) {
-            QFile::remove(temporary);
-            return false;
-        }
+        writeWholeFile(file, bytes);
         return true;
     } catch (...) {
         return false;

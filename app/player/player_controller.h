@@ -21,8 +21,8 @@
 #include "app/player/player_clock.h"
 #include "app/player/player_phase.h"
 #include "core/models/channel.h"
-#include "core/player/diagnostic_line.h"
 #include "core/player/buffer_tuner.h"
+#include "core/player/diagnostic_line.h"
 #include "core/player/engine_policy.h"
 #include "core/player/video_fit.h"
 
@@ -288,6 +288,9 @@ private:
     void onEngineStatus();
     void onEnginePlayback();
     void onEngineTracks();
+    // True when a movie of known length ends well before it (more than 3 s or 1 % short): a lost
+    // stream rather than its end.
+    bool endsShort() const;
     void onEngineEnded();
     void recordSamples(const PlaybackState& state, const PlaybackState& previous);
     void watchSilentEnd(const PlaybackState& state);

@@ -141,7 +141,11 @@ void PlayerController::forgetLoop()
 
 void PlayerController::onEngineEnded()
 {
-    if (isLive()) {
+    // A live stream has no end; a movie that ends well before its known length was lost where
+    // it stood (the connection dropped and the server then refused or failed the request for
+    // the rest, or the file is shorter than its index: the engine calls that an end) and is
+    // reopened there.
+    if (isLive() || endsShort()) {
         const std::optional<QString> error = engine_ ? engine_->error() : std::nullopt;
         const AppLocalizations& l10n = currentL10n();
         endSeek();
@@ -161,6 +165,17 @@ void PlayerController::onEngineEnded()
         notify();
     }
     endSeek();
+}
+
+bool PlayerController::endsShort() const
+{
+    // A stream without a known length ends wherever it ends.
+    if (knownDuration_ < 10s) return false;
+    // The engine's own figure may be newer than the last one it reported.
+    const std::chrono::milliseconds reached =
+        std::max({playback_.position, resumeAt_, engine_ ? engine_->playback().position : 0ms});
+    const std::chrono::milliseconds margin = std::max<std::chrono::milliseconds>(3s, knownDuration_ / 100);
+    return reached < knownDuration_ - margin;
 }
 
 void PlayerController::watchSilentEnd(const PlaybackState& state)

@@ -1,13 +1,12 @@
 #include "pop_out_presence.h"
 
 #include "core/epg/json_text_writer.h"
+#include "core/util/io_error.h"
+#include "core/util/whole_file.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 std::optional<PopOutPresence> PopOutPresence::read(const QString& file)
 {
@@ -29,11 +28,6 @@ std::optional<PopOutPresence> PopOutPresence::read(const QString& file)
 
 bool PopOutPresence::write(const QString& file, const QString& url, const QDateTime& time)
 {
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!QFileInfo::exists(folder)) {
-        QDir().mkpath(QFileInfo(folder).absolutePath());
-        QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
     ByteArraySink json;
     {
         JsonTextWriter out(json);
@@ -43,10 +37,11 @@ bool PopOutPresence::write(const QString& file, const QString& url, const QDateT
         out.string(QStringView(time.toUTC().toString(Qt::ISODateWithMs)));
         out.raw('}');
     }
-    QSaveFile output(file);
-    if (!output.open(QIODevice::WriteOnly)) return false;
-    // The URL may carry the provider's credentials: readable by the user alone.
-    if (!output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return false;
-    output.write(json.bytes());
-    return output.commit();
+    // The URL may carry the provider's credentials: the helper makes the file the user's alone.
+    try {
+        writeWholeFile(file, json.bytes());
+        return true;
+    } catch (const IoError&) {
+        return false;
+    }
 }

@@ -7,25 +7,50 @@
 
 namespace {
 
+template <typename Text> QList<QString> lowerTextsOfEveryLanguage(Text text)
+{
+    QList<QString> all;
+    for (const AppLocale& locale : supportedAppLocales()) {
+        const QString lower = text(lookupAppLocalizations(locale)).toLower();
+        if (!lower.isEmpty() && !all.contains(lower)) all.append(lower);
+    }
+    return all;
+}
+
 const QList<QString>& lowerTimeoutTexts()
 {
-    static const QList<QString> texts = [] {
-        QList<QString> all;
-        for (const AppLocale& locale : supportedAppLocales()) {
-            const QString text = lookupAppLocalizations(locale).playerStartTimeout().toLower();
-            if (!text.isEmpty() && !all.contains(text)) all.append(text);
-        }
-        return all;
-    }();
+    static const QList<QString> texts =
+        lowerTextsOfEveryLanguage([](const AppLocalizations& l10n) { return l10n.playerStartTimeout(); });
     return texts;
+}
+
+const QList<QString>& lowerStreamCutStems()
+{
+    static const QList<QString> texts = lowerTextsOfEveryLanguage([](const AppLocalizations& l10n) {
+        QString text = l10n.playerStreamCut().trimmed();
+        while (!text.isEmpty() && text.back().isPunct())
+            text.chop(1);
+        return text;
+    });
+    return texts;
+}
+
+bool containsAnyOf(const QString& text, const QList<QString>& lowerTexts)
+{
+    const QString lower = text.toLower();
+    for (const QString& candidate : lowerTexts)
+        if (lower.contains(candidate)) return true;
+    return false;
 }
 
 } // namespace
 
 bool isStartTimeoutText(const QString& text)
 {
-    const QString lower = text.toLower();
-    for (const QString& timeout : lowerTimeoutTexts())
-        if (lower.contains(timeout)) return true;
-    return false;
+    return containsAnyOf(text, lowerTimeoutTexts());
+}
+
+bool isStreamCutText(const QString& text)
+{
+    return containsAnyOf(text, lowerStreamCutStems());
 }

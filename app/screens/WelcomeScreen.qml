@@ -124,6 +124,27 @@ FocusScope {
                 wrapMode: Text.Wrap
             }
             Item { width: 1; height: welcome.television ? 12 : 20 }
+            // Stored playlists that could not be read (a locked keyring): said here, with a retry.
+            Column {
+                objectName: "welcome-sources-unreadable"
+                width: parent.width
+                visible: welcome.controller ? welcome.controller.sourcesUnreadable === true : false
+                spacing: 8
+                bottomPadding: welcome.television ? 12 : 20
+                Text {
+                    width: parent.width
+                    text: l10n.errorSourcesUnreadable
+                    color: Theme.error
+                    font.pixelSize: Theme.app.type.bodyMedium
+                    wrapMode: Text.Wrap
+                }
+                AppButton {
+                    objectName: "welcome-sources-retry"
+                    kind: "text"
+                    text: l10n.commonRetry
+                    onClicked: welcome.controller.retryReadingSources()
+                }
+            }
             AddSourceForm {
                 width: parent.width
                 controller: welcome.controller

@@ -15,6 +15,8 @@ public:
     std::optional<QString> getString(const QString& key) const override { return inner_->getString(key); }
     QCoro::Task<void> setString(QString key, QString value) override;
     QCoro::Task<void> remove(QString key) override;
+    bool valueKnown(const QString& key) const override { return inner_->valueKnown(key); }
+    QCoro::Task<bool> readAgain() override { return inner_->readAgain(); }
 
     int pending() const { return *pending_; }
     // Runs the event loop until no write is pending or the limit has passed; true when none is.

@@ -28,6 +28,9 @@ SecureKeyValueStore::open(std::shared_ptr<KeyValueStore> inner, std::shared_ptr<
     try {
         QCoro::Task<StringMap> reading = box->read();
         store->secrets_ = co_await std::move(reading);
+    } catch (const KeyUnavailableError& e) {
+        consoleLine(QStringLiteral("No se pudo leer el almacén seguro: ") + e.text());
+        store->keyOutOfReach_ = true;
     } catch (const IoError& e) {
         consoleLine(QStringLiteral("No se pudo leer el almacén seguro: ") + e.text());
     }
@@ -107,8 +110,10 @@ QCoro::Task<void> SecureKeyValueStore::catchUp(QString key)
     } catch (const IoError& e) {
         // Not openable with the key at hand either: the write moves it aside.
         consoleLine(QStringLiteral("No se pudo leer el almacén seguro: ") + e.text());
+        keyOutOfReach_ = false;
         co_return;
     }
+    keyOutOfReach_ = false;
     for (const QString& name : onDisk.keys()) {
         if (!current_.contains(name)) secrets_.insert(name, *onDisk.value(name));
     }
@@ -118,6 +123,35 @@ QCoro::Task<void> SecureKeyValueStore::catchUp(QString key)
         consoleLine(writeFailedLine + staleViewText);
         throw IoError(staleViewText);
     }
+}
+
+bool SecureKeyValueStore::valueKnown(const QString& key) const
+{
+    return !isProtected(key) || !keyOutOfReach_ || current_.contains(key);
+}
+
+QCoro::Task<bool> SecureKeyValueStore::readAgain()
+{
+    auto self = shared_from_this();
+    if (!keyOutOfReach_) co_return true;
+    StringMap onDisk;
+    try {
+        QCoro::Task<StringMap> reading = box_->read();
+        onDisk = co_await std::move(reading);
+    } catch (const KeyUnavailableError& e) {
+        consoleLine(QStringLiteral("No se pudo leer el almacén seguro: ") + e.text());
+        co_return false;
+    } catch (const IoError& e) {
+        // Damaged rather than locked: nothing more can be read from it.
+        consoleLine(QStringLiteral("No se pudo leer el almacén seguro: ") + e.text());
+        keyOutOfReach_ = false;
+        co_return true;
+    }
+    keyOutOfReach_ = false;
+    for (const QString& name : onDisk.keys()) {
+        if (!current_.contains(name)) secrets_.insert(name, *onDisk.value(name));
+    }
+    co_return true;
 }
 
 QCoro::Task<void> SecureKeyValueStore::remove(QString key)

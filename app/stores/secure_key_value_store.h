@@ -5,10 +5,10 @@
 
 #include <memory>
 
+#include "app/platform/data_protection.h"
 #include "app/stores/key_value_store.h"
 #include "app/stores/secret_box.h"
 #include "app/stores/string_map.h"
-#include "app/platform/data_protection.h"
 
 // Keeps a fixed set of keys (the playlist sources, which hold provider credentials) in the
 // protected secrets file and passes every other key to the plain store it wraps. A protected
@@ -33,6 +33,8 @@ public:
     std::optional<QString> getString(const QString& key) const override;
     QCoro::Task<void> setString(QString key, QString value) override;
     QCoro::Task<void> remove(QString key) override;
+    bool valueKnown(const QString& key) const override;
+    QCoro::Task<bool> readAgain() override;
 
     SecureKeyValueStore(std::shared_ptr<KeyValueStore> inner, std::shared_ptr<SecretBox> box,
                         QStringList protectedKeys);
@@ -53,6 +55,8 @@ private:
     // are removed after the next successful write.
     QSet<QString> current_;
     bool unsaved_ = false;
+    // The file could not be opened for want of the user's key, and has not been read since.
+    bool keyOutOfReach_ = false;
 };
 
 // The store every component receives: the plain store wrapped by the secure one. When the

@@ -4,6 +4,7 @@
 
 #include "app/app/app_controller.h"
 #include "app/app/message_functions.h"
+#include "app/app/sources_unreadable_error.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/loading/playlist_load_exception.h"
@@ -231,6 +232,8 @@ QCoro::Task<void> AddSourceFormModel::submit()
         saved = true;
     } catch (const PlaylistLoadException& error) {
         failure = loadErrorMessage(error);
+    } catch (const SourcesUnreadableError&) {
+        failure = currentL10n().errorSourcesUnreadable();
     } catch (const std::exception& error) {
         // Not a load failure: nothing the user can correct in the form.
         consoleLine(QStringLiteral("No se pudo guardar la lista: ") +

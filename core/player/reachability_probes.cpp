@@ -189,8 +189,12 @@ QCoro::Task<std::optional<PlaybackFailure>> channelSteps(QUrl url, ChannelProbeO
             auto heading = answered->wait(options.headLimit);
             second = co_await heading;
         }
-        if (!second || !reply)
+        if (!reply)
             verdict = PlaybackFailure::network;
+        else if (!second)
+            // Connected and asked, then silence: the network works, the provider does not deliver.
+            verdict =
+                *first == ReplyEvent::requestSent ? PlaybackFailure::unavailable : PlaybackFailure::network;
         else if (*first == ReplyEvent::requestSent && reply->error() == QNetworkReply::RemoteHostClosedError)
             // The server took the request, so the network works; Qt reports a malformed head so too.
             verdict = std::nullopt;

@@ -68,7 +68,8 @@ struct ChannelProbeOptions {
     std::chrono::milliseconds headLimit{6000}; // from the request sent to the response head
 };
 
-// Asks the server for the first byte of the stream: unavailable for an error status, network
-// when it cannot be reached or stays silent, none when it answers or the answer is not HTTP.
+// Asks the server for the first byte of the stream: unavailable for an error status or when it
+// takes the request and stays silent (the network works: the provider does not deliver), network
+// when it cannot be reached, none when it answers or the answer is not HTTP.
 QCoro::Task<std::optional<PlaybackFailure>> probeChannelReachability(QString url,
                                                                      ChannelProbeOptions options = {});

@@ -12,7 +12,9 @@
 #include <cstdio>
 
 #include "core/sources/random_hex.h"
+#include "core/util/io_error.h"
 #include "core/util/safe_name.h"
+#include "core/util/whole_file.h"
 
 namespace snapshot_files {
 namespace {
@@ -63,8 +65,7 @@ void deleteOtherCopies(const QString& snapshotPath)
 {
     const QFileInfo snapshot(snapshotPath);
     const QString name = snapshot.fileName();
-    static const QRegularExpression ownShape(
-        QStringLiteral("^playlist_(.*)_([0-9a-f]{12})\\.vlist$"));
+    static const QRegularExpression ownShape(QStringLiteral("^playlist_(.*)_([0-9a-f]{12})\\.vlist$"));
     const auto own = ownShape.match(name);
     if (!own.hasMatch()) return;
     const QRegularExpression sameSource = fileShapeFor(own.captured(1));
@@ -81,7 +82,12 @@ void deleteOtherCopies(const QString& snapshotPath)
 
 bool replaceFile(const QString& source, const QString& target)
 {
-    return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
+    try {
+        ::replaceFile(source, target);
+        return true;
+    } catch (const IoError&) {
+        return false;
+    }
 }
 
 namespace {

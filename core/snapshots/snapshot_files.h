@@ -30,7 +30,8 @@ bool belongsToSource(const QString& fileName, const QString& sourceId);
 // under other digests. Temporary files of other writers are left alone. Failures are ignored.
 void deleteOtherCopies(const QString& snapshotPath);
 
-// Moves `source` over `target` in one step; an existing target is replaced atomically.
+// Moves `source` over `target` in one step (an existing target is replaced atomically) and
+// flushes the folder; false on failure.
 bool replaceFile(const QString& source, const QString& target);
 
 // One writer of a snapshot path. Writers never wait for each other; they are ordered when they

@@ -123,12 +123,6 @@ void writeWholeFile(const QString& path, const QByteArray& bytes)
         QFile::remove(temporary);
         throw;
     }
-    // Without this the rename may still be only in memory when the power goes: the old name
-    // could then point at nothing or at an empty file.
-    if (!syncFolder(folder)) {
-        const int error = errno;
-        throw IoError(QStringLiteral("No se pudo asegurar %1: %2").arg(path, systemErrorText(error)));
-    }
 }
 
 void replaceFile(const QString& from, const QString& to)
@@ -137,6 +131,12 @@ void replaceFile(const QString& from, const QString& to)
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
         const int error = errno;
         throw IoError(QStringLiteral("No se pudo reemplazar %1: %2").arg(to, systemErrorText(error)));
+    }
+    // Without this the rename may still be only in memory when the power goes: the old name
+    // could then point at nothing or at an empty file.
+    if (!syncFolder(QFileInfo(to).absolutePath())) {
+        const int error = errno;
+        throw IoError(QStringLiteral("No se pudo asegurar %1: %2").arg(to, systemErrorText(error)));
     }
 }
 

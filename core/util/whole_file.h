@@ -42,5 +42,6 @@ void writeWholeFile(const QString& path, const QByteArray& bytes);
 // The file's bytes, or none when it does not exist.
 std::optional<QByteArray> readWholeFile(const QString& path);
 
-// Renames a file over another in one step, replacing it.
+// Renames a file over another in one step, replacing it, and flushes the target's folder: every
+// writer puts its files in place through this (or writeWholeFile).
 void replaceFile(const QString& from, const QString& to);

@@ -42,8 +42,8 @@ PlaybackErrorTexts playbackErrorTexts(const AppLocalizations& l10n, const Player
         break;
     }
     // A loop give-up's message is already the user's text.
-    const QString detail =
-        player.loop ? player.errorMessage.value_or(QString()) : friendlyPlaybackMessage(player.errorMessage);
+    const QString detail = player.loop ? player.errorMessage.value_or(QString())
+                                       : friendlyPlaybackMessage(player.errorMessage, player.live);
     return {l10n.playerFailed(), detail};
 }
 

@@ -4,6 +4,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 
+#include "app/app/sources_unreadable_error.h"
 #include "tests/app/app/app_controller_fixture.h"
 
 using namespace std::chrono_literals;
@@ -456,4 +457,75 @@ TEST_F(AppControllerTest, DestroyingTheControllerWhileLoadsRunIsSafe)
     EXPECT_TRUE(spinUntil([&] { return ended->load(); }));
     // Let the loads wind down.
     spinUntil([] { return false; }, 400ms);
+}
+
+namespace {
+
+// A store whose "sources" could not be read at start (a locked keyring): it shows none and would
+// take any write, so only the controller's own care keeps what it holds.
+class LockedSourcesStore final : public KeyValueStore {
+public:
+    bool locked = true;
+    int sourceWrites = 0;
+    MemoryStore values;
+
+    std::optional<QString> getString(const QString& key) const override
+    {
+        if (locked && key == QStringLiteral("sources")) return std::nullopt;
+        return values.getString(key);
+    }
+    QCoro::Task<void> setString(QString key, QString value) override
+    {
+        if (key == QStringLiteral("sources")) ++sourceWrites;
+        QCoro::Task<void> writing = values.setString(key, value);
+        co_await std::move(writing);
+    }
+    QCoro::Task<void> remove(QString key) override
+    {
+        if (key == QStringLiteral("sources")) ++sourceWrites;
+        QCoro::Task<void> removing = values.remove(key);
+        co_await std::move(removing);
+    }
+    bool valueKnown(const QString& key) const override
+    {
+        return !(locked && key == QStringLiteral("sources"));
+    }
+    QCoro::Task<bool> readAgain() override { co_return !locked; }
+};
+
+QStringList idsOf(const QList<PlaylistSourcePtr>& sources)
+{
+    QStringList ids;
+    for (const PlaylistSourcePtr& source : sources)
+        ids.append(source->id());
+    return ids;
+}
+
+} // namespace
+
+TEST_F(AppControllerTest, SourcesThatCouldNotBeReadAreNeverWrittenOver)
+{
+    for (const char* path : {"/a.m3u", "/b.m3u", "/c.m3u"})
+        server.route(path, HttpResponse::text(channelList(3)));
+    auto locked = std::make_shared<LockedSourcesStore>();
+    runTask(locked->values.setString(
+        QStringLiteral("sources"),
+        QString::fromUtf8(encodeSourceList({link("A", "/a.m3u"), link("B", "/b.m3u")}))));
+    store = locked;
+    AppController& app = make();
+    runTask(app.init());
+    EXPECT_TRUE(app.sourcesUnreadable());
+    EXPECT_TRUE(app.sources().isEmpty());
+
+    EXPECT_THROW(runTask(app.addSource(link("C", "/c.m3u"))), SourcesUnreadableError);
+    EXPECT_EQ(server.requestCount("/c.m3u"), 0);
+    runTask(app.removeSource(QStringLiteral("A")));
+    EXPECT_FALSE(runTask(app.readSourcesAgain()));
+    EXPECT_EQ(locked->sourceWrites, 0);
+
+    locked->locked = false;
+    runTask(app.addSource(link("C", "/c.m3u")));
+    EXPECT_FALSE(app.sourcesUnreadable());
+    EXPECT_EQ(idsOf(app.sources()), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(idsOf(readStoredSources(*locked)), (QStringList{"A", "B", "C"}));
 }

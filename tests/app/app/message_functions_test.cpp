@@ -92,9 +92,23 @@ TEST(MessageFunctions, PlaybackTextsByPrecedence)
         {std::nullopt, en.errorPlaybackGeneric()},
         {"moov atom not found", en.errorPlaybackNotFound()},
         {"unsupported codec", en.errorPlaybackGeneric()},
+        // A give-up after the provider's own failures says so, not that the format may be wrong.
+        {"http: HTTP error 503 Service Unavailable", en.errorContentUnavailable()},
+        {"Server returned 502 Bad Gateway", en.errorContentUnavailable()},
+        {"tcp: Connection reset by peer", en.errorContentUnavailable()},
+        {"Connection to tcp://panel:80 failed: Connection refused", en.errorContentUnavailable()},
+        {en.playerStreamCut(), en.errorContentUnavailable()},
+        {en.playerStreamCutDetail(QStringLiteral("end of file")), en.errorContentUnavailable()},
+        // A silent provider is no reason to check the user's connection.
+        {"La transmisión se quedó sin datos.", en.errorPlaybackTimeout()},
+        {"Network is unreachable", en.errorPlaybackNetwork()},
+        {"position 15030 ms", en.errorPlaybackGeneric()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(friendlyPlaybackMessage(c.text), c.expected) << c.text.value_or("(none)").toStdString();
+    // The same failures of a live channel name the channel.
+    EXPECT_EQ(friendlyPlaybackMessage(QStringLiteral("HTTP error 503"), true), en.errorChannelUnavailable());
+    EXPECT_EQ(friendlyPlaybackMessage(en.playerStreamCut(), true), en.errorChannelUnavailable());
 
     // The engine's start time-out text, also one made before a switch of the interface language.
     language.use("de");

@@ -133,8 +133,35 @@ TEST(HttpEpgLoader, InflatingStopsAtTheTotalLimit)
     HttpEpgLoader loader(limits);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(loadWith(loader, {server.url("/bomb")}).failure, "La guía tardó demasiado en descargarse.");
+    // Stopped by its ratio long before the total or the time limit.
+    EXPECT_EQ(loadWith(loader, {server.url("/bomb")}).failure, "La guía es demasiado grande.");
     EXPECT_LT(clock.elapsed(), 8000);
+}
+
+TEST(HttpEpgLoader, EveryInflationStageHasTheSameLimits)
+{
+    // 12 MiB of blanks in a guide: below the total cap, far past the ratio a real guide has.
+    const QByteArray sparse = "<tv>" + QByteArray(12 << 20, ' ') + "</tv>";
+    HttpResponse encoded = HttpResponse::text(gzipBytes(sparse));
+    encoded.gzip = true; // gzip-encoded once more on the wire
+    HttpResponse encodedOnly = HttpResponse::text(sparse);
+    encodedOnly.gzip = true;
+    const std::pair<const char*, HttpResponse> cases[] = {
+        {"/raw", HttpResponse::text(gzipBytes(sparse))},
+        {"/encoded", encodedOnly},
+        {"/gz-in-gz", HttpResponse::text(gzipBytes(gzipBytes(sparse)))},
+        {"/gz-encoded", encoded},
+    };
+    LoopbackHttpServer server;
+    EpgFetchLimits limits = testLimits;
+    limits.maxBytes = 64 << 20;
+    limits.maxInflatedBytes = 64 << 20;
+    limits.totalTimeout = 20s;
+    HttpEpgLoader loader(limits);
+    for (const auto& [path, response] : cases) {
+        server.route(path, response);
+        EXPECT_EQ(loadWith(loader, {server.url(path)}).failure, "La guía es demasiado grande.") << path;
+    }
 }
 
 TEST(HttpEpgLoader, SeveralUrls)

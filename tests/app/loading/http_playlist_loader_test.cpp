@@ -527,6 +527,34 @@ TEST_F(HttpPlaylistLoaderTest, GzipBodyWithoutContentEncodingIsInflatedAndBinary
     }
 }
 
+TEST_F(HttpPlaylistLoaderTest, InflationBombsFailTheSameWayWhateverTheirHeadersAndKeepTheSavedCopy)
+{
+    const QByteArray saved = saveGoodCopy();
+    // About 670,000 entries from 16 MiB that pack into tens of kilobytes: no real list does that.
+    QByteArray entries;
+    while (entries.size() < (16 << 20))
+        entries += "#EXTINF:-1,X\nhttp://h/x\n";
+    const QByteArray bomb = "#EXTM3U\n" + entries;
+    HttpResponse encoded = HttpResponse::text(bomb);
+    encoded.gzip = true;
+    HttpResponse encodedGz = HttpResponse::text(gzipBytes(bomb));
+    encodedGz.gzip = true;
+    const std::pair<const char*, HttpResponse> cases[] = {
+        {"Content-Encoding", encoded},
+        {"raw .gz", HttpResponse::text(gzipBytes(bomb))},
+        {"gzip in gzip", HttpResponse::text(gzipBytes(gzipBytes(bomb)))},
+        {".gz with Content-Encoding", encodedGz},
+    };
+    for (const auto& [name, response] : cases) {
+        server.route("/list.m3u", response);
+        EXPECT_EQ(load(link(), snapshotPath()).failure, Failure::interrupted) << name;
+        QFile file(snapshotPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), saved) << name;
+        EXPECT_TRUE(temporaryFiles().isEmpty()) << name;
+    }
+}
+
 TEST_F(HttpPlaylistLoaderTest, OversizedLoginAnswerGivesNoVerdict)
 {
     // A refusal followed by more than the login answer may hold is no answer at all.

@@ -2,10 +2,12 @@
 // player's own waits (stall limits, reconnect spacing) run on a clock eight times faster than
 // the wall's unless a case needs the real ones; the cases check the order of the phases and the
 // outcome, never how long anything took: the exact waits are proven on the fake clock.
+#include <QMutex>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "app/l10n/app_localizations_lookup.h"
 #include "app/player/player_controller.h"
 #include "mpv_engine_fixture.h"
 #include "tests/support/scaled_player_clock.h"
@@ -201,4 +203,121 @@ TEST_F(PlayerControllerFaultTest, AStallWithTheRealLimitsIsMendedByTheEngine)
     EXPECT_EQ(mostRetries, 0);
     EXPECT_LE(mostInterruptions, 1);
     EXPECT_GE(controller->playback().position, controller->playback().duration - 500ms);
+}
+
+namespace {
+
+// Where a ranged request starts ("Range: bytes=N-"), 0 without one.
+qint64 requestedFrom(const HttpRequest& request)
+{
+    const QByteArray range = request.header("range");
+    return range.startsWith("bytes=") ? range.mid(6).split('-').value(0).toLongLong() : 0;
+}
+
+} // namespace
+
+// A minute-long movie whose connection drops a third of the way in, and whose server then
+// refuses the rest (a panel restarting): libmpv turns the refused request into the end of the
+// file. Each case is a lost stream, never an end: the home would record it as watched.
+class MovieCutShortTest : public PlayerControllerFaultTest {
+protected:
+    void SetUp() override
+    {
+        PlayerControllerFaultTest::SetUp();
+        body = MediaClips::readAll(MediaClips::minuteMp4());
+        cutAt = body.size() / 3;
+    }
+
+    // Every answer stops at `cutAt` (a request for what lies past it gets 503) until mended.
+    void serveCut(const QByteArray& path)
+    {
+        server.route(path, [body = body, cutAt = cutAt, mended = mended,
+                            after = startsAfterMending](const HttpRequest& request) {
+            HttpResponse response;
+            response.body = body;
+            response.honourRange = true;
+            if (mended->loadAcquire()) {
+                QMutexLocker lock(&after->mutex);
+                after->starts.append(requestedFrom(request));
+                return response;
+            }
+            const qint64 from = requestedFrom(request);
+            if (from >= cutAt) return HttpResponse::text("restarting", 503);
+            response.closeAfterBytes = cutAt - from;
+            return response;
+        });
+    }
+
+    void watchEnded()
+    {
+        QObject::connect(controller.get(), &PlayerController::changed, [this] {
+            if (controller->ended()) everEnded = true;
+        });
+    }
+
+    struct Starts {
+        QMutex mutex;
+        QList<qint64> starts;
+    };
+    QByteArray body;
+    qint64 cutAt = 0;
+    std::shared_ptr<QAtomicInt> mended = std::make_shared<QAtomicInt>(0);
+    std::shared_ptr<Starts> startsAfterMending = std::make_shared<Starts>();
+    bool everEnded = false;
+};
+
+TEST_F(MovieCutShortTest, ARefusalAfterTheCutIsReconnectedAndResumedWhereItStood)
+{
+    serveCut("/movie/user/pass/20.mp4");
+    makeController();
+    watchEnded();
+    play(server.url(QStringLiteral("/movie/user/pass/20.mp4")));
+    ASSERT_TRUE(reaches(PlayerPhase::reconnecting));
+    EXPECT_FALSE(everEnded);
+    mended->storeRelease(1);
+    ASSERT_TRUE(spinUntil([&] { return controller->ended(); }, 60s)) << "played on to the end";
+    ASSERT_GE(phases.size(), 4);
+    EXPECT_EQ(phases.mid(0, 2), (QList<PlayerPhase>{PlayerPhase::opening, PlayerPhase::playing}));
+    EXPECT_TRUE(phases.contains(PlayerPhase::reconnecting));
+    EXPECT_EQ(phases.last(), PlayerPhase::playing);
+    EXPECT_GE(mostRetries, 1);
+    // Resumed where it stood: the reopening went on from the middle of the file.
+    QMutexLocker lock(&startsAfterMending->mutex);
+    EXPECT_TRUE(std::any_of(startsAfterMending->starts.begin(), startsAfterMending->starts.end(),
+                            [this](qint64 from) { return from > body.size() / 10; }))
+        << startsAfterMending->starts.size() << " requests";
+    EXPECT_GE(controller->playback().position, controller->playback().duration - 3s);
+}
+
+TEST_F(MovieCutShortTest, ACutForGoodGivesUpWithTheLostStreamMessage)
+{
+    serveCut("/movie/user/pass/21.mp4");
+    makeController();
+    watchEnded();
+    play(server.url(QStringLiteral("/movie/user/pass/21.mp4")));
+    ASSERT_TRUE(reaches(PlayerPhase::error, 90s));
+    EXPECT_FALSE(everEnded);
+    EXPECT_FALSE(controller->ended());
+    EXPECT_TRUE(phases.contains(PlayerPhase::reconnecting));
+    // The give-up tells what happened to the stream (cut, then refused), never that it ended.
+    const QString message = controller->errorMessage().value_or(QString());
+    EXPECT_TRUE(message.startsWith(currentL10n().playerStreamCut().chopped(1)) ||
+                message.contains(QLatin1String("503")))
+        << message.toStdString();
+}
+
+TEST_F(MovieCutShortTest, AFileShorterThanItsIndexIsNeverWatchedToTheEnd)
+{
+    server.route("/movie/user/pass/22.mp4", [truncated = body.left(cutAt)](const HttpRequest&) {
+        HttpResponse response;
+        response.body = truncated;
+        response.honourRange = true;
+        return response;
+    });
+    makeController();
+    watchEnded();
+    play(server.url(QStringLiteral("/movie/user/pass/22.mp4")));
+    ASSERT_TRUE(reaches(PlayerPhase::error, 90s));
+    EXPECT_FALSE(everEnded);
+    EXPECT_TRUE(phases.contains(PlayerPhase::reconnecting));
 }

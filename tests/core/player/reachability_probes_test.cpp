@@ -309,9 +309,10 @@ TEST(ChannelProbeTest, SilenceRefusalAndGarbage)
 
     QElapsedTimer clock;
     clock.start();
+    // The server took the request: a silent provider is the provider's, not the network's.
     EXPECT_EQ(
         runTask(probeChannelReachability(silent.url(QStringLiteral("/live/1.ts")).toString(), shortWaits)),
-        PlaybackFailure::network);
+        PlaybackFailure::unavailable);
     EXPECT_GE(clock.elapsed(), 300);
     EXPECT_TRUE(silent.received().startsWith("GET /live/1.ts"));
 
@@ -332,7 +333,7 @@ TEST(ChannelProbeTest, ASilentServerIsGivenTheWholeHeadWait)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(runTask(probeChannelReachability(silent.url(QStringLiteral("/live/1.ts")).toString()), 15s),
-              PlaybackFailure::network);
+              PlaybackFailure::unavailable);
     EXPECT_GE(clock.elapsed(), 6000);
     EXPECT_LT(clock.elapsed(), 9000);
     EXPECT_TRUE(spinUntil([&] { return silent.open() == 0; }, 2s));

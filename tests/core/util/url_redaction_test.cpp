@@ -17,10 +17,11 @@ TEST(UrlRedaction, ReplacesEveryUrlByItsHost)
         const char* stripped;
     };
     const Case cases[] = {
+        // "y" may be the password's tail: it goes with the link, up to the next one.
         {"fallo en http://user:secret@panel.example:8080/get.php?password=x y file:///tmp/a",
-         "fallo en [enlace: panel.example] y [enlace]", "fallo en   y  "},
-        {"(see https://a.example/x) and [ftp://b.example/y]", "(see [enlace: a.example]) and [[enlace: b.example]]",
-         "(see  ) and [ ]"},
+         "fallo en [enlace: panel.example] [enlace]", "fallo en   y  "},
+        {"(see https://a.example/x) and [ftp://b.example/y]",
+         "(see [enlace: a.example]) and [[enlace: b.example]]", "(see  ) and [ ]"},
         {"no links here", "no links here", "no links here"},
         {"1http://h.example/p", "1[enlace: h.example]", "1 "},
         {"a :// b", "a :// b", "a :// b"},
@@ -69,7 +70,8 @@ TEST(UrlRedaction, HostileLinksInQtsErrorTextsLeaveOnlyTheHost)
     LoopbackHttpServer server; // answers 404 to everything
     const QString user = QStringLiteral("us er");
     const QString password = QStringLiteral("p w)x]y'z<v");
-    const QString served = qtErrorText(withCredentials(server.url(QStringLiteral("/get.php")), user, password));
+    const QString served =
+        qtErrorText(withCredentials(server.url(QStringLiteral("/get.php")), user, password));
     ASSERT_TRUE(served.contains(QStringLiteral("server replied"))) << served.toStdString();
 
     struct Case {
@@ -82,16 +84,23 @@ TEST(UrlRedaction, HostileLinksInQtsErrorTextsLeaveOnlyTheHost)
         {served, QStringLiteral("[enlace: 127.0.0.1]"), both},
         {QStringLiteral("Error transferring http://u:pw@[::1]:8080/get.php?username=u&password=s3cr3t - "
                         "server replied: Not Found"),
-         QStringLiteral("[enlace: ::1]"), {QStringLiteral("s3cr3t"), QStringLiteral("pw")}},
-        {QStringLiteral("Error transferring http://h.example/get.php?username=u&password=a b)c]d'e<f - server replied: x"),
-         QStringLiteral("[enlace: h.example]"), {QStringLiteral("a b)c]d'e<f")}},
+         QStringLiteral("[enlace: ::1]"),
+         {QStringLiteral("s3cr3t"), QStringLiteral("pw")}},
+        {QStringLiteral("Error transferring http://h.example/get.php?username=u&password=a b)c]d'e<f - "
+                        "server replied: x"),
+         QStringLiteral("[enlace: h.example]"),
+         {QStringLiteral("a b)c]d'e<f")}},
         {QStringLiteral("fallo: panel.example:8080/get.php?username=u&password=s3cr3t"),
-         QStringLiteral("[enlace: panel.example]"), {QStringLiteral("s3cr3t")}},
-        {QStringLiteral("fallo: //panel.example/live/u/s3cr3t/1.ts"), QStringLiteral("[enlace: panel.example]"),
+         QStringLiteral("[enlace: panel.example]"),
          {QStringLiteral("s3cr3t")}},
-        {QStringLiteral("fallo: u:s3cr3t@panel.example"), QStringLiteral("[enlace: panel.example]"),
+        {QStringLiteral("fallo: //panel.example/live/u/s3cr3t/1.ts"),
+         QStringLiteral("[enlace: panel.example]"),
          {QStringLiteral("s3cr3t")}},
-        {QStringLiteral("http://h.example/live/us er/p w/1.ts falló"), QStringLiteral("[enlace: h.example]"),
+        {QStringLiteral("fallo: u:s3cr3t@panel.example"),
+         QStringLiteral("[enlace: panel.example]"),
+         {QStringLiteral("s3cr3t")}},
+        {QStringLiteral("http://h.example/live/us er/p w/1.ts falló"),
+         QStringLiteral("[enlace: h.example]"),
          {QStringLiteral("us er"), QStringLiteral("p w")}},
     };
     for (const Case& c : cases) {
@@ -99,13 +108,16 @@ TEST(UrlRedaction, HostileLinksInQtsErrorTextsLeaveOnlyTheHost)
         EXPECT_TRUE(redacted.contains(c.host)) << c.text.toStdString() << " -> " << redacted.toStdString();
         for (const QString& secret : c.secrets) {
             for (const QString& piece : secret.split(u' ')) {
-                if (piece.size() > 2) EXPECT_FALSE(redacted.contains(piece)) << c.text.toStdString() << " -> " << redacted.toStdString();
+                if (piece.size() > 2)
+                    EXPECT_FALSE(redacted.contains(piece))
+                        << c.text.toStdString() << " -> " << redacted.toStdString();
             }
             EXPECT_FALSE(redactSecrets(c.text, c.secrets).contains(secret)) << c.text.toStdString();
         }
     }
     // Qt's own words around the link stay.
-    EXPECT_TRUE(redactUrls(served).endsWith(QStringLiteral(" - server replied: Not Found"))) << redactUrls(served).toStdString();
+    EXPECT_TRUE(redactUrls(served).endsWith(QStringLiteral(" - server replied: Not Found")))
+        << redactUrls(served).toStdString();
 }
 
 TEST(UrlRedaction, ASourcesOwnCredentialsGoInEveryForm)
@@ -119,11 +131,73 @@ TEST(UrlRedaction, ASourcesOwnCredentialsGoInEveryForm)
     };
     for (const QString& text : texts) {
         const QString redacted = redactSecrets(text, secrets);
-        EXPECT_EQ(redacted.count(QStringLiteral("[oculto]")), 2) << text.toStdString() << " -> " << redacted.toStdString();
+        EXPECT_EQ(redacted.count(QStringLiteral("[oculto]")), 2)
+            << text.toStdString() << " -> " << redacted.toStdString();
         EXPECT_FALSE(redacted.contains(u'\u00e9')) << redacted.toStdString();
         EXPECT_FALSE(redacted.contains(QStringLiteral("%26w"))) << redacted.toStdString();
     }
     // Only whole occurrences: a password "pass" leaves the word "password" alone.
     EXPECT_EQ(redactSecrets(QStringLiteral("password=pass"), {QStringLiteral("pass")}),
               QStringLiteral("password=[oculto]"));
+}
+
+TEST(UrlRedaction, NoCredentialSurvivesInAnyForm)
+{
+    struct Case {
+        const char* text;
+        const char* redacted;
+    };
+    const Case cases[] = {
+        // A password's tail after a blank, ")" or "]" (a decoded "%20", "%29", "%5D").
+        {"fallo http://h.example/get.php?username=u&password=s3c r3t", "fallo [enlace: h.example]"},
+        {"fallo http://h.example/get.php?username=u&password=s3c)r3t", "fallo [enlace: h.example]"},
+        {"fallo http://h.example/get.php?username=u&password=s3c]r3t more", "fallo [enlace: h.example]"},
+        {"(http://h.example/get.php?password=s3c r3t)", "([enlace: h.example]"},
+        // Host and port, then a query without a path.
+        {"fallo: panel.example:8080?username=u&password=s3cr3t", "fallo: [enlace: panel.example]"},
+        {"fallo: 10.0.0.1:80?username=u&password=s3cr3t", "fallo: [enlace: 10.0.0.1]"},
+        // A bare query.
+        {"?username=u&password=s3cr3t", "[enlace]"},
+        {"fallo: ?username=u&password=s3cr3t", "fallo: [enlace]"},
+        // Lines: a link on a later line, a password broken across lines in Qt's text.
+        {"línea 1\npanel.example:8080?username=u&password=s3cr3t", "línea 1\n[enlace: panel.example]"},
+        {"línea 1\r\nu:s3cr3t@panel.example", "línea 1\r\n[enlace: panel.example]"},
+        {"Error transferring http://h.example/get.php?password=s3c\nr3t - server replied: Not Found",
+         "Error transferring [enlace: h.example] - server replied: Not Found"},
+        // A link with a query ends its line only: the next line stays.
+        {"http://h.example/x?password=s3cr3t tail\nnext line", "[enlace: h.example]\nnext line"},
+        // Not links.
+        {"what? x=1", "what? x=1"},
+        {"ratio 3:2?", "ratio 3:2?"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString redacted = redactUrls(text);
+        EXPECT_EQ(redacted, QString::fromUtf8(c.redacted)) << c.text;
+        for (const char* secret : {"s3cr3t", "r3t", "s3c"})
+            EXPECT_FALSE(redacted.contains(QLatin1String(secret)))
+                << c.text << " -> " << redacted.toStdString();
+    }
+}
+
+TEST(UrlRedaction, SecretsAreRedactedInATextThatIsNotValidUtf16)
+{
+    const QString lone(QChar(0xD800));
+    const QString cases[] = {
+        QStringLiteral("password=s3cr3t ") + lone,
+        lone + QStringLiteral("username=us%20er"),
+        QStringLiteral("s3cr3t") + QChar(0xDC00) + QStringLiteral("us er"),
+    };
+    const QStringList secrets{QStringLiteral("s3cr3t"), QStringLiteral("us er")};
+    for (const QString& text : cases) {
+        const QString redacted = redactSecrets(text, secrets);
+        EXPECT_TRUE(redacted.contains(QStringLiteral("[oculto]"))) << redacted.toStdString();
+        EXPECT_FALSE(redacted.contains(QStringLiteral("s3cr3t")) ||
+                     redacted.contains(QStringLiteral("us er")) ||
+                     redacted.contains(QStringLiteral("us%20er")))
+            << redacted.toStdString();
+    }
+    // A secret holding a lone surrogate is found all the same.
+    const QString odd = QStringLiteral("pa") + lone + QStringLiteral("ss");
+    EXPECT_EQ(redactSecrets(QStringLiteral("x ") + odd, {odd}), QStringLiteral("x [oculto]"));
 }

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
+// A file put in place by a rename survives a power cut only once its folder is flushed too:
+// every writer of the program renames through whole_file's replaceFile (or writeWholeFile),
+// which does both. A new rename elsewhere fails this check.
+TEST(DurableWriters, OnlyTheOneHelperRenamesFilesIntoPlace)
+{
+    // Places that rename on purpose without needing the folder flushed.
+    const QStringList allowed{
+        QStringLiteral("core/util/whole_file.cpp"),
+        QStringLiteral("app/diagnostics/diagnostic_log.cpp"), // rotating the log: losing it is harmless
+    };
+    static const QRegularExpression rename(
+        QStringLiteral(R"((\brename\s*\(|QSaveFile|\.rename\s*\())"));
+    QStringList offenders;
+    const QString root = QStringLiteral(VEXILO_SOURCE_DIR);
+    for (const QString& folder : {QStringLiteral("core"), QStringLiteral("app")}) {
+        QDirIterator files(root + u'/' + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const QString relative = path.mid(root.size() + 1);
+            if (allowed.contains(relative)) continue;
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            const QString text = QString::fromUtf8(file.readAll());
+            if (rename.match(text).hasMatch()) offenders.append(relative);
+        }
+    }
+    EXPECT_EQ(offenders, QStringList());
+}
