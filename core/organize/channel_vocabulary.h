@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/organize/channel_dimensions.h"
+
+#include <QLatin1StringView>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+// What a tag of a channel name or group title means: a language ("es") or a country ("MX").
+struct TagMeaning {
+    enum class Kind : quint8 { language, country };
+    Kind kind;
+    QLatin1StringView code; // static storage
+
+    friend bool operator==(const TagMeaning& a, const TagMeaning& b)
+    {
+        return a.kind == b.kind && a.code == b.code;
+    }
+};
+
+// The classifier's word tables, keyed by folded words: codes, tag words, country, language and
+// region names, quality, radio, 24/7, adult, pay-per-view and backup words. Built once per
+// process and shared read-only by every thread. Codes answered are views of static texts.
+class ChannelVocabulary {
+public:
+    static const ChannelVocabulary& shared();
+
+    // "mx" → "MX" for the 81 country codes; "es" → "es" for the 28 language codes.
+    std::optional<QLatin1StringView> countryCode(QStringView folded) const;
+    std::optional<QLatin1StringView> languageCode(QStringView folded) const;
+    // The 17 tag words ("lat", "usa", "uk").
+    std::optional<TagMeaning> tagWord(QStringView folded) const;
+    // The country names in table order: the order decides which a group title names first.
+    const QList<std::pair<QString, QLatin1StringView>>& countryNames() const { return m_countryNameList; }
+    std::optional<QLatin1StringView> countryNamed(QStringView folded) const;
+    std::optional<QLatin1StringView> languageNamed(QStringView folded) const;
+    // The language spoken in a country ("MX" → "es"), if the table has one.
+    std::optional<QLatin1StringView> languageOfCountry(QLatin1StringView country) const;
+    std::optional<QLatin1StringView> multiWordRegion(QStringView folded) const;
+    std::optional<QLatin1StringView> oneWordRegion(QStringView folded) const;
+    std::optional<ChannelQuality> qualityWord(QStringView folded) const;
+
+    bool isRadioWord(QStringView folded) const;
+    bool isAlways247Word(QStringView folded) const;
+    bool isAdultNameWord(QStringView folded) const;
+    bool isPayPerViewGroupWord(QStringView folded) const;
+    bool isBackupWord(QStringView folded) const;
+
+private:
+    ChannelVocabulary();
+
+    struct ViewHash {
+        size_t operator()(QStringView text) const { return qHash(text, 0x70CA); }
+    };
+    template <class T> using Table = std::unordered_map<QStringView, T, ViewHash>;
+
+    template <class T> static std::optional<T> find(const Table<T>& table, QStringView key)
+    {
+        const auto found = table.find(key);
+        if (found == table.end()) return std::nullopt;
+        return found->second;
+    }
+
+    QStringView stored(const QString& text);
+
+    QList<QString> m_texts; // keys made at run time, which the tables' views point into
+    Table<QLatin1StringView> m_countryCodes;
+    Table<QLatin1StringView> m_languageCodes;
+    Table<TagMeaning> m_tagWords;
+    QList<std::pair<QString, QLatin1StringView>> m_countryNameList;
+    Table<QLatin1StringView> m_countryNames;
+    Table<QLatin1StringView> m_languageNames;
+    std::unordered_map<quint16, QLatin1StringView> m_countryLanguages;
+    Table<QLatin1StringView> m_multiWordRegions;
+    Table<QLatin1StringView> m_oneWordRegions;
+    Table<ChannelQuality> m_qualityWords;
+    Table<quint8> m_wordKinds; // bits of WordKind
+};
