@@ -253,7 +253,16 @@ std::optional<std::pair<QString, QString>> trailingRegion(QStringView text)
             return std::pair{sign, before.toString()};
     }
     const ChannelVocabulary& vocabulary = ChannelVocabulary::shared();
-    const QList<QStringView> words = blankSeparatedWords(trimText(text));
+    // Every tail looked up below ends in the text's last word: when that word keeps some letter
+    // or digit, it must end a region name.
+    const QStringView trimmed = trimText(text);
+    qsizetype lastStart = trimmed.size();
+    while (lastStart > 0 && !isPatternSpace(trimmed[lastStart - 1].unicode()))
+        --lastStart;
+    if (lastStart == 0) return std::nullopt; // one word
+    const QString lastWord = lettersNumbersAndBlanks(foldText(trimmed.sliced(lastStart)), false);
+    if (!lastWord.isEmpty() && !vocabulary.endsRegionName(lastWord)) return std::nullopt;
+    const QList<QStringView> words = blankSeparatedWords(trimmed);
     if (words.size() < 2) return std::nullopt;
     for (const qsizetype n : {3, 2, 1}) {
         if (words.size() <= n) continue;
@@ -287,7 +296,7 @@ ChannelClassifier::GroupInfo ChannelClassifier::classifyGroup(QStringView title)
         if (code.isEmpty()) code = meaning.code;
     });
     bool always247 = false;
-    const QString withoutQuality = replaceQualityTokens(rest, [&](QStringView token) {
+    const QString withoutQuality = replaceQualityTokens(rest.toString(), [&](QStringView token) {
         const ChannelQuality quality = qualityOfToken(token);
         if (!info.quality || rank(quality) > rank(*info.quality)) info.quality = quality;
     });
@@ -426,7 +435,7 @@ ChannelProfile ChannelClassifier::run(QStringView rawName, const std::optional<Q
     }
 
     // Quality, backup and 24/7 tokens go from both texts.
-    const auto withoutTokens = [&](QStringView text) {
+    const auto withoutTokens = [&](const QString& text) {
         const QString noQuality =
             replaceQualityTokens(text, [&](QStringView token) { foundQuality(qualityOfToken(token)); });
         const QString noBackup = replaceBackupTokens(noQuality, [&] { backup = true; });
@@ -443,8 +452,9 @@ ChannelProfile ChannelClassifier::run(QStringView rawName, const std::optional<Q
         }
     }
     if (cleanName.isEmpty()) cleanName = name.toString();
-    const QString groupKey = lettersNumbersAndPlus(foldText(keyBase.isEmpty() ? cleanName : keyBase));
     const QString foldedName = foldText(cleanName);
+    const bool keyIsName = keyBase.isEmpty() || keyBase == cleanName;
+    const QString groupKey = lettersNumbersAndPlus(keyIsName ? foldedName : foldText(keyBase));
     const QList<QStringView> words = wordsOf(foldedName);
 
     if (const auto declared = declaredCountry(countryAttribute)) country = *declared;
@@ -464,27 +474,30 @@ ChannelProfile ChannelClassifier::run(QStringView rawName, const std::optional<Q
     if (language.isEmpty() && !country.isEmpty())
         language = vocabulary.languageOfCountry(country).value_or(language);
 
-    const auto anyWord = [&](auto test) { return std::any_of(words.begin(), words.end(), test); };
+    // One look at each word for every kind of word the rules below ask about.
+    quint8 wordKinds = 0;
+    bool ppvWord = false;
+    bool adultWord = false;
+    GenreScores scores = info ? info->scores : GenreScores{};
+    for (const QStringView word : words) {
+        wordKinds |= vocabulary.wordKinds(word);
+        ppvWord = ppvWord || word == QLatin1StringView("ppv");
+        adultWord = adultWord || word == QLatin1StringView("+18") || word == QLatin1StringView("18+") ||
+                    word.startsWith(QLatin1StringView("porn")) ||
+                    word.startsWith(QLatin1StringView("erotic"));
+        lexicon.score(word, 2, scores);
+    }
     const std::optional<ChannelType> groupType = info ? info->type : std::nullopt;
     ChannelType type = ChannelType::regular;
-    if (groupType == ChannelType::radio || anyWord([&](QStringView w) { return vocabulary.isRadioWord(w); }))
+    if (groupType == ChannelType::radio || (wordKinds & ChannelVocabulary::radioWord))
         type = ChannelType::radio;
-    else if (groupType == ChannelType::ppv ||
-             anyWord([](QStringView w) { return w == QLatin1StringView("ppv"); }) ||
-             startsWithEventNumber(foldedName))
+    else if (groupType == ChannelType::ppv || ppvWord || startsWithEventNumber(foldedName))
         type = ChannelType::ppv;
     else if (always247 || groupType == ChannelType::always247 ||
-             anyWord([&](QStringView w) { return vocabulary.isAlways247Word(w); }))
+             (wordKinds & ChannelVocabulary::always247Word))
         type = ChannelType::always247;
 
-    GenreScores scores = info ? info->scores : GenreScores{};
-    for (const QStringView word : words)
-        lexicon.score(word, 2, scores);
-    const bool adult = (info && info->adult) || anyWord([&](QStringView w) {
-                           return vocabulary.isAdultNameWord(w) || w == QLatin1StringView("+18") ||
-                                  w == QLatin1StringView("18+") || w.startsWith(QLatin1StringView("porn")) ||
-                                  w.startsWith(QLatin1StringView("erotic"));
-                       });
+    const bool adult = (info && info->adult) || adultWord || (wordKinds & ChannelVocabulary::adultNameWord);
     ChannelGenre genre = ChannelGenre::other;
     if (adult) {
         genre = ChannelGenre::adult;
@@ -526,12 +539,13 @@ ChannelProfile ChannelClassifier::classify(const ChannelTexts& channel)
         channel.name, channel.group, [&channel] { return channel.tvgId; }, channel.country, channel.language);
 }
 
-QList<ChannelProfile> classifyChannels(const QList<ChannelPtr>& channels)
+ChannelProfileList classifyChannels(const QList<ChannelPtr>& channels)
 {
     ChannelClassifier classifier;
-    QList<ChannelProfile> profiles;
+    ChannelProfileList profiles;
     profiles.reserve(channels.size());
     for (const ChannelPtr& channel : channels)
         profiles.append(classifier.classify(*channel));
+    profiles.squeeze();
     return profiles;
 }

@@ -2,6 +2,7 @@
 
 #include "core/models/channel.h"
 #include "core/organize/channel_profile.h"
+#include "core/organize/channel_profile_list.h"
 #include "core/organize/channel_vocabulary.h"
 #include "core/organize/genre_lexicon.h"
 
@@ -80,4 +81,4 @@ std::optional<std::pair<QString, QString>> trailingRegion(QStringView text);
 ChannelQuality qualityOfToken(QStringView token);
 
 // Every channel of a list classified by one classifier, so its group cache serves the list.
-QList<ChannelProfile> classifyChannels(const QList<ChannelPtr>& channels);
+ChannelProfileList classifyChannels(const QList<ChannelPtr>& channels);

@@ -80,6 +80,9 @@ public:
     friend bool operator!=(const ChannelProfile& a, const ChannelProfile& b) { return !(a == b); }
 
 private:
+    friend class ChannelProfileList;
+    ChannelProfile() = default;
+
     static constexpr quint8 adultFlag = 1;
     static constexpr quint8 backupFlag = 2;
 
@@ -91,10 +94,10 @@ private:
     QString m_cleanName;
     QString m_groupKey;
     quint16 m_region = 0; // 0: none, else the region table's index + 1
-    quint8 m_genre;
-    quint8 m_quality;
-    quint8 m_type;
-    quint8 m_flags;
+    quint8 m_genre = 0;
+    quint8 m_quality = 0;
+    quint8 m_type = 0;
+    quint8 m_flags = 0;
     char m_language[2] = {0, 0};
     char m_country[2] = {0, 0};
 };

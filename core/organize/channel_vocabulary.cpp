@@ -226,13 +226,12 @@ const struct {
     {u"480", ChannelQuality::sd},    {u"480p", ChannelQuality::sd},   {u"576", ChannelQuality::sd},
     {u"576p", ChannelQuality::sd}};
 
-enum WordKind : quint8 {
-    radioWord = 1,
-    always247Word = 2,
-    adultNameWord = 4,
-    payPerViewGroupWord = 8,
-    backupWord = 16,
-};
+using WordKind = ChannelVocabulary::WordKind;
+constexpr WordKind radioWord = ChannelVocabulary::radioWord;
+constexpr WordKind always247Word = ChannelVocabulary::always247Word;
+constexpr WordKind adultNameWord = ChannelVocabulary::adultNameWord;
+constexpr WordKind payPerViewGroupWord = ChannelVocabulary::payPerViewGroupWord;
+constexpr WordKind backupWord = ChannelVocabulary::backupWord;
 
 const struct {
     WordKind kind;
@@ -284,15 +283,20 @@ ChannelVocabulary::ChannelVocabulary()
     for (const CodePair& pair : kCountryLanguages)
         m_countryLanguages.emplace(codeKey(QLatin1StringView(pair.country)),
                                    QLatin1StringView(pair.language));
-    for (const NamedCode& entry : kMultiWordRegions)
-        m_multiWordRegions.emplace(QStringView(entry.name), QLatin1StringView(entry.code));
-    for (const NamedCode& entry : kOneWordRegions)
+    for (const NamedCode& entry : kMultiWordRegions) {
+        const QStringView name(entry.name);
+        m_multiWordRegions.emplace(name, QLatin1StringView(entry.code));
+        m_regionEndWords.emplace(name.sliced(name.lastIndexOf(u' ') + 1), true);
+    }
+    for (const NamedCode& entry : kOneWordRegions) {
         m_oneWordRegions.emplace(QStringView(entry.name), QLatin1StringView(entry.code));
+        m_regionEndWords.emplace(QStringView(entry.name), true);
+    }
     for (const auto& entry : kQualityWords)
         m_qualityWords.emplace(QStringView(entry.word), entry.quality);
     for (const auto& list : kWordLists) {
         for (const char16_t* word : list.words)
-            m_wordKinds[QStringView(word)] |= list.kind;
+            m_wordKinds[QStringView(word)] |= quint8(list.kind);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/organize/channel_dimensions.h"
+#include "core/organize/text_normalize.h"
 
 #include <QLatin1StringView>
 #include <QList>
@@ -44,6 +45,18 @@ public:
     std::optional<QLatin1StringView> multiWordRegion(QStringView folded) const;
     std::optional<QLatin1StringView> oneWordRegion(QStringView folded) const;
     std::optional<ChannelQuality> qualityWord(QStringView folded) const;
+    // Whether a region name of one or several words ends in this word.
+    bool endsRegionName(QStringView folded) const { return m_regionEndWords.count(folded) != 0; }
+
+    // A word's kinds at once, as bits (radioWord...), for callers that test several.
+    enum WordKind : quint8 {
+        radioWord = 1,
+        always247Word = 2,
+        adultNameWord = 4,
+        payPerViewGroupWord = 8,
+        backupWord = 16,
+    };
+    quint8 wordKinds(QStringView folded) const { return find(m_wordKinds, folded).value_or(0); }
 
     bool isRadioWord(QStringView folded) const;
     bool isAlways247Word(QStringView folded) const;
@@ -54,10 +67,7 @@ public:
 private:
     ChannelVocabulary();
 
-    struct ViewHash {
-        size_t operator()(QStringView text) const { return qHash(text, 0x70CA); }
-    };
-    template <class T> using Table = std::unordered_map<QStringView, T, ViewHash>;
+    template <class T> using Table = std::unordered_map<QStringView, T, FixedWordHash>;
 
     template <class T> static std::optional<T> find(const Table<T>& table, QStringView key)
     {
@@ -79,5 +89,6 @@ private:
     Table<QLatin1StringView> m_multiWordRegions;
     Table<QLatin1StringView> m_oneWordRegions;
     Table<ChannelQuality> m_qualityWords;
+    Table<bool> m_regionEndWords;
     Table<quint8> m_wordKinds; // bits of WordKind
 };

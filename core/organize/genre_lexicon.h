@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/organize/channel_dimensions.h"
+#include "core/organize/text_normalize.h"
 
 #include <QHash>
 #include <QList>
@@ -41,22 +42,10 @@ private:
         QStringView text;
         ChannelGenre genre;
     };
-    // The keys are the lexicon's own words, fixed at build time: a plain multiplicative hash is
-    // enough and costs a few nanoseconds a word.
-    struct ViewHash {
-        size_t operator()(QStringView text) const
-        {
-            quint64 hash = 0x9E3779B97F4A7C15ull ^ quint64(text.size());
-            for (const QChar c : text)
-                hash = (hash ^ c.unicode()) * 0x100000001B3ull;
-            return size_t(hash ^ (hash >> 29));
-        }
-    };
-
     static quint64 stemKey(QStringView word);
 
     QList<QString> m_texts; // the folded words and stems the views below point into
-    std::unordered_map<QStringView, quint16, ViewHash> m_exact;
+    std::unordered_map<QStringView, quint16, FixedWordHash> m_exact;
     std::unordered_map<quint64, std::vector<Stem>> m_stems; // by the first three units
     int m_stemCount = 0;
 };

@@ -80,18 +80,38 @@ qsizetype literalToken(QStringView text, qsizetype at, QLatin1StringView literal
 }
 
 // The end of a quality token at `at` (its start already passed the look-behind), or -1.
+constexpr QLatin1StringView operator""_l1(const char* text, size_t size)
+{
+    return QLatin1StringView(text, qsizetype(size));
+}
+
 qsizetype qualityTokenEnd(QStringView text, qsizetype at)
 {
-    for (const char* literal : {"4k", "uhd", "fhd"}) {
-        if (const qsizetype end = literalToken(text, at, QLatin1StringView(literal)); end >= 0) return end;
+    // Every token begins with one of these.
+    switch (asciiLetter(text[at].unicode()) ? asciiLetter(text[at].unicode()) : text[at].unicode()) {
+    case u'4':
+    case u'u':
+    case u'f':
+    case u'h':
+    case u's':
+    case u'2':
+    case u'1':
+    case u'7':
+    case u'5':
+        break;
+    default:
+        return -1;
+    }
+    for (const QLatin1StringView literal : {"4k"_l1, "uhd"_l1, "fhd"_l1}) {
+        if (const qsizetype end = literalToken(text, at, literal); end >= 0) return end;
     }
     if (literalAt(text, at, QLatin1StringView("full"))) {
         qsizetype p = at + 4;
         if (spaceAt(text, p) && literalAt(text, p + 1, QLatin1StringView("hd"))) ++p;
         if (const qsizetype end = literalToken(text, p, QLatin1StringView("hd")); end >= 0) return end;
     }
-    for (const char* literal : {"hd", "sd", "hevc"}) {
-        if (const qsizetype end = literalToken(text, at, QLatin1StringView(literal)); end >= 0) return end;
+    for (const QLatin1StringView literal : {"hd"_l1, "sd"_l1, "hevc"_l1}) {
+        if (const qsizetype end = literalToken(text, at, literal); end >= 0) return end;
     }
     if (letterAt(text, at, u'h')) {
         qsizetype p = at + 1;
@@ -116,8 +136,10 @@ qsizetype qualityTokenEnd(QStringView text, qsizetype at)
 
 qsizetype backupTokenEnd(QStringView text, qsizetype at)
 {
-    for (const char* literal : {"backup", "bkp", "respaldo"}) {
-        if (const qsizetype end = literalToken(text, at, QLatin1StringView(literal)); end >= 0) return end;
+    const char16_t first = asciiLetter(text[at].unicode());
+    if (first != u'b' && first != u'r') return -1;
+    for (const QLatin1StringView literal : {"backup"_l1, "bkp"_l1, "respaldo"_l1}) {
+        if (const qsizetype end = literalToken(text, at, literal); end >= 0) return end;
     }
     return -1;
 }
@@ -125,6 +147,7 @@ qsizetype backupTokenEnd(QStringView text, qsizetype at)
 // 24\s*[/x\-]\s*7 | non[\s-]?stop, each between token boundaries
 qsizetype always247TokenEnd(QStringView text, qsizetype at)
 {
+    if (text[at] != u'2' && asciiLetter(text[at].unicode()) != u'n') return -1;
     if (literalAt(text, at, QLatin1StringView("24"))) {
         qsizetype p = at + 2;
         while (spaceAt(text, p))
@@ -149,12 +172,15 @@ qsizetype always247TokenEnd(QStringView text, qsizetype at)
 
 // Every match of a token (found on the original text, left to right) becomes one blank.
 template <class TokenEnd>
-QString replaceTokens(QStringView text, TokenEnd tokenEnd, const std::function<void(QStringView)>& onToken)
+QString replaceTokens(const QString& original, TokenEnd tokenEnd,
+                      const std::function<void(QStringView)>& onToken)
 {
+    const QStringView text = original;
     QString out;
     qsizetype copied = 0;
     for (qsizetype at = 0; at < text.size();) {
-        const qsizetype end = noLetterBefore(text, at) ? tokenEnd(text, at) : -1;
+        // The token is tried first: it fails on its first unit almost everywhere.
+        const qsizetype end = tokenEnd(text, at) >= 0 && noLetterBefore(text, at) ? tokenEnd(text, at) : -1;
         if (end < 0) {
             ++at;
             continue;
@@ -164,7 +190,7 @@ QString replaceTokens(QStringView text, TokenEnd tokenEnd, const std::function<v
         onToken(text.sliced(at, end - at));
         copied = at = end;
     }
-    if (out.isNull()) return text.toString();
+    if (out.isNull()) return original;
     return out.append(text.sliced(copied));
 }
 
@@ -351,17 +377,17 @@ void forEachBracketSegment(QStringView text, const std::function<void(const Brac
     }
 }
 
-QString replaceQualityTokens(QStringView text, const std::function<void(QStringView)>& onToken)
+QString replaceQualityTokens(const QString& text, const std::function<void(QStringView)>& onToken)
 {
     return replaceTokens(text, qualityTokenEnd, onToken);
 }
 
-QString replaceBackupTokens(QStringView text, const std::function<void()>& onToken)
+QString replaceBackupTokens(const QString& text, const std::function<void()>& onToken)
 {
     return replaceTokens(text, backupTokenEnd, [&](QStringView) { onToken(); });
 }
 
-QString replaceAlways247Tokens(QStringView text, const std::function<void()>& onToken)
+QString replaceAlways247Tokens(const QString& text, const std::function<void()>& onToken)
 {
     return replaceTokens(text, always247TokenEnd, [&](QStringView) { onToken(); });
 }
@@ -369,7 +395,7 @@ QString replaceAlways247Tokens(QStringView text, const std::function<void()>& on
 bool containsAlways247Token(QStringView text)
 {
     for (qsizetype at = 0; at < text.size(); ++at) {
-        if (noLetterBefore(text, at) && always247TokenEnd(text, at) >= 0) return true;
+        if (always247TokenEnd(text, at) >= 0 && noLetterBefore(text, at)) return true;
     }
     return false;
 }
@@ -409,8 +435,28 @@ std::optional<QStringView> guideIdCountry(QStringView guideId)
     return guideId.sliced(dot + 1, 2);
 }
 
-QString tidyName(QStringView text)
+// Whether tidying would change nothing: no empty brackets, no blank runs, no separators or
+// blanks at the ends.
+bool isTidy(QStringView text)
 {
+    if (text.isEmpty()) return true;
+    if (isTidySeparator(text.front().unicode()) || isTidySeparator(text.back().unicode())) return false;
+    if (isTrimSpace(text.front().unicode()) || isTrimSpace(text.back().unicode())) return false;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        const QChar c = text[i];
+        if (isPatternSpace(c.unicode()) && isPatternSpace(text[i + 1].unicode())) return false;
+        if (c == u'(' || c == u'[') {
+            const qsizetype p = skipSpaces(text, i + 1);
+            if (p < text.size() && text[p] == (c == u'(' ? u')' : u']')) return false;
+        }
+    }
+    return true;
+}
+
+QString tidyName(const QString& original)
+{
+    if (isTidy(original)) return original;
+    const QStringView text = original;
     // Empty brackets go first: "Canal ( )" is "Canal".
     QString unbracketed;
     unbracketed.reserve(text.size());

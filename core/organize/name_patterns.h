@@ -33,13 +33,14 @@ struct BracketSegment {
 };
 void forEachBracketSegment(QStringView text, const std::function<void(const BracketSegment&)>& onSegment);
 
-// Each token becomes one blank; `onToken` sees its text. Quality tokens: 4K, UHD, FHD, Full HD,
+// Each token becomes one blank; `onToken` sees its text. A text without tokens comes back
+// shared, not copied. Quality tokens: 4K, UHD, FHD, Full HD,
 // HD, SD, HEVC, H.264/H.265, 2160p, 1080p/i, 720p, 576p, 480p.
-QString replaceQualityTokens(QStringView text, const std::function<void(QStringView)>& onToken);
+QString replaceQualityTokens(const QString& text, const std::function<void(QStringView)>& onToken);
 // backup, bkp, respaldo
-QString replaceBackupTokens(QStringView text, const std::function<void()>& onToken);
+QString replaceBackupTokens(const QString& text, const std::function<void()>& onToken);
 // 24/7, 24x7, 24-7, non stop, non-stop, nonstop
-QString replaceAlways247Tokens(QStringView text, const std::function<void()>& onToken);
+QString replaceAlways247Tokens(const QString& text, const std::function<void()>& onToken);
 bool containsAlways247Token(QStringView text);
 
 // A time shift at the end of a text ("HBO +1", "Canal (+2h)"): where the match starts (its
@@ -57,7 +58,7 @@ bool startsWithEventNumber(QStringView text);
 std::optional<QStringView> guideIdCountry(QStringView guideId);
 
 // Empty brackets and runs of blanks go, and separators at both ends ("- Canal 5 |").
-QString tidyName(QStringView text);
+QString tidyName(const QString& text);
 
 // Only letters, numbers and "+".
 QString lettersNumbersAndPlus(QStringView text);

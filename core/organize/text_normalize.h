@@ -62,5 +62,17 @@ template <class OnWord> void forEachWord(QStringView text, OnWord&& onWord)
     if (start >= 0) onWord(text.sliced(start));
 }
 
+// A hash for tables of the organizer's own fixed words (never keyed by outside data, so no
+// seed is needed): a few nanoseconds a word.
+struct FixedWordHash {
+    size_t operator()(QStringView text) const
+    {
+        quint64 hash = 0x9E3779B97F4A7C15ull ^ quint64(text.size());
+        for (const QChar c : text)
+            hash = (hash ^ c.unicode()) * 0x100000001B3ull;
+        return size_t(hash ^ (hash >> 29));
+    }
+};
+
 // The words of a folded text as views into it.
 QList<QStringView> wordsOf(QStringView text);

@@ -209,11 +209,16 @@ TEST(ChannelClassifier, ClassifiesAWholeList)
     fields.group = std::nullopt;
     fields.tvgId = QStringLiteral("cnn.us");
     const ChannelPtr cnn = Channel::create(fields);
-    const QList<ChannelProfile> profiles = classifyChannels({espn, cnn});
-    ASSERT_EQ(profiles.size(), 2);
-    EXPECT_EQ(profiles[0].genre(), ChannelGenre::sports);
-    EXPECT_EQ(profiles[0].quality(), ChannelQuality::hd);
-    EXPECT_EQ(profiles[0].countryCode(), QLatin1StringView("MX"));
-    EXPECT_EQ(profiles[1].countryCode(), QLatin1StringView("US"));
-    EXPECT_EQ(profiles[1].languageCode(), QLatin1StringView("en"));
+    const ChannelProfileList profiles = classifyChannels({espn, cnn, espn});
+    ASSERT_EQ(profiles.size(), 3);
+    ChannelClassifier classifier;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(profiles.at(i), classifier.classify(*QList<ChannelPtr>{espn, cnn, espn}[i]));
+    EXPECT_EQ(profiles.at(0).genre(), ChannelGenre::sports);
+    EXPECT_EQ(profiles.at(0).quality(), ChannelQuality::hd);
+    EXPECT_EQ(profiles.at(0).countryCode(), QLatin1StringView("MX"));
+    EXPECT_EQ(profiles.cleanName(0), QStringLiteral("ESPN 2"));
+    EXPECT_EQ(profiles.groupKey(2), QStringLiteral("espn2"));
+    EXPECT_EQ(profiles.at(1).countryCode(), QLatin1StringView("US"));
+    EXPECT_EQ(profiles.at(1).languageCode(), QLatin1StringView("en"));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/organize/channel_profile.h"
+#include "core/organize/channel_profile_list.h"
 
 #include <QJsonDocument>
 
@@ -173,4 +174,26 @@ TEST(ChannelProfile, RefusesBrokenLists)
          }) {
         EXPECT_THROW(ChannelProfile::fromJson(listOf(json)), ChannelProfileError) << json;
     }
+}
+
+TEST(ChannelProfile, ListHoldsProfilesUnchanged)
+{
+    QList<ChannelProfile> profiles;
+    ChannelProfile::Fields fields = espnFields();
+    profiles.append(ChannelProfile(fields));
+    fields.region = u"+1";
+    fields.cleanName = QStringLiteral("ESPN +1");
+    profiles.append(ChannelProfile(fields)); // same key as the one before
+    fields.region.reset();
+    fields.cleanName.clear();
+    fields.groupKey.clear();
+    fields.language = QLatin1StringView();
+    profiles.append(ChannelProfile(fields));
+    const ChannelProfileList list(profiles);
+    ASSERT_EQ(list.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list.at(i), profiles[i]) << i;
+    EXPECT_EQ(list.groupKey(1), QStringLiteral("espn"));
+    EXPECT_EQ(list.cleanName(2), QString());
+    EXPECT_EQ(list.at(1).region(), QStringLiteral("+1"));
 }
