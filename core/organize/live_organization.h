@@ -10,7 +10,7 @@
 
 // One real channel of an organized live list with every copy the playlist carries, best first.
 struct LiveEntry {
-    QString key;                // content key of the best copy
+    QString key; // content key of the best copy
     QList<ChannelPtr> channels; // never empty
     QString name;
     bool hidden = false;
