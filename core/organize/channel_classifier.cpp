@@ -110,11 +110,11 @@ Segment segmentKind(QStringView text)
             if (!valid) return; // one word without meaning makes the segment part of the name
             if (const auto quality = vocabulary.qualityWord(word)) {
                 if (!segment.quality || rank(*quality) > rank(*segment.quality)) segment.quality = quality;
-            } else if (vocabulary.isBackupWord(word)) {
+            } else if (vocabulary.isWord(word, ChannelVocabulary::backupWord)) {
                 segment.backup = true;
             } else if (word == QLatin1StringView("full") || word == QLatin1StringView("ppv")) {
                 // passed over: "Full HD" in brackets is HD
-            } else if (vocabulary.isAlways247Word(word)) {
+            } else if (vocabulary.isWord(word, ChannelVocabulary::always247Word)) {
                 segment.always247 = true;
             } else if (const auto meaning = tagMeaning(word)) {
                 segment.tags.append(*meaning);
@@ -326,11 +326,13 @@ ChannelClassifier::GroupInfo ChannelClassifier::classifyGroup(QStringView title)
         lexicon.score(word, 3, info.scores);
     }
     const auto anyWord = [&](auto test) { return std::any_of(words.begin(), words.end(), test); };
-    if (anyWord([&](QStringView w) { return vocabulary.isRadioWord(w); }))
+    if (anyWord([&](QStringView w) { return vocabulary.isWord(w, ChannelVocabulary::radioWord); }))
         info.type = ChannelType::radio;
-    else if (anyWord([&](QStringView w) { return vocabulary.isPayPerViewGroupWord(w); }))
+    else if (anyWord(
+                 [&](QStringView w) { return vocabulary.isWord(w, ChannelVocabulary::payPerViewGroupWord); }))
         info.type = ChannelType::ppv;
-    else if (always247 || anyWord([&](QStringView w) { return vocabulary.isAlways247Word(w); }))
+    else if (always247 ||
+             anyWord([&](QStringView w) { return vocabulary.isWord(w, ChannelVocabulary::always247Word); }))
         info.type = ChannelType::always247;
     info.adult = !adultSwim && (isAdultLabel(title) || info.scores[size_t(indexOf(ChannelGenre::adult))] > 0);
     return info;

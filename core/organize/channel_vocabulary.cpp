@@ -347,28 +347,3 @@ std::optional<ChannelQuality> ChannelVocabulary::qualityWord(QStringView folded)
 {
     return find(m_qualityWords, folded);
 }
-
-bool ChannelVocabulary::isRadioWord(QStringView folded) const
-{
-    return find(m_wordKinds, folded).value_or(0) & radioWord;
-}
-
-bool ChannelVocabulary::isAlways247Word(QStringView folded) const
-{
-    return find(m_wordKinds, folded).value_or(0) & always247Word;
-}
-
-bool ChannelVocabulary::isAdultNameWord(QStringView folded) const
-{
-    return find(m_wordKinds, folded).value_or(0) & adultNameWord;
-}
-
-bool ChannelVocabulary::isPayPerViewGroupWord(QStringView folded) const
-{
-    return find(m_wordKinds, folded).value_or(0) & payPerViewGroupWord;
-}
-
-bool ChannelVocabulary::isBackupWord(QStringView folded) const
-{
-    return find(m_wordKinds, folded).value_or(0) & backupWord;
-}

@@ -58,11 +58,7 @@ public:
     };
     quint8 wordKinds(QStringView folded) const { return find(m_wordKinds, folded).value_or(0); }
 
-    bool isRadioWord(QStringView folded) const;
-    bool isAlways247Word(QStringView folded) const;
-    bool isAdultNameWord(QStringView folded) const;
-    bool isPayPerViewGroupWord(QStringView folded) const;
-    bool isBackupWord(QStringView folded) const;
+    bool isWord(QStringView folded, WordKind kind) const { return wordKinds(folded) & kind; }
 
 private:
     ChannelVocabulary();

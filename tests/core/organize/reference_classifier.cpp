@@ -220,10 +220,10 @@ Segment segmentKind(const QString& text)
         for (const QString& word : list) {
             if (const auto quality = vocabulary.qualityWord(word)) {
                 if (!segment.quality || rank(*quality) > rank(*segment.quality)) segment.quality = quality;
-            } else if (vocabulary.isBackupWord(word)) {
+            } else if (vocabulary.isWord(word, ChannelVocabulary::backupWord)) {
                 segment.backup = true;
             } else if (word == QLatin1StringView("full") || word == QLatin1StringView("ppv")) {
-            } else if (vocabulary.isAlways247Word(word)) {
+            } else if (vocabulary.isWord(word, ChannelVocabulary::always247Word)) {
                 segment.always247 = true;
             } else if (const auto meaning = tagMeaningOf(word)) {
                 segment.tags.append(*meaning);
@@ -370,17 +370,18 @@ ReferenceClassifier::GroupInfo ReferenceClassifier::groupInfo(const QString& tit
         GenreLexicon::shared().score(word, 3, info.scores);
     }
     for (const QString& word : list) {
-        if (vocabulary.isRadioWord(word)) {
+        if (vocabulary.isWord(word, ChannelVocabulary::radioWord)) {
             info.type = ChannelType::radio;
             break;
         }
     }
     for (const QString& word : list) {
-        if (!info.type && vocabulary.isPayPerViewGroupWord(word)) info.type = ChannelType::ppv;
+        if (!info.type && vocabulary.isWord(word, ChannelVocabulary::payPerViewGroupWord))
+            info.type = ChannelType::ppv;
     }
     bool word247 = false;
     for (const QString& word : list)
-        word247 = word247 || vocabulary.isAlways247Word(word);
+        word247 = word247 || vocabulary.isWord(word, ChannelVocabulary::always247Word);
     if (!info.type && (always247 || word247)) info.type = ChannelType::always247;
     info.adult = !adultSwim && (isAdultLabel(title) || info.scores[size_t(indexOf(ChannelGenre::adult))] > 0);
     m_groups.insert(title, info);
@@ -482,21 +483,23 @@ ChannelProfile ReferenceClassifier::classify(const ChannelTexts& channel)
     const auto has = [&](auto test) { return std::any_of(nameWords.begin(), nameWords.end(), test); };
     const std::optional<ChannelType> groupType = group ? group->type : std::nullopt;
     ChannelType type = ChannelType::regular;
-    if (groupType == ChannelType::radio || has([&](const QString& w) { return vocabulary.isRadioWord(w); }))
+    if (groupType == ChannelType::radio ||
+        has([&](const QString& w) { return vocabulary.isWord(w, ChannelVocabulary::radioWord); }))
         type = ChannelType::radio;
     else if (groupType == ChannelType::ppv || nameWords.contains(QStringLiteral("ppv")) ||
              eventNumber().match(foldedName).hasMatch())
         type = ChannelType::ppv;
     else if (always247 || groupType == ChannelType::always247 ||
-             has([&](const QString& w) { return vocabulary.isAlways247Word(w); }))
+             has([&](const QString& w) { return vocabulary.isWord(w, ChannelVocabulary::always247Word); }))
         type = ChannelType::always247;
 
     GenreScores scores = group ? group->scores : GenreScores{};
     for (const QString& word : nameWords)
         GenreLexicon::shared().score(word, 2, scores);
     const bool adult = (group && group->adult) || has([&](const QString& w) {
-                           return vocabulary.isAdultNameWord(w) || w == QLatin1StringView("+18") ||
-                                  w == QLatin1StringView("18+") || w.startsWith(QLatin1StringView("porn")) ||
+                           return vocabulary.isWord(w, ChannelVocabulary::adultNameWord) ||
+                                  w == QLatin1StringView("+18") || w == QLatin1StringView("18+") ||
+                                  w.startsWith(QLatin1StringView("porn")) ||
                                   w.startsWith(QLatin1StringView("erotic"));
                        });
     ChannelGenre genre = ChannelGenre::other;
