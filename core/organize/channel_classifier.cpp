@@ -5,6 +5,8 @@
 #include "core/organize/name_patterns.h"
 #include "core/organize/text_normalize.h"
 
+#include <QVarLengthArray>
+
 namespace {
 
 // What the text inside one pair of brackets of a name is.
@@ -260,8 +262,26 @@ std::optional<std::pair<QString, QString>> trailingRegion(QStringView text)
     while (lastStart > 0 && !isPatternSpace(trimmed[lastStart - 1].unicode()))
         --lastStart;
     if (lastStart == 0) return std::nullopt; // one word
-    const QString lastWord = lettersNumbersAndBlanks(foldText(trimmed.sliced(lastStart)), false);
-    if (!lastWord.isEmpty() && !vocabulary.endsRegionName(lastWord)) return std::nullopt;
+    const QStringView last = trimmed.sliced(lastStart);
+    bool ascii = true;
+    for (const QChar c : last)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        // Folding ASCII is lowering it: done in place, without a copy.
+        QVarLengthArray<char16_t, 32> kept;
+        for (const QChar c : last) {
+            const char16_t u = c.unicode();
+            if (u >= 'A' && u <= 'Z')
+                kept.append(char16_t(u + 0x20));
+            else if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'))
+                kept.append(u);
+        }
+        if (!kept.isEmpty() && !vocabulary.endsRegionName(QStringView(kept.data(), kept.size())))
+            return std::nullopt;
+    } else {
+        const QString lastWord = lettersNumbersAndBlanks(foldText(last), false);
+        if (!lastWord.isEmpty() && !vocabulary.endsRegionName(lastWord)) return std::nullopt;
+    }
     const QList<QStringView> words = blankSeparatedWords(trimmed);
     if (words.size() < 2) return std::nullopt;
     for (const qsizetype n : {3, 2, 1}) {
@@ -457,7 +477,8 @@ ChannelProfile ChannelClassifier::run(QStringView rawName, const std::optional<Q
     const QString foldedName = foldText(cleanName);
     const bool keyIsName = keyBase.isEmpty() || keyBase == cleanName;
     const QString groupKey = lettersNumbersAndPlus(keyIsName ? foldedName : foldText(keyBase));
-    const QList<QStringView> words = wordsOf(foldedName);
+    QVarLengthArray<QStringView, 16> words;
+    forEachWord(foldedName, [&words](QStringView word) { words.append(word); });
 
     if (const auto declared = declaredCountry(countryAttribute)) country = *declared;
     if (const auto declared = declaredLanguage(languageAttribute)) language = *declared;

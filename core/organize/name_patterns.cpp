@@ -180,7 +180,8 @@ QString replaceTokens(const QString& original, TokenEnd tokenEnd,
     qsizetype copied = 0;
     for (qsizetype at = 0; at < text.size();) {
         // The token is tried first: it fails on its first unit almost everywhere.
-        const qsizetype end = tokenEnd(text, at) >= 0 && noLetterBefore(text, at) ? tokenEnd(text, at) : -1;
+        qsizetype end = tokenEnd(text, at);
+        if (end >= 0 && !noLetterBefore(text, at)) end = -1;
         if (end < 0) {
             ++at;
             continue;
