@@ -5,7 +5,8 @@
 
 #include <random>
 
-namespace {
+// Named, not anonymous: the generator's state (a class of the header) holds these types.
+namespace organizer_live {
 
 // A country section of a provider list: how its tags, group titles and attributes are written.
 struct LiveCountry {
@@ -126,7 +127,9 @@ struct LogicalChannel {
     int copiesLeft;
 };
 
-} // namespace
+} // namespace organizer_live
+
+using namespace organizer_live;
 
 struct OrganizerLiveGenerator::State {
     explicit State(unsigned seed) : random(seed), sections(liveSections()) {}

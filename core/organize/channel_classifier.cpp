@@ -172,7 +172,7 @@ QList<QStringView> blankSeparatedWords(QStringView text)
     return words;
 }
 
-QString joined(const QList<QStringView>& words, qsizetype from, qsizetype to)
+QString joinedWords(const QList<QStringView>& words, qsizetype from, qsizetype to)
 {
     QString text;
     for (qsizetype i = from; i < to; ++i) {
@@ -286,10 +286,10 @@ std::optional<std::pair<QString, QString>> trailingRegion(QStringView text)
     if (words.size() < 2) return std::nullopt;
     for (const qsizetype n : {3, 2, 1}) {
         if (words.size() <= n) continue;
-        const QString tail =
-            trimText(lettersNumbersAndBlanks(foldText(joined(words, words.size() - n, words.size())), false));
+        const QString tail = trimText(
+            lettersNumbersAndBlanks(foldText(joinedWords(words, words.size() - n, words.size())), false));
         const auto region = n == 1 ? vocabulary.oneWordRegion(tail) : vocabulary.multiWordRegion(tail);
-        if (region) return std::pair{QString(*region), joined(words, 0, words.size() - n)};
+        if (region) return std::pair{QString(*region), joinedWords(words, 0, words.size() - n)};
     }
     return std::nullopt;
 }
@@ -324,7 +324,7 @@ ChannelClassifier::GroupInfo ChannelClassifier::classifyGroup(QStringView title)
     const QList<QStringView> words = wordsOf(folded);
 
     if (info.country.isEmpty()) {
-        const QString spaced = u' ' + joined(words, 0, words.size()) + u' ';
+        const QString spaced = u' ' + joinedWords(words, 0, words.size()) + u' ';
         for (const auto& [name, code] : vocabulary.countryNames()) {
             if (spaced.contains(u' ' + name + u' ')) {
                 info.country = code;
@@ -510,7 +510,7 @@ ChannelProfile ChannelClassifier::run(QStringView rawName, const std::optional<Q
                     word.startsWith(QLatin1StringView("erotic"));
         lexicon.score(word, 2, scores);
     }
-    const std::optional<ChannelType> groupType = info ? info->type : std::nullopt;
+    const ChannelType groupType = info ? info->type : ChannelType::regular;
     ChannelType type = ChannelType::regular;
     if (groupType == ChannelType::radio || (wordKinds & ChannelVocabulary::radioWord))
         type = ChannelType::radio;

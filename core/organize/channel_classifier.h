@@ -44,7 +44,7 @@ private:
         QLatin1StringView country;
         QLatin1StringView language;
         std::optional<ChannelQuality> quality;
-        std::optional<ChannelType> type;
+        ChannelType type = ChannelType::regular; // regular: the title says nothing
         bool adult = false;
     };
 

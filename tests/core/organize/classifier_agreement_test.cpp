@@ -150,7 +150,7 @@ const char* const kLanguages[] = {nullptr, "es-MX", "Español", "latam", "lat", 
                                   "eng",   "ar",    "English", "zz;fr", "es_", "e-s"};
 const char16_t kBlanks[] = {u' ', u' ', u' ', 0x00A0, 0x2003, 0xFEFF, 0x3000, u'\t', 0x0085};
 
-std::optional<QString> optionalText(const char* text)
+std::optional<QString> presentText(const char* text)
 {
     return text ? std::optional<QString>(QString::fromUtf8(text)) : std::nullopt;
 }
@@ -174,8 +174,8 @@ public:
         }
         if (m_random() % 20 == 0)
             name = QString(int(m_random() % 3), QChar(kBlanks[m_random() % std::size(kBlanks)]));
-        return ChannelTexts{name, optionalText(pick(kGroups)), optionalText(pick(kGuideIds)),
-                            optionalText(pick(kCountries)), optionalText(pick(kLanguages))};
+        return ChannelTexts{name, presentText(pick(kGroups)), presentText(pick(kGuideIds)),
+                            presentText(pick(kCountries)), presentText(pick(kLanguages))};
     }
 
 private:

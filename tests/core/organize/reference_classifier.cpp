@@ -481,7 +481,7 @@ ChannelProfile ReferenceClassifier::classify(const ChannelTexts& channel)
     }
 
     const auto has = [&](auto test) { return std::any_of(nameWords.begin(), nameWords.end(), test); };
-    const std::optional<ChannelType> groupType = group ? group->type : std::nullopt;
+    const ChannelType groupType = group && group->type ? *group->type : ChannelType::regular;
     ChannelType type = ChannelType::regular;
     if (groupType == ChannelType::radio ||
         has([&](const QString& w) { return vocabulary.isWord(w, ChannelVocabulary::radioWord); }))
