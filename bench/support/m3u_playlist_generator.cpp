@@ -1,16 +1,18 @@
 #include "bench/support/m3u_playlist_generator.h"
 
+#include "bench/support/organizer_live_generator.h"
+
 #include <random>
 
 namespace {
 
 const char* const kM3uWords[] = {"News",   "Sport",    "Cinema",   "Kids",   "Music", "Action", "Drama",
-                              "World",  "Nature",   "Comedy",   "Family", "Prime", "Gold",   "Max",
-                              "Latino", "Deportes", "Noticias", "Música", "Café",  "Niños",  "Ação",
-                              "Кино",   "Спорт",    "قناة",     "أخبار",  "Türk",  "Polska", "Élite"};
+                                 "World",  "Nature",   "Comedy",   "Family", "Prime", "Gold",   "Max",
+                                 "Latino", "Deportes", "Noticias", "Música", "Café",  "Niños",  "Ação",
+                                 "Кино",   "Спорт",    "قناة",     "أخبار",  "Türk",  "Polska", "Élite"};
 const char* const kM3uCountries[] = {"US", "UK", "ES", "FR", "DE", "IT", "PT", "AR", "TR", "PL", "NL", "RU"};
 const char* const kM3uLanguages[] = {"English", "Spanish", "French", "German", "Italian", "Portuguese",
-                                  "Arabic",  "Turkish", "Polish", "Dutch",  "Russian"};
+                                     "Arabic",  "Turkish", "Polish", "Dutch",  "Russian"};
 const char* const kM3uQualities[] = {"HD", "FHD", "4K", "SD", "HEVC", ""};
 
 class Writer {
@@ -51,6 +53,21 @@ public:
         if (pick(4) == 0) m_out += " catchup=\"xc\" catchup-days=\"" + QByteArray::number(pick(7) + 1) + '"';
         m_out += ',' + name + '\n';
         if (pick(50) == 0) m_out += "#EXTVLCOPT:http-user-agent=Mozilla/5.0 (SmartTV) Player/2.1\n";
+        streamUrl("live", i, "ts");
+    }
+
+    // A live channel as the organizer meets them; attributes a provider left out are left out.
+    void organizerLive(int i, const OrganizerLiveChannel& channel)
+    {
+        const QByteArray name = channel.name.toUtf8();
+        m_out += "#EXTINF:-1";
+        if (channel.tvgId) m_out += " tvg-id=\"" + channel.tvgId->toUtf8() + '"';
+        m_out += " tvg-name=\"" + name + "\" tvg-logo=\"http://picons.provider-cdn.example/logos/";
+        letters(24);
+        m_out += ".png\" group-title=\"" + channel.group.toUtf8() + '"';
+        if (channel.country) m_out += " tvg-country=\"" + channel.country->toUtf8() + '"';
+        if (channel.language) m_out += " tvg-language=\"" + channel.language->toUtf8() + '"';
+        m_out += " tvg-chno=\"" + QByteArray::number(i % 5000 + 1) + "\"," + name + '\n';
         streamUrl("live", i, "ts");
     }
 
@@ -95,9 +112,10 @@ private:
 
 } // namespace
 
-QByteArray generateM3uPlaylist(int entries, unsigned seed)
+QByteArray generateM3uPlaylist(int entries, unsigned seed, M3uLiveChannels live)
 {
     Writer w(seed);
+    OrganizerLiveGenerator organizerChannels(seed);
     w.m_out.reserve(qsizetype(entries) * 340 + 256);
     w.m_out += "#EXTM3U url-tvg=\"http://epg.provider-panel.example/xmltv.php?username=subscriber4821&"
                "password=Xk93hQ2pLm\" x-tvg-url=\"http://epg.provider-panel.example/guide.xml.gz\"\n";
@@ -109,7 +127,9 @@ QByteArray generateM3uPlaylist(int entries, unsigned seed)
             runLeft = 20 + w.pick(280);
             w.startRun();
         }
-        if (kind < 6)
+        if (kind < 6 && live == M3uLiveChannels::organizer)
+            w.organizerLive(i, organizerChannels.next());
+        else if (kind < 6)
             w.live(i);
         else if (kind < 9)
             w.movie(i);

@@ -7,4 +7,8 @@
 // catch-up and request headers), 30 % movies and 10 % series episodes with long artwork
 // links, panel-style stream URLs and some non-ASCII names. About 330 bytes per entry; the
 // same seed gives the same text.
-QByteArray generateM3uPlaylist(int entries, unsigned seed = 1);
+enum class M3uLiveChannels {
+    plain,     // "US: News Sport HD" in "US | Kids Drama"
+    organizer, // named as the organizer meets them (OrganizerLiveGenerator)
+};
+QByteArray generateM3uPlaylist(int entries, unsigned seed = 1, M3uLiveChannels live = M3uLiveChannels::plain);

@@ -1,5 +1,6 @@
 #include "bench/support/playlist_generator.h"
 
+#include "bench/support/organizer_live_generator.h"
 #include "core/models/channel_builder.h"
 
 #include <QFile>
@@ -100,8 +101,25 @@ void forEachGeneratedEntry(const PlaylistGeneratorOptions& options,
     const int episodes = options.entries - live - movies;
     qint64 streamId = 100000;
 
+    if (options.organizerLive) {
+        OrganizerLiveGenerator organizerChannels(options.seed);
+        for (int i = 0; i < live; ++i) {
+            const OrganizerLiveChannel channel = organizerChannels.next();
+            GeneratedEntry e;
+            e.name = channel.name;
+            e.url = streamUrl("live", ++streamId, "ts");
+            e.tvgId = channel.tvgId;
+            e.logo = QStringLiteral("http://logos.cdn-example.net/picons/%1.png").arg(g.hex(12));
+            e.group = channel.group;
+            e.number = i + 1;
+            e.country = channel.country;
+            e.language = channel.language;
+            onEntry(e);
+        }
+    }
+
     // Live channels come country by country, a few genres each, like a panel lists them.
-    for (int i = 0; i < live;) {
+    for (int i = 0; i < live && !options.organizerLive;) {
         const int country = g.below(int(std::size(kCountries)));
         const QString countryCode = QString::fromLatin1(kCountries[country]);
         const int genres = 2 + g.below(6);

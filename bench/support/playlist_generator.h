@@ -17,6 +17,9 @@ struct PlaylistGeneratorOptions {
     double liveShare = 0.15;   // the rest is split between
     double movieShare = 0.35;  // movies and series episodes
     double catchupShare = 0.1; // of the live channels
+    // Live channels named as the organizer meets them (OrganizerLiveGenerator), in place of
+    // "ES: Dark City HD" in "ES | NEWS".
+    bool organizerLive = false;
 };
 
 // One generated entry, as a parser would read it from the playlist.

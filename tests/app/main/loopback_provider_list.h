@@ -11,11 +11,12 @@
 // A generated provider list whose every link (streams, guide, panel) points at `base`, a loopback
 // server, so nothing leaves the machine; each logo, numbered in list order, becomes `logoFor(n)`.
 inline QByteArray loopbackProviderList(const QUrl& base, int entries, unsigned seed,
-                                       const std::function<QString(int)>& logoFor)
+                                       const std::function<QString(int)>& logoFor,
+                                       M3uLiveChannels live = M3uLiveChannels::plain)
 {
     static const QRegularExpression logo(QStringLiteral("tvg-logo=\"[^\"]*\""));
     static const QRegularExpression host(QStringLiteral("https?://[^/\"\\s]+"));
-    const QString text = QString::fromUtf8(generateM3uPlaylist(entries, seed));
+    const QString text = QString::fromUtf8(generateM3uPlaylist(entries, seed, live));
     QString rewritten;
     qsizetype from = 0;
     int n = 0;

@@ -7,4 +7,5 @@ target_compile_definitions(${TEST_TARGET} PRIVATE
   VEXILO_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 set(TEST_TIMEOUT 180)
 # The home screenshots load a generated provider list, as the benchmarks do.
-target_sources(${TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/bench/support/m3u_playlist_generator.cpp)
+target_sources(${TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/bench/support/m3u_playlist_generator.cpp
+  ${PROJECT_SOURCE_DIR}/bench/support/organizer_live_generator.cpp)

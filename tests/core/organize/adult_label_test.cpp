@@ -69,3 +69,13 @@ TEST(AdultLabel, AbsentAndFoldedForms)
     EXPECT_TRUE(isAdultLabel(QStringLiteral("ßsex")));
     EXPECT_FALSE(isAdultLabel(QStringLiteral("ésex")));
 }
+
+TEST(AdultLabel, OtherScriptsAndMarks)
+{
+    // A character outside the Basic Multilingual Plane is a boundary; a combining mark is not
+    // folded away, and is a boundary too (it is not a-z or 0-9).
+    EXPECT_TRUE(isAdultLabel(QStringLiteral("😀XXX😀")));
+    EXPECT_TRUE(isAdultLabel(QStringLiteral("porn\u0301o")));
+    EXPECT_FALSE(isAdultLabel(QStringLiteral("se\u0301xo")));
+    EXPECT_FALSE(isAdultLabel(QStringLiteral("𝔸dult")));
+}

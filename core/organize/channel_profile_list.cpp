@@ -1,0 +1,94 @@
+#include "core/organize/channel_profile_list.h"
+
+#include <cstring>
+#include <stdexcept>
+
+ChannelProfileList::ChannelProfileList(const QList<ChannelProfile>& profiles)
+{
+    reserve(profiles.size());
+    for (const ChannelProfile& profile : profiles)
+        append(profile);
+    squeeze();
+}
+
+quint32 ChannelProfileList::store(const QString& text)
+{
+    if (quint64(m_texts.size()) + quint64(text.size()) > 0xFFFFFFFFull)
+        throw std::length_error("Channel profile texts beyond 4 GiB");
+    const quint32 offset = quint32(m_texts.size());
+    m_texts.append(text);
+    return offset;
+}
+
+void ChannelProfileList::append(const ChannelProfile& profile)
+{
+    Record record;
+    record.cleanName = store(profile.m_cleanName);
+    record.cleanNameSize = quint32(profile.m_cleanName.size());
+    // Copies of one channel in a row share their key.
+    const qsizetype previous = m_records.size() - 1;
+    if (previous >= 0 && groupKey(previous) == profile.m_groupKey) {
+        record.groupKey = m_records[previous].groupKey;
+    } else {
+        record.groupKey = store(profile.m_groupKey);
+    }
+    record.groupKeySize = quint32(profile.m_groupKey.size());
+    record.region = profile.m_region;
+    record.genre = profile.m_genre;
+    record.quality = profile.m_quality;
+    record.type = profile.m_type;
+    record.flags = profile.m_flags;
+    std::memcpy(record.language, profile.m_language, 2);
+    std::memcpy(record.country, profile.m_country, 2);
+    m_records.append(record);
+}
+
+void ChannelProfileList::squeeze()
+{
+    m_records.squeeze();
+    m_texts.squeeze();
+}
+
+ChannelProfile ChannelProfileList::at(qsizetype index) const
+{
+    const Record& record = m_records[index];
+    ChannelProfile profile;
+    profile.m_cleanName = cleanName(index).toString();
+    profile.m_groupKey = groupKey(index).toString();
+    profile.m_region = record.region;
+    profile.m_genre = record.genre;
+    profile.m_quality = record.quality;
+    profile.m_type = record.type;
+    profile.m_flags = record.flags;
+    std::memcpy(profile.m_language, record.language, 2);
+    std::memcpy(profile.m_country, record.country, 2);
+    return profile;
+}
+
+QStringView ChannelProfileList::cleanName(qsizetype index) const
+{
+    const Record& record = m_records[index];
+    return QStringView(m_texts).sliced(record.cleanName, record.cleanNameSize);
+}
+
+QStringView ChannelProfileList::groupKey(qsizetype index) const
+{
+    const Record& record = m_records[index];
+    return QStringView(m_texts).sliced(record.groupKey, record.groupKeySize);
+}
+
+qsizetype ChannelProfileList::heldBytes() const
+{
+    constexpr qsizetype header = 16; // each of the two blocks
+    return sizeof(*this) + header + m_records.capacity() * qsizetype(sizeof(Record)) + header +
+           (m_texts.capacity() + 1) * qsizetype(sizeof(QChar));
+}
+
+bool operator==(const ChannelProfileList& a, const ChannelProfileList& b)
+{
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.at(i) != b.at(i)) return false;
+    }
+    return true;
+}

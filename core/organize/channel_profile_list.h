@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/organize/channel_profile.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+// The profiles of a whole list, held while the list is shown: one small record per channel and
+// every clean name and grouping key in one shared text, so a profile costs a few dozen bytes
+// instead of two heap texts of its own.
+class ChannelProfileList {
+public:
+    ChannelProfileList() = default;
+    explicit ChannelProfileList(const QList<ChannelProfile>& profiles);
+
+    // Room for `count` profiles, with texts of a usual length.
+    void reserve(qsizetype count)
+    {
+        m_records.reserve(count);
+        m_texts.reserve(count * 20);
+    }
+    void append(const ChannelProfile& profile);
+    // Gives back spare room once the list is complete.
+    void squeeze();
+
+    qsizetype size() const { return m_records.size(); }
+    bool isEmpty() const { return m_records.isEmpty(); }
+
+    // The profile, made anew (its texts copied out of the list).
+    ChannelProfile at(qsizetype index) const;
+    // The texts without copies; valid while the list lives unchanged.
+    QStringView cleanName(qsizetype index) const;
+    QStringView groupKey(qsizetype index) const;
+
+    // The memory the list holds: records, texts and their headers.
+    qsizetype heldBytes() const;
+
+    friend bool operator==(const ChannelProfileList& a, const ChannelProfileList& b);
+
+private:
+    struct Record {
+        quint32 cleanName; // offsets into m_texts
+        quint32 groupKey;
+        quint32 cleanNameSize;
+        quint32 groupKeySize;
+        quint16 region;
+        quint8 genre;
+        quint8 quality;
+        quint8 type;
+        quint8 flags;
+        char language[2];
+        char country[2];
+    };
+
+    quint32 store(const QString& text);
+
+    QList<Record> m_records;
+    QString m_texts;
+};
