@@ -4,12 +4,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaObject>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,11 +125,11 @@ void DownloadManager::notify(bool forced)
 
 QString DownloadManager::storedText() const
 {
-    QList<QJsonObject> objects;
-    objects.reserve(records_.size());
+    QList<const DownloadRecord*> list;
+    list.reserve(records_.size());
     for (const RecordPtr& record : records_)
-        objects.append(record->toJson());
-    return downloadRecordsText(objects);
+        list.append(record.get());
+    return downloadRecordsText(list);
 }
 
 void DownloadManager::persist()
@@ -146,6 +148,65 @@ void DownloadManager::eraseRecord(const QString& id)
     if (record) records_.removeOne(record);
 }
 
+namespace {
+
+// Looks at many files of a few folders: each folder is opened and listed once, and only the
+// names it holds are looked at further.
+class FolderLookups {
+public:
+    ~FolderLookups()
+    {
+        for (const Folder& folder : std::as_const(folders_))
+            if (folder.fd >= 0) ::close(folder.fd);
+    }
+
+    // The file's status, never through a link; false when there is none.
+    bool status(const QString& folder, const QString& name, struct stat& info)
+    {
+        const Folder& entry = folderOf(folder);
+        const QByteArray encoded = encodedPath(name);
+        if (entry.fd < 0 || !entry.names.contains(encoded)) return false;
+        return ::fstatat(entry.fd, encoded.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    qint64 regularLength(const QString& folder, const QString& name)
+    {
+        struct stat info {};
+        return status(folder, name, info) && S_ISREG(info.st_mode) ? info.st_size : 0;
+    }
+    void remove(const QString& folder, const QString& name)
+    {
+        const Folder& entry = folderOf(folder);
+        const QByteArray encoded = encodedPath(name);
+        if (entry.fd >= 0 && entry.names.contains(encoded)) ::unlinkat(entry.fd, encoded.constData(), 0);
+    }
+
+private:
+    struct Folder {
+        int fd = -1;
+        QSet<QByteArray> names;
+    };
+
+    const Folder& folderOf(const QString& path)
+    {
+        const auto it = folders_.constFind(path);
+        if (it != folders_.constEnd()) return *it;
+        Folder folder;
+        folder.fd = ::open(encodedPath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder.fd >= 0) {
+            if (DIR* listing = ::fdopendir(::dup(folder.fd))) {
+                while (const dirent* entry = ::readdir(listing))
+                    folder.names.insert(QByteArray(entry->d_name));
+                ::closedir(listing);
+            }
+        }
+        return *folders_.insert(path, std::move(folder));
+    }
+
+    QHash<QString, Folder> folders_;
+};
+
+} // namespace
+
 void DownloadManager::restore()
 {
     records_.clear();
@@ -156,35 +217,41 @@ void DownloadManager::restore()
     const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) return;
     const QJsonArray list = document.array();
+    FolderLookups files;
     for (const QJsonValue& element : list) {
         std::optional<DownloadRecord> read = DownloadRecord::fromJson(element);
         if (!read) continue;
         auto record = std::make_shared<DownloadRecord>(std::move(*read));
+        const QString part = record->fileName + QLatin1String(".part");
         switch (record->status) {
         case DownloadStatus::converting:
             record->status = DownloadStatus::done;
             record->conversion = ConversionState::cancelled;
-            deleteQuietly(record->conversionPath());
+            files.remove(record->directory, record->fileName + QLatin1String(".convirtiendo"));
             break;
         case DownloadStatus::queued:
         case DownloadStatus::downloading:
             record->status = DownloadStatus::interrupted;
             [[fallthrough]];
         case DownloadStatus::interrupted:
-        case DownloadStatus::failed:
-            if (!pathExists(record->partPath()) && isRegularFile(record->filePath())) {
+        case DownloadStatus::failed: {
+            struct stat info {};
+            const bool hasPart = files.status(record->directory, part, info);
+            const qint64 finished = hasPart ? 0 : files.regularLength(record->directory, record->fileName);
+            if (!hasPart && finished > 0) {
                 // Stopped between putting the file in place and saving the list.
                 record->status = DownloadStatus::done;
                 record->failure.reset();
                 record->httpStatus.reset();
-                record->bytesDone = regularFileLength(record->filePath());
-                record->bytesTotal = record->bytesDone;
+                record->bytesDone = finished;
+                record->bytesTotal = finished;
                 if (record->format == DownloadFormat::mp4Compatible)
                     record->conversion = ConversionState::cancelled;
             } else {
-                record->bytesDone = regularFileLength(record->partPath());
+                record->bytesDone = hasPart && S_ISREG(info.st_mode) ? info.st_size : 0;
             }
             break;
+        }
         case DownloadStatus::done:
             break;
         }
@@ -232,6 +299,7 @@ DownloadSupport DownloadManager::enqueue(const QString& sourceId, const ChannelP
         record->directory, downloadFileName(downloadExtensionFor(item->url(), std::nullopt), item->name()),
         nullptr);
     record->format = format;
+    record->addedAt = DownloadRecord::wallClockNow();
     records_.append(record);
     byId_.insert(id, record);
     persist();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <algorithm>
 #include <array>
@@ -62,11 +63,16 @@ std::optional<qint64> optionalInteger(const QJsonObject& object, const char* key
 
 QString textOf(const QJsonValue& value);
 
-void appendJsonString(QString& out, const QString& text)
+void appendJsonString(QString& out, QStringView text)
 {
     out += u'"';
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out += text.mid(run, i - run);
+        run = i + 1;
+        switch (c) {
         case '"':
             out += QLatin1String("\\\"");
             break;
@@ -82,69 +88,12 @@ void appendJsonString(QString& out, const QString& text)
         case '\t':
             out += QLatin1String("\\t");
             break;
-        case '\b':
-            out += QLatin1String("\\b");
-            break;
-        case '\f':
-            out += QLatin1String("\\f");
-            break;
         default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
+            out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
         }
     }
+    out += text.mid(run);
     out += u'"';
-}
-
-void appendJson(QString& out, const QJsonValue& value);
-
-void appendJsonObject(QString& out, const QJsonObject& object, const QList<QLatin1String>* order)
-{
-    out += u'{';
-    bool first = true;
-    const auto member = [&](const QString& key, const QJsonValue& value) {
-        if (!first) out += u',';
-        first = false;
-        appendJsonString(out, key);
-        out += u':';
-        appendJson(out, value);
-    };
-    if (order) {
-        for (const QLatin1String& key : *order) {
-            const auto it = object.constFind(key);
-            if (it != object.constEnd()) member(key, it.value());
-        }
-    } else {
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-            member(it.key(), it.value());
-    }
-    out += u'}';
-}
-
-void appendJson(QString& out, const QJsonValue& value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        appendJsonString(out, value.toString());
-        break;
-    case QJsonValue::Object:
-        appendJsonObject(out, value.toObject(), nullptr);
-        break;
-    case QJsonValue::Array: {
-        out += u'[';
-        const QJsonArray array = value.toArray();
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            if (i > 0) out += u',';
-            appendJson(out, array.at(i));
-        }
-        out += u']';
-        break;
-    }
-    default:
-        out += textOf(value);
-    }
 }
 
 // The text form of a JSON value, as a header value that is not text becomes.
@@ -163,28 +112,33 @@ QString textOf(const QJsonValue& value)
     case QJsonValue::Null:
     case QJsonValue::Undefined:
         return QStringLiteral("null");
-    default:
-        break;
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
     }
-    QString text;
-    appendJson(text, value);
-    return text;
-}
-
-const QList<QLatin1String>& storedKeyOrder()
-{
-    static const QList<QLatin1String> order{
-        QLatin1String("id"),         QLatin1String("sourceId"),   QLatin1String("key"),
-        QLatin1String("name"),       QLatin1String("url"),        QLatin1String("logo"),
-        QLatin1String("group"),      QLatin1String("headers"),    QLatin1String("directory"),
-        QLatin1String("fileName"),   QLatin1String("status"),     QLatin1String("bytesDone"),
-        QLatin1String("bytesTotal"), QLatin1String("failure"),    QLatin1String("httpStatus"),
-        QLatin1String("format"),     QLatin1String("conversion"), QLatin1String("conversionDetail"),
-        QLatin1String("addedAt")};
-    return order;
+    return {};
 }
 
 const QString storedTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+
+// An ISO-8601 date and time as local wall-clock fields. Without a zone (as stored) it is read
+// field by field; with one it is turned into local time first.
+std::optional<QDateTime> wallClockOf(const QString& text)
+{
+    if (text.size() >= 19 && text[10] == u'T') {
+        const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+        const QString clock = text.mid(11);
+        if (date.isValid() && !clock.contains(u'Z') && !clock.contains(u'+') && !clock.contains(u'-')) {
+            const QTime time = QTime::fromString(clock.left(12), Qt::ISODateWithMs);
+            if (time.isValid()) return QDateTime(date, time, Qt::UTC);
+        }
+    }
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid()) return std::nullopt;
+    const QDateTime local = parsed.toLocalTime();
+    return QDateTime(local.date(), local.time(), Qt::UTC);
+}
 
 } // namespace
 
@@ -227,42 +181,77 @@ bool isPlainFileName(const QString& name)
            !name.contains(u'/') && !name.contains(QChar(0));
 }
 
+QDateTime DownloadRecord::wallClockNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return QDateTime(now.date(), now.time(), Qt::UTC);
+}
+
 QString DownloadRecord::idOf(const QString& sourceId, const QString& key)
 {
     return sourceId + u'|' + key;
 }
 
-QJsonObject DownloadRecord::toJson() const
+void DownloadRecord::appendStoredText(QString& out) const
 {
-    QJsonObject json;
-    json.insert(QLatin1String("id"), id);
-    json.insert(QLatin1String("sourceId"), sourceId);
-    json.insert(QLatin1String("key"), key);
-    json.insert(QLatin1String("name"), item ? item->name() : QString());
-    json.insert(QLatin1String("url"), item ? item->url() : QString());
+    const auto member = [&out](const char* name) {
+        if (out.back() != u'{') out += u',';
+        out += u'"';
+        out += QLatin1String(name);
+        out += QLatin1String("\":");
+    };
+    const auto text = [&](const char* name, QStringView value) {
+        member(name);
+        appendJsonString(out, value);
+    };
+    const auto number = [&](const char* name, qint64 value) {
+        member(name);
+        out += QString::number(value);
+    };
+    out += u'{';
+    text("id", id);
+    text("sourceId", sourceId);
+    text("key", key);
+    text("name", item ? item->nameView() : QStringView());
+    text("url", item ? item->url() : QString());
     if (item) {
-        if (const auto logo = item->logo()) json.insert(QLatin1String("logo"), *logo);
-        if (const auto& group = item->group()) json.insert(QLatin1String("group"), *group);
+        if (const auto logo = item->logo()) text("logo", *logo);
+        if (const auto& group = item->group()) text("group", *group);
         if (!item->headers().isEmpty()) {
-            QJsonObject headers;
-            for (auto it = item->headers().cbegin(); it != item->headers().cend(); ++it)
-                headers.insert(it.key(), it.value());
-            json.insert(QLatin1String("headers"), headers);
+            member("headers");
+            out += u'{';
+            for (auto it = item->headers().cbegin(); it != item->headers().cend(); ++it) {
+                if (it != item->headers().cbegin()) out += u',';
+                appendJsonString(out, it.key());
+                out += u':';
+                appendJsonString(out, it.value());
+            }
+            out += u'}';
         }
     }
-    json.insert(QLatin1String("directory"), directory);
-    json.insert(QLatin1String("fileName"), fileName);
-    json.insert(QLatin1String("status"), nameOf(status));
-    json.insert(QLatin1String("bytesDone"), double(bytesDone));
-    if (bytesTotal) json.insert(QLatin1String("bytesTotal"), double(*bytesTotal));
-    if (failure) json.insert(QLatin1String("failure"), nameOf(*failure));
-    if (httpStatus) json.insert(QLatin1String("httpStatus"), *httpStatus);
-    if (format != DownloadFormat::original) json.insert(QLatin1String("format"), nameOf(format));
-    if (conversion != ConversionState::notRequested)
-        json.insert(QLatin1String("conversion"), nameOf(conversion));
-    if (conversionDetail) json.insert(QLatin1String("conversionDetail"), *conversionDetail);
-    json.insert(QLatin1String("addedAt"), addedAt.toLocalTime().toString(storedTimeFormat));
-    return json;
+    text("directory", directory);
+    text("fileName", fileName);
+    text("status", nameOf(status));
+    number("bytesDone", bytesDone);
+    if (bytesTotal) number("bytesTotal", *bytesTotal);
+    if (failure) text("failure", nameOf(*failure));
+    if (httpStatus) number("httpStatus", *httpStatus);
+    if (format != DownloadFormat::original) text("format", nameOf(format));
+    if (conversion != ConversionState::notRequested) text("conversion", nameOf(conversion));
+    if (conversionDetail) text("conversionDetail", *conversionDetail);
+    const QDateTime wallClock =
+        addedAt.timeSpec() == Qt::UTC
+            ? addedAt
+            : QDateTime(addedAt.toLocalTime().date(), addedAt.toLocalTime().time(), Qt::UTC);
+    text("addedAt", wallClock.toString(storedTimeFormat));
+    out += u'}';
+}
+
+QJsonObject DownloadRecord::toJson() const
+{
+    QString text;
+    appendStoredText(text);
+    return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
 std::optional<DownloadRecord> DownloadRecord::fromJson(const QJsonValue& value)
@@ -314,10 +303,8 @@ std::optional<DownloadRecord> DownloadRecord::fromJson(const QJsonValue& value)
 
         if (!isPlainFileName(record.fileName) || !QDir::isAbsolutePath(record.directory)) return std::nullopt;
 
-        if (addedAt) {
-            QDateTime parsed = QDateTime::fromString(*addedAt, Qt::ISODateWithMs);
-            if (parsed.isValid()) record.addedAt = parsed.toLocalTime();
-        }
+        const std::optional<QDateTime> parsed = addedAt ? wallClockOf(*addedAt) : std::nullopt;
+        record.addedAt = parsed ? *parsed : wallClockNow();
         record.item = Channel::create(fields);
         return record;
     } catch (...) {
@@ -352,14 +339,14 @@ QString DownloadRecord::conversionPath() const
     return filePath() + QLatin1String(".convirtiendo");
 }
 
-QString downloadRecordsText(const QList<QJsonObject>& records)
+QString downloadRecordsText(const QList<const DownloadRecord*>& records)
 {
     QString text;
-    text.reserve(records.size() * 400);
+    text.reserve(records.size() * 512);
     text += u'[';
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (i > 0) text += u',';
-        appendJsonObject(text, records[i], &storedKeyOrder());
+    for (const DownloadRecord* record : records) {
+        if (text.size() > 1) text += u',';
+        record->appendStoredText(text);
     }
     text += u']';
     return text;

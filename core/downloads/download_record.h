@@ -57,14 +57,21 @@ struct DownloadRecord {
     ConversionState conversion = ConversionState::notRequested;
     std::optional<QString> conversionDetail;
     std::optional<double> conversionProgress; // 0 to 1 while converting; never stored
-    QDateTime addedAt = QDateTime::currentDateTime();
+    // When it was requested: the local wall-clock time, held as plain fields (UTC spec) so that
+    // reading, sorting and writing a long list never consult the time zone. Whoever makes a
+    // record sets it (wallClockNow for a new one).
+    QDateTime addedAt;
 
     static QString idOf(const QString& sourceId, const QString& key);
+    // The local date and time now, as addedAt holds it.
+    static QDateTime wallClockNow();
 
     // The stored form. fromJson never throws: a value it cannot read whole gives none, also one
     // whose file name is not one plain name or whose folder is not absolute, so an edited store
     // can never point a delete at another file.
     QJsonObject toJson() const;
+    // The stored form as JSON text, its keys in the stored order.
+    void appendStoredText(QString& out) const;
     static std::optional<DownloadRecord> fromJson(const QJsonValue& value);
 
     // bytesDone over bytesTotal, clamped to 0..1; none without a total above zero.
@@ -78,9 +85,8 @@ struct DownloadRecord {
     QString conversionPath() const;
 };
 
-// The stored text of a list of records: a JSON array of toJson objects, each with its keys in
-// the stored order.
-QString downloadRecordsText(const QList<QJsonObject>& records);
+// The stored text of a list of records: a JSON array of their stored forms.
+QString downloadRecordsText(const QList<const DownloadRecord*>& records);
 
 // Whether a stored file name is one name inside its folder: not empty, not "." or "..", without
 // "/" or NUL.

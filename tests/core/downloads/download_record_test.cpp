@@ -53,11 +53,11 @@ TEST(DownloadRecordTest, StoredFormRoundTrips)
     record.conversion = ConversionState::audioConverted;
     record.conversionDetail = "detalle";
     record.conversionProgress = 0.5;
-    record.addedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 678));
+    record.addedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 678), Qt::UTC);
     EXPECT_EQ(record.id, "src|movie:7");
 
     // Stored as text with its keys in order, read back from that text.
-    const QString text = downloadRecordsText({record.toJson()});
+    const QString text = downloadRecordsText({&record});
     EXPECT_TRUE(text.startsWith(R"([{"id":"src|movie:7","sourceId":"src","key":"movie:7","name":)"))
         << qPrintable(text);
     EXPECT_TRUE(text.contains(R"("fileName":"Film.mkv","status":"failed","bytesDone":1234567890123,)"))
@@ -133,7 +133,7 @@ TEST(DownloadRecordTest, ReadingDropsWhatItCannotTrust)
     lenient.insert("logo", QJsonValue::Null);
     lenient.insert("headers", QJsonObject{{"X-Num", 5}, {"X-Bool", true}, {"X-Text", "t"}});
     lenient.remove("addedAt");
-    const QDateTime before = QDateTime::currentDateTime();
+    const QDateTime before = DownloadRecord::wallClockNow();
     const auto record = DownloadRecord::fromJson(lenient);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->format, DownloadFormat::original);
