@@ -21,7 +21,7 @@ namespace {
 // Bytes handed to the writer and not yet on disk; the reply's own buffer stays small, so a slow
 // disk slows the socket instead of filling memory.
 constexpr qint64 maxWaitingBytes = qint64(4) << 20;
-constexpr qint64 replyBufferBytes = qint64(1) << 20;
+constexpr qint64 replyBufferBytes = qint64(512) << 10;
 
 struct AttemptOutcome {
     std::optional<HttpDownloadResult> result;
