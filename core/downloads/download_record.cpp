@@ -9,6 +9,8 @@
 #include <climits>
 #include <cmath>
 
+#include "core/util/json_string.h"
+
 namespace {
 
 template <typename Enum, size_t N> struct EnumNames {
@@ -62,39 +64,6 @@ std::optional<qint64> optionalInteger(const QJsonObject& object, const char* key
 }
 
 QString textOf(const QJsonValue& value);
-
-void appendJsonString(QString& out, QStringView text)
-{
-    out += u'"';
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out += text.mid(run, i - run);
-        run = i + 1;
-        switch (c) {
-        case '"':
-            out += QLatin1String("\\\"");
-            break;
-        case '\\':
-            out += QLatin1String("\\\\");
-            break;
-        case '\n':
-            out += QLatin1String("\\n");
-            break;
-        case '\r':
-            out += QLatin1String("\\r");
-            break;
-        case '\t':
-            out += QLatin1String("\\t");
-            break;
-        default:
-            out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
-        }
-    }
-    out += text.mid(run);
-    out += u'"';
-}
 
 // The text form of a JSON value, as a header value that is not text becomes.
 QString textOf(const QJsonValue& value)
