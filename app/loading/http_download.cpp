@@ -21,7 +21,7 @@ namespace {
 // Bytes handed to the writer and not yet on disk; the reply's own buffer stays small, so a slow
 // disk slows the socket instead of filling memory.
 constexpr qint64 maxWaitingBytes = qint64(4) << 20;
-constexpr qint64 replyBufferBytes = qint64(512) << 10;
+constexpr qint64 downloadReplyBufferBytes = qint64(512) << 10;
 
 struct AttemptOutcome {
     std::optional<HttpDownloadResult> result;
@@ -53,7 +53,7 @@ ContentRange parseContentRange(const QByteArray& header)
     return range;
 }
 
-std::optional<QString> mediaTypeOf(const QByteArray& contentType)
+std::optional<QString> responseMediaType(const QByteArray& contentType)
 {
     const QByteArray raw = contentType.trimmed();
     if (raw.isEmpty()) return std::nullopt;
@@ -62,7 +62,7 @@ std::optional<QString> mediaTypeOf(const QByteArray& contentType)
     return QString::fromLatin1(type.isEmpty() ? raw : type);
 }
 
-qint64 partLength(const QString& part)
+qint64 existingPartLength(const QString& part)
 {
     struct stat info {};
     if (::lstat(QFile::encodeName(part).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
@@ -104,12 +104,12 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
                                             HttpDownloadOptions options)
 {
     if (abort->aborted()) throw *abort->aborted();
-    qint64 have = partLength(part);
+    qint64 have = existingPartLength(part);
 
     LoopWakeup wakeup;
     std::unique_ptr<QNetworkAccessManager> network = createProviderNetwork();
     std::unique_ptr<QNetworkReply> reply(network->get(downloadRequest(url, headers, have)));
-    reply->setReadBufferSize(replyBufferBytes);
+    reply->setReadBufferSize(downloadReplyBufferBytes);
     QNetworkReply* const client = reply.get();
     abort->setClient([client] { client->abort(); });
     const ClientRegistration registration{abort};
@@ -161,7 +161,7 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
                     co_await wakeup.wait();
                     continue;
                 }
-                contentType = mediaTypeOf(client->rawHeader("Content-Type"));
+                contentType = responseMediaType(client->rawHeader("Content-Type"));
                 const ContentRange range = parseContentRange(client->rawHeader("Content-Range"));
                 if (status == 416 && have > 0) {
                     if (range.total == have) {

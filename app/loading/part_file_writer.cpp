@@ -13,19 +13,19 @@
 namespace {
 
 // mkdir -p; 0 or the system error.
-int makeFolders(const QByteArray& path)
+int makePartFolders(const QByteArray& path)
 {
     struct stat info {};
     if (::stat(path.constData(), &info) == 0) return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
     const qsizetype slash = path.lastIndexOf('/');
     if (slash > 0) {
-        if (const int error = makeFolders(path.left(slash))) return error;
+        if (const int error = makePartFolders(path.left(slash))) return error;
     }
     if (::mkdir(path.constData(), 0700) == 0 || errno == EEXIST) return 0;
     return errno;
 }
 
-[[noreturn]] void failWith(int error)
+[[noreturn]] void throwFileFailure(int error)
 {
     throw DownloadError(failureOfFileError(error));
 }
@@ -40,18 +40,18 @@ PartFileWriter::PartFileWriter(const QString& path, bool append, std::function<v
     const QByteArray encoded = QFile::encodeName(path);
     const qsizetype slash = encoded.lastIndexOf('/');
     if (slash > 0) {
-        if (const int error = makeFolders(encoded.left(slash))) failWith(error);
+        if (const int error = makePartFolders(encoded.left(slash))) throwFileFailure(error);
     }
     // Non-blocking only for the open: a FIFO put in its place must not hang us.
     const int flags =
         O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : O_TRUNC);
     fd_ = ::open(encoded.constData(), flags, 0600);
-    if (fd_ < 0) failWith(errno);
+    if (fd_ < 0) throwFileFailure(errno);
     struct stat info {};
     if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = errno;
         ::close(fd_);
-        failWith(S_ISREG(info.st_mode) ? error : EINVAL);
+        throwFileFailure(S_ISREG(info.st_mode) ? error : EINVAL);
     }
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     thread_ = std::thread([this] { run(); });

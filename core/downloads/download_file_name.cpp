@@ -81,7 +81,7 @@ QString cutName(const QString& name)
     return trimText(QStringView(name).left(end)).toString();
 }
 
-QString mediaTypeOf(const std::optional<QString>& contentType)
+QString mediaTypeOfContentType(const std::optional<QString>& contentType)
 {
     if (!contentType) return {};
     const qsizetype semicolon = contentType->indexOf(u';');
@@ -89,7 +89,7 @@ QString mediaTypeOf(const std::optional<QString>& contentType)
         trimText(QStringView(*contentType).left(semicolon < 0 ? contentType->size() : semicolon)));
 }
 
-QString twoDigits(qint64 number)
+QString paddedNumber(qint64 number)
 {
     return QString::number(number).rightJustified(2, u'0');
 }
@@ -100,8 +100,8 @@ QString downloadFileName(const QString& extension, const QString& title)
 {
     QString name;
     if (const std::optional<EpisodeTitle> episode = parseEpisodeTitle(title))
-        name = cleanTitle(episode->title) + QLatin1String(" - S") + twoDigits(episode->season) + u'E' +
-               twoDigits(episode->episode);
+        name = cleanTitle(episode->title) + QLatin1String(" - S") + paddedNumber(episode->season) + u'E' +
+               paddedNumber(episode->episode);
     else
         name = cleanTitle(title);
     name = cutName(name);
@@ -133,7 +133,7 @@ QString downloadExtensionFor(const QString& url, const std::optional<QString>& c
     static const std::pair<const char*, const char*> byType[] = {
         {"video/mp4", ".mp4"},   {"video/x-m4v", ".m4v"},     {"video/x-matroska", ".mkv"},
         {"video/webm", ".webm"}, {"video/quicktime", ".mov"}, {"video/x-msvideo", ".avi"}};
-    const QString type = mediaTypeOf(contentType);
+    const QString type = mediaTypeOfContentType(contentType);
     for (const auto& [mediaType, extension] : byType)
         if (type == QLatin1String(mediaType)) return QLatin1String(extension);
     return QStringLiteral(".mp4");
@@ -141,7 +141,7 @@ QString downloadExtensionFor(const QString& url, const std::optional<QString>& c
 
 bool isNotVideoContentType(const std::optional<QString>& contentType)
 {
-    const QString type = mediaTypeOf(contentType);
+    const QString type = mediaTypeOfContentType(contentType);
     if (type.isEmpty()) return false;
     return type.startsWith(QLatin1String("text/")) || type.contains(QLatin1String("mpegurl")) ||
            type == QLatin1String("application/json") || type == QLatin1String("application/xml") ||

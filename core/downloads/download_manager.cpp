@@ -22,7 +22,7 @@
 
 namespace {
 
-QByteArray encodedPath(const QString& path)
+QByteArray fileNameBytes(const QString& path)
 {
     return QFile::encodeName(path);
 }
@@ -31,29 +31,29 @@ QByteArray encodedPath(const QString& path)
 qint64 regularFileLength(const QString& path)
 {
     struct stat info {};
-    if (::lstat(encodedPath(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    if (::lstat(fileNameBytes(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
     return info.st_size;
 }
 
 bool pathExists(const QString& path)
 {
     struct stat info {};
-    return ::lstat(encodedPath(path).constData(), &info) == 0;
+    return ::lstat(fileNameBytes(path).constData(), &info) == 0;
 }
 
 bool isRegularFile(const QString& path)
 {
     struct stat info {};
-    return ::lstat(encodedPath(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    return ::lstat(fileNameBytes(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Removes the name (a link itself, never what it points to); errors are ignored.
 void deleteQuietly(const QString& path)
 {
-    ::unlink(encodedPath(path).constData());
+    ::unlink(fileNameBytes(path).constData());
 }
 
-void deleteFiles(const DownloadRecord& record)
+void deleteRecordFiles(const DownloadRecord& record)
 {
     deleteQuietly(record.filePath());
     deleteQuietly(record.partPath());
@@ -68,8 +68,8 @@ void deleteFiles(const DownloadRecord& record)
 // rename(2) that fails with EEXIST instead of replacing; false when the name is taken.
 bool renameWithoutReplacing(const QString& from, const QString& to)
 {
-    const QByteArray source = encodedPath(from);
-    const QByteArray target = encodedPath(to);
+    const QByteArray source = fileNameBytes(from);
+    const QByteArray target = fileNameBytes(to);
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno == EEXIST) return false;
@@ -164,7 +164,7 @@ public:
     bool status(const QString& folder, const QString& name, struct stat& info)
     {
         const Folder& entry = folderOf(folder);
-        const QByteArray encoded = encodedPath(name);
+        const QByteArray encoded = fileNameBytes(name);
         if (entry.fd < 0 || !entry.names.contains(encoded)) return false;
         return ::fstatat(entry.fd, encoded.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
     }
@@ -176,7 +176,7 @@ public:
     void remove(const QString& folder, const QString& name)
     {
         const Folder& entry = folderOf(folder);
-        const QByteArray encoded = encodedPath(name);
+        const QByteArray encoded = fileNameBytes(name);
         if (entry.fd >= 0 && entry.names.contains(encoded)) ::unlinkat(entry.fd, encoded.constData(), 0);
     }
 
@@ -191,7 +191,7 @@ private:
         const auto it = folders_.constFind(path);
         if (it != folders_.constEnd()) return *it;
         Folder folder;
-        folder.fd = ::open(encodedPath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folder.fd = ::open(fileNameBytes(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder.fd >= 0) {
             if (DIR* listing = ::fdopendir(::dup(folder.fd))) {
                 while (const dirent* entry = ::readdir(listing))
@@ -353,7 +353,7 @@ QCoro::Task<void> DownloadManager::run(RecordPtr record)
 
     if (result && !contains(record)) {
         // Deleted after its last byte had arrived.
-        deleteFiles(*record);
+        deleteRecordFiles(*record);
     } else if (result) {
         try {
             finishTransfer(*record, *result);
@@ -367,14 +367,14 @@ QCoro::Task<void> DownloadManager::run(RecordPtr record)
             record->status = DownloadStatus::interrupted;
         } else {
             if (contains(record)) eraseRecord(record->id);
-            deleteFiles(*record);
+            deleteRecordFiles(*record);
         }
     } else if (error) {
         record->failure = error->failure();
         record->httpStatus = error->httpStatus();
         record->status = error->failure() == DownloadFailure::network ? DownloadStatus::interrupted
                                                                       : DownloadStatus::failed;
-        if (error->failure() == DownloadFailure::notVideo) deleteFiles(*record);
+        if (error->failure() == DownloadFailure::notVideo) deleteRecordFiles(*record);
     }
     transfers_.remove(record->id);
     persist();
@@ -460,14 +460,14 @@ QCoro::Task<void> DownloadManager::convert(RecordPtr record)
 
     if (!contains(record)) {
         deleteQuietly(output);
-        deleteFiles(*record);
+        deleteRecordFiles(*record);
         co_return;
     }
     if (isConversionSuccess(outcome.state)) {
         // The converted file is in place before the original goes.
         try {
             if (record->fileName.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive)) {
-                if (::rename(encodedPath(output).constData(), encodedPath(input).constData()) != 0)
+                if (::rename(fileNameBytes(output).constData(), fileNameBytes(input).constData()) != 0)
                     throwSystemError("No se pudo reemplazar el archivo");
             } else {
                 const qsizetype dot = record->fileName.lastIndexOf(u'.');
@@ -540,7 +540,7 @@ void DownloadManager::remove(const QString& id)
     persist();
     notify(true);
     // A running transfer or conversion deletes the files when it stops.
-    if (!transfer && !conversion) deleteFiles(*record);
+    if (!transfer && !conversion) deleteRecordFiles(*record);
 }
 
 std::shared_ptr<const DownloadRecord> DownloadManager::recordOf(const QString& sourceId,

@@ -37,14 +37,14 @@ constexpr EnumNames<ConversionState, 9> conversionNames{{"notRequested", "unneed
 // Thrown inside fromJson for a value of the wrong type; never leaves it.
 struct UnreadableRecord {};
 
-QString requiredText(const QJsonObject& object, const char* key)
+QString recordText(const QJsonObject& object, const char* key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     if (!value.isString()) throw UnreadableRecord{};
     return value.toString();
 }
 
-std::optional<QString> optionalText(const QJsonObject& object, const char* key)
+std::optional<QString> recordOptionalText(const QJsonObject& object, const char* key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     if (value.isUndefined() || value.isNull()) return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<QString> optionalText(const QJsonObject& object, const char* key)
 }
 
 // A number cut toward zero; one that no 64-bit integer holds is unreadable.
-std::optional<qint64> optionalInteger(const QJsonObject& object, const char* key)
+std::optional<qint64> recordOptionalInteger(const QJsonObject& object, const char* key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     if (value.isUndefined() || value.isNull()) return std::nullopt;
@@ -63,10 +63,10 @@ std::optional<qint64> optionalInteger(const QJsonObject& object, const char* key
     return qint64(whole);
 }
 
-QString textOf(const QJsonValue& value);
+QString headerTextOf(const QJsonValue& value);
 
 // The text form of a JSON value, as a header value that is not text becomes.
-QString textOf(const QJsonValue& value)
+QString headerTextOf(const QJsonValue& value)
 {
     switch (value.type()) {
     case QJsonValue::String:
@@ -229,22 +229,22 @@ std::optional<DownloadRecord> DownloadRecord::fromJson(const QJsonValue& value)
     const QJsonObject json = value.toObject();
     try {
         DownloadRecord record;
-        record.id = requiredText(json, "id");
-        record.sourceId = requiredText(json, "sourceId");
-        record.key = requiredText(json, "key");
+        record.id = recordText(json, "id");
+        record.sourceId = recordText(json, "sourceId");
+        record.key = recordText(json, "key");
         ChannelFields fields;
-        fields.name = requiredText(json, "name");
-        fields.url = requiredText(json, "url");
-        record.directory = requiredText(json, "directory");
-        record.fileName = requiredText(json, "fileName");
-        const QString status = requiredText(json, "status");
-        fields.logo = optionalText(json, "logo");
-        fields.group = optionalText(json, "group");
-        record.conversionDetail = optionalText(json, "conversionDetail");
-        const std::optional<QString> addedAt = optionalText(json, "addedAt");
-        const std::optional<qint64> bytesDone = optionalInteger(json, "bytesDone");
-        record.bytesTotal = optionalInteger(json, "bytesTotal");
-        if (const auto httpStatus = optionalInteger(json, "httpStatus")) {
+        fields.name = recordText(json, "name");
+        fields.url = recordText(json, "url");
+        record.directory = recordText(json, "directory");
+        record.fileName = recordText(json, "fileName");
+        const QString status = recordText(json, "status");
+        fields.logo = recordOptionalText(json, "logo");
+        fields.group = recordOptionalText(json, "group");
+        record.conversionDetail = recordOptionalText(json, "conversionDetail");
+        const std::optional<QString> addedAt = recordOptionalText(json, "addedAt");
+        const std::optional<qint64> bytesDone = recordOptionalInteger(json, "bytesDone");
+        record.bytesTotal = recordOptionalInteger(json, "bytesTotal");
+        if (const auto httpStatus = recordOptionalInteger(json, "httpStatus")) {
             if (*httpStatus < INT_MIN || *httpStatus > INT_MAX) return std::nullopt;
             record.httpStatus = int(*httpStatus);
         }
@@ -252,7 +252,7 @@ std::optional<DownloadRecord> DownloadRecord::fromJson(const QJsonValue& value)
         if (headers.isObject()) {
             const QJsonObject object = headers.toObject();
             for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-                fields.headers.insert(it.key(), textOf(it.value()));
+                fields.headers.insert(it.key(), headerTextOf(it.value()));
         }
 
         const auto statusValue = downloadStatusNamed(status);

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 namespace {
-std::string errorText(DownloadFailure failure, std::optional<int> httpStatus)
+std::string downloadErrorText(DownloadFailure failure, std::optional<int> httpStatus)
 {
     return QStringLiteral("DownloadError(%1, %2)")
         .arg(nameOf(failure), httpStatus ? QString::number(*httpStatus) : QStringLiteral("null"))
@@ -12,7 +12,7 @@ std::string errorText(DownloadFailure failure, std::optional<int> httpStatus)
 } // namespace
 
 DownloadError::DownloadError(DownloadFailure failure, std::optional<int> httpStatus)
-    : std::runtime_error(errorText(failure, httpStatus)), failure_(failure), httpStatus_(httpStatus)
+    : std::runtime_error(downloadErrorText(failure, httpStatus)), failure_(failure), httpStatus_(httpStatus)
 {
 }
 

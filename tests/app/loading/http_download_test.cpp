@@ -23,7 +23,7 @@ QByteArray bodyOf(qint64 size, char seed = 'a')
     return body;
 }
 
-struct Outcome {
+struct TransferOutcome {
     std::optional<HttpDownloadResult> result;
     std::optional<DownloadFailure> failure;
     std::optional<int> httpStatus;
@@ -43,11 +43,11 @@ protected:
         return options;
     }
 
-    Outcome download(const QUrl& url, std::optional<qint64> knownTotal = std::nullopt,
+    TransferOutcome download(const QUrl& url, std::optional<qint64> knownTotal = std::nullopt,
                      HttpDownloadOptions options = quick(), QMap<QString, QString> headers = {},
                      std::function<void(qint64)> onBytes = {})
     {
-        Outcome run;
+        TransferOutcome run;
         auto onProgress = [&run, onBytes](qint64 done, std::optional<qint64> total) {
             run.progress.append({done, total});
             if (onBytes) onBytes(done);
@@ -81,7 +81,7 @@ TEST_F(HttpDownloadTest, ResumesWithARangeAndAppendsA206)
         return response.withHeader("Content-Type", "video/x-matroska");
     });
     writeFile("Film.mkv.part", body.left(1000));
-    const Outcome resumed = download(server.url("/film"));
+    const TransferOutcome resumed = download(server.url("/film"));
     ASSERT_TRUE(resumed.result);
     EXPECT_EQ(resumed.result->bytes, body.size());
     EXPECT_EQ(resumed.result->contentType, "video/x-matroska");
@@ -96,7 +96,7 @@ TEST_F(HttpDownloadTest, ResumesWithARangeAndAppendsA206)
     for (const bool empty : {false, true}) {
         QFile::remove(part());
         if (empty) writeFile("Film.mkv.part", {});
-        const Outcome fresh = download(server.url("/film"));
+        const TransferOutcome fresh = download(server.url("/film"));
         ASSERT_TRUE(fresh.result);
         EXPECT_EQ(partBytes(), body);
         EXPECT_EQ(server.requests().last().header("range"), QByteArray());
@@ -149,7 +149,7 @@ TEST_F(HttpDownloadTest, AnswersThatAreNotTheRestStartOver)
         const QByteArray path = "/case" + QByteArray::number(qHash(QByteArray(row.why)));
         server.route(path, row.handler);
         writeFile("Film.mkv.part", bodyOf(1000, 'A'));
-        const Outcome run = download(server.url(QString::fromLatin1(path)), row.knownTotal);
+        const TransferOutcome run = download(server.url(QString::fromLatin1(path)), row.knownTotal);
         ASSERT_TRUE(run.result) << row.why;
         EXPECT_EQ(partBytes(), body) << row.why;
         EXPECT_EQ(run.progress.first().first, 0) << row.why;
@@ -166,7 +166,7 @@ TEST_F(HttpDownloadTest, RangeNotSatisfiable)
         return response;
     });
     writeFile("Film.mkv.part", body);
-    const Outcome whole = download(server.url("/whole"));
+    const TransferOutcome whole = download(server.url("/whole"));
     ASSERT_TRUE(whole.result);
     EXPECT_EQ(whole.result->bytes, body.size());
     EXPECT_EQ(whole.progress, (QList<QPair<qint64, std::optional<qint64>>>{{body.size(), body.size()}}));
@@ -176,7 +176,7 @@ TEST_F(HttpDownloadTest, RangeNotSatisfiable)
         return HttpResponse::text({}, 416).withHeader("Content-Range", "bytes */999999");
     });
     writeFile("Film.mkv.part", body.left(10));
-    const Outcome never = download(server.url("/never"));
+    const TransferOutcome never = download(server.url("/never"));
     EXPECT_EQ(never.failure, DownloadFailure::http);
     EXPECT_EQ(never.httpStatus, 416);
     EXPECT_EQ(server.requestCount("/never"), 2);
@@ -203,7 +203,7 @@ TEST_F(HttpDownloadTest, RefusedAnswersLeaveThePartAsItWas)
         const QByteArray path = "/refused" + QByteArray::number(index++);
         server.route(path, row.response);
         writeFile("Film.mkv.part", body.left(777));
-        const Outcome run = download(server.url(QString::fromLatin1(path)));
+        const TransferOutcome run = download(server.url(QString::fromLatin1(path)));
         EXPECT_EQ(run.failure, row.failure) << path.constData();
         EXPECT_EQ(run.httpStatus, row.status) << path.constData();
         EXPECT_EQ(partBytes(), body.left(777)) << path.constData();
@@ -237,7 +237,7 @@ TEST_F(HttpDownloadTest, TotalsFromTheHeaders)
         server.route(path, row.response);
         QFile::remove(part());
         if (row.resume) writeFile("Film.mkv.part", body.left(1000));
-        const Outcome run = download(server.url(QString::fromLatin1(path)));
+        const TransferOutcome run = download(server.url(QString::fromLatin1(path)));
         ASSERT_TRUE(run.result) << path.constData();
         EXPECT_EQ(run.progress.first().second, row.total) << path.constData();
         EXPECT_EQ(partBytes(), body) << path.constData();
@@ -268,7 +268,7 @@ TEST_F(HttpDownloadTest, CutsKeepTheBytesAndGiveNetwork)
         const QByteArray path = "/cut" + QByteArray::number(qHash(QByteArray(row.why)));
         server.route(path, row.response);
         QFile::remove(part());
-        const Outcome run = download(server.url(QString::fromLatin1(path)));
+        const TransferOutcome run = download(server.url(QString::fromLatin1(path)));
         EXPECT_EQ(run.failure, DownloadFailure::network) << row.why;
         const QByteArray kept = partBytes();
         if (row.exact)
@@ -279,7 +279,7 @@ TEST_F(HttpDownloadTest, CutsKeepTheBytesAndGiveNetwork)
     }
 
     UnansweredPort unanswered;
-    const Outcome unreachable = download(unanswered.url("/film"));
+    const TransferOutcome unreachable = download(unanswered.url("/film"));
     EXPECT_EQ(unreachable.failure, DownloadFailure::network);
 }
 
@@ -293,7 +293,7 @@ TEST_F(HttpDownloadTest, PauseAndDeleteInAStall)
     for (const bool keep : {true, false}) {
         abort = std::make_shared<DownloadAbort>();
         QFile::remove(part());
-        const Outcome run =
+        const TransferOutcome run =
             download(server.url("/stall"), std::nullopt, patient, {}, [this, keep](qint64 done) {
                 if (done == 50000)
                     QTimer::singleShot(0, [token = abort, keep] {
@@ -332,7 +332,7 @@ TEST_F(HttpDownloadTest, FileFailures)
             *room -= allowed;
             return ::write(fd, data, size_t(allowed));
         };
-        const Outcome run = download(server.url("/film"), std::nullopt, options);
+        const TransferOutcome run = download(server.url("/film"), std::nullopt, options);
         EXPECT_EQ(run.failure, row.failure) << row.error;
         EXPECT_EQ(partBytes(), body.left(1000)) << row.error;
     }

@@ -422,7 +422,7 @@ TEST_F(DownloadManagerTest, ConversionOutcomesAndFiles)
 
 TEST_F(DownloadManagerTest, RestoreAfterARestart)
 {
-    const auto storedRecord = [this](const QString& id, const char* status, const QString& fileName,
+    const auto storedEntry = [this](const QString& id, const char* status, const QString& fileName,
                                      const char* format = "original") {
         QJsonObject json{{"id", "src|" + id},
                          {"sourceId", "src"},
@@ -442,15 +442,15 @@ TEST_F(DownloadManagerTest, RestoreAfterARestart)
     TempDirTest::writeFile("Videos/Moved.mp4", "moved!");
     TempDirTest::writeFile("Videos/MovedMp4.mkv", "moved");
     TempDirTest::writeFile("Videos/Fail.mp4.part", "123");
-    QJsonArray list{storedRecord("a", "downloading", "Down.mp4"),
-                    storedRecord("b", "converting", "Conv.mp4", "mp4Compatible"),
-                    storedRecord("c", "queued", "Never.mp4"),
-                    storedRecord("d", "downloading", "Moved.mp4"),
-                    storedRecord("e", "downloading", "MovedMp4.mkv", "mp4Compatible"),
-                    storedRecord("f", "failed", "Fail.mp4"),
+    QJsonArray list{storedEntry("a", "downloading", "Down.mp4"),
+                    storedEntry("b", "converting", "Conv.mp4", "mp4Compatible"),
+                    storedEntry("c", "queued", "Never.mp4"),
+                    storedEntry("d", "downloading", "Moved.mp4"),
+                    storedEntry("e", "downloading", "MovedMp4.mkv", "mp4Compatible"),
+                    storedEntry("f", "failed", "Fail.mp4"),
                     QJsonValue("garbage"),
-                    storedRecord("g", "done", "Done.mp4"),
-                    storedRecord("a", "interrupted", "Down.mp4")};
+                    storedEntry("g", "done", "Done.mp4"),
+                    storedEntry("a", "interrupted", "Down.mp4")};
     stored = QString::fromUtf8(QJsonDocument(list).toJson());
     auto manager = makeManager();
     QSignalSpy notices(manager.get(), &DownloadManager::changed);
