@@ -3,35 +3,86 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
+#include <QCoro/QCoroTask>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/platform/reveal_in_folder.h"
 #include "app/stores/key_value_store.h"
 #include "core/downloads/conversion_engine.h"
+#include "core/downloads/download_manager.h"
 
-// The user's downloads: the list ("downloads_v1"), the folder and the format choice, with the
-// converter that it owns. The downloads issue gives it its work; for now it holds what it is
-// built with.
+// What the controller is built on besides its settings; empty members take the program's own.
+struct DownloadControllerOptions {
+    DownloadTransfer transfer;   // the HTTP download
+    DownloadConverter converter; // answers engineMissing until the converter can run
+    RevealLauncher* revealLauncher = nullptr;
+    QString os; // the system revealInFolder is told; empty: this one
+    std::function<qint64()> monotonicMs;
+};
+
+// The one way in to downloads: wraps the download manager, keeps the download settings
+// ("downloads_v1", "downloads_folder", "downloads_format") and the converter's install state,
+// and notifies (`changed`) on every change of its own and every notice of the manager. The list
+// is restored when it is made; nothing resumes by itself.
 class DownloadController : public QObject {
     Q_OBJECT
     Q_PROPERTY(int activeCount READ activeCount NOTIFY changed)
 public:
-    DownloadController(QString folder, std::shared_ptr<ConversionEngine> engine,
-                       std::shared_ptr<KeyValueStore> store, QObject* parent = nullptr)
-        : QObject(parent), folder_(std::move(folder)), engine_(std::move(engine)), store_(std::move(store))
-    {
-    }
+    DownloadController(QString defaultFolder, std::shared_ptr<ConversionEngine> engine,
+                       std::shared_ptr<KeyValueStore> store, DownloadControllerOptions options = {},
+                       QObject* parent = nullptr);
 
-    const QString& folder() const { return folder_; }
+    // The chosen folder, else the default one.
+    QString folder() const;
+    // Empty (or spaces) returns to the default. Otherwise "~" stands for the home folder, the
+    // path must be absolute, and the folder is made and a file written and deleted in it before
+    // it is kept: false when any of that fails, and nothing changes.
+    QCoro::Task<bool> setFolder(QString text);
+    DownloadFormat format() const;
+    QCoro::Task<void> setFormat(DownloadFormat format);
+
     ConversionEngine& engine() const { return *engine_; }
     KeyValueStore& store() const { return *store_; }
-    // Records queued, downloading or converting; none until downloads run.
-    int activeCount() const { return 0; }
+    bool engineInstalled() const { return engineInstalled_; }
+    bool installing() const { return installing_; }
+    double installProgress() const { return installProgress_; }
+    QCoro::Task<void> refreshEngine();
+    // The engine's answer, its EngineException included.
+    QCoro::Task<EngineRelease> peekEngineRelease();
+    // None when installed (or when an install already runs), else the problem.
+    QCoro::Task<std::optional<EngineProblem>> installEngine();
+    void cancelEngineInstall();
+    // Also returns the default format to original.
+    QCoro::Task<void> removeEngine();
+
+    DownloadSupport request(const QString& sourceId, const ChannelPtr& item, DownloadFormat format);
+    std::shared_ptr<const DownloadRecord> recordOf(const QString& sourceId, const Channel& item) const;
+    QList<std::shared_ptr<const DownloadRecord>> records() const { return manager_.records(); }
+    int activeCount() const { return manager_.activeCount(); }
+    // Cancel and delete alike.
+    void remove(const DownloadRecord& record) { manager_.remove(record.id); }
+    void pause(const DownloadRecord& record) { manager_.pause(record.id); }
+    void resume(const DownloadRecord& record) { manager_.resume(record.id); }
+    void skipConversion(const DownloadRecord& record) { manager_.skipConversion(record.id); }
+    // Shows a done download's file in the file manager; false when there is none to show.
+    QCoro::Task<bool> reveal(DownloadRecord record);
+
+    DownloadManager& manager() { return manager_; }
 
 signals:
     void changed();
 
 private:
-    QString folder_;
+    QString defaultFolder_;
     std::shared_ptr<ConversionEngine> engine_;
     std::shared_ptr<KeyValueStore> store_;
+    DownloadControllerOptions options_;
+    DownloadManager manager_;
+    bool engineInstalled_ = false;
+    bool installing_ = false;
+    double installProgress_ = 0;
+    std::shared_ptr<ConvertAbort> installToken_;
 };

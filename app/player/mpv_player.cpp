@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/util/header_text.h"
 #include "core/util/off_thread.h"
 
 namespace {
@@ -129,12 +130,6 @@ MpvTrackLists trackListsOf(const mpv_node& list)
 QString errorText(int code)
 {
     return QString::fromUtf8(mpv_error_string(code));
-}
-
-// A header line must stay one line: CR, LF or NUL anywhere drops the header.
-bool isSafeHeaderPart(const QString& text)
-{
-    return !text.contains(u'\r') && !text.contains(u'\n') && !text.contains(QChar(0));
 }
 
 } // namespace

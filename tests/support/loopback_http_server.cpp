@@ -209,8 +209,21 @@ private:
         if (response.resetAfterBytes >= 0) limit = std::min(limit, response.resetAfterBytes);
         if (response.closeAfterBytes >= 0) limit = std::min(limit, response.closeAfterBytes);
         while (offset < limit) {
-            const qint64 size = response.chunkSize > 0 ? std::min<qint64>(response.chunkSize, limit - offset)
-                                                       : limit - offset;
+            if (response.sendWindow > 0 && response.chunkDelayMs == 0 &&
+                socket->bytesToWrite() >= response.sendWindow) {
+                // Paced: go on once the socket has passed some of it to the system.
+                auto resume = std::make_shared<QMetaObject::Connection>();
+                *resume = connect(socket, &QTcpSocket::bytesWritten, this,
+                                  [this, socket, body, offset, response, resume] {
+                                      disconnect(*resume);
+                                      sendBody(socket, body, offset, response);
+                                  });
+                return;
+            }
+            const qint64 step = response.chunkSize > 0    ? response.chunkSize
+                                : response.sendWindow > 0 ? response.sendWindow
+                                                          : limit - offset;
+            const qint64 size = std::min<qint64>(step, limit - offset);
             const QByteArray piece = body.mid(offset, size);
             if (response.chunkedEncoding)
                 socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");

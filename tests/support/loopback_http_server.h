@@ -39,6 +39,7 @@ struct HttpResponse {
     qint64 resetAfterBytes = -1;  // reset the connection (RST) after this many body bytes
     qint64 closeAfterBytes = -1;  // close the connection in order (FIN) after this many body bytes
     bool honourRange = false;     // answer "Range: bytes=N-" with 206 and the rest of the body
+    qint64 sendWindow = 0;        // > 0: at most this many bytes wait in the socket (big bodies)
 
     static HttpResponse text(QByteArray body, int status = 200);
     HttpResponse& withHeader(QByteArray name, QByteArray value);

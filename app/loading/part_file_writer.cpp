@@ -1,0 +1,165 @@
+#include "app/loading/part_file_writer.h"
+
+#include <QFile>
+#include <QMetaObject>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/downloads/download_transfer.h"
+
+namespace {
+
+// mkdir -p; 0 or the system error.
+int makePartFolders(const QByteArray& path)
+{
+    struct stat info {};
+    if (::stat(path.constData(), &info) == 0) return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash > 0) {
+        if (const int error = makePartFolders(path.left(slash))) return error;
+    }
+    if (::mkdir(path.constData(), 0700) == 0 || errno == EEXIST) return 0;
+    return errno;
+}
+
+[[noreturn]] void throwFileFailure(int error)
+{
+    throw DownloadError(failureOfFileError(error));
+}
+
+} // namespace
+
+PartFileWriter::PartFileWriter(const QString& path, bool append, std::function<void()> onChange,
+                               WriteCall write)
+    : write_(std::move(write)), onChange_(std::move(onChange))
+{
+    if (!write_) write_ = [](int fd, const char* data, size_t size) { return ::write(fd, data, size); };
+    const QByteArray encoded = QFile::encodeName(path);
+    const qsizetype slash = encoded.lastIndexOf('/');
+    if (slash > 0) {
+        if (const int error = makePartFolders(encoded.left(slash))) throwFileFailure(error);
+    }
+    // Non-blocking only for the open: a FIFO put in its place must not hang us.
+    const int flags =
+        O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : O_TRUNC);
+    fd_ = ::open(encoded.constData(), flags, 0600);
+    if (fd_ < 0) throwFileFailure(errno);
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = errno;
+        ::close(fd_);
+        throwFileFailure(S_ISREG(info.st_mode) ? error : EINVAL);
+    }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    thread_ = std::thread([this] { run(); });
+}
+
+PartFileWriter::~PartFileWriter()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void PartFileWriter::push(QByteArray chunk)
+{
+    if (chunk.isEmpty()) return;
+    waiting_ += chunk.size();
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(chunk));
+    }
+    wake_.notify_one();
+}
+
+void PartFileWriter::finish()
+{
+    {
+        std::lock_guard lock(mutex_);
+        finishing_ = true;
+    }
+    wake_.notify_one();
+}
+
+std::optional<int> PartFileWriter::error() const
+{
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+void PartFileWriter::signalChange()
+{
+    if (changePosted_.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        &notifier_,
+        [this] {
+            changePosted_ = false;
+            onChange_();
+        },
+        Qt::QueuedConnection);
+}
+
+void PartFileWriter::run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || finishing_ || !queue_.empty(); });
+        if (stopping_) return;
+        if (queue_.empty()) {
+            // finishing, everything written
+            lock.unlock();
+            const bool synced = ::fdatasync(fd_) == 0;
+            const int syncError = errno;
+            const bool closedCleanly = ::close(fd_) == 0;
+            const int closeError = errno;
+            lock.lock();
+            fd_ = -1;
+            if (!synced)
+                error_ = syncError;
+            else if (!closedCleanly)
+                error_ = closeError;
+            closed_ = true;
+            lock.unlock();
+            signalChange();
+            return;
+        }
+        const QByteArray chunk = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        qsizetype done = 0;
+        int failure = 0;
+        while (done < chunk.size()) {
+            const ssize_t n = write_(fd_, chunk.constData() + done, size_t(chunk.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                failure = n < 0 ? errno : ENOSPC;
+                break;
+            }
+            done += n;
+            written_ += n;
+        }
+        waiting_ -= chunk.size();
+        lock.lock();
+        if (failure) {
+            error_ = failure;
+            queue_.clear();
+            waiting_ = 0;
+            ::close(fd_);
+            fd_ = -1;
+            closed_ = true;
+            lock.unlock();
+            signalChange();
+            return;
+        }
+        lock.unlock();
+        signalChange();
+        lock.lock();
+    }
+}

@@ -1,0 +1,133 @@
+// Two 256 MiB movies downloaded at once from a loopback server into partial files, as two
+// download slots do. Reported per run: MBps_slowest, the slower of the two transfers in MB/s
+// (each timed from its own start to its result); peak_MB, the peak resident memory above what
+// the process held before; ui_pause_ms, the longest gap a 1-ms timer on the UI thread saw.
+// The server runs in a child process, so its copy of the bodies is not counted. The files go
+// to the folder in VEXILO_BENCH_DIR when set (a disk), else a temporary folder.
+#include "app/loading/http_download.h"
+#include "bench/support/process_memory.h"
+#include "tests/support/loopback_http_server.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kBodyBytes = qint64(256) << 20;
+quint16 serverPort = 0;
+
+QCoro::Task<void> timedDownload(QString url, QString part, double* seconds, QString* failure)
+{
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        auto task = downloadToPart(url, {}, part, {}, std::make_shared<DownloadAbort>());
+        const HttpDownloadResult result = co_await std::move(task);
+        if (result.bytes != kBodyBytes) *failure = QStringLiteral("short file");
+    } catch (const std::exception& error) {
+        *failure = QString::fromUtf8(error.what());
+    }
+    *seconds = double(clock.nsecsElapsed()) / 1e9;
+}
+
+void BM_TwoDownloadsAtOnce(benchmark::State& state)
+{
+    const QString base = qEnvironmentVariable("VEXILO_BENCH_DIR");
+    QTemporaryDir folder(base.isEmpty() ? QDir::tempPath() + QStringLiteral("/bench-XXXXXX")
+                                        : base + QStringLiteral("/bench-XXXXXX"));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/movie.mkv").arg(serverPort);
+    double slowest = 1e9;
+    double peakBytes = 0;
+    double longestPause = 0;
+    for (auto _ : state) {
+        QFile::remove(folder.filePath("a.part"));
+        QFile::remove(folder.filePath("b.part"));
+        const qint64 before = resetPeakMemory();
+        double secondsA = 0, secondsB = 0;
+        QString failureA, failureB;
+        QElapsedTimer probeClock;
+        probeClock.start();
+        qint64 lastTick = 0;
+        qint64 worstGap = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = probeClock.nsecsElapsed();
+            if (lastTick > 0) worstGap = std::max(worstGap, now - lastTick);
+            lastTick = now;
+        });
+        probe.start(1);
+        auto a = timedDownload(url, folder.filePath("a.part"), &secondsA, &failureA);
+        auto b = timedDownload(url, folder.filePath("b.part"), &secondsB, &failureB);
+        QEventLoop loop;
+        while (secondsA == 0 || secondsB == 0)
+            loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        probe.stop();
+        if (!failureA.isEmpty() || !failureB.isEmpty()) {
+            state.SkipWithError((failureA + failureB).toUtf8().constData());
+            return;
+        }
+        const double mbps = double(kBodyBytes) / 1e6 / std::max(secondsA, secondsB);
+        slowest = std::min(slowest, mbps);
+        peakBytes = std::max(peakBytes, double(processStatusBytes("VmHWM") - before));
+        longestPause = std::max(longestPause, double(worstGap) / 1e6 - 1.0);
+    }
+    state.SetBytesProcessed(state.iterations() * 2 * kBodyBytes);
+    state.counters["MBps_slowest"] = slowest;
+    state.counters["peak_MB"] = peakBytes / 1e6;
+    state.counters["ui_pause_ms"] = longestPause;
+}
+
+BENCHMARK(BM_TwoDownloadsAtOnce)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The child: serves the body until it is killed.
+[[noreturn]] void serve(int argc, char** argv, int reply)
+{
+    QCoreApplication app(argc, argv);
+    QByteArray body(kBodyBytes, Qt::Uninitialized);
+    for (qint64 i = 0; i < kBodyBytes; ++i)
+        body[i] = char(i * 131 + i / 4099);
+    LoopbackHttpServer http;
+    HttpResponse response = HttpResponse::text(body);
+    response.sendWindow = qint64(1) << 20;
+    http.route("/movie.mkv", response.withHeader("Content-Type", "video/x-matroska"));
+    const quint16 port = http.port();
+    if (write(reply, &port, sizeof port) != sizeof port) _exit(1);
+    app.exec();
+    _exit(0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return 1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        serve(argc, argv, pipeEnds[1]);
+    }
+    close(pipeEnds[1]);
+    if (read(pipeEnds[0], &serverPort, sizeof serverPort) != sizeof serverPort) return 1;
+
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    return 0;
+}
