@@ -2,7 +2,7 @@
 // of a generated provider playlist of 500,000 entries), once the index has lowered its titles:
 // each keystroke of a typed query is one change of the query, timed on its own; an empty
 // query passes the category through without a pass over it.
-#include "app/screens/home/channel_panel_model.h"
+#include "app/screens/home/channel_panel/channel_panel_model.h"
 #include "bench/support/m3u_playlist_generator.h"
 #include "core/lists/channel_index.h"
 #include "core/m3u/m3u_chunked_parser.h"

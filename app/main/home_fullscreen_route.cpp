@@ -7,8 +7,8 @@
 #include "app/player/channel_ref.h"
 #include "app/player/player_controller.h"
 #include "app/screens/home/player_view_host.h"
-#include "app/widgets/player_route.h"
-#include "app/widgets/up_next_ui.h"
+#include "app/widgets/player/player_route.h"
+#include "app/widgets/player/up_next_ui.h"
 #include "core/util/console_log.h"
 
 QCoro::Task<bool> openHomeFullscreenRoute(PlayerFullscreenRequest request)

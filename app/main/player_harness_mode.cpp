@@ -10,7 +10,7 @@
 #include "app/player/mpv_playback_engine.h"
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
-#include "app/widgets/up_next_ui.h"
+#include "app/widgets/player/up_next_ui.h"
 #include "core/player/playback_exception.h"
 #include "core/util/console_log.h"
 

@@ -8,7 +8,7 @@
 #include "app/platform/qt_window_shell.h"
 #include "app/platform/termination_signal.h"
 #include "app/player/channel_ref.h"
-#include "app/widgets/player_route.h"
+#include "app/widgets/player/player_route.h"
 #include "app/widgets/safe_image_network.h"
 #include "app/window/window_manager_frame.h"
 #include "core/util/console_log.h"

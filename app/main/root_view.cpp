@@ -19,7 +19,7 @@
 #include "app/main/home_fullscreen_route.h"
 #include "app/platform/qt_window_shell.h"
 #include "app/player/platform_player.h"
-#include "app/screens/home_controller.h"
+#include "app/screens/home/home_controller.h"
 #include "app/player/player_preferences.h"
 #include "app/player/process_pop_out_launcher.h"
 #include "app/window/window_manager_frame.h"

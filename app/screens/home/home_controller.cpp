@@ -1,4 +1,4 @@
-#include "app/screens/home_controller.h"
+#include "app/screens/home/home_controller.h"
 
 #include <QQmlEngine>
 #include <QTimer>
@@ -17,7 +17,7 @@
 #include "app/player/channel_ref.h"
 #include "app/player/pop_out_launcher.h"
 #include "app/screens/home/home_views_model.h"
-#include "app/screens/home_dialogs.h"
+#include "app/screens/home/home_dialogs.h"
 #include "core/models/library_keys.h"
 
 using namespace std::chrono_literals;

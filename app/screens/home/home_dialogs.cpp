@@ -1,4 +1,4 @@
-#include "app/screens/home_dialogs.h"
+#include "app/screens/home/home_dialogs.h"
 
 #include <QMetaMethod>
 

@@ -4,7 +4,7 @@
 #include "app/app/date_formats.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/home_views_model.h"
-#include "app/screens/home_controller.h"
+#include "app/screens/home/home_controller.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "app/app/date_formats.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/selection_routine.h"
-#include "app/screens/home_controller.h"
-#include "app/screens/home_dialogs.h"
+#include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_dialogs.h"
 #include "core/epg/reminder_store.h"
 #include "core/sources/m3u_url_source.h"
 

@@ -1,7 +1,7 @@
 #include "app/screens/home/home_series_list_model.h"
 
 #include "app/screens/home/home_views_model.h"
-#include "app/screens/home_controller.h"
+#include "app/screens/home/home_controller.h"
 #include "core/models/library_keys.h"
 
 HomeSeriesListModel::HomeSeriesListModel(HomeViewsModel& views, QObject* parent)

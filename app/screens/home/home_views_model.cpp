@@ -12,12 +12,12 @@
 #include "app/app/viewing_habits_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/clear_history_dialog.h"
-#include "app/screens/home/gallery_model.h"
+#include "app/screens/home/gallery/gallery_model.h"
 #include "app/screens/home/home_channel_list_model.h"
 #include "app/screens/home/home_history_list_model.h"
 #include "app/screens/home/home_series_list_model.h"
-#include "app/screens/home_controller.h"
-#include "app/screens/home_dialogs.h"
+#include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_dialogs.h"
 #include "core/models/library_keys.h"
 
 namespace {

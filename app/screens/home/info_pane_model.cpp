@@ -8,7 +8,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/info_pane_texts.h"
-#include "app/screens/home_controller.h"
+#include "app/screens/home/home_controller.h"
 #include "core/lists/channel_index.h"
 
 InfoPaneModel::InfoPaneModel(QObject* parent) : QObject(parent) {}

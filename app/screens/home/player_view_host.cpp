@@ -4,8 +4,8 @@
 #include <QQmlEngine>
 
 #include "app/player/channel_ref.h"
-#include "app/screens/home_controller.h"
-#include "app/widgets/up_next_ui.h"
+#include "app/screens/home/home_controller.h"
+#include "app/widgets/player/up_next_ui.h"
 
 namespace {
 

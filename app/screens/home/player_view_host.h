@@ -9,7 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "app/screens/home/selection_routine.h"
-#include "app/screens/home_controller.h"
+#include "app/screens/home/home_controller.h"
 
 // The home's selection callbacks as a player view's functions: play, zap, next live, another
 // source, up next, the favourite star ({isFavorite(), toggle(), addLabel, removeLabel,

@@ -13,8 +13,8 @@
 #include "app/player/pop_out_launcher.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home/scroll_memory.h"
-#include "app/screens/home_controller.h"
-#include "app/screens/home_dialogs.h"
+#include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_dialogs.h"
 #include "app/tv/television_scope.h"
 #include "core/models/library_keys.h"
 

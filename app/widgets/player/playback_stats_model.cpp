@@ -1,4 +1,4 @@
-#include "app/widgets/playback_stats_model.h"
+#include "app/widgets/player/playback_stats_model.h"
 
 #include <QFontDatabase>
 #include <QScreen>

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-#include "app/widgets/playback_stats_rows.h"
+#include "app/widgets/player/playback_stats_rows.h"
 
 class PlayerController;
 

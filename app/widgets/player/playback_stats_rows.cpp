@@ -1,4 +1,4 @@
-#include "app/widgets/playback_stats_rows.h"
+#include "app/widgets/player/playback_stats_rows.h"
 
 #include <cmath>
 

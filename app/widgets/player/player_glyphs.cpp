@@ -1,4 +1,4 @@
-#include "app/widgets/player_glyphs.h"
+#include "app/widgets/player/player_glyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "app/widgets/player_route.h"
+#include "app/widgets/player/player_route.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>

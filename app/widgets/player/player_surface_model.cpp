@@ -1,4 +1,4 @@
-#include "app/widgets/player_surface_model.h"
+#include "app/widgets/player/player_surface_model.h"
 
 #include "app/l10n/app_locale.h"
 #include "app/l10n/app_localizations.h"

@@ -5,7 +5,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include "app/widgets/player_surface_rules.h"
+#include "app/widgets/player/player_surface_rules.h"
 
 // What the player surface shows, for QML: the surface binds the controller's values and its
 // host's inputs here and lays out the message, card or seek loader this names.

@@ -1,4 +1,4 @@
-#include "app/widgets/player_surface_rules.h"
+#include "app/widgets/player/player_surface_rules.h"
 
 #include "app/app/message_functions.h"
 #include "app/l10n/app_localizations.h"

@@ -5,10 +5,10 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/player_controller.h"
 #include "app/theme/app_palette.h"
-#include "app/widgets/player_controls_layout.h"
-#include "app/widgets/player_signal_texts.h"
+#include "app/widgets/player/player_controls_layout.h"
+#include "app/widgets/player/player_signal_texts.h"
 #include "app/widgets/seek_bar_geometry.h"
-#include "app/widgets/track_menu_entries.h"
+#include "app/widgets/player/track_menu_entries.h"
 #include "core/player/playback_time.h"
 
 namespace {

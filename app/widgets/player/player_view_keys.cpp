@@ -1,4 +1,4 @@
-#include "app/widgets/player_view_keys.h"
+#include "app/widgets/player/player_view_keys.h"
 
 #include <Qt>
 

@@ -1,4 +1,4 @@
-#include "app/widgets/player_view_state.h"
+#include "app/widgets/player/player_view_state.h"
 
 #include "app/diagnostics/fullscreen_heartbeat.h"
 #include "app/l10n/app_locale.h"
@@ -8,7 +8,7 @@
 #include "app/player/player_clock.h"
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
-#include "app/widgets/player_view_keys.h"
+#include "app/widgets/player/player_view_keys.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/widgets/up_next_overlay_state.h"
+#include "app/widgets/player/up_next_overlay_state.h"
 
 #include "app/player/player_controller.h"
 

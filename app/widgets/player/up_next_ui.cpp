@@ -1,8 +1,8 @@
-#include "app/widgets/up_next_ui.h"
+#include "app/widgets/player/up_next_ui.h"
 
 #include <QJSValue>
 
-#include "app/widgets/up_next_visibility.h"
+#include "app/widgets/player/up_next_visibility.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "app/screens/home/channel_panel_guide_rows.h"
+#include "app/screens/home/channel_panel/channel_panel_guide_rows.h"
 
-#include "app/screens/home/channel_panel_model.h"
+#include "app/screens/home/channel_panel/channel_panel_model.h"
 
 ChannelPanelGuideRows::ChannelPanelGuideRows(const ChannelPanelModel& panel, QObject* parent)
     : QAbstractListModel(parent), panel_(panel)

@@ -1,11 +1,11 @@
-#include "app/screens/home/channel_panel_host.h"
+#include "app/screens/home/channel_panel/channel_panel_host.h"
 
 #include "app/app/app_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home/selection_routine.h"
-#include "app/screens/home_controller.h"
-#include "app/screens/home_dialogs.h"
+#include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_dialogs.h"
 #include "app/tv/television_scope.h"
 #include "core/epg/reminder_store.h"
 

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include "app/screens/home/channel_panel_model.h"
-#include "app/screens/home_controller.h"
+#include "app/screens/home/channel_panel/channel_panel_model.h"
+#include "app/screens/home/home_controller.h"
 
 // Gives a channel panel of the home screen its model: made for the home's view at a position
 // (the current one by default) with the home's selection, favorites, organize action, dialogs

@@ -1,4 +1,4 @@
-#include "app/screens/home/channel_panel_sample.h"
+#include "app/screens/home/channel_panel/channel_panel_sample.h"
 
 #include "core/epg/channel_schedules.h"
 

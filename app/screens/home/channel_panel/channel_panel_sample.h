@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 
-#include "app/screens/home/channel_panel_model.h"
+#include "app/screens/home/channel_panel/channel_panel_model.h"
 
 // A channel panel over made-up channels for the developer gallery page: a few whose names
 // announce events (live, later today, tomorrow, ended), plain numbered ones, one selected and

@@ -1,4 +1,4 @@
-#include "app/screens/home/classic_layout.h"
+#include "app/screens/home/classic/classic_layout.h"
 
 #include <QVariantMap>
 

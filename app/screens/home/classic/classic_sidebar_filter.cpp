@@ -1,4 +1,4 @@
-#include "app/screens/home/classic_sidebar_filter.h"
+#include "app/screens/home/classic/classic_sidebar_filter.h"
 
 ClassicSidebarFilter::ClassicSidebarFilter(QObject* parent) : QSortFilterProxyModel(parent)
 {

@@ -1,7 +1,7 @@
-#include "app/screens/home/detail_episodes_model.h"
+#include "app/screens/home/detail/detail_episodes_model.h"
 
 #include "app/player/channel_ref.h"
-#include "app/screens/home/gallery_tile_size.h"
+#include "app/screens/home/gallery/gallery_tile_size.h"
 
 void DetailEpisodesModel::setRows(QList<DetailEpisodeRow> rows)
 {

@@ -1,4 +1,4 @@
-#include "app/screens/home/detail_page_model.h"
+#include "app/screens/home/detail/detail_page_model.h"
 
 #include <QQmlEngine>
 #include <QTimer>
@@ -9,13 +9,13 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/channel_ref.h"
-#include "app/screens/home/detail_episodes_model.h"
-#include "app/screens/home/gallery_item_list_model.h"
-#include "app/screens/home/gallery_model.h"
-#include "app/screens/home/gallery_tile_size.h"
+#include "app/screens/home/detail/detail_episodes_model.h"
+#include "app/screens/home/gallery/gallery_item_list_model.h"
+#include "app/screens/home/gallery/gallery_model.h"
+#include "app/screens/home/gallery/gallery_tile_size.h"
 #include "app/screens/home/info_pane_texts.h"
 #include "app/screens/home/selection_routine.h"
-#include "app/screens/home_controller.h"
+#include "app/screens/home/home_controller.h"
 #include "core/models/series.h"
 #include "core/player/playback_time.h"
 #include "core/util/safe_image_url.h"

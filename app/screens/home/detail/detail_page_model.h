@@ -15,8 +15,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/screens/home/detail_page_rules.h"
-#include "app/screens/home/gallery_item.h"
+#include "app/screens/home/detail/detail_page_rules.h"
+#include "app/screens/home/gallery/gallery_item.h"
 #include "core/library/media_info.h"
 #include "core/sources/xtream_api.h"
 

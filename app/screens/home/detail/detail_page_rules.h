@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/screens/home/gallery_item.h"
+#include "app/screens/home/gallery/gallery_item.h"
 #include "core/library/media_info.h"
 #include "core/library/watch_progress.h"
 #include "core/models/episode.h"

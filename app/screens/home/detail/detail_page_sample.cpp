@@ -1,4 +1,4 @@
-#include "app/screens/home/detail_page_sample.h"
+#include "app/screens/home/detail/detail_page_sample.h"
 
 #include <QHash>
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/screens/home/detail_page_model.h"
+#include "app/screens/home/detail/detail_page_model.h"
 
 class MediaInfoController;
 class PersonPhotos;

@@ -1,4 +1,4 @@
-#include "app/screens/home/gallery_grid_layout.h"
+#include "app/screens/home/gallery/gallery_grid_layout.h"
 
 GalleryGridLayout galleryGridLayout(bool tv, qreal availableHeight, qreal windowWidth, qreal bottomInset,
                                     bool searching, bool hasInfoItem)

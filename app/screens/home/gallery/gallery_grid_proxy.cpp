@@ -1,4 +1,4 @@
-#include "app/screens/home/gallery_grid_proxy.h"
+#include "app/screens/home/gallery/gallery_grid_proxy.h"
 
 #include <QQmlEngine>
 
@@ -9,11 +9,11 @@
 #include "app/app/media_info_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/channel_ref.h"
-#include "app/screens/home/gallery_grid_layout.h"
-#include "app/screens/home/gallery_item_list_model.h"
-#include "app/screens/home/gallery_model.h"
+#include "app/screens/home/gallery/gallery_grid_layout.h"
+#include "app/screens/home/gallery/gallery_item_list_model.h"
+#include "app/screens/home/gallery/gallery_model.h"
 #include "app/screens/home/home_views_model.h"
-#include "app/screens/home_controller.h"
+#include "app/screens/home/home_controller.h"
 #include "core/lists/channel_index.h"
 #include "core/models/text_rules.h"
 

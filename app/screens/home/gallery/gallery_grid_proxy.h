@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/screens/home/gallery_grid_search.h"
-#include "app/screens/home/gallery_item.h"
+#include "app/screens/home/gallery/gallery_grid_search.h"
+#include "app/screens/home/gallery/gallery_item.h"
 
 class ChannelIndex;
 class GalleryItemListModel;

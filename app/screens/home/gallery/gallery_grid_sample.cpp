@@ -1,4 +1,4 @@
-#include "app/screens/home/gallery_grid_sample.h"
+#include "app/screens/home/gallery/gallery_grid_sample.h"
 
 #include <QHash>
 

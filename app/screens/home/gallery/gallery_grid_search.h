@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/screens/home/gallery_item.h"
+#include "app/screens/home/gallery/gallery_item.h"
 #include "core/lists/search_result.h"
 
 class ChannelIndex;

@@ -1,4 +1,4 @@
-#include "app/screens/home/gallery_item.h"
+#include "app/screens/home/gallery/gallery_item.h"
 
 struct GalleryItems::Source {
     QList<ChannelPtr> channels;

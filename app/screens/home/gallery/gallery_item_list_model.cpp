@@ -1,6 +1,6 @@
-#include "app/screens/home/gallery_item_list_model.h"
+#include "app/screens/home/gallery/gallery_item_list_model.h"
 
-#include "app/screens/home/gallery_tile_size.h"
+#include "app/screens/home/gallery/gallery_tile_size.h"
 
 GalleryItemListModel::GalleryItemListModel(QObject* parent) : QAbstractListModel(parent) {}
 

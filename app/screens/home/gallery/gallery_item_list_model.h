@@ -3,7 +3,7 @@
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
-#include "app/screens/home/gallery_item.h"
+#include "app/screens/home/gallery/gallery_item.h"
 
 // The cards of one gallery list (a shelf, the featured row, a grid, the history rows): a
 // read-only model over a lazy item list. A card's fields are worked out when its row is read,

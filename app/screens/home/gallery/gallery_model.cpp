@@ -1,4 +1,4 @@
-#include "app/screens/home/gallery_model.h"
+#include "app/screens/home/gallery/gallery_model.h"
 
 #include <QQmlEngine>
 
@@ -10,10 +10,10 @@
 #include "app/app/media_info_controller.h"
 #include "app/app/parental_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
-#include "app/screens/home/gallery_item_list_model.h"
+#include "app/screens/home/gallery/gallery_item_list_model.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home/selection_routine.h"
-#include "app/screens/home_controller.h"
+#include "app/screens/home/home_controller.h"
 #include "core/epg/epg_guide.h"
 
 using namespace std::chrono;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/screens/home/gallery_item.h"
+#include "app/screens/home/gallery/gallery_item.h"
 #include "app/screens/home/home_view.h"
 #include "core/library/continue_watching.h"
 #include "core/lists/channel_index.h"

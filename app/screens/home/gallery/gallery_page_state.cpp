@@ -1,4 +1,4 @@
-#include "app/screens/home/gallery_page_state.h"
+#include "app/screens/home/gallery/gallery_page_state.h"
 
 #include <QQmlEngine>
 #include <QtGlobal>
@@ -7,10 +7,10 @@
 
 #include "app/app/app_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
-#include "app/screens/home/gallery_model.h"
+#include "app/screens/home/gallery/gallery_model.h"
 #include "app/screens/home/home_views_model.h"
-#include "app/screens/home_controller.h"
-#include "app/screens/home_dialogs.h"
+#include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_dialogs.h"
 
 QString galleryPageName(GalleryPage page)
 {

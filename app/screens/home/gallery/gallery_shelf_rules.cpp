@@ -1,4 +1,4 @@
-#include "app/screens/home/gallery_shelf_rules.h"
+#include "app/screens/home/gallery/gallery_shelf_rules.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "app/screens/home/gallery_sizes.h"
+#include "app/screens/home/gallery/gallery_sizes.h"
 
-#include "app/screens/home/gallery_shelf_rules.h"
-#include "app/screens/home/gallery_tile_size.h"
-#include "app/screens/home/navigation_label_fit.h"
+#include "app/screens/home/gallery/gallery_shelf_rules.h"
+#include "app/screens/home/gallery/gallery_tile_size.h"
+#include "app/screens/home/gallery/navigation_label_fit.h"
 
 bool GallerySizes::isPhone(qreal width, qreal height, bool mobile) const
 {

@@ -1,4 +1,4 @@
-#include "app/screens/home/gallery_tile_size.h"
+#include "app/screens/home/gallery/gallery_tile_size.h"
 
 #include <QHashFunctions>
 #include <QLocale>

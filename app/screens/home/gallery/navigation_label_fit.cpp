@@ -1,4 +1,4 @@
-#include "app/screens/home/navigation_label_fit.h"
+#include "app/screens/home/gallery/navigation_label_fit.h"
 
 #include <QFontMetricsF>
 
