@@ -400,7 +400,7 @@ void SelectionRoutine::organizeChannel(const ChannelPtr& channel, bool withFavor
             if (!home || home->disposed()) return;
             const std::optional<QString> current = home->sourceId();
             if (!current) return;
-            QCoro::Task<void> toggling = home->library().toggleFavorite(*current, key);
+            QCoro::Task<bool> toggling = home->library().toggleFavorite(*current, key);
             Q_UNUSED(toggling);
         };
         favorite = std::move(option);

@@ -291,7 +291,7 @@ QList<GalleryRow> GalleryModel::historyRows(const ChannelIndex& index) const
 {
     const std::optional<QString> source = home().sourceId();
     if (!source) return {};
-    const QList<HistoryItem> history = home().library().history(*source);
+    const QList<HistoryEntry> history = home().library().history(*source).entries();
     const KeyLookup lookup = index.byKey();
     const AppLocalizations& texts = home().l10n();
     const std::pair<QString, ContentKind> kinds[] = {{texts.homeTabLive(), ContentKind::live},
@@ -301,7 +301,7 @@ QList<GalleryRow> GalleryModel::historyRows(const ChannelIndex& index) const
     QList<GalleryRow> rows;
     for (const auto& [label, kind] : kinds) {
         QList<ChannelPtr> entries;
-        for (const HistoryItem& line : history) {
+        for (const HistoryEntry& line : history) {
             const ChannelPtr entry = lookup(line.key);
             if (!entry || entry->kind() != kind || views_.isHidden(*entry, index)) continue;
             entries.append(entry);
