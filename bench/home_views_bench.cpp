@@ -7,7 +7,9 @@
 // queries and a channel number (each including the grid's update and a screen of cards read),
 // whole-view sorts, and the memory the gallery adds with the grid open. home_MiB is the resident memory a
 // built home adds on top of the playlist and a warmed index of it; index_search_MiB is what that index's
-// search titles take.
+// search titles take. The library is a heavy user's (5000 progress values, 100 history lines and
+// 5000 favorites, beside two other sources as large); HOME_BENCH_LIBRARY=light gives the 20
+// favorites and history lines of a light one instead.
 #include "app/app/app_controller.h"
 #include "app/app/library_controller.h"
 #include "app/app/parental_controller.h"
@@ -109,18 +111,42 @@ struct HomeBenchWorld {
         QCoro::waitFor(controller->init());
         while (controller->phase() != PlaylistPhase::loaded)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        library = std::make_unique<LibraryController>(store);
-        parental = std::make_unique<ParentalController>(store);
-        // A few favorites and history lines, as a user has them.
         const PlaylistPtr playlist = controller->playlist();
-        for (int i = 0; i < 20; ++i) {
-            const QString key = contentKey(*playlist->channels().at(i * 997));
-            QCoro::waitFor(library->toggleFavorite(source->id(), key));
-            QCoro::waitFor(library->recordWatched(source->id(), key));
+        if (qEnvironmentVariable("HOME_BENCH_LIBRARY") == QLatin1String("light")) {
+            // A few favorites and history lines.
+            library = std::make_unique<LibraryController>(store);
+            for (int i = 0; i < 20; ++i) {
+                const QString key = contentKey(*playlist->channels().at(i * 997));
+                QCoro::waitFor(library->toggleFavorite(source->id(), key));
+                QCoro::waitFor(library->recordWatched(source->id(), key));
+            }
+        } else {
+            storeLibrarySettings(*store, heavyLibrary(*playlist, source->id()));
+            library = std::make_unique<LibraryController>(store);
+        }
+        parental = std::make_unique<ParentalController>(store);
+    }
+
+    // The playlist's source with 5000 progress values (movies and episodes), 100 history lines
+    // and 5000 favorites of its entries, beside two other sources of the same size.
+    static QList<LibraryBenchSource> heavyLibrary(const Playlist& playlist, const QString& sourceId)
+    {
+        LibraryBenchSource own{sourceId, {}, {}, {}};
+        const QList<ChannelPtr>& entries = playlist.channels();
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const Channel& entry = *entries.at(i);
+            if (entry.kind() != ContentKind::live && own.progressKeys.size() < 5000)
+                own.progressKeys.append(contentKey(entry));
+            // Every 20th entry, whatever its kind.
+            if (i % 20 == 0 && own.favoriteKeys.size() < 5000) own.favoriteKeys.append(contentKey(entry));
         }
     }
 
     std::unique_ptr<HomeController> makeHome(ParentalController* lock = nullptr)
+        for (qsizetype i = 0; i < 100; ++i)
+            own.historyKeys.append(own.progressKeys.at(i * 37));
+        return {own, generatedLibrarySource(QStringLiteral("1111111111111111"), 5000, 100, 5000),
+                generatedLibrarySource(QStringLiteral("FEDCBA9876543210"), 5000, 100, 5000)};
     {
         HomeServices services;
         services.controller = controller.get();
@@ -241,6 +267,46 @@ BENCHMARK(Rebuild)->ArgsProduct({{0, 1}, {0, 1, 2}})->Iterations(50)->Unit(bench
 // The gallery's front page of each tab (0 live, 1 movies, 2 series) on a built home: the featured
 // row and the shelves as models, and one screen of cards read (the featured row's first 6 and
 // the first 8 cards of the first 4 shelves). "built" is how many cards that made.
+// The library's rules on a built home's index, with its key lookup: 0 continue watching over the
+// source's 100 history lines, 1 "For you" suggestions from 500 viewing events of live channels
+// over the last 30 days.
+void LibraryRules(benchmark::State& state)
+{
+    HomeBenchWorld& world = homeBenchWorld(0);
+    std::unique_ptr<HomeController> home = world.makeHome();
+    QThreadPool::globalInstance()->waitForDone();
+    homeBenchSpin(100);
+    const std::shared_ptr<ChannelIndex> index = home->index();
+    const QString source = world.controller->selectedSourceId();
+    const QDateTime now(QDate(2026, 3, 20), QTime(20, 0));
+    ViewingLog log;
+    const QList<ChannelPtr>& live = index->catalog().live;
+    for (int i = 0; i < 500; ++i)
+        log = log.record(contentKey(*live.at((i * 7919) % 60)), now.addSecs(-i * 5100));
+    const LibraryController& library = *world.library;
+    qsizetype answers = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            const QList<ContinueItem> items = continueWatching(
+                index->byKey(), [](const Channel& entry) { return entry.kind() != ContentKind::movie; },
+                library.history(source).entries(),
+                [&library, &source](const QString& key) { return library.progressOf(source, key); },
+                index->showOfEpisodeFunction());
+            answers = items.size();
+        } else {
+            const QList<HabitSuggestion> suggestions = habitSuggestions(
+                index->byKey(), [](const Channel&) { return false; }, log, now);
+            answers = suggestions.size();
+        }
+        benchmark::DoNotOptimize(answers);
+    }
+    state.SetLabel(state.range(0) == 0 ? "continue watching, 100 history lines"
+                                       : "habit suggestions, 500 events");
+    state.counters["answers"] = double(answers);
+    state.counters["events"] = double(log.size());
+}
+BENCHMARK(LibraryRules)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
 void GalleryFrontPage(benchmark::State& state)
 {
     HomeBenchWorld& world = homeBenchWorld(0);

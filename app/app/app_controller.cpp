@@ -140,6 +140,7 @@ AppController::AppController(AppControllerServices services, QObject* parent)
         m_organizer =
             std::make_shared<ChannelOrganizer>(m_store, std::make_shared<NoOrganizerProfileCache>());
     m_habits = std::make_shared<ViewingHabitsController>(m_store);
+    m_habits->setClock([this] { return now(); });
     m_tick.setInterval(tickIntervalMs);
     connect(&m_tick, &QTimer::timeout, this, &AppController::tick);
 }

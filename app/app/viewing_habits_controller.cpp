@@ -1,7 +1,25 @@
 #include "app/app/viewing_habits_controller.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "core/library/library_json.h"
+
+namespace {
+
+QCoro::Task<void> habitsStore(std::shared_ptr<KeyValueStore> store, QString key, std::optional<QString> text)
+{
+    try {
+        if (text) {
+            QCoro::Task<void> writing = store->setString(std::move(key), std::move(*text));
+            co_await std::move(writing);
+        } else {
+            QCoro::Task<void> removing = store->remove(std::move(key));
+            co_await std::move(removing);
+        }
+    } catch (const std::exception&) {
+        // The log is a convenience; the next change writes it whole again.
+    }
+}
+
+} // namespace
 
 ViewingHabitsController::ViewingHabitsController(std::shared_ptr<KeyValueStore> store, QObject* parent)
     : QObject(parent), store_(std::move(store))
@@ -10,66 +28,90 @@ ViewingHabitsController::ViewingHabitsController(std::shared_ptr<KeyValueStore> 
     const std::optional<QString> stored = store_->getString(QString::fromLatin1(logKey));
     if (!stored) return;
     // Malformed text leaves the logs empty.
-    const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8());
-    if (!document.isObject()) return;
-    const QJsonObject object = document.object();
-    for (auto member = object.begin(); member != object.end(); ++member) {
-        const QJsonArray events = member.value().toArray();
-        if (!events.isEmpty()) logs_.append({member.key(), events});
-    }
+    forEachLibrarySource(*stored, [this](const QString& id, const simdjson::dom::element& value) {
+        ViewingLog log = ViewingLog::fromJson(value);
+        if (log.isEmpty()) return;
+        logs_.removeIf([&id](const std::pair<QString, ViewingLog>& one) { return one.first == id; });
+        logs_.append({id, std::move(log)});
+    });
 }
 
-bool ViewingHabitsController::hasData(const QString& sourceId) const
+const ViewingLog& ViewingHabitsController::log(const QString& sourceId) const
 {
-    for (const auto& [id, events] : logs_)
-        if (id == sourceId) return true;
-    return false;
+    static const ViewingLog empty;
+    for (const auto& [id, log] : logs_)
+        if (id == sourceId) return log;
+    return empty;
+}
+
+QList<HabitSuggestion> ViewingHabitsController::suggestions(const QString& sourceId,
+                                                            const HabitChannelOf& channelOf,
+                                                            const HabitExclude& exclude) const
+{
+    if (!enabled_) return {};
+    return habitSuggestions(channelOf, exclude, log(sourceId), clock_(), zone_);
+}
+
+QCoro::Task<void> ViewingHabitsController::record(QString sourceId, QString key)
+{
+    if (!enabled_) co_return;
+    const ViewingLog before = log(sourceId);
+    ViewingLog after = before.record(key, clock_());
+    if (after.sharesWith(before)) co_return;
+    bool replaced = false;
+    for (auto& [id, held] : logs_) {
+        if (id != sourceId) continue;
+        held = std::move(after);
+        replaced = true;
+        break;
+    }
+    if (!replaced) logs_.append({sourceId, std::move(after)});
+    emit changed();
+    QCoro::Task<void> writing = writeLogs();
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> ViewingHabitsController::clear(QString sourceId)
 {
     const auto removed = logs_.removeIf(
-        [&sourceId](const std::pair<QString, QJsonArray>& log) { return log.first == sourceId; });
+        [&sourceId](const std::pair<QString, ViewingLog>& one) { return one.first == sourceId; });
     if (removed == 0) co_return;
     emit changed();
-    auto saving = save();
-    co_await std::move(saving);
+    QCoro::Task<void> writing = writeLogs();
+    co_await std::move(writing);
 }
 
-QCoro::Task<void> ViewingHabitsController::save()
+QCoro::Task<void> ViewingHabitsController::clearAll()
 {
+    if (logs_.isEmpty()) co_return;
+    logs_.clear();
+    emit changed();
+    QCoro::Task<void> removing = habitsStore(store_, QString::fromLatin1(logKey), std::nullopt);
+    co_await std::move(removing);
+}
+
+QCoro::Task<void> ViewingHabitsController::setEnabled(bool on)
+{
+    if (on == enabled_) co_return;
+    enabled_ = on;
     std::shared_ptr<KeyValueStore> store = store_;
-    try {
-        if (logs_.isEmpty()) {
-            auto removal = store->remove(QString::fromLatin1(logKey));
-            co_await std::move(removal);
-            co_return;
-        }
-        QJsonObject object;
-        for (const auto& [id, events] : logs_)
-            object.insert(id, events);
-        auto write =
-            store->setString(QString::fromLatin1(logKey),
-                             QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
-        co_await std::move(write);
-    } catch (const std::exception&) {
-        // The log is a convenience; losing a write loses nothing the user asked to keep.
+    if (on) {
+        QCoro::Task<void> removing = habitsStore(store, QString::fromLatin1(enabledKey), std::nullopt);
+        emit changed();
+        co_await std::move(removing);
+        co_return;
     }
+    logs_.clear();
+    QCoro::Task<void> switching =
+        habitsStore(store, QString::fromLatin1(enabledKey), QStringLiteral("false"));
+    QCoro::Task<void> removing = habitsStore(store, QString::fromLatin1(logKey), std::nullopt);
+    emit changed();
+    co_await std::move(switching);
+    co_await std::move(removing);
 }
 
-QList<ChannelPtr> ViewingHabitsController::suggestions(const QString&,
-                                                       const std::function<ChannelPtr(const QString&)>&,
-                                                       const std::function<bool(const Channel&)>&) const
+QCoro::Task<void> ViewingHabitsController::writeLogs()
 {
-    return {};
-}
-
-QStringList ViewingHabitsController::log(const QString&) const
-{
-    return {};
-}
-
-QCoro::Task<void> ViewingHabitsController::record(QString, QString)
-{
-    co_return;
+    if (logs_.isEmpty()) return habitsStore(store_, QString::fromLatin1(logKey), std::nullopt);
+    return habitsStore(store_, QString::fromLatin1(logKey), librarySettingText(logs_));
 }

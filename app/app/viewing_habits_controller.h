@@ -1,23 +1,22 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QJsonArray>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
+#include <QTimeZone>
 
-#include <functional>
 #include <memory>
 #include <utility>
 
+#include "app/app/app_clock.h"
 #include "app/stores/key_value_store.h"
-#include "core/models/channel.h"
+#include "core/library/viewing_log.h"
 
-// The live channels the user opens, noted per playlist source on this device only, under
-// "habits_log" (an object from source id to that source's events). This form keeps each
-// source's events as stored and can forget a source; recording and suggestions come with the
-// library: until then habits are off, so nothing is recorded or suggested.
+// The live channels the user opens, noted per playlist source on this device only, and the
+// "For you" suggestions made from them. "habits_enabled" ("false": off) switches it;
+// "habits_log" is an object from source id to that source's events, removed when no source has
+// any. A failed write is ignored: memory keeps the log and the next change writes it whole.
 class ViewingHabitsController : public QObject {
     Q_OBJECT
 public:
@@ -26,31 +25,36 @@ public:
 
     explicit ViewingHabitsController(std::shared_ptr<KeyValueStore> store, QObject* parent = nullptr);
 
-    // "habits_enabled" absent or anything but "false".
+    // The system's local time and zone unless a test sets others.
+    void setClock(AppClock clock) { clock_ = std::move(clock); }
+    void setTimeZone(const QTimeZone& zone) { zone_ = zone; }
+
     bool enabled() const { return enabled_; }
-    bool hasData(const QString& sourceId) const;
+    bool hasData(const QString& sourceId) const { return !log(sourceId).isEmpty(); }
+    const ViewingLog& log(const QString& sourceId) const;
 
-    // Live channels ranked by the source's viewing log, resolved by `lookup`, without hidden
-    // ones; empty while habits are off.
-    QList<ChannelPtr> suggestions(const QString& sourceId,
-                                  const std::function<ChannelPtr(const QString&)>& lookup,
-                                  const std::function<bool(const Channel&)>& hidden) const;
-    // The keys of the source's viewing events, oldest first.
-    QStringList log(const QString& sourceId) const;
-    // Logs a view of a live channel now; nothing while habits are off.
+    // The source's suggestions now; none while switched off.
+    QList<HabitSuggestion> suggestions(const QString& sourceId, const HabitChannelOf& channelOf,
+                                       const HabitExclude& exclude) const;
+    // Logs a view of a live channel now; nothing while switched off.
     QCoro::Task<void> record(QString sourceId, QString key);
-
-    // Forgets the source's log; when it had one, notifies and saves. A failed save is ignored.
+    // Forgets the source's log; when it had one, notifies and writes.
     QCoro::Task<void> clear(QString sourceId);
+    // Forgets every log.
+    QCoro::Task<void> clearAll();
+    // Off also forgets every log.
+    QCoro::Task<void> setEnabled(bool on);
 
 signals:
     void changed();
 
 private:
-    QCoro::Task<void> save();
+    QCoro::Task<void> writeLogs();
 
     std::shared_ptr<KeyValueStore> store_;
+    AppClock clock_ = appClock();
+    QTimeZone zone_ = QTimeZone::systemTimeZone();
     bool enabled_ = true;
-    // Sources with at least one event.
-    QList<std::pair<QString, QJsonArray>> logs_;
+    // Sources with at least one event, in the order first met.
+    QList<std::pair<QString, ViewingLog>> logs_;
 };

@@ -1,3 +1,4 @@
+#include "app/screens/home/channel_panel/channel_panel_sample.h"
 #include "app/dev/channel_panel_sample.h"
 
 #include "core/epg/channel_schedules.h"

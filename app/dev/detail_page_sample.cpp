@@ -1,3 +1,4 @@
+#include "app/screens/home/detail/detail_page_sample.h"
 #include "app/dev/detail_page_sample.h"
 
 #include <QHash>

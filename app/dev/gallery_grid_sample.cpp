@@ -1,3 +1,4 @@
+#include "app/screens/home/gallery/gallery_grid_sample.h"
 #include "app/dev/gallery_grid_sample.h"
 
 #include <QHash>

@@ -41,6 +41,8 @@ QCoro::Task<bool> MainWindowProgram::run()
 void MainWindowProgram::finish()
 {
     if (!services_ || !services_->store) return;
+    // The home's closing records are writes too; the window goes only after the wait.
+    if (rootView_) rootView_->state().closeHomes();
     if (!services_->store->waitForSaves(saveWaitLimit))
         consoleLine(QStringLiteral("Quedan ajustes sin guardar al cerrar"));
 }

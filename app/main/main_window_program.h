@@ -26,7 +26,7 @@ public:
     void start();
     // The start-up alone, for callers that await it; true once the window shows.
     QCoro::Task<bool> run();
-    // After the event loop: waits for the pending writes.
+    // After the event loop: closes the home screens, then waits for the pending writes.
     void finish();
 
     AppServices* services() const { return services_.get(); }

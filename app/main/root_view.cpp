@@ -58,7 +58,15 @@ QObject* RootViewState::createHomeController(QQuickItem* screen)
     if (l10n_)
         connect(l10n_, &AppL10nContext::localeChanged, controller, &HomeController::languageChanged);
     controller->start();
+    homes_.append(controller);
     return controller;
+}
+
+void RootViewState::closeHomes()
+{
+    for (const QPointer<HomeController>& home : std::as_const(homes_))
+        if (home) home->dispose();
+    homes_.clear();
 }
 
 RootViewState::~RootViewState()

@@ -39,6 +39,10 @@ public:
     // as the router shows the home screen.
     Q_INVOKABLE QObject* createHomeController(QQuickItem* screen);
 
+    // Disposes the home screens still shown: their last progress record and flush start their
+    // writes now, while the closing program still waits for writes.
+    void closeHomes();
+
     PopOutLauncher* popOutLauncher();
     QObject* popOut();
 
@@ -52,6 +56,7 @@ private:
     SiteOpener openSite_;
     AppL10nContext* l10n_ = nullptr;
     std::unique_ptr<PopOutLauncher> popOut_;
+    QList<QPointer<HomeController>> homes_;
 };
 
 // The root view of the main window: the window with the shell around every screen and the router,

@@ -1,19 +1,27 @@
 #pragma once
 
-#include <QDateTime>
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 #include <optional>
+
+#include "core/library/library_time.h"
+
+class JsonTextWriter;
+namespace simdjson::dom {
+class element;
+}
 
 // How far the user got in a movie or an episode. Live channels never have one.
 struct WatchProgress {
     std::chrono::microseconds position{0};
     std::chrono::microseconds duration{0}; // 0: unknown
-    QDateTime updatedAt;                   // UTC
+    LibraryTime updatedAt;                 // UTC
     bool completed = false;
 
     static constexpr std::chrono::microseconds startedAfter = std::chrono::seconds(15);
@@ -31,35 +39,59 @@ struct WatchProgress {
     bool isInProgress() const { return !completed && position >= startedAfter; }
     bool isUntouched() const { return !completed && position < startedAfter; }
 
+    // {"p": ms, "d": ms, "t": UTC text, "c": true when completed}, in that order, as members of
+    // an object the caller opened.
+    void writeJsonMembers(JsonTextWriter& out) const;
+    QByteArray toJson() const;
+    // Throws std::invalid_argument unless "p" and "d" are integers and "t" a date-time text.
+    static WatchProgress fromJson(const simdjson::dom::element& object);
+
     bool operator==(const WatchProgress&) const = default;
 };
 
-// One source's saved progress values by content key, in the order they were first recorded.
+// One source's progress values by content key, in the order the keys were first recorded.
+// Immutable and cheap to copy: every change gives a new book, so one held by a list model never
+// changes under it.
 class ProgressBook {
 public:
     static constexpr qsizetype cap = 5000;
 
+    struct Entry {
+        QString key;
+        WatchProgress progress;
+    };
+
+    ProgressBook();
+
     std::optional<WatchProgress> valueOf(const QString& key) const;
-    bool isEmpty() const { return keys_.isEmpty(); }
-    qsizetype size() const { return keys_.size(); }
-    const QStringList& keys() const { return keys_; }
+    bool isEmpty() const { return data_->entries.isEmpty(); }
+    qsizetype size() const { return data_->entries.size(); }
+    const QList<Entry>& entries() const { return data_->entries; }
     // How many of the keys have a completed value.
     int completedCount(const QStringList& keys) const;
 
-    // Records the value (in place for a known key); beyond the cap the oldest values go.
-    void record(const QString& key, const WatchProgress& progress);
-    // True when the key had a value.
-    bool remove(const QString& key);
+    // The value recorded (in place for a known key); past the cap the oldest values go.
+    ProgressBook record(const QString& key, const WatchProgress& progress) const;
+    // This book when the key has no value.
+    ProgressBook remove(const QString& key) const;
+
+    // [{"k": key, "p", "d", "t", "c"}, …] in the book's order.
+    void writeJson(JsonTextWriter& out) const;
+    QByteArray toJson() const;
+    // Anything but a list is the empty book; bad items are dropped one by one.
+    static ProgressBook fromJson(const simdjson::dom::element& value);
+
+    // Same data, not a copy of it.
+    bool sharesWith(const ProgressBook& other) const { return data_ == other.data_; }
 
 private:
-    QStringList keys_;
-    QHash<QString, WatchProgress> values_;
-};
+    struct Data {
+        QList<Entry> entries;
+        // Key to place in `entries`; shared between books whose keys are the same.
+        std::shared_ptr<const QHash<QString, qsizetype>> places;
+    };
+    explicit ProgressBook(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
+    static ProgressBook ofEntries(QList<Entry> entries);
 
-// A line of the watch history: a library key and when it was last played (UTC).
-struct HistoryItem {
-    QString key;
-    QDateTime time;
-
-    bool operator==(const HistoryItem&) const = default;
+    std::shared_ptr<const Data> data_;
 };

@@ -18,7 +18,8 @@
 
 // Controllable stand-ins for the services the home screens use, for every home test.
 
-// The in-memory library, with every progress record and flush noted.
+// The library over an in-memory store unless a test gives one, with every progress record and
+// flush noted.
 class FakeLibrary : public LibraryController {
 public:
     struct ProgressCall {
@@ -45,7 +46,8 @@ public:
     QCoro::Task<void> flushProgress() override
     {
         ++flushes;
-        co_return;
+        auto flushing = LibraryController::flushProgress();
+        co_await std::move(flushing);
     }
 
     QList<ProgressCall> progressCalls;

@@ -84,6 +84,14 @@ QString minuteMp4()
 QString mkvWithTracks()
 {
     return ensure(QStringLiteral("tracks.mkv"), [](const QString& out) {
+QString twoMinuteMp4()
+{
+    return ensure(QStringLiteral("two-minutes.mp4"), [](const QString& out) {
+        runFfmpeg(videoInput + QStringList{"-t", "120"} + videoCodec +
+                  QStringList{"-movflags", "+faststart", "-f", "mp4", out});
+    });
+}
+
         QTemporaryDir work;
         const QString spa = work.filePath(QStringLiteral("spa.srt"));
         const QString eng = work.filePath(QStringLiteral("eng.srt"));

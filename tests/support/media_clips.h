@@ -18,6 +18,8 @@ QString mp4();
 QString mp4IndexFirst();
 // A minute of a 640x360 picture, no sound, index first: what a screenshot shows while it plays.
 QString minuteMp4();
+// Two minutes of 160x120 video, no sound, index first: an item long enough to have a resume point.
+QString twoMinuteMp4();
 // 5 s in Matroska: one video track, audio tracks "spa" (6 channels, title "Latino") and "eng"
 // (2 channels, untitled), and text subtitles "spa" and "eng" (SubRip).
 QString mkvWithTracks();

@@ -287,11 +287,12 @@ void HomeController::warmIndex(const std::shared_ptr<ChannelIndex>& index)
     const std::optional<QString> source = sourceId();
     if (!index || !source) return;
     QStringList keys;
-    for (const QString& key : services_.library->favorites(*source))
+    for (const QString& key : services_.library->favorites(*source).keys())
         if (!key.startsWith(QLatin1String("show:"))) keys.append(key);
-    for (const HistoryItem& item : services_.library->history(*source))
+    for (const HistoryEntry& item : services_.library->history(*source).entries())
         keys.append(item.key);
-    keys.append(services_.controller->habits().log(*source));
+    for (const ViewEvent& event : services_.controller->habits().log(*source).events())
+        keys.append(event.key);
     startDetached(warmIndexTask(QPointer<HomeController>(this), index, keys),
                   QStringLiteral("No se pudo preparar el índice"));
 }

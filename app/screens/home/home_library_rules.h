@@ -22,7 +22,7 @@ struct HomeLibraryRules {
                                     const Lookup& lookup, const Hidden& hidden)>
         suggestions;
     std::function<QList<ContinueItem>(const KeyLookup& lookup, const HiddenTest& hidden,
-                                      const QList<HistoryItem>& history, const ProgressOfKey& progressOf,
+                                      const QList<HistoryEntry>& history, const ProgressOfKey& progressOf,
                                       const SeriesOfEpisode& seriesOf)>
         continueWatching;
     std::function<UpNext(const QList<ChannelPtr>& list, const ChannelPtr& item, const QList<ChannelPtr>& pool,

@@ -184,7 +184,7 @@ QList<ChannelPtr> HomeViewsModel::favoriteEntries(const ChannelIndex& index, Con
     if (!source) return {};
     const KeyLookup lookup = index.byKey();
     QList<ChannelPtr> entries;
-    for (const QString& key : home_.library().favorites(*source)) {
+    for (const QString& key : home_.library().favorites(*source).keys()) {
         const ChannelPtr entry = lookup(key);
         if (!entry || entry->kind() != kind || isHidden(*entry, index)) continue;
         entries.append(entry);
@@ -198,7 +198,7 @@ QList<SeriesPtr> HomeViewsModel::favoriteShows(const ChannelIndex& index) const
     if (!source) return {};
     const QHash<QString, SeriesPtr>& shows = index.showsByKey();
     QList<SeriesPtr> found;
-    for (const QString& key : home_.library().favorites(*source)) {
+    for (const QString& key : home_.library().favorites(*source).keys()) {
         const SeriesPtr series = shows.value(key);
         if (!series || isHiddenShow(*series, index)) continue;
         found.append(series);
@@ -212,10 +212,10 @@ QList<HomeHistoryRow> HomeViewsModel::historyRows(const ChannelIndex& index, Con
     if (!source) return {};
     const KeyLookup lookup = index.byKey();
     QList<HomeHistoryRow> rows;
-    for (const HistoryItem& item : home_.library().history(*source)) {
+    for (const HistoryEntry& item : home_.library().history(*source).entries()) {
         const ChannelPtr entry = lookup(item.key);
         if (!entry || entry->kind() != kind || isHidden(*entry, index)) continue;
-        rows.append({item.key, entry, item.time});
+        rows.append({item.key, entry, dateTimeOf(item.time)});
     }
     return rows;
 }
@@ -396,7 +396,7 @@ QList<ContinueItem> HomeViewsModel::continueFor(const HomeView& view,
     return rules_.continueWatching(
         index->byKey(),
         [this, &shown, kind](const Channel& entry) { return entry.kind() != kind || isHidden(entry, shown); },
-        library.history(sourceId),
+        library.history(sourceId).entries(),
         [&library, sourceId](const QString& key) { return library.progressOf(sourceId, key); },
         index->showOfEpisodeFunction());
 }
@@ -406,9 +406,10 @@ std::optional<UpNext> HomeViewsModel::upNextFor(const ChannelPtr& item,
 {
     if (!index || !item || item->kind() == ContentKind::live) return std::nullopt;
     const std::optional<QString> source = home_.sourceId();
-    const QList<HistoryItem> history = source ? home_.library().history(*source) : QList<HistoryItem>();
+    const QList<HistoryEntry> history =
+        source ? home_.library().history(*source).entries() : QList<HistoryEntry>();
     QSet<QString> watched;
-    for (const HistoryItem& line : history)
+    for (const HistoryEntry& line : history)
         watched.insert(line.key);
     const bool isRestricted = restricted(*index);
     const Catalog& catalog = index->catalog();
@@ -432,7 +433,7 @@ std::optional<UpNext> HomeViewsModel::upNextFor(const ChannelPtr& item,
     if (!series) return std::nullopt;
     QSet<QString> exclude;
     const KeyLookup lookup = index->byKey();
-    for (const HistoryItem& line : history) {
+    for (const HistoryEntry& line : history) {
         const ChannelPtr entry = lookup(line.key);
         if (!entry || entry->kind() != ContentKind::series) continue;
         if (const SeriesPtr watchedSeries = index->showOfEpisode(*entry))
@@ -448,7 +449,7 @@ int HomeViewsModel::watchedCount(const Series& series) const
 {
     const std::optional<QString> source = home_.sourceId();
     if (!source) return 0;
-    const ProgressBook book = home_.library().progressBook(*source);
+    const ProgressBook book = home_.library().progress(*source);
     if (book.isEmpty()) return 0;
     QStringList keys;
     keys.reserve(series.episodes.size());
@@ -469,7 +470,7 @@ QCoro::Task<void> HomeViewsModel::toggleFavoriteChannel(ChannelPtr entry)
 {
     const std::optional<QString> source = home_.sourceId();
     if (!source || !entry) co_return;
-    auto toggling = home_.library().toggleFavorite(*source, home_.keyOf(*entry));
+    QCoro::Task<bool> toggling = home_.library().toggleFavorite(*source, home_.keyOf(*entry));
     co_await std::move(toggling);
 }
 
@@ -483,7 +484,7 @@ QCoro::Task<void> HomeViewsModel::toggleFavoriteShow(SeriesPtr series)
 {
     const std::optional<QString> source = home_.sourceId();
     if (!source || !series) co_return;
-    auto toggling = home_.library().toggleFavorite(*source, showKey(series->title));
+    QCoro::Task<bool> toggling = home_.library().toggleFavorite(*source, showKey(series->title));
     co_await std::move(toggling);
 }
 

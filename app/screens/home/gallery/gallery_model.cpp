@@ -11,9 +11,9 @@
 #include "app/app/parental_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/gallery/gallery_item_list_model.h"
-#include "app/screens/home/home_controller.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home/selection_routine.h"
+#include "app/screens/home/home_controller.h"
 #include "core/epg/epg_guide.h"
 #include "core/util/start_detached.h"
 
@@ -292,7 +292,7 @@ QList<GalleryRow> GalleryModel::historyRows(const ChannelIndex& index) const
 {
     const std::optional<QString> source = home().sourceId();
     if (!source) return {};
-    const QList<HistoryItem> history = home().library().history(*source);
+    const QList<HistoryEntry> history = home().library().history(*source).entries();
     const KeyLookup lookup = index.byKey();
     const AppLocalizations& texts = home().l10n();
     const std::pair<QString, ContentKind> kinds[] = {{texts.homeTabLive(), ContentKind::live},
@@ -302,7 +302,7 @@ QList<GalleryRow> GalleryModel::historyRows(const ChannelIndex& index) const
     QList<GalleryRow> rows;
     for (const auto& [label, kind] : kinds) {
         QList<ChannelPtr> entries;
-        for (const HistoryItem& line : history) {
+        for (const HistoryEntry& line : history) {
             const ChannelPtr entry = lookup(line.key);
             if (!entry || entry->kind() != kind || views_.isHidden(*entry, index)) continue;
             entries.append(entry);

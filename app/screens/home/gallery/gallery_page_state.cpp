@@ -8,9 +8,9 @@
 #include "app/app/app_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/gallery/gallery_model.h"
+#include "app/screens/home/home_views_model.h"
 #include "app/screens/home/home_controller.h"
 #include "app/screens/home/home_dialogs.h"
-#include "app/screens/home/home_views_model.h"
 #include "core/util/start_detached.h"
 
 QString galleryPageName(GalleryPage page)

@@ -117,7 +117,8 @@ struct HomeViewsSpy {
             return shown;
         };
         r.continueWatching = [this](const KeyLookup& lookup, const HiddenTest& hidden,
-                                    const QList<HistoryItem>&, const ProgressOfKey&, const SeriesOfEpisode&) {
+                                    const QList<HistoryEntry>&, const ProgressOfKey&,
+                                    const SeriesOfEpisode&) {
             ++continueCalls;
             continueLookup = lookup;
             continueHidden = hidden;
@@ -295,7 +296,8 @@ TEST_F(HomeViewsTest, TheLockHidesAdultEntriesOnlyWhenOnAndPresent)
             EXPECT_EQ(view("group|Adults")->locked, hides);
         }
         runTask(library.clearHistory("a"));
-        for (const QString& favorite : library.favorites("a"))
+        const QStringList favorites = library.favorites("a").keys();
+        for (const QString& favorite : favorites)
             runTask(library.toggleFavorite("a", favorite));
     }
 }
@@ -402,7 +404,8 @@ TEST_F(HomeViewsTest, EachTabListsOnlyItsOwnFavoritesAndSkipsUnknownKeys)
     EXPECT_TRUE(library.favorites("a").contains(missing));
 
     // Empty favorites and histories say so, per tab.
-    for (const QString& favorite : library.favorites("a"))
+    const QStringList favorites = library.favorites("a").keys();
+    for (const QString& favorite : favorites)
         runTask(library.toggleFavorite("a", favorite));
     turn();
     const struct {
@@ -439,7 +442,7 @@ TEST_F(HomeViewsTest, WithTheOrganizerOnCopiesShareTheirPrimarysStar)
     turn();
 
     runTask(views().toggleFavoriteChannel(copy));
-    EXPECT_EQ(library.favorites("a"), QStringList{contentKey(*primary)});
+    EXPECT_EQ(library.favorites("a").keys(), QStringList{contentKey(*primary)});
     EXPECT_TRUE(views().isFavoriteChannel(*copy));
     EXPECT_TRUE(views().isFavoriteChannel(*primary));
     const std::optional<FavoriteToggle> star = views().favoriteToggle(copy, home->index().get());
@@ -637,7 +640,7 @@ protected:
     {
         HomeViewsTest::SetUp();
         // A viewing-habit log for the source, so that clearing it shows.
-        runTask(store->setString("habits_log", R"({"a": [{"key": "k", "at": "2026-03-01T20:00:00Z"}]})"));
+        runTask(store->setString("habits_log", R"({"a": [{"k": "k", "t": "2026-03-01T20:00:00Z"}]})"));
     }
 };
 
@@ -682,6 +685,6 @@ TEST_F(HomeClearHistoryTest, CancelAndDismissKeepEverythingAndClearEmptiesHistor
         EXPECT_EQ(library.progressOf("a", key("Movie A")).has_value(), !c.cleared);
         EXPECT_EQ(controller->habits().hasData("a"), !c.cleared);
         EXPECT_EQ(order, c.cleared ? QStringList({"library", "habits"}) : QStringList());
-        EXPECT_EQ(library.favorites("a"), QStringList{key("News One")});
+        EXPECT_EQ(library.favorites("a").keys(), QStringList{key("News One")});
     }
 }

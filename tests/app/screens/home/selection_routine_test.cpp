@@ -129,7 +129,7 @@ protected:
     QStringList historyKeys()
     {
         QStringList keys;
-        for (const HistoryItem& item : library.history(QStringLiteral("a")))
+        for (const HistoryEntry& item : library.history(QStringLiteral("a")).entries())
             keys.append(item.key);
         return keys;
     }

@@ -109,7 +109,7 @@ protected:
         rules.suggestions = [this](const ViewingHabitsController&, const QString&,
                                    const HomeLibraryRules::Lookup&,
                                    const HomeLibraryRules::Hidden&) { return suggested; };
-        rules.continueWatching = [this](const KeyLookup&, const HiddenTest&, const QList<HistoryItem>&,
+        rules.continueWatching = [this](const KeyLookup&, const HiddenTest&, const QList<HistoryEntry>&,
                                         const ProgressOfKey&, const SeriesOfEpisode&) { return continuing; };
         home->views().setRules(rules);
         home->start();
