@@ -48,7 +48,7 @@ size_t trailingSpace(std::string_view text)
     return 0;
 }
 
-std::string_view trimUtf8(std::string_view text)
+std::string_view trimJsonText(std::string_view text)
 {
     while (const size_t n = leadingSpace(text))
         text.remove_prefix(n);
@@ -66,7 +66,7 @@ std::optional<std::string_view> panelText(const JsonMember* value, std::string& 
     char buffer[64];
     switch (value->type) {
     case JsonMember::Type::text: {
-        const std::string_view text = trimUtf8(value->text);
+        const std::string_view text = trimJsonText(value->text);
         if (text.empty()) return std::nullopt;
         return text;
     }
@@ -103,7 +103,7 @@ std::optional<std::string_view> panelText(const JsonMember* value, std::string& 
 // A trimmed text parsed as a real ("7.8", " 4.5 ", "+3"); nothing when any of it is left over.
 std::optional<double> parseReal(std::string_view text)
 {
-    text = trimUtf8(text);
+    text = trimJsonText(text);
     if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -116,7 +116,7 @@ std::optional<double> parseReal(std::string_view text)
 // hexadecimal digits; it must fit 64 bits.
 std::optional<qint64> parseWhole(std::string_view text)
 {
-    text = trimUtf8(text);
+    text = trimJsonText(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -293,7 +293,7 @@ void XtreamCategoriesBuilder::addVodStream(const JsonObjectView& object)
 void XtreamCategoriesBuilder::addSeries(const JsonObjectView& object)
 {
     const JsonMember* name = object.find("name");
-    if (!name || name->type != JsonMember::Type::text || trimUtf8(name->text).empty()) return;
+    if (!name || name->type != JsonMember::Type::text || trimJsonText(name->text).empty()) return;
     const std::optional<quint32> index = m_series.indexOf(object.find("category_id"));
     const std::optional<QString> category =
         index ? std::optional<QString>(m_series.order[*index]) : std::nullopt;
