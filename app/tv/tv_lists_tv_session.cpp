@@ -1,6 +1,6 @@
 #include "app/tv/tv_lists_tv_session.h"
 
-#include "core/snapshots/snapshot_files.h"
+#include "core/util/error_text.h"
 #include "core/tv_lists/apply_tv_lists_changes.h"
 #include "core/tv_lists/tv_lists_crypto.h"
 #include "core/util/console_log.h"

@@ -1,6 +1,6 @@
 #include "apply_tv_lists_changes.h"
 
-#include "core/snapshots/snapshot_files.h"
+#include "core/util/error_text.h"
 #include "core/util/console_log.h"
 
 namespace {
