@@ -19,7 +19,7 @@
 
 namespace {
 
-QString failureText(const std::exception& error)
+QString redactedWhat(const std::exception& error)
 {
     return redactUrls(QString::fromUtf8(error.what()));
 }
@@ -144,7 +144,7 @@ public:
             };
             m_parser = std::make_unique<M3uChunkedParser>(m_cap, std::move(sink), std::move(refiner));
         } catch (const std::exception& error) {
-            fail(failureText(error));
+            fail(redactedWhat(error));
         }
     }
 
@@ -162,7 +162,7 @@ public:
             m_busyMs += busy.elapsed();
             emit progressed(m_bytes, m_channels.size());
         } catch (const std::exception& error) {
-            fail(failureText(error));
+            fail(redactedWhat(error));
         }
     }
 
@@ -192,7 +192,7 @@ public:
             m_playlist = playlist;
             emit finished(playlist);
         } catch (const std::exception& error) {
-            fail(failureText(error));
+            fail(redactedWhat(error));
         }
     }
 
