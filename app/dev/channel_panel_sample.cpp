@@ -1,4 +1,3 @@
-#include "app/screens/home/channel_panel/channel_panel_sample.h"
 #include "app/dev/channel_panel_sample.h"
 
 #include "core/epg/channel_schedules.h"

@@ -1,4 +1,3 @@
-#include "app/screens/home/detail/detail_page_sample.h"
 #include "app/dev/detail_page_sample.h"
 
 #include <QHash>

@@ -1,4 +1,3 @@
-#include "app/screens/home/gallery/gallery_grid_sample.h"
 #include "app/dev/gallery_grid_sample.h"
 
 #include <QHash>
