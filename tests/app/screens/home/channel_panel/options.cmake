@@ -1,3 +1,1 @@
-# The home tests load generated provider lists, as the benchmarks do.
-target_sources(${TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/bench/support/m3u_playlist_generator.cpp)
-set(TEST_TIMEOUT 180)
+include(${CMAKE_CURRENT_LIST_DIR}/../options.cmake)
