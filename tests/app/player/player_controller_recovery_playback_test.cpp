@@ -295,7 +295,9 @@ TEST_F(MovieCutShortTest, ACutForGoodGivesUpWithTheLostStreamMessage)
     makeController();
     watchEnded();
     play(server.url(QStringLiteral("/movie/user/pass/21.mp4")));
-    ASSERT_TRUE(reaches(PlayerPhase::error, 90s));
+    ASSERT_TRUE(reaches(PlayerPhase::error, 90s))
+        << "phase " << int(controller->phase()) << ", retries " << controller->retries() << ", position "
+        << controller->playback().position.count() << " ms, playing " << controller->playback().playing;
     EXPECT_FALSE(everEnded);
     EXPECT_FALSE(controller->ended());
     EXPECT_TRUE(phases.contains(PlayerPhase::reconnecting));
