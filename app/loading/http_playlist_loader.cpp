@@ -145,12 +145,12 @@ namespace {
 // ".m3u.gz" link alike: the client inflates nothing) is inflated here within the inflation
 // limits, past which it fails as `interrupted`; one whose first kilobytes hold a NUL byte is no
 // playlist and fails as `invalid`. `declared` is the length the headers announced for the bytes
-// on the wire.
+// on the wire; `encoded` says the headers announced a Content-Encoding, so the body must be gzip.
 class ReplyBodyStream : public ByteChunkStream {
 public:
     ReplyBodyStream(QNetworkReply* reply, std::shared_ptr<CancellationSignal> cancel,
-                    std::chrono::milliseconds idleLimit, std::optional<qint64> declared)
-        : m_reply(reply), m_cancel(std::move(cancel)), m_declared(declared),
+                    std::chrono::milliseconds idleLimit, std::optional<qint64> declared, bool encoded)
+        : m_reply(reply), m_cancel(std::move(cancel)), m_declared(declared), m_encoded(encoded),
           m_subscription(*m_cancel, [this] { m_wakeup.notify(); })
     {
         QObject::connect(reply, &QNetworkReply::readyRead, &m_context, [this] { m_wakeup.notify(); });
@@ -226,7 +226,11 @@ private:
     void decideKind(const QByteArray& head)
     {
         m_kindKnown = true;
-        if (!head.startsWith("\x1F\x8B")) return;
+        if (!head.startsWith("\x1F\x8B")) {
+            // Said to be encoded, yet no gzip: damaged (or an encoding that was not asked for).
+            if (m_encoded) throw PlaylistLoadException(Failure::interrupted);
+            return;
+        }
         m_gunzip = std::make_unique<GunzipIfNeeded>(
             [this](std::string_view bytes) { m_inflated.append(bytes.data(), qsizetype(bytes.size())); },
             InflateLimits{}, [] { throw PlaylistLoadException(Failure::interrupted); },
@@ -265,6 +269,7 @@ private:
     QNetworkReply* m_reply;
     std::shared_ptr<CancellationSignal> m_cancel;
     std::optional<qint64> m_declared;
+    bool m_encoded;
     LoopWakeup m_wakeup;
     CancellationSignal::Subscription m_subscription;
     QObject m_context; // owns the connections to the reply and the timer
@@ -587,9 +592,11 @@ QCoro::Task<PlaylistPtr> HttpPlaylistLoader::download(std::shared_ptr<Run> curre
     load->report(PlaylistLoadStage::downloading, true);
 
     const QVariant wireLength = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
     auto body = std::make_shared<ReplyBodyStream>(
         reply, load->cancel, load->limits.bodyIdle,
-        wireLength.isValid() ? std::optional<qint64>(wireLength.toLongLong()) : std::nullopt);
+        wireLength.isValid() ? std::optional<qint64>(wireLength.toLongLong()) : std::nullopt,
+        !encoding.isEmpty() && encoding != "identity");
     std::exception_ptr failure;
     try {
         QCoro::Task<void> feeding = worker->feed(body, [load](qint64 length, qint64 entries) {

@@ -1,5 +1,7 @@
 #include "url_redaction.h"
 
+#include "core/models/text_rules.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -28,26 +30,7 @@ bool isSchemeChar(QChar c)
 // The white-space set of ECMAScript's \s, without U+0085.
 bool isEcmaSpace(QChar c)
 {
-    const char16_t u = c.unicode();
-    switch (u) {
-    case 0x09:
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x20:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-    case 0xFEFF:
-        return true;
-    default:
-        return u >= 0x2000 && u <= 0x200A;
-    }
+    return isPatternSpace(c.unicode());
 }
 
 bool isLineBreak(QChar c)

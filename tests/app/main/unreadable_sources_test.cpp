@@ -33,6 +33,15 @@ protected:
         keys->failing = true;
         options.protection = std::make_shared<AesGcmDataProtection>(keys);
     }
+
+    // Ends the program as the tear-down does (its window with it), so that reading the store
+    // afterwards runs no event of a screen whose controller is gone.
+    void closeProgram()
+    {
+        program.reset();
+        l10n.reset();
+        engine.reset();
+    }
 };
 
 // The keyring is locked when the program starts (a login race, a D-Bus time-out): the stored
@@ -80,7 +89,7 @@ TEST_F(UnreadableSourcesTest, StoredPlaylistsThatCouldNotBeReadAreNeverWrittenOv
     EXPECT_EQ(controller.selected(), controller.sources().last());
     ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("welcome-screen")) == nullptr; }));
 
-    program.reset();
+    closeProgram();
     EXPECT_EQ(storedSourceIds(options), (QStringList{a->id(), b->id(), c->id()}));
 }
 
@@ -101,6 +110,6 @@ TEST_F(UnreadableSourcesTest, RetryShowsTheStoredPlaylistsOnceTheKeyringAnswers)
     EXPECT_FALSE(controller.sourcesUnreadable());
     EXPECT_EQ(controller.selectedSourceId(), a->id());
     EXPECT_TRUE(spinUntil([&] { return controller.phase() == PlaylistPhase::loaded; }));
-    program.reset();
+    closeProgram();
     EXPECT_EQ(storedSourceIds(options), QStringList{a->id()});
 }
