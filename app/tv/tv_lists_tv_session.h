@@ -34,6 +34,9 @@ struct TvListsSessionTimes {
 class TvListsTvSession : public QObject {
     Q_OBJECT
 public:
+    // The platform name this build sends to the relay.
+    static constexpr char platformName[] = "linux";
+
     TvListsTvSession(TvListsTvApi api, std::optional<QString> languageCode, QString platform,
                      TvListsTarget& target, TvListsSessionTimes times = {}, QObject* parent = nullptr);
     ~TvListsTvSession() override;

@@ -48,9 +48,9 @@ protected:
         times.pollUnit = pollUnit;
         times.keepAlive = 20ms;
         times.closeStep = 5ms;
-        return std::make_unique<TvListsTvSession>(TvListsTvApi(relay.origin(), requestLimit),
-                                                  QStringLiteral("es"), QStringLiteral("linux"), target,
-                                                  times);
+        return std::make_unique<TvListsTvSession>(
+            TvListsTvApi(relay.origin(), requestLimit), QStringLiteral("es"),
+            QString::fromLatin1(TvListsTvSession::platformName), target, times);
     }
 
     std::unique_ptr<TvListsTvSession> started(std::chrono::milliseconds pollUnit = 1h,
@@ -134,7 +134,8 @@ TEST_F(TvListsSessionTest, ReadsTheOpenAnswerOrFailsToStart)
     // Without a language no "locale" is sent; a relay that fails fails the start.
     relay.shapeOpenAnswer({});
     relay.failNext("open", HttpResponse::text(R"({"error":"busy"})", 503));
-    TvListsTvSession session(TvListsTvApi(relay.origin()), std::nullopt, QStringLiteral("linux"), target);
+    TvListsTvSession session(TvListsTvApi(relay.origin()), std::nullopt,
+                             QString::fromLatin1(TvListsTvSession::platformName), target);
     try {
         runTask(session.start());
         ADD_FAILURE() << "started";

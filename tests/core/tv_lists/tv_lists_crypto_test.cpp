@@ -12,9 +12,9 @@
 #include <stdexcept>
 
 // Known answers computed outside the program for the pairing key 00 01 … 0f:
-//   for info in id enc mac; do openssl kdf -keylen 32 -kdfopt digest:SHA256 \
-//     -kdfopt hexkey:000102030405060708090a0b0c0d0e0f -kdfopt salt:vexilon-tv-lists-v1.0 \
-//     -kdfopt info:$info HKDF; done
+//   for info in id enc mac; do
+//     openssl kdf -keylen 32 -kdfopt digest:SHA256 -kdfopt hexkey:000102030405060708090a0b0c0d0e0f
+//       -kdfopt salt:vexilon-tv-lists-v1.0 -kdfopt info:$info HKDF; done
 // cross-checked by hand-written HKDF in Python:
 //   prk = hmac.new(b'vexilon-tv-lists-v1.0', bytes(range(16)), hashlib.sha256).digest()
 //   hmac.new(prk, info + b'\x01', hashlib.sha256).hexdigest()
@@ -160,7 +160,9 @@ TEST(TvListsCryptoTest, PadsTheTextToWholeBlocksOf256Bytes)
         const QString sealed =
             TvListsCrypto::seal(keys, TvListsEnvelopeType::state, QByteArray(row.json, 'x'));
         EXPECT_EQ(QByteArray::fromBase64(sealed.toLatin1()).size(), row.envelope) << row.json;
-        if (row.envelope == 322) EXPECT_EQ(sealed.size(), 432);
+        if (row.envelope == 322) {
+            EXPECT_EQ(sealed.size(), 432);
+        }
     }
 }
 

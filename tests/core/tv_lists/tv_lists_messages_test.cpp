@@ -41,11 +41,6 @@ QString problemOf(const QByteArray& json)
     return TvListEntry::fromJson(object(json)).problem().value_or(QStringLiteral("valid"));
 }
 
-QString repeated(char c, int count)
-{
-    return QString(count, QLatin1Char(c));
-}
-
 } // namespace
 
 TEST(TvListsMessagesTest, ReadsChangeSetsOrRefusesThemWhole)
