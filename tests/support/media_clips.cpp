@@ -81,9 +81,6 @@ QString minuteMp4()
     });
 }
 
-QString mkvWithTracks()
-{
-    return ensure(QStringLiteral("tracks.mkv"), [](const QString& out) {
 QString twoMinuteMp4()
 {
     return ensure(QStringLiteral("two-minutes.mp4"), [](const QString& out) {
@@ -92,6 +89,9 @@ QString twoMinuteMp4()
     });
 }
 
+QString mkvWithTracks()
+{
+    return ensure(QStringLiteral("tracks.mkv"), [](const QString& out) {
         QTemporaryDir work;
         const QString spa = work.filePath(QStringLiteral("spa.srt"));
         const QString eng = work.filePath(QStringLiteral("eng.srt"));
