@@ -2,7 +2,6 @@
 
 #include <QTimeZone>
 
-#include <cstdio>
 
 using std::chrono::microseconds;
 
@@ -53,16 +52,35 @@ int libraryTimeChars(LibraryTime time, char* out)
     using namespace std::chrono;
     const sys_days day = floor<days>(time);
     const year_month_day date(day);
-    const microseconds rest = time - day;
-    const hh_mm_ss<microseconds> clock(rest);
+    const hh_mm_ss<microseconds> clock(time - day);
     const int year = int(date.year());
     const qint64 fraction = clock.subseconds().count();
-    const char* yearForm = year >= 0 && year <= 9999 ? "%04d" : "%+07d";
-    int used = std::snprintf(out, 12, yearForm, year);
-    used += std::snprintf(out + used, 24, "-%02u-%02uT%02d:%02d:%02d.%03d", unsigned(date.month()),
-                          unsigned(date.day()), int(clock.hours().count()), int(clock.minutes().count()),
-                          int(clock.seconds().count()), int(fraction / 1000));
-    if (fraction % 1000 != 0) used += std::snprintf(out + used, 4, "%03d", int(fraction % 1000));
+    // Written by hand: this runs for every entry of a 5000-entry book on every progress write.
+    int used = 0;
+    const auto digits = [out, &used](qint64 value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            out[used + i] = char('0' + value % 10);
+        used += count;
+    };
+    if (year >= 0 && year <= 9999) {
+        digits(year, 4);
+    } else {
+        out[used++] = year < 0 ? '-' : '+';
+        digits(year < 0 ? -qint64(year) : year, 6);
+    }
+    out[used++] = '-';
+    digits(unsigned(date.month()), 2);
+    out[used++] = '-';
+    digits(unsigned(date.day()), 2);
+    out[used++] = 'T';
+    digits(clock.hours().count(), 2);
+    out[used++] = ':';
+    digits(clock.minutes().count(), 2);
+    out[used++] = ':';
+    digits(clock.seconds().count(), 2);
+    out[used++] = '.';
+    digits(fraction / 1000, 3);
+    if (fraction % 1000 != 0) digits(fraction % 1000, 3);
     out[used++] = 'Z';
     return used;
 }

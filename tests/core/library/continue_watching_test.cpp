@@ -213,6 +213,7 @@ TEST(UpNextTest, AfterAMovieTheNextUnwatchedOfItsCategoryElseSuggestions)
     QStringList titles;
     for (const UpNextSuggestion& suggestion : last.suggestions)
         titles.append(suggestion.title);
-    EXPECT_EQ(titles, (QStringList{"Cat 0", "Cat 2", "All 0", "All 1", "All 2", "All 3", "All 4", "All 6"}));
+    // "All 0" (all.at(5)) was played.
+    EXPECT_EQ(titles, (QStringList{"Cat 0", "Cat 2", "All 1", "All 2", "All 3", "All 4", "All 5", "All 6"}));
     EXPECT_FALSE(last.suggestions.first().isSeries);
 }
