@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/organize/channel_dimensions.h"
-#include "core/organize/text_normalize.h"
+#include "core/organize/fixed_word_table.h"
 
 #include <QLatin1StringView>
 #include <QList>
@@ -46,7 +46,7 @@ public:
     std::optional<QLatin1StringView> oneWordRegion(QStringView folded) const;
     std::optional<ChannelQuality> qualityWord(QStringView folded) const;
     // Whether a region name of one or several words ends in this word.
-    bool endsRegionName(QStringView folded) const { return m_regionEndWords.count(folded) != 0; }
+    bool endsRegionName(QStringView folded) const { return m_regionEndWords.contains(folded); }
 
     // A word's kinds at once, as bits (radioWord...), for callers that test several.
     enum WordKind : quint8 {
@@ -63,13 +63,11 @@ public:
 private:
     ChannelVocabulary();
 
-    template <class T> using Table = std::unordered_map<QStringView, T, FixedWordHash>;
+    template <class T> using Table = FixedWordTable<T>;
 
     template <class T> static std::optional<T> find(const Table<T>& table, QStringView key)
     {
-        const auto found = table.find(key);
-        if (found == table.end()) return std::nullopt;
-        return found->second;
+        return table.value(key);
     }
 
     QStringView stored(const QString& text);
