@@ -300,50 +300,10 @@ ChannelVocabulary::ChannelVocabulary()
     }
 }
 
-std::optional<QLatin1StringView> ChannelVocabulary::countryCode(QStringView folded) const
-{
-    return find(m_countryCodes, folded);
-}
-
-std::optional<QLatin1StringView> ChannelVocabulary::languageCode(QStringView folded) const
-{
-    return find(m_languageCodes, folded);
-}
-
-std::optional<TagMeaning> ChannelVocabulary::tagWord(QStringView folded) const
-{
-    return find(m_tagWords, folded);
-}
-
-std::optional<QLatin1StringView> ChannelVocabulary::countryNamed(QStringView folded) const
-{
-    return find(m_countryNames, folded);
-}
-
-std::optional<QLatin1StringView> ChannelVocabulary::languageNamed(QStringView folded) const
-{
-    return find(m_languageNames, folded);
-}
-
 std::optional<QLatin1StringView> ChannelVocabulary::languageOfCountry(QLatin1StringView country) const
 {
     if (country.size() != 2) return std::nullopt;
     const auto found = m_countryLanguages.find(codeKey(country));
     if (found == m_countryLanguages.end()) return std::nullopt;
     return found->second;
-}
-
-std::optional<QLatin1StringView> ChannelVocabulary::multiWordRegion(QStringView folded) const
-{
-    return find(m_multiWordRegions, folded);
-}
-
-std::optional<QLatin1StringView> ChannelVocabulary::oneWordRegion(QStringView folded) const
-{
-    return find(m_oneWordRegions, folded);
-}
-
-std::optional<ChannelQuality> ChannelVocabulary::qualityWord(QStringView folded) const
-{
-    return find(m_qualityWords, folded);
 }
