@@ -267,62 +267,37 @@ QStringView ChannelVocabulary::stored(const QString& text)
 ChannelVocabulary::ChannelVocabulary()
 {
     for (const char* code : kCountryCodes)
-        m_countryCodes.emplace(stored(QString::fromLatin1(code).toLower()), QLatin1StringView(code));
+        m_countryCodes[stored(QString::fromLatin1(code).toLower())] = QLatin1StringView(code);
     for (const char* code : kLanguageCodes)
-        m_languageCodes.emplace(stored(QString::fromLatin1(code)), QLatin1StringView(code));
+        m_languageCodes[stored(QString::fromLatin1(code))] = QLatin1StringView(code);
     for (const auto& tag : kTagWords)
-        m_tagWords.emplace(QStringView(tag.tag), TagMeaning{tag.kind, QLatin1StringView(tag.code)});
+        m_tagWords[QStringView(tag.tag)] = TagMeaning{tag.kind, QLatin1StringView(tag.code)};
     // The names are written folded already; folding them again keeps the tables honest.
     for (const NamedCode& entry : kCountryNames) {
         const QString name = foldText(entry.name);
         m_countryNameList.append({name, QLatin1StringView(entry.code)});
-        m_countryNames.emplace(stored(name), QLatin1StringView(entry.code));
+        m_countryNames[stored(name)] = QLatin1StringView(entry.code);
     }
     for (const NamedCode& entry : kLanguageNames)
-        m_languageNames.emplace(stored(foldText(entry.name)), QLatin1StringView(entry.code));
+        m_languageNames[stored(foldText(entry.name))] = QLatin1StringView(entry.code);
     for (const CodePair& pair : kCountryLanguages)
         m_countryLanguages.emplace(codeKey(QLatin1StringView(pair.country)),
                                    QLatin1StringView(pair.language));
     for (const NamedCode& entry : kMultiWordRegions) {
         const QStringView name(entry.name);
-        m_multiWordRegions.emplace(name, QLatin1StringView(entry.code));
-        m_regionEndWords.emplace(name.sliced(name.lastIndexOf(u' ') + 1), true);
+        m_multiWordRegions[name] = QLatin1StringView(entry.code);
+        m_regionEndWords[name.sliced(name.lastIndexOf(u' ') + 1)] = true;
     }
     for (const NamedCode& entry : kOneWordRegions) {
-        m_oneWordRegions.emplace(QStringView(entry.name), QLatin1StringView(entry.code));
-        m_regionEndWords.emplace(QStringView(entry.name), true);
+        m_oneWordRegions[QStringView(entry.name)] = QLatin1StringView(entry.code);
+        m_regionEndWords[QStringView(entry.name)] = true;
     }
     for (const auto& entry : kQualityWords)
-        m_qualityWords.emplace(QStringView(entry.word), entry.quality);
+        m_qualityWords[QStringView(entry.word)] = entry.quality;
     for (const auto& list : kWordLists) {
         for (const char16_t* word : list.words)
             m_wordKinds[QStringView(word)] |= quint8(list.kind);
     }
-}
-
-std::optional<QLatin1StringView> ChannelVocabulary::countryCode(QStringView folded) const
-{
-    return find(m_countryCodes, folded);
-}
-
-std::optional<QLatin1StringView> ChannelVocabulary::languageCode(QStringView folded) const
-{
-    return find(m_languageCodes, folded);
-}
-
-std::optional<TagMeaning> ChannelVocabulary::tagWord(QStringView folded) const
-{
-    return find(m_tagWords, folded);
-}
-
-std::optional<QLatin1StringView> ChannelVocabulary::countryNamed(QStringView folded) const
-{
-    return find(m_countryNames, folded);
-}
-
-std::optional<QLatin1StringView> ChannelVocabulary::languageNamed(QStringView folded) const
-{
-    return find(m_languageNames, folded);
 }
 
 std::optional<QLatin1StringView> ChannelVocabulary::languageOfCountry(QLatin1StringView country) const
@@ -331,19 +306,4 @@ std::optional<QLatin1StringView> ChannelVocabulary::languageOfCountry(QLatin1Str
     const auto found = m_countryLanguages.find(codeKey(country));
     if (found == m_countryLanguages.end()) return std::nullopt;
     return found->second;
-}
-
-std::optional<QLatin1StringView> ChannelVocabulary::multiWordRegion(QStringView folded) const
-{
-    return find(m_multiWordRegions, folded);
-}
-
-std::optional<QLatin1StringView> ChannelVocabulary::oneWordRegion(QStringView folded) const
-{
-    return find(m_oneWordRegions, folded);
-}
-
-std::optional<ChannelQuality> ChannelVocabulary::qualityWord(QStringView folded) const
-{
-    return find(m_qualityWords, folded);
 }

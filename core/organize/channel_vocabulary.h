@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/organize/channel_dimensions.h"
-#include "core/organize/text_normalize.h"
+#include "core/organize/fixed_word_table.h"
 
 #include <QLatin1StringView>
 #include <QList>
@@ -32,21 +32,42 @@ public:
     static const ChannelVocabulary& shared();
 
     // "mx" → "MX" for the 81 country codes; "es" → "es" for the 28 language codes.
-    std::optional<QLatin1StringView> countryCode(QStringView folded) const;
-    std::optional<QLatin1StringView> languageCode(QStringView folded) const;
+    std::optional<QLatin1StringView> countryCode(QStringView folded) const
+    {
+        return m_countryCodes.value(folded);
+    }
+    std::optional<QLatin1StringView> languageCode(QStringView folded) const
+    {
+        return m_languageCodes.value(folded);
+    }
     // The 17 tag words ("lat", "usa", "uk").
-    std::optional<TagMeaning> tagWord(QStringView folded) const;
+    std::optional<TagMeaning> tagWord(QStringView folded) const { return m_tagWords.value(folded); }
     // The country names in table order: the order decides which a group title names first.
     const QList<std::pair<QString, QLatin1StringView>>& countryNames() const { return m_countryNameList; }
-    std::optional<QLatin1StringView> countryNamed(QStringView folded) const;
-    std::optional<QLatin1StringView> languageNamed(QStringView folded) const;
+    std::optional<QLatin1StringView> countryNamed(QStringView folded) const
+    {
+        return m_countryNames.value(folded);
+    }
+    std::optional<QLatin1StringView> languageNamed(QStringView folded) const
+    {
+        return m_languageNames.value(folded);
+    }
     // The language spoken in a country ("MX" → "es"), if the table has one.
     std::optional<QLatin1StringView> languageOfCountry(QLatin1StringView country) const;
-    std::optional<QLatin1StringView> multiWordRegion(QStringView folded) const;
-    std::optional<QLatin1StringView> oneWordRegion(QStringView folded) const;
-    std::optional<ChannelQuality> qualityWord(QStringView folded) const;
+    std::optional<QLatin1StringView> multiWordRegion(QStringView folded) const
+    {
+        return m_multiWordRegions.value(folded);
+    }
+    std::optional<QLatin1StringView> oneWordRegion(QStringView folded) const
+    {
+        return m_oneWordRegions.value(folded);
+    }
+    std::optional<ChannelQuality> qualityWord(QStringView folded) const
+    {
+        return m_qualityWords.value(folded);
+    }
     // Whether a region name of one or several words ends in this word.
-    bool endsRegionName(QStringView folded) const { return m_regionEndWords.count(folded) != 0; }
+    bool endsRegionName(QStringView folded) const { return m_regionEndWords.contains(folded); }
 
     // A word's kinds at once, as bits (radioWord...), for callers that test several.
     enum WordKind : quint8 {
@@ -56,21 +77,14 @@ public:
         payPerViewGroupWord = 8,
         backupWord = 16,
     };
-    quint8 wordKinds(QStringView folded) const { return find(m_wordKinds, folded).value_or(0); }
+    quint8 wordKinds(QStringView folded) const { return m_wordKinds.value(folded).value_or(0); }
 
     bool isWord(QStringView folded, WordKind kind) const { return wordKinds(folded) & kind; }
 
 private:
     ChannelVocabulary();
 
-    template <class T> using Table = std::unordered_map<QStringView, T, FixedWordHash>;
-
-    template <class T> static std::optional<T> find(const Table<T>& table, QStringView key)
-    {
-        const auto found = table.find(key);
-        if (found == table.end()) return std::nullopt;
-        return found->second;
-    }
+    template <class T> using Table = FixedWordTable<T>;
 
     QStringView stored(const QString& text);
 

@@ -65,8 +65,6 @@ const GenreLexicon& GenreLexicon::shared()
 
 GenreLexicon::GenreLexicon()
 {
-    m_exact.max_load_factor(0.5f);
-    m_exact.reserve(256);
     m_stems.max_load_factor(0.5f);
     m_stems.reserve(256);
     for (const auto& entry : kGenreWords) {
@@ -79,13 +77,8 @@ GenreLexicon::GenreLexicon()
                 m_stems[stemKey(stem)].push_back(Stem{QStringView(m_texts.last()), entry.genre});
                 ++m_stemCount;
             } else {
-                const auto found = m_exact.find(QStringView(folded));
-                if (found != m_exact.end()) {
-                    found->second |= quint16(1u << indexOf(entry.genre));
-                    continue;
-                }
-                m_texts.append(folded);
-                m_exact.emplace(QStringView(m_texts.last()), quint16(1u << indexOf(entry.genre)));
+                if (!m_exact.contains(folded)) m_texts.append(folded);
+                m_exact[m_texts.last()] |= quint16(1u << indexOf(entry.genre));
             }
         }
     }
@@ -98,8 +91,7 @@ quint64 GenreLexicon::stemKey(QStringView word)
 
 quint16 GenreLexicon::exactGenres(QStringView word) const
 {
-    const auto found = m_exact.find(word);
-    return found == m_exact.end() ? 0 : found->second;
+    return m_exact.value(word).value_or(0);
 }
 
 void GenreLexicon::scoreOne(QStringView word, int weight, GenreScores& totals) const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/organize/channel_dimensions.h"
-#include "core/organize/text_normalize.h"
+#include "core/organize/fixed_word_table.h"
 
 #include <QHash>
 #include <QList>
@@ -45,7 +45,7 @@ private:
     static quint64 stemKey(QStringView word);
 
     QList<QString> m_texts; // the folded words and stems the views below point into
-    std::unordered_map<QStringView, quint16, FixedWordHash> m_exact;
+    FixedWordTable<quint16> m_exact;
     std::unordered_map<quint64, std::vector<Stem>> m_stems; // by the first three units
     int m_stemCount = 0;
 };

@@ -4,7 +4,8 @@
 // The first input byte says which of group, guide id, country and language are present (bits 0
 // to 3) and whether the texts are UTF-16 (bit 4: lone surrogates included) rather than UTF-8; the
 // rest holds name, group, guide id, country and language separated by "\x1F". Checked: no crash or
-// sanitizer report, and the same profile as the plain regular-expression classifier of the tests.
+// sanitizer report, and the same profile as the plain regular-expression classifier of the tests
+// for well-formed texts.
 #include "core/organize/channel_classifier.h"
 #include "tests/core/organize/reference_classifier.h"
 
@@ -48,6 +49,22 @@ const char* const kSeeds[] = {
     "Adult Swim",
 };
 
+// PCRE refuses ill-formed UTF-16 (a lone surrogate) and then matches nothing, so the reference
+// only judges well-formed texts; the scanners treat a lone surrogate as one non-letter character,
+// as an ECMAScript Unicode pattern does. Texts decoded from a playlist are always well-formed.
+bool wellFormed(const std::optional<QString>& text)
+{
+    if (!text) return true;
+    for (qsizetype i = 0; i < text->size(); ++i) {
+        const QChar c = text->at(i);
+        if (c.isHighSurrogate() && i + 1 < text->size() && text->at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -63,8 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ChannelTexts channel{textOf(fields.value(0), mode & 0x10), field(1, 0), field(2, 1), field(3, 2),
                                field(4, 3)};
     ChannelClassifier fast;
-    ReferenceClassifier reference;
     const ChannelProfile got = fast.classify(channel);
+    for (const std::optional<QString>& text :
+         {std::optional(channel.name), channel.group, channel.tvgId, channel.country, channel.language}) {
+        if (!wellFormed(text)) return 0;
+    }
+    ReferenceClassifier reference;
     const ChannelProfile want = reference.classify(channel);
     if (got != want) {
         std::fprintf(stderr, "scanners:  %s %s\nreference: %s %s\n", qPrintable(got.diagnosticText()),

@@ -222,3 +222,15 @@ TEST(ChannelClassifier, ClassifiesAWholeList)
     EXPECT_EQ(profiles.at(1).countryCode(), QLatin1StringView("US"));
     EXPECT_EQ(profiles.at(1).languageCode(), QLatin1StringView("en"));
 }
+
+TEST(ChannelClassifier, LoneSurrogateIsNoLetter)
+{
+    // Ill-formed UTF-16 never comes out of a playlist's decoder, but nothing may break on it.
+    const QString name =
+        QStringLiteral("MX: Canal") + QChar(0xD820) + QStringLiteral(" 5 HD") + QChar(0xDC00);
+    ChannelClassifier classifier;
+    const ChannelProfile profile = classifier.classify(ChannelTexts{name, {}, {}, {}, {}});
+    EXPECT_EQ(profile.groupKey(), QStringLiteral("canal5"));
+    EXPECT_EQ(profile.quality(), ChannelQuality::hd);
+    EXPECT_EQ(profile.countryCode(), QLatin1StringView("MX"));
+}
