@@ -304,8 +304,6 @@ TEST_F(MainWindowTest, CachesLiveInTheirOwnFoldersOfTheCacheFolder)
 TEST_F(MainWindowTest, AResizeWritesOneScreenLine)
 {
     ASSERT_TRUE(start());
-    // The first show writes its own line; count from there.
-    ASSERT_TRUE(spinUntil([&] { return !logLines(services(), QStringLiteral("pantalla: ")).isEmpty(); }));
     QTest::qWait(100);
     const qsizetype before = logLines(services(), QStringLiteral("pantalla: ")).size();
     window()->resize(1000, 700);

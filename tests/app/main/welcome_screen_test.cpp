@@ -169,7 +169,7 @@ TEST_F(WelcomeScreenTest, TheColumnsStandSideBySideFrom880AndStay1080Wide)
     ASSERT_NE(columns, nullptr);
     const auto widthFor = [&](int width) {
         window()->resize(width, 760);
-        spinUntil([&] { return window()->width() == width; });
+        spinUntil([&] { return window()->contentItem()->width() == width; });
         return find(QStringLiteral("welcome-page"))->width();
     };
     ASSERT_EQ(widthFor(879), 879);
@@ -252,7 +252,7 @@ TEST_F(WelcomeScreenTest, OnATelevisionBothHalvesShrinkToFitAndTheFormTakesTheFo
     // (never up) and still fit, so nothing needs to scroll.
     for (const QSize size : {QSize(1280, 720), QSize(1280, 420)}) {
         window()->resize(size);
-        spinUntil([&] { return window()->size() == size; });
+        spinUntil([&] { return window()->contentItem()->size() == QSizeF(size); });
         const QRectF screen = sceneRect(QStringLiteral("welcome-tv"));
         const QRectF intro = sceneRect(QStringLiteral("welcome-tv-intro"));
         const QRectF card = sceneRect(QStringLiteral("welcome-setup-card"));
