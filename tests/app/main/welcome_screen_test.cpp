@@ -169,7 +169,7 @@ TEST_F(WelcomeScreenTest, TheColumnsStandSideBySideFrom880AndStay1080Wide)
     ASSERT_NE(columns, nullptr);
     const auto widthFor = [&](int width) {
         window()->resize(width, 760);
-        spinUntil([&] { return window()->contentItem()->width() == width; });
+        QTest::qWait(20);
         return find(QStringLiteral("welcome-page"))->width();
     };
     ASSERT_EQ(widthFor(879), 879);
@@ -241,7 +241,8 @@ TEST_F(WelcomeScreenTest, OnATelevisionBothHalvesShrinkToFitAndTheFormTakesTheFo
     window()->resize(1280, 720);
     TelevisionScope::instance()->setActive(true);
     ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("welcome-tv")) != nullptr; }));
-    EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("welcome-page")) == nullptr; }));
+    QTest::qWait(50);
+    EXPECT_EQ(find(QStringLiteral("welcome-page")), nullptr);
     // The form focuses its first control once shown.
     ASSERT_TRUE(spinUntil([&] {
         QQuickItem* focused = window()->activeFocusItem();
@@ -252,7 +253,7 @@ TEST_F(WelcomeScreenTest, OnATelevisionBothHalvesShrinkToFitAndTheFormTakesTheFo
     // (never up) and still fit, so nothing needs to scroll.
     for (const QSize size : {QSize(1280, 720), QSize(1280, 420)}) {
         window()->resize(size);
-        spinUntil([&] { return window()->contentItem()->size() == QSizeF(size); });
+        QTest::qWait(20);
         const QRectF screen = sceneRect(QStringLiteral("welcome-tv"));
         const QRectF intro = sceneRect(QStringLiteral("welcome-tv-intro"));
         const QRectF card = sceneRect(QStringLiteral("welcome-setup-card"));
