@@ -214,7 +214,7 @@ TEST(AppFrameTest, TooltipsStayHiddenThroughABurstOfResizes)
     QmlWindow w(R"(
 Window {
     width: 600; height: 400
-    ResizeSafeTooltips { quietMs: 1000 }
+    ResizeSafeTooltips { quietMs: 150 }
 }
 )");
     ASSERT_NE(w.window(), nullptr);
@@ -222,9 +222,10 @@ Window {
     for (int i = 1; i < 5; ++i) {
         w.window()->resize(600 + 10 * i, 400);
         ASSERT_TRUE(spinUntil([&] { return w.window()->width() == 600 + 10 * i; }));
+        QTest::qWait(60);
         EXPECT_FALSE(TooltipSwitch::instance()->allowed()) << i;
     }
-    EXPECT_TRUE(spinUntil([] { return TooltipSwitch::instance()->allowed(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(spinUntil([] { return TooltipSwitch::instance()->allowed(); }, std::chrono::seconds(2)));
 }
 
 }  // namespace
