@@ -7,4 +7,13 @@
 // catch-up and request headers), 30 % movies and 10 % series episodes with long artwork
 // links, panel-style stream URLs and some non-ASCII names. About 330 bytes per entry; the
 // same seed gives the same text.
-QByteArray generateM3uPlaylist(int entries, unsigned seed = 1);
+struct M3uPlaylistVariety {
+    // Every live channel with its own catch-up template (a per-channel timeshift address, as
+    // many panels write them, all with the same number of days) and every live channel with its
+    // own user agent.
+    bool perEntryCatchupSources = false;
+    bool perEntryUserAgents = false;
+    // All entries in one group, country and language, as lists exported without categories.
+    bool oneGroup = false;
+};
+QByteArray generateM3uPlaylist(int entries, unsigned seed = 1, M3uPlaylistVariety variety = {});
