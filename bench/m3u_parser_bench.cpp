@@ -2,7 +2,9 @@
 // Counters: entries/s and bytes/s of warm parses; cold_ms, the time of a first parse on fresh
 // memory; parse_peak_MB, the peak resident memory of that parse above what the process held
 // before it, and text_ratio, that peak over the text size; process_ratio, the whole process's
-// peak (text included) over the text size.
+// peak (text included) over the text size. OneGroup reads a list with all entries in one group,
+// and OneGroupPerEntryTraits the same list with a catch-up template and a user agent of its own
+// on every live channel: the second should stay near the first per entry.
 #include "bench/support/m3u_playlist_generator.h"
 #include "bench/support/process_memory.h"
 #include "core/m3u/m3u_chunked_parser.h"
@@ -19,8 +21,24 @@ namespace {
 constexpr int kEntries = 300000;
 constexpr qsizetype kChunk = 64 * 1024;
 
-const QByteArray& playlistText()
+enum class ListShape { plain, oneGroup, oneGroupPerEntryTraits };
+
+const QByteArray& playlistText(ListShape shape)
 {
+    switch (shape) {
+    case ListShape::oneGroup: {
+        static const QByteArray text = generateM3uPlaylist(kEntries, 1, M3uPlaylistVariety{.oneGroup = true});
+        return text;
+    }
+    case ListShape::oneGroupPerEntryTraits: {
+        static const QByteArray text = generateM3uPlaylist(
+            kEntries, 1,
+            M3uPlaylistVariety{.perEntryCatchupSources = true, .perEntryUserAgents = true, .oneGroup = true});
+        return text;
+    }
+    case ListShape::plain:
+        break;
+    }
     static const QByteArray text = generateM3uPlaylist(kEntries);
     return text;
 }
@@ -39,9 +57,9 @@ std::pair<PlaylistPtr, qint64> parseOnce(const QByteArray& text, bool withSink)
     return {std::move(playlist), entries};
 }
 
-void parse(benchmark::State& state, bool withSink)
+void parse(benchmark::State& state, bool withSink, ListShape shape = ListShape::plain)
 {
-    const QByteArray& text = playlistText();
+    const QByteArray& text = playlistText(shape);
 
     // A cold parse first, on memory given back to the system: its peak and its time.
     const qint64 before = resetPeakMemory();
@@ -84,9 +102,19 @@ void BM_M3uParseIntoSink(benchmark::State& state)
 {
     parse(state, true);
 }
+void BM_M3uParseOneGroup(benchmark::State& state)
+{
+    parse(state, false, ListShape::oneGroup);
+}
+void BM_M3uParseOneGroupPerEntryTraits(benchmark::State& state)
+{
+    parse(state, false, ListShape::oneGroupPerEntryTraits);
+}
 
 } // namespace
 
 BENCHMARK(BM_M3uParseKeepingEntries)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_M3uParseIntoSink)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_M3uParseOneGroup)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_M3uParseOneGroupPerEntryTraits)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK_MAIN();

@@ -39,14 +39,32 @@ namespace {
 
 constexpr int kEntries = 300000;
 
+PlaylistPtr parsedPlaylist(M3uPlaylistVariety variety)
+{
+    const QByteArray text = generateM3uPlaylist(kEntries, 1, variety);
+    M3uChunkedParser parser(std::nullopt, {});
+    parser.add(text);
+    return parser.finish();
+}
+
 const Playlist& playlist()
 {
-    static const PlaylistPtr p = [] {
-        const QByteArray text = generateM3uPlaylist(kEntries);
-        M3uChunkedParser parser(std::nullopt, {});
-        parser.add(text);
-        return parser.finish();
-    }();
+    static const PlaylistPtr p = parsedPlaylist({});
+    return *p;
+}
+
+// All entries in one group, then the same with a catch-up template and a user agent of its own
+// on every live channel: reopening the second should cost about what the first costs.
+const Playlist& oneGroupPlaylist()
+{
+    static const PlaylistPtr p = parsedPlaylist(M3uPlaylistVariety{.oneGroup = true});
+    return *p;
+}
+
+const Playlist& oneGroupPerEntryTraitsPlaylist()
+{
+    static const PlaylistPtr p = parsedPlaylist(
+        M3uPlaylistVariety{.perEntryCatchupSources = true, .perEntryUserAgents = true, .oneGroup = true});
     return *p;
 }
 
@@ -62,16 +80,15 @@ QString folder()
     return dir.path();
 }
 
-QString writeV4File(const QString& name)
+QString writeV4File(const QString& name, const Playlist& list = playlist())
 {
     const QString path = QDir(folder()).filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return {};
     PlaylistBinaryWriter writer(file);
-    for (const ChannelPtr& c : playlist().channels())
+    for (const ChannelPtr& c : list.channels())
         writer.add(*c);
-    writer.finish(playlist().attributes(), playlist().categoryOrder(), playlist().epgUrls(),
-                  playlist().omitted());
+    writer.finish(list.attributes(), list.categoryOrder(), list.epgUrls(), list.omitted());
     file.close();
     return path;
 }
@@ -147,6 +164,20 @@ void readVersion4(benchmark::State& state)
     read(state, path);
 }
 BENCHMARK(readVersion4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void readVersion4OneGroup(benchmark::State& state)
+{
+    static const QString path = writeV4File(QStringLiteral("g4.vlist"), oneGroupPlaylist());
+    read(state, path);
+}
+BENCHMARK(readVersion4OneGroup)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void readVersion4OneGroupPerEntryTraits(benchmark::State& state)
+{
+    static const QString path = writeV4File(QStringLiteral("t4.vlist"), oneGroupPerEntryTraitsPlaylist());
+    read(state, path);
+}
+BENCHMARK(readVersion4OneGroupPerEntryTraits)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void readVersion3(benchmark::State& state)
 {

@@ -17,7 +17,7 @@ const char* const kM3uQualities[] = {"HD", "FHD", "4K", "SD", "HEVC", ""};
 
 class Writer {
 public:
-    explicit Writer(unsigned seed) : m_random(seed) {}
+    Writer(unsigned seed, M3uPlaylistVariety variety) : m_random(seed), m_variety(variety) {}
 
     int pick(int n) { return int(m_random() % unsigned(n)); }
     const char* word() { return kM3uWords[pick(std::size(kM3uWords))]; }
@@ -50,9 +50,20 @@ public:
         m_out += ".png\" group-title=\"" + country + " | " + m_group + "\" tvg-country=\"" + country +
                  "\" tvg-language=\"" + m_language + "\" tvg-chno=\"" + QByteArray::number(i % 5000 + 1) +
                  '"';
-        if (pick(4) == 0) m_out += " catchup=\"xc\" catchup-days=\"" + QByteArray::number(pick(7) + 1) + '"';
+        if (m_variety.perEntryCatchupSources) {
+            m_out += " catchup=\"default\" catchup-days=\"7\" "
+                     "catchup-source=\"http://line.provider-panel.example:8080/timeshift/subscriber4821/"
+                     "Xk93hQ2pLm/{duration}/{Y}-{m}-{d}:{H}-{M}/" +
+                     QByteArray::number(100000 + i) + ".ts\"";
+        } else if (pick(4) == 0) {
+            m_out += " catchup=\"xc\" catchup-days=\"" + QByteArray::number(pick(7) + 1) + '"';
+        }
         m_out += ',' + name + '\n';
-        if (pick(50) == 0) m_out += "#EXTVLCOPT:http-user-agent=Mozilla/5.0 (SmartTV) Player/2.1\n";
+        if (m_variety.perEntryUserAgents)
+            m_out += "#EXTVLCOPT:http-user-agent=Mozilla/5.0 (SmartTV) Player/2.1 device/" +
+                     QByteArray::number(i) + '\n';
+        else if (pick(50) == 0)
+            m_out += "#EXTVLCOPT:http-user-agent=Mozilla/5.0 (SmartTV) Player/2.1\n";
         streamUrl("live", i, "ts");
     }
 
@@ -105,6 +116,7 @@ public:
 
 private:
     std::mt19937 m_random;
+    M3uPlaylistVariety m_variety;
     QByteArray m_country;
     QByteArray m_language;
     QByteArray m_group;
@@ -112,9 +124,9 @@ private:
 
 } // namespace
 
-QByteArray generateM3uPlaylist(int entries, unsigned seed, M3uLiveChannels live)
+QByteArray generateM3uPlaylist(int entries, unsigned seed, M3uPlaylistVariety variety)
 {
-    Writer w(seed);
+    Writer w(seed, variety);
     OrganizerLiveGenerator organizerChannels(seed);
     w.m_out.reserve(qsizetype(entries) * 340 + 256);
     w.m_out += "#EXTM3U url-tvg=\"http://epg.provider-panel.example/xmltv.php?username=subscriber4821&"
@@ -125,9 +137,9 @@ QByteArray generateM3uPlaylist(int entries, unsigned seed, M3uLiveChannels live)
         if (runLeft-- == 0) {
             kind = w.pick(10);
             runLeft = 20 + w.pick(280);
-            w.startRun();
+            if (!variety.oneGroup || i == 0) w.startRun();
         }
-        if (kind < 6 && live == M3uLiveChannels::organizer)
+        if (kind < 6 && variety.live == M3uLiveChannels::organizer)
             w.organizerLive(i, organizerChannels.next());
         else if (kind < 6)
             w.live(i);
@@ -137,4 +149,11 @@ QByteArray generateM3uPlaylist(int entries, unsigned seed, M3uLiveChannels live)
             w.episode(i);
     }
     return w.m_out;
+}
+
+QByteArray generateM3uPlaylist(int entries, unsigned seed, M3uLiveChannels live)
+{
+    M3uPlaylistVariety variety;
+    variety.live = live;
+    return generateM3uPlaylist(entries, seed, variety);
 }

@@ -11,4 +11,15 @@ enum class M3uLiveChannels {
     plain,     // "US: News Sport HD" in "US | Kids Drama"
     organizer, // named as the organizer meets them (OrganizerLiveGenerator)
 };
-QByteArray generateM3uPlaylist(int entries, unsigned seed = 1, M3uLiveChannels live = M3uLiveChannels::plain);
+struct M3uPlaylistVariety {
+    // Every live channel with its own catch-up template (a per-channel timeshift address, as
+    // many panels write them, all with the same number of days) and every live channel with its
+    // own user agent.
+    bool perEntryCatchupSources = false;
+    bool perEntryUserAgents = false;
+    // All entries in one group, country and language, as lists exported without categories.
+    bool oneGroup = false;
+    M3uLiveChannels live = M3uLiveChannels::plain;
+};
+QByteArray generateM3uPlaylist(int entries, unsigned seed = 1, M3uPlaylistVariety variety = {});
+QByteArray generateM3uPlaylist(int entries, unsigned seed, M3uLiveChannels live);

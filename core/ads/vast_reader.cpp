@@ -1,5 +1,7 @@
 #include "core/ads/vast_reader.h"
 
+#include "core/models/text_rules.h"
+
 #include <QUrl>
 
 #include "core/ads/vast_time.h"
@@ -43,9 +45,9 @@ std::optional<QString> vastChooseMediaFile(const VastXmlDocument& document, int 
     for (const int index : document.findAll(linear, u"MediaFile")) {
         const QString url = document.at(index).text.trimmed();
         if (url.isEmpty()) continue;
-        const QString type = document.attribute(index, u"type").value_or(QString()).toLower();
+        const QString type = asciiLowerCased(document.attribute(index, u"type").value_or(QString()));
         if (!type.isEmpty() && !type.contains(QLatin1String("mp4"))) continue;
-        if (!url.toLower().startsWith(QLatin1String("http"))) continue;
+        if (!url.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) continue;
         bool ok = false;
         int width = document.attribute(index, u"width").value_or(QString()).toInt(&ok);
         if (!ok) width = 0;
@@ -63,7 +65,7 @@ std::optional<QString> vastChooseMediaFile(const VastXmlDocument& document, int 
 bool isVastFetchableUri(const QString& uri)
 {
     const QUrl url(uri, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
+    const QString scheme = asciiLowerCased(url.scheme());
     return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 

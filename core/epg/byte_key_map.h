@@ -1,34 +1,19 @@
 #pragma once
 
+#include <QHashFunctions>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
 
-// A 64-bit hash of a byte string, good enough for hash tables of channel ids and names.
-inline std::uint64_t hashBytes(std::string_view bytes)
+// A hash of a byte string for hash tables of channel ids and names. Keys come from outside
+// (guides, playlists): the hash is Qt's, keyed with the process's random seed, so no one can
+// make many keys share a slot.
+inline std::uint64_t hashBytes(std::string_view bytes, size_t seed = QHashSeed::globalSeed())
 {
-    constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull;
-    constexpr std::uint64_t k2 = 0xD6E8FEB86659FD93ull;
-    const char* p = bytes.data();
-    size_t n = bytes.size();
-    std::uint64_t h = k1 ^ (std::uint64_t(n) * k2);
-    while (n >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * k2;
-        h ^= h >> 32;
-        p += 8;
-        n -= 8;
-    }
-    std::uint64_t w = 0;
-    std::memcpy(&w, p, n);
-    h = (h ^ w ^ (std::uint64_t(n) << 56)) * k1;
-    h ^= h >> 29;
-    h *= k2;
-    h ^= h >> 32;
-    return h;
+    return qHashBits(bytes.data(), bytes.size(), seed);
 }
 
 // An open-addressing hash map from byte strings to small values. Keys are either copied into

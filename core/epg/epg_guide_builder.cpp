@@ -20,7 +20,7 @@ quint32 EpgGuideBuilder::listFor(const QString& id)
     if (const quint32* known = m_listAt.find(m_scratch)) return *known;
     const auto list = quint32(m_lists.size());
     m_listAt.insertCopy(m_scratch, list);
-    m_lists.push_back(EpgGuide::List{id, 0, 0});
+    addList(id);
     return list;
 }
 
@@ -29,19 +29,50 @@ quint32 EpgGuideBuilder::listFor(std::string_view utf8Id)
     if (const quint32* known = m_listAt.find(utf8Id)) return *known;
     const auto list = quint32(m_lists.size());
     m_listAt.insertCopy(utf8Id, list);
-    m_lists.push_back(EpgGuide::List{QString::fromUtf8(utf8Id.data(), qsizetype(utf8Id.size())), 0, 0});
+    addList(QString::fromUtf8(utf8Id.data(), qsizetype(utf8Id.size())));
     return list;
+}
+
+void EpgGuideBuilder::addList(const QString& id)
+{
+    m_lists.push_back(EpgGuide::List{id, 0, 0});
+    m_keptFrom.push_back(0);
+    m_keptCount.push_back(0);
 }
 
 void EpgGuideBuilder::clearList(quint32 list)
 {
-    std::erase_if(m_records, [list](const EpgGuide::Record& r) { return r.latestStop == qint64(list); });
+    if (m_keptCount[list] == 0) return;
+    m_clearedRecords += m_keptCount[list];
+    m_keptCount[list] = 0;
+    if (m_keptFrom[list] == 0) m_clearedLists.push_back(list);
+    m_keptFrom[list] = m_records.size();
+    // Dropped in one pass once they are half of what is held: linear in all.
+    if (m_clearedRecords * 2 > m_records.size()) dropClearedRecords();
+}
+
+void EpgGuideBuilder::dropClearedRecords()
+{
+    if (m_clearedRecords == 0) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        const EpgGuide::Record& r = m_records[i];
+        if (i < m_keptFrom[size_t(r.latestStop)]) continue;
+        m_records[kept++] = r;
+    }
+    m_records.resize(kept);
+    // Every record now lies past its list's point of clearing.
+    for (const quint32 list : m_clearedLists)
+        m_keptFrom[list] = 0;
+    m_clearedLists.clear();
+    m_clearedRecords = 0;
 }
 
 void EpgGuideBuilder::addProgramme(quint32 list, EpgTime start, EpgTime stop, EpgTextRef title,
                                    EpgTextRef description, EpgTextRef category, EpgTextRef icon,
                                    bool fromChannelName)
 {
+    ++m_keptCount[list];
     m_records.push_back(EpgGuide::Record{start.micros(), stop.micros(), qint64(list),
                                          title.withFlag(fromChannelName), description, category, icon});
 }
@@ -59,6 +90,7 @@ void EpgGuideBuilder::addProgramme(quint32 list, const Programme& p)
 EpgGuide EpgGuideBuilder::build(bool keepEmptyLists)
 {
     EpgGuide guide;
+    dropClearedRecords();
     const size_t listCount = m_lists.size();
     // Readers mostly meet each channel's programmes together, in list order: then the records
     // are already grouped and stay where they are.
@@ -94,5 +126,8 @@ EpgGuide EpgGuideBuilder::build(bool keepEmptyLists)
     m_lists = {};
     m_listAt = ByteKeyMap<quint32>();
     m_records = {};
+    m_keptFrom = {};
+    m_keptCount = {};
+    m_clearedLists = {};
     return guide;
 }

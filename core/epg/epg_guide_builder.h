@@ -25,7 +25,9 @@ public:
     // The programme list of an id, created (in map order) at first use.
     quint32 listFor(const QString& id);
     quint32 listFor(std::string_view utf8Id);
-    // Empties a list, which keeps its place (a later list replacing an earlier one).
+    // Empties a list, which keeps its place (a later list replacing an earlier one). The
+    // records stay until build or until they are most of the records: clearing the same list
+    // again and again costs no scan of them all each time.
     void clearList(quint32 list);
 
     // Where the programmes' texts go: titles and descriptions with add, repeated texts such as
@@ -36,7 +38,7 @@ public:
                       EpgTextRef category, EpgTextRef icon, bool fromChannelName = false);
     void addProgramme(quint32 list, const Programme& programme);
 
-    qsizetype programmeCount() const { return qsizetype(m_records.size()); }
+    qsizetype programmeCount() const { return qsizetype(m_records.size() - m_clearedRecords); }
     qsizetype channelCount() const { return m_channels.size(); }
 
     // The guide; the builder is left empty. Lists left empty are kept in their place unless
@@ -48,8 +50,17 @@ private:
     QHash<QString, qsizetype> m_channelAt;
     std::vector<EpgGuide::List> m_lists;
     ByteKeyMap<quint32> m_listAt;
+    void addList(const QString& id);
+    // Drops the records of cleared lists.
+    void dropClearedRecords();
+
     std::vector<EpgGuide::Record, LargeAllocator<EpgGuide::Record>>
         m_records; // latestStop holds the list number until build
+    // Per list: its records before this index were cleared, and how many it holds after it.
+    std::vector<size_t> m_keptFrom;
+    std::vector<size_t> m_keptCount;
+    std::vector<quint32> m_clearedLists; // those whose records start past 0
+    size_t m_clearedRecords = 0;
     EpgTextWriter m_texts;
     std::string m_scratch;
 };

@@ -144,6 +144,16 @@ Units splat(char16_t c)
     return Units{c, c, c, c, c, c, c, c};
 }
 
+// The units one place on, a zero coming in at the end.
+Units shiftedByOne(Units units)
+{
+#if defined(__clang__)
+    return __builtin_shufflevector(units, splat(0), 1, 2, 3, 4, 5, 6, 7, 8);
+#else
+    return __builtin_shuffle(units, splat(0), Units{1, 2, 3, 4, 5, 6, 7, 8});
+#endif
+}
+
 Units loadUnits(const char16_t* at)
 {
     Units units;
@@ -274,7 +284,9 @@ bool TitleMatcher::matches(QStringView title) const
     const qsizetype length = m_query.size();
     if (length == 0) return true;
     const qsizetype n = title.size();
-    if (n < length) return false;
+    // Lowering can lengthen a title ("İ" becomes two units): a shorter one may still hold the
+    // query once lowered, and only a unit that does not lower to one unit can make it so.
+    if (n < length) return !lowersUnitForUnit(title) && lowerCased(title).contains(m_query);
     if (n < 8 || !m_fewKinds) return matchesUnitByUnit(title);
     const auto* s = reinterpret_cast<const char16_t*>(title.utf16());
     const qsizetype lastStart = n - length; // the last place where the query fits
@@ -290,8 +302,7 @@ bool TitleMatcher::matches(QStringView title) const
         if (m_otherFirstCount > 1) candidates |= here == m_otherFirsts[1];
         if (length > 1) {
             // The title's last chunk: its last place cannot start the query anyway.
-            const Units next = p + 9 <= n ? loadUnits(s + p + 1)
-                                          : __builtin_shuffle(here, zero, Units{1, 2, 3, 4, 5, 6, 7, 8});
+            const Units next = p + 9 <= n ? loadUnits(s + p + 1) : shiftedByOne(here);
             Units seconds = (next | m_secondFolds) == m_seconds;
             if (m_otherSecondCount > 0) seconds |= next == m_otherSeconds[0];
             if (m_otherSecondCount > 1) seconds |= next == m_otherSeconds[1];
@@ -315,6 +326,15 @@ bool TitleMatcher::matches(QStringView title) const
     // when every unit lowers to one unit of its own.
     if (found < 0 || anyLane(notOneUnit)) return lowerCased(title).contains(m_query);
     return false;
+}
+
+bool TitleMatcher::lowersUnitForUnit(QStringView title) const
+{
+    for (const QChar c : title) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 && m_table[u] == search_detail::kNotOneUnit) return false;
+    }
+    return true;
 }
 
 bool TitleMatcher::matchesUnitByUnit(QStringView title) const

@@ -73,6 +73,7 @@ private:
     __attribute__((noinline)) int compareAt(const char16_t* title, qsizetype p, qsizetype lastStart,
                                             unsigned places) const;
     __attribute__((noinline)) bool matchesUnitByUnit(QStringView title) const;
+    bool lowersUnitForUnit(QStringView title) const;
 
     QString m_query;
     // The query's first two units in every lane, and what to OR into a title's units before

@@ -184,7 +184,7 @@ QMap<QString, QString> M3uParser::parseAttributes(QByteArrayView text)
     QMap<QString, QString> attributes;
     Utf8Decoder decoder;
     forEachAttribute(text, [&](QByteArrayView name, QByteArrayView value) {
-        attributes.insert(QString::fromLatin1(name).toLower(), decoder.decode(value));
+        attributes.insert(lowerCased(QString::fromLatin1(name)), decoder.decode(value));
     });
     return attributes;
 }

@@ -19,6 +19,9 @@ bool sameCatchup(const std::shared_ptr<const CatchupInfo>& a, const std::shared_
     return a && b && *a == *b;
 }
 
+// Covers every field channelTraitsAre compares: entries that differ only in a catch-up
+// template or a header value (a per-channel timeshift address, a user agent) are common, and
+// would otherwise all land under one hash.
 size_t channelTraitsHash(const std::optional<QString>& group, const std::optional<QString>& country,
                          const std::optional<QString>& language,
                          const std::shared_ptr<const CatchupInfo>& catchup,
@@ -29,8 +32,14 @@ size_t channelTraitsHash(const std::optional<QString>& group, const std::optiona
     size_t h = text(group);
     h = h * 31 + text(country);
     h = h * 31 + text(language);
-    if (catchup) h = h * 31 + text(catchup->type) + size_t(catchup->days.value_or(-1)) * 7;
+    if (catchup) {
+        h = h * 31 + text(catchup->type);
+        h = h * 31 + (catchup->days ? qHash(*catchup->days) + 1 : 0);
+        h = h * 31 + text(catchup->source);
+    }
     h = h * 31 + size_t(headers.size());
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        h = (h * 31 + qHash(it.key())) * 31 + qHash(it.value());
     h = h * 31 + qHash(quintptr(urlPrefix.data()));
     return h * 31 + qHash(quintptr(logoPrefix.data()));
 }

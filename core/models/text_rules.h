@@ -73,3 +73,7 @@ QString trimText(const QString& text);
 // U+0307, and a capital sigma at the end of a word becomes the final "ς". Linear in the length.
 // Every rule that lower-cases goes through here.
 QString lowerCased(QStringView text);
+
+// Only "A" to "Z" lowered, everything else as it stands: for texts where only ASCII matters
+// (schemes, paths and file extensions, codec and MIME names). Linear in the length.
+QString asciiLowerCased(QStringView text);

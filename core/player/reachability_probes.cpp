@@ -1,5 +1,7 @@
 #include "reachability_probes.h"
 
+#include "core/models/text_rules.h"
+
 #include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -24,7 +26,7 @@ std::optional<ProbeTarget> probeTarget(const QString& text)
 {
     const QUrl url(text.trimmed(), QUrl::TolerantMode);
     if (!url.isValid()) return std::nullopt;
-    const QString scheme = url.scheme().toLower();
+    const QString scheme = asciiLowerCased(url.scheme());
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return std::nullopt;
     const QString host = url.host();
     if (host.isEmpty()) return std::nullopt;
@@ -99,7 +101,7 @@ QCoro::Task<std::optional<PlaybackFailure>> networkOnlySteps(ProbeTarget target,
             timedOut = true;
             break;
         case ConnectAttempt::Outcome::socketError: {
-            const QString text = attempt.error.toLower();
+            const QString text = asciiLowerCased(attempt.error);
             if (text.contains(QLatin1String("timed out")) || text.contains(QLatin1String("timeout")))
                 timedOut = true;
             break;

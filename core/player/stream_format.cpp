@@ -1,11 +1,13 @@
 #include "stream_format.h"
 
+#include "core/models/text_rules.h"
+
 #include <QUrl>
 
 StreamFormat detectStreamFormat(const QString& url)
 {
     const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
-    const QString path = parsed.isValid() ? parsed.path().toLower() : QString();
+    const QString path = parsed.isValid() ? asciiLowerCased(parsed.path()) : QString();
     const auto endsWithAny = [&](std::initializer_list<const char*> suffixes) {
         for (const char* suffix : suffixes)
             if (path.endsWith(QLatin1String(suffix))) return true;

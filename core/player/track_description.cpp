@@ -1,5 +1,7 @@
 #include "track_description.h"
 
+#include "core/models/text_rules.h"
+
 #include <QHash>
 #include <QHashFunctions>
 #include <QList>
@@ -59,7 +61,8 @@ const QHash<QString, QString>& byAlias()
 {
     static const QHash<QString, QString> table = [] {
         QHash<QString, QString> map;
-        for (const LanguageAlias& entry : languageAliases()) map.insert(entry.alias, entry.code);
+        for (const LanguageAlias& entry : languageAliases())
+            map.insert(entry.alias, entry.code);
         return map;
     }();
     return table;
@@ -80,7 +83,8 @@ const QList<LanguageAlias>& languageAliases()
         for (const Row& row : rows) {
             const QString code = QLatin1String(row.code);
             list.append({code, code});
-            for (const char* alias : row.aliases) list.append({QLatin1String(alias), code});
+            for (const char* alias : row.aliases)
+                list.append({QLatin1String(alias), code});
         }
         return list;
     }();
@@ -90,7 +94,7 @@ const QList<LanguageAlias>& languageAliases()
 std::optional<QString> normalizeLanguage(const std::optional<QString>& value)
 {
     if (!value) return std::nullopt;
-    QString text = value->trimmed().toLower();
+    QString text = lowerCased(value->trimmed());
     text.replace(u'_', u'-');
     if (isPlaceholder(text)) return std::nullopt;
     const QHash<QString, QString>& table = byAlias();
@@ -119,10 +123,14 @@ std::optional<QString> knownLanguage(const std::optional<QString>& value)
 QString channelLayoutLabel(ChannelLayout layout)
 {
     switch (layout) {
-    case ChannelLayout::surround51: return QStringLiteral("5.1");
-    case ChannelLayout::surround61: return QStringLiteral("6.1");
-    case ChannelLayout::surround71: return QStringLiteral("7.1");
-    case ChannelLayout::mono: break;
+    case ChannelLayout::surround51:
+        return QStringLiteral("5.1");
+    case ChannelLayout::surround61:
+        return QStringLiteral("6.1");
+    case ChannelLayout::surround71:
+        return QStringLiteral("7.1");
+    case ChannelLayout::mono:
+        break;
     }
     return QStringLiteral("mono");
 }
@@ -137,15 +145,15 @@ QString TrackDescription::toString() const
 {
     const auto orNull = [](const std::optional<QString>& v) { return v ? *v : QStringLiteral("null"); };
     return QStringLiteral("TrackDescription(language: %1, text: %2, layout: %3, position: %4)")
-        .arg(orNull(language), orNull(text),
-             layout ? ::toString(*layout) : QStringLiteral("null"))
+        .arg(orNull(language), orNull(text), layout ? ::toString(*layout) : QStringLiteral("null"))
         .arg(position);
 }
 
 size_t qHash(const TrackDescription& d, size_t seed)
 {
-    return qHashMulti(seed, d.language.value_or(QString()), d.language.has_value(), d.text.value_or(QString()),
-                      d.text.has_value(), d.layout ? int(*d.layout) : -1, d.position);
+    return qHashMulti(seed, d.language.value_or(QString()), d.language.has_value(),
+                      d.text.value_or(QString()), d.text.has_value(), d.layout ? int(*d.layout) : -1,
+                      d.position);
 }
 
 TrackDescription describeTrack(const std::optional<QString>& language, int position,
@@ -156,21 +164,30 @@ TrackDescription describeTrack(const std::optional<QString>& language, int posit
     description.language = knownLanguage(language);
     const QString t = title ? title->trimmed() : QString();
     if (description.language) {
-        const bool namesTheLanguage = sameLanguage(t, language) ||
-                                      (language && t.toLower() == language->trimmed().toLower());
+        const bool namesTheLanguage =
+            sameLanguage(t, language) || (language && lowerCased(t) == lowerCased(language->trimmed()));
         if (!t.isEmpty() && !namesTheLanguage) description.text = t;
     } else if (!t.isEmpty()) {
         description.text = t;
-    } else if (language && !isPlaceholder(language->trimmed().toLower())) {
+    } else if (language && !isPlaceholder(lowerCased(language->trimmed()))) {
         description.text = language->trimmed();
     }
     if (channels) {
         switch (*channels) {
-        case 1: description.layout = ChannelLayout::mono; break;
-        case 6: description.layout = ChannelLayout::surround51; break;
-        case 7: description.layout = ChannelLayout::surround61; break;
-        case 8: description.layout = ChannelLayout::surround71; break;
-        default: break;
+        case 1:
+            description.layout = ChannelLayout::mono;
+            break;
+        case 6:
+            description.layout = ChannelLayout::surround51;
+            break;
+        case 7:
+            description.layout = ChannelLayout::surround61;
+            break;
+        case 8:
+            description.layout = ChannelLayout::surround71;
+            break;
+        default:
+            break;
         }
     }
     if (description.layout && description.text &&

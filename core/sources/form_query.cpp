@@ -1,5 +1,7 @@
 #include "form_query.h"
 
+#include "core/util/utf8_decoder.h"
+
 #include <QHash>
 
 QString formEncode(const QString& text)
@@ -41,8 +43,9 @@ static QString formDecode(QStringView encoded)
 {
     QByteArray bytes = encoded.toUtf8();
     bytes.replace('+', ' ');
-    // Malformed escapes stay as written; malformed UTF-8 is replaced.
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
+    // Malformed escapes stay as written; malformed UTF-8 is replaced as everywhere else, and a
+    // leading U+FEFF is part of the value.
+    return decodeUtf8(QByteArray::fromPercentEncoding(bytes));
 }
 
 FormFields parseFormQuery(const QString& encodedQuery)

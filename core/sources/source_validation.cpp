@@ -12,7 +12,7 @@ QString encodedPath(const QUrl& uri)
 
 bool isPanelExport(const QUrl& uri)
 {
-    return encodedPath(uri).toLower().endsWith(QLatin1String("/get.php"));
+    return encodedPath(uri).endsWith(QLatin1String("/get.php"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -31,7 +31,7 @@ std::optional<SourceError> SourceValidation::urlError(const QString& text)
     if (normalized.isEmpty()) return SourceError::empty;
     const QUrl uri(normalized);
     if (!uri.isValid()) return SourceError::invalidUrl;
-    const QString scheme = uri.scheme().toLower();
+    const QString scheme = asciiLowerCased(uri.scheme());
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return SourceError::unsupportedScheme;
     if (uri.host().isEmpty()) return SourceError::invalidUrl;

@@ -93,7 +93,7 @@ std::optional<XtreamApi> XtreamApi::fromStreamUrl(const QString& url)
 std::optional<XtreamApi> XtreamApi::fromPlaylistUri(const QUrl& uri)
 {
     const QString path = uri.path(QUrl::FullyEncoded);
-    if (!path.toLower().endsWith(QLatin1String("/get.php"))) return std::nullopt;
+    if (!path.endsWith(QLatin1String("/get.php"), Qt::CaseInsensitive)) return std::nullopt;
     const FormFields fields = parseFormQuery(uri.query(QUrl::FullyEncoded));
     const std::optional<QString> username = formValue(fields, QStringLiteral("username"));
     const std::optional<QString> password = formValue(fields, QStringLiteral("password"));
@@ -108,8 +108,8 @@ QString XtreamApi::hostKey() const
     QUrl uri(m_baseUrl);
     if (uri.isValid() && !uri.host().isEmpty()) {
         uri.setUserInfo(QString());
-        if (uri.port() == defaultPort(uri.scheme().toLower())) uri.setPort(-1);
-        return uri.authority(QUrl::FullyEncoded).toLower();
+        if (uri.port() == defaultPort(asciiLowerCased(uri.scheme()))) uri.setPort(-1);
+        return asciiLowerCased(uri.authority(QUrl::FullyEncoded));
     }
     // Not a well-formed address: the text of its authority, still without user information.
     const qsizetype schemeEnd = m_baseUrl.indexOf(QLatin1String("://"));
@@ -121,7 +121,7 @@ QString XtreamApi::hostKey() const
     QStringView authority = QStringView(m_baseUrl).mid(start, end - start);
     const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
     if (at >= 0) authority = authority.mid(at + 1);
-    return authority.toString().toLower();
+    return lowerCased(authority);
 }
 
 QUrl XtreamApi::action(const QString& name, const FormFields& extra) const

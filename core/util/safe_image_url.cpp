@@ -1,5 +1,7 @@
 #include "core/util/safe_image_url.h"
 
+#include "core/models/text_rules.h"
+
 #include <QUrl>
 
 std::optional<QString> safeImageUrl(QStringView address)
@@ -8,7 +10,7 @@ std::optional<QString> safeImageUrl(QStringView address)
     if (trimmed.isEmpty()) return std::nullopt;
     const QUrl url(trimmed);
     if (!url.isValid() || url.isRelative() || url.host().isEmpty()) return std::nullopt;
-    const QString scheme = url.scheme().toLower();
+    const QString scheme = asciiLowerCased(url.scheme());
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return std::nullopt;
     return trimmed;
 }

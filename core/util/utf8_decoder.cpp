@@ -72,8 +72,13 @@ bool isWellFormed(QByteArrayView bytes)
 QString decodeUtf8(QByteArrayView bytes)
 {
     if (isWellFormed(bytes)) {
-        // QString::fromUtf8 drops a leading byte order mark; it is put back.
-        if (bytes.startsWith("\xEF\xBB\xBF")) return QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(3));
+        // QString::fromUtf8 drops a leading byte order mark (once: putting it back in front of
+        // the rest would lose a second one); a decoder told to keep it keeps all.
+        if (bytes.startsWith("\xEF\xBB\xBF")) {
+            QStringDecoder keepingMarks(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                                  QStringDecoder::Flag::ConvertInitialBom);
+            return keepingMarks.decode(bytes);
+        }
         return QString::fromUtf8(bytes);
     }
     QString text(bytes.size(), Qt::Uninitialized);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/lists/search_capped.h"
+#include "core/models/text_rules.h"
 
 namespace {
 
@@ -28,6 +29,25 @@ TEST(SearchCapped, MatchesLowerCasedTitlesInOrder)
     EXPECT_EQ(search({"BBC News", "ÉLITE", "Élite 2"}, "élite").items, (QStringList{"ÉLITE", "Élite 2"}));
     EXPECT_TRUE(search({"a", "b"}, "zz").items.isEmpty());
     EXPECT_TRUE(search({}, "a").items.isEmpty());
+}
+
+// Lowering "İ" gives two units: the query grows past the title's own length.
+TEST(SearchCapped, FindsTitlesWhoseLoweringIsLonger)
+{
+    struct Case {
+        const char* query;
+        QStringList found;
+    };
+    const QStringList titles{"İstanbul", "Istanbul", "İZMİR HD", "Diziler"};
+    const Case cases[] = {
+        {"İstanbul", {"İstanbul"}},
+        {"istanbul", {"Istanbul"}},
+        {"İzmir", {}}, // the title's second "İ" lowers to "i̇", not "i"
+        {"İZMİR", {"İZMİR HD"}},
+        {"i", {"İstanbul", "Istanbul", "İZMİR HD", "Diziler"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(search(titles, lowerCased(QString::fromUtf8(c.query))).items, c.found) << c.query;
 }
 
 TEST(SearchCapped, MovesTheExactNumberToTheFront)

@@ -66,9 +66,17 @@ TEST(TitleMatcher, KnownCases)
         {"ΣΚΑΪ", "σκαϊ", true},
         {"Кино HD", "кино", true},
         {"Cinéma", "cinema", false},
+        // Lowerings that change the length: the title grows past the query's raw length.
+        {"İstanbul", "İstanbul", true},
+        {"İ", "İ", true},
+        {"DİZİ", "dizi̇", false},
+        {"DİZİ", "DİZİ", true},
+        {"TV İ", "tv i", true},
+        {"İİ", "i̇i̇", true},
     };
     for (const Case& c : cases) {
-        TitleMatcher matcher(QString::fromUtf8(c.query));
+        // The query as the search gives it: lowered.
+        TitleMatcher matcher(lowerCased(QString::fromUtf8(c.query)));
         EXPECT_EQ(matcher.matches(QString::fromUtf8(c.title)), c.matches) << c.title << " / " << c.query;
     }
 }

@@ -10,16 +10,30 @@ TEST(Utf8Decoder, OneReplacementPerMaximalSubpartAndTheByteOrderMarkStays)
         std::u16string text;
     };
     const Case cases[] = {
-        {"truncated three-byte sequence", "A\xE2\x80" "B", u"A\uFFFDB"},
+        {"truncated three-byte sequence",
+         "A\xE2\x80"
+         "B",
+         u"A\uFFFDB"},
         {"truncated four-byte sequence at the end", "A\xF0\x9F\x98", u"A\uFFFD"},
         {"lone continuation bytes", "\x80\xBF", u"\uFFFD\uFFFD"},
-        {"overlong form", "\xC0\xAF" "x", u"\uFFFD\uFFFDx"},
+        {"overlong form",
+         "\xC0\xAF"
+         "x",
+         u"\uFFFD\uFFFDx"},
         {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        {"lead without its last byte before ASCII", "\xF0\x9F\x98" "A\xC3", u"\uFFFDA\uFFFD"},
+        {"lead without its last byte before ASCII",
+         "\xF0\x9F\x98"
+         "A\xC3",
+         u"\uFFFDA\uFFFD"},
         {"well-formed text next to a fault", "\xC3\xA9\xF0\x9F\x98\x80\xFF", u"\u00E9\U0001F600\uFFFD"},
-        {"byte order mark at the start", "\xEF\xBB\xBF" "A", u"\uFEFFA"},
+        {"byte order mark at the start",
+         "\xEF\xBB\xBF"
+         "A",
+         u"\uFEFFA"},
         {"byte order mark beside a fault", "\xEF\xBB\xBF\xFF", u"\uFEFF\uFFFD"},
+        {"two byte order marks", "\xEF\xBB\xBF\xEF\xBB\xBFpw", u"\uFEFF\uFEFFpw"},
+        {"byte order mark after text", "A\xEF\xBB\xBF", u"A\uFEFF"},
         {"empty", "", u""},
     };
     for (const Case& c : cases) {

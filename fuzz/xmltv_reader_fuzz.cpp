@@ -1,11 +1,11 @@
-// Fuzz target for the streaming XMLTV reader (libFuzzer). Built by scripts/fuzz-xmltv.sh, never
-// by the project build.
+// Fuzz target for the streaming XMLTV reader (libFuzzer).
 //
 // The first input byte picks the chunk size the document is fed in (its value, 0 for whole) and
 // the second the filter; the rest is the document. Checked: no crash or sanitizer report, the
 // same outcome whatever the chunking, and the same guide as a plain expat reading whenever expat
 // reads the document.
 #include "core/epg/xmltv_reader.h"
+#include "fuzz/fuzz_seeds.h"
 #include "tests/core/epg/expat_reference.h"
 
 #include <QDir>
@@ -65,20 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
-#ifdef XMLTV_SEEDS
-// Writes the seed corpus into the folder given.
-int main(int argc, char** argv)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    if (argc < 2) return 1;
-    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
+    QList<QByteArray> seeds;
     int n = 0;
-    for (const char* seed : kSeeds) {
-        for (const char chunk : {'\0', '\1', '\7'}) {
-            QFile file(QStringLiteral("%1/seed%2").arg(QString::fromLocal8Bit(argv[1])).arg(n++));
-            if (!file.open(QIODevice::WriteOnly)) return 1;
-            file.write(QByteArray(1, chunk) + QByteArray(1, char(n % 3)) + seed);
-        }
-    }
+    for (const char* seed : kSeeds)
+        for (const char chunk : {'\0', '\1', '\7'})
+            seeds.append(QByteArray(1, chunk) + QByteArray(1, char(++n % 3)) + seed);
+    fuzz_seeds::writeIfEmpty(*argc, *argv, seeds);
     return 0;
 }
-#endif

@@ -1,5 +1,4 @@
-// Fuzz target for the playlist snapshot reader and scanner (libFuzzer). Built by
-// scripts/fuzz-playlist-binary.sh, never by the project build.
+// Fuzz target for the playlist snapshot reader and scanner (libFuzzer).
 //
 // The first input byte picks how the rest becomes a file: 0 as the file itself; 1 as a logical
 // stream cut into zlib blocks; 2 as a version 4 file whose three parts (entries, header,
@@ -8,6 +7,7 @@
 #include "core/models/playlist_binary_reader.h"
 #include "core/models/playlist_binary_scanner.h"
 #include "core/models/playlist_binary_writer.h"
+#include "fuzz/fuzz_seeds.h"
 #include "tests/core/models/playlist_binary_blocks.h"
 
 #include <QBuffer>
@@ -61,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
-#ifdef PLAYLIST_BINARY_SEEDS
-// Writes seed inputs in all three modes from a small varied playlist.
+// Seed inputs in all three modes from a small varied playlist.
 namespace {
 
 QByteArray inflate(const QByteArray& file, qsizetype start, qsizetype end)
@@ -82,34 +81,33 @@ QByteArray inflate(const QByteArray& file, qsizetype start, qsizetype end)
     return logical;
 }
 
-ChannelPtr make(const char* name, const char* url, const char* group)
+ChannelFields fieldsOf(const char* name, const char* url, const char* group)
 {
-    auto c = std::make_shared<Channel>();
-    c->name = QString::fromUtf8(name);
-    c->url = QString::fromUtf8(url);
-    if (group) c->group = QString::fromUtf8(group);
+    ChannelFields c;
+    c.name = QString::fromUtf8(name);
+    c.url = QString::fromUtf8(url);
+    if (group) c.group = QString::fromUtf8(group);
     return c;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+QList<QByteArray> seedFiles()
 {
-    if (argc < 2) return 2;
-    QList<ChannelPtr> list{make("Uno HD", "http://h/live/u/p/1.ts", "Noticias"),
-                           make("Film (2001)", "http://h/movie/u/p/2.mkv", "Acción"),
-                           make("Dark S01E02", "http://h/series/u/p/3.mkv", "Drama"),
-                           make("Dark S01E01", "http://h/series/u/p/4.mkv", nullptr),
-                           make("Otro", "rtmp://x", nullptr)};
-    auto full = std::make_shared<Channel>(*list[0]);
-    full->tvgName = full->name;
-    full->tvgId = QStringLiteral("uno.es");
-    full->number = 7;
-    full->catchup = std::make_shared<CatchupInfo>(CatchupInfo{QStringLiteral("xc"), 3, QStringLiteral("s")});
-    full->headers.insert(QStringLiteral("User-Agent"), QStringLiteral("UA"));
-    full->country = QStringLiteral("ES");
-    full->language = QStringLiteral("es");
-    list.append(full);
+    QList<ChannelPtr> list;
+    for (const ChannelFields& f : {fieldsOf("Uno HD", "http://h/live/u/p/1.ts", "Noticias"),
+                                   fieldsOf("Film (2001)", "http://h/movie/u/p/2.mkv", "Acción"),
+                                   fieldsOf("Dark S01E02", "http://h/series/u/p/3.mkv", "Drama"),
+                                   fieldsOf("Dark S01E01", "http://h/series/u/p/4.mkv", nullptr),
+                                   fieldsOf("Otro", "rtmp://x", nullptr)})
+        list.append(Channel::create(f));
+    ChannelFields full = fieldsOf("Uno HD", "http://h/live/u/p/1.ts", "Noticias");
+    full.tvgName = full.name;
+    full.tvgId = QStringLiteral("uno.es");
+    full.number = 7;
+    full.catchup = std::make_shared<CatchupInfo>(CatchupInfo{QStringLiteral("xc"), 3, QStringLiteral("s")});
+    full.headers.insert(QStringLiteral("User-Agent"), QStringLiteral("UA"));
+    full.country = QStringLiteral("ES");
+    full.language = QStringLiteral("es");
+    list.append(Channel::create(full));
     const Playlist playlist(list, 1, {QStringLiteral("http://g")},
                             {{QStringLiteral("k"), QStringLiteral("v")}}, {QStringLiteral("Drama")});
 
@@ -141,14 +139,14 @@ int main(int argc, char** argv)
     const char f1 =
         char(std::min<qsizetype>(255, (header.size() * 256 + rest - 1) / std::max<qsizetype>(rest, 1)));
 
-    const QList<QByteArray> seeds{QByteArray(1, '\0') + f4, QByteArray(1, '\0') + f3,
-                                  QByteArray(1, '\1') + inflate(f3, 0, f3.size()),
-                                  QByteArray(1, '\2') + f0 + f1 + entries + header + catalog};
-    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
-    for (qsizetype i = 0; i < seeds.size(); ++i) {
-        QFile out(QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("seed%1").arg(i)));
-        if (!out.open(QIODevice::WriteOnly) || out.write(seeds[i]) != seeds[i].size()) return 1;
-    }
+    return {QByteArray(1, '\0') + f4, QByteArray(1, '\0') + f3, QByteArray(1, '\1') + inflate(f3, 0, f3.size()),
+            QByteArray(1, '\2') + f0 + f1 + entries + header + catalog};
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzz_seeds::writeIfEmpty(*argc, *argv, seedFiles());
     return 0;
 }
-#endif

@@ -1,5 +1,4 @@
-// Fuzz target for the channel classifier (libFuzzer). Built by scripts/fuzz-channel-classifier.sh,
-// never by the project build.
+// Fuzz target for the channel classifier (libFuzzer): scripts/fuzz.sh channel_classifier.
 //
 // The first input byte says which of group, guide id, country and language are present (bits 0
 // to 3) and whether the texts are UTF-16 (bit 4: lone surrogates included) rather than UTF-8; the

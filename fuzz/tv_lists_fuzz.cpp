@@ -1,5 +1,4 @@
-// Fuzz target for the phone's sealed change sets (libFuzzer). Built by scripts/fuzz-tv-lists.sh,
-// never by the project build.
+// Fuzz target for the phone's sealed change sets (libFuzzer): scripts/fuzz.sh tv_lists.
 //
 // The first input byte picks what the rest is:
 //   0: an envelope text, opened with a fixed pairing's keys;
