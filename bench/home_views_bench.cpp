@@ -21,9 +21,12 @@
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home/home_controller.h"
 #include "app/stores/memory_store.h"
+#include "bench/support/library_settings_generator.h"
 #include "bench/support/m3u_playlist_generator.h"
 #include "bench/support/playlist_generator.h"
 #include "bench/support/process_memory.h"
+#include "core/library/continue_watching.h"
+#include "core/library/viewing_log.h"
 #include "core/m3u/m3u_chunked_parser.h"
 #include "core/models/library_keys.h"
 #include "core/models/playlist_binary_writer.h"
@@ -140,13 +143,13 @@ struct HomeBenchWorld {
             // Every 20th entry, whatever its kind.
             if (i % 20 == 0 && own.favoriteKeys.size() < 5000) own.favoriteKeys.append(contentKey(entry));
         }
-    }
-
-    std::unique_ptr<HomeController> makeHome(ParentalController* lock = nullptr)
         for (qsizetype i = 0; i < 100; ++i)
             own.historyKeys.append(own.progressKeys.at(i * 37));
         return {own, generatedLibrarySource(QStringLiteral("1111111111111111"), 5000, 100, 5000),
                 generatedLibrarySource(QStringLiteral("FEDCBA9876543210"), 5000, 100, 5000)};
+    }
+
+    std::unique_ptr<HomeController> makeHome(ParentalController* lock = nullptr)
     {
         HomeServices services;
         services.controller = controller.get();
