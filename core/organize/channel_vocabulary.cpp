@@ -1,5 +1,6 @@
 #include "core/organize/channel_vocabulary.h"
 
+#include "core/models/text_rules.h"
 #include "core/organize/text_normalize.h"
 
 namespace {
@@ -267,7 +268,7 @@ QStringView ChannelVocabulary::stored(const QString& text)
 ChannelVocabulary::ChannelVocabulary()
 {
     for (const char* code : kCountryCodes)
-        m_countryCodes[stored(QString::fromLatin1(code).toLower())] = QLatin1StringView(code);
+        m_countryCodes[stored(asciiLowerCased(QString::fromLatin1(code)))] = QLatin1StringView(code);
     for (const char* code : kLanguageCodes)
         m_languageCodes[stored(QString::fromLatin1(code))] = QLatin1StringView(code);
     for (const auto& tag : kTagWords)

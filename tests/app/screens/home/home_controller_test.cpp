@@ -141,7 +141,9 @@ TEST_F(HomeControllerTest, ProgressIsRecordedForMoviesWithALengthOnlyAndOncePerE
     EXPECT_EQ(library.progressCalls[0].position, 40s);
     EXPECT_FALSE(library.progressCalls[0].force);
 
-    // The end is recorded at once, forced, and only once while the flag stays up.
+    // The end (at the movie's length: an end well before it is a lost stream) is recorded at
+    // once, forced, and only once while the flag stays up.
+    engines.last()->report(homeTestPlaying(100min, 100min));
     engines.last()->report(EngineStatus::ended);
     turn();
     emit h.player().changed();
