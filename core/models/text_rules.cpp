@@ -20,17 +20,6 @@ QString trimText(const QString& text)
     return trimmed.toString();
 }
 
-QString asciiLowerCased(QStringView text)
-{
-    QString out(text.size(), Qt::Uninitialized);
-    QChar* o = out.data();
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        *o++ = QChar(u >= 'A' && u <= 'Z' ? char16_t(u + 0x20) : u);
-    }
-    return out;
-}
-
 QString lowerCased(QStringView text)
 {
     const qsizetype size = text.size();

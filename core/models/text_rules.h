@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "core/util/ascii_case.h"
+
 // Character sets and text operations behind the stored library keys. Every key depends on the
 // exact sets below, so they are written out instead of taken from QChar (which differs on
 // U+0085 and U+FEFF).
@@ -74,6 +76,3 @@ QString trimText(const QString& text);
 // Every rule that lower-cases goes through here.
 QString lowerCased(QStringView text);
 
-// Only "A" to "Z" lowered, everything else as it stands: for texts where only ASCII matters
-// (schemes, paths and file extensions, codec and MIME names). Linear in the length.
-QString asciiLowerCased(QStringView text);

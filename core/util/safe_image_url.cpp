@@ -1,6 +1,6 @@
 #include "core/util/safe_image_url.h"
 
-#include "core/models/text_rules.h"
+#include "core/util/ascii_case.h"
 
 #include <QUrl>
 

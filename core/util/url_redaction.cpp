@@ -1,6 +1,5 @@
 #include "url_redaction.h"
 
-#include "core/models/text_rules.h"
 
 #include <QRegularExpression>
 #include <QUrl>
