@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
@@ -87,7 +88,14 @@ TEST_F(UnreadableSourcesTest, StoredPlaylistsThatCouldNotBeReadAreNeverWrittenOv
         shown.append(source->id());
     EXPECT_EQ(shown, (QStringList{a->id(), b->id(), c->id()}));
     EXPECT_EQ(controller.selected(), controller.sources().last());
-    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("welcome-screen")) == nullptr; }));
+    // The router drops the welcome screen with deleteLater, which a spin's nested loop does not
+    // run by itself.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return find(QStringLiteral("welcome-screen")) == nullptr;
+        },
+        std::chrono::seconds(30)));
 
     closeProgram();
     EXPECT_EQ(storedSourceIds(options), (QStringList{a->id(), b->id(), c->id()}));
