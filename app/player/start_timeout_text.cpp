@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_locale.h"
 #include "app/l10n/app_localizations_lookup.h"
+#include "core/models/text_rules.h"
 
 #include <QList>
 
@@ -11,7 +12,7 @@ template <typename Text> QList<QString> lowerTextsOfEveryLanguage(Text text)
 {
     QList<QString> all;
     for (const AppLocale& locale : supportedAppLocales()) {
-        const QString lower = text(lookupAppLocalizations(locale)).toLower();
+        const QString lower = lowerCased(text(lookupAppLocalizations(locale)));
         if (!lower.isEmpty() && !all.contains(lower)) all.append(lower);
     }
     return all;
@@ -37,7 +38,7 @@ const QList<QString>& lowerStreamCutStems()
 
 bool containsAnyOf(const QString& text, const QList<QString>& lowerTexts)
 {
-    const QString lower = text.toLower();
+    const QString lower = lowerCased(text);
     for (const QString& candidate : lowerTexts)
         if (lower.contains(candidate)) return true;
     return false;
