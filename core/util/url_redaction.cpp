@@ -1,5 +1,6 @@
 #include "url_redaction.h"
 
+#include "core/util/text_spaces.h"
 
 #include <QRegularExpression>
 #include <QUrl>
