@@ -73,6 +73,15 @@ protected:
         runTask(store->setString(key, value));
     }
 
+    // A setting as the next start will read it from disk.
+    std::optional<QString> storedSetting(const QString& key) const
+    {
+        AppData data = runTask(AppData::open());
+        std::shared_ptr<KeyValueStore> store =
+            runTask(openAppStore(data.store, data.directory, options.protection));
+        return store->getString(key);
+    }
+
     // Starts the program; true once its window shows.
     bool start()
     {

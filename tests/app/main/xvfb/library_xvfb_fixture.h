@@ -5,7 +5,7 @@
 
 #include "app/player/player_preferences.h"
 #include "app/screens/home/home_controller.h"
-#include "main_window_fixture.h"
+#include "tests/app/main/main_window_fixture.h"
 #include "tests/support/item_tree.h"
 
 // The real program on a real X server (Xvfb) for the library's tests: the home's state, visible

@@ -19,7 +19,7 @@
 #include "app/screens/home/selection_routine.h"
 #include "app/stores/save_tracking_store.h"
 #include "core/library/library_time.h"
-#include "library_xvfb_fixture.h"
+#include "tests/app/main/xvfb/library_xvfb_fixture.h"
 #include "tests/support/program_screenshot.h"
 
 namespace {
@@ -53,8 +53,7 @@ QString habitEvent(const char* key, const QDateTime& time)
 
 } // namespace
 
-// Off until it passes in the real program: the suggestions are covered by their unit tests.
-TEST_F(LibrarySuggestionsUnderX, DISABLED_ForYouContinueWatchingAndUpNextFromTheStore)
+TEST_F(LibrarySuggestionsUnderX, ForYouContinueWatchingAndUpNextFromTheStore)
 {
     if (!qEnvironmentVariableIsSet(suggestionsChild)) {
         rerunTestUnderXvfb(
@@ -126,13 +125,15 @@ TEST_F(LibrarySuggestionsUnderX, DISABLED_ForYouContinueWatchingAndUpNextFromThe
     ASSERT_TRUE(spinUntil([&] { return home() != nullptr && !home()->disposed() && home()->index(); }));
     home()->setTab(HomeController::Tab::movies);
     GalleryModel& gallery = home()->views().gallery();
-    ASSERT_TRUE(spinUntil([&] { return gallery.rows().rows().size() > 0; }));
-    EXPECT_EQ(gallery.rows().rows().first().label, QStringLiteral("Continue watching"));
+    const auto firstRowIs = [&](const QString& label) {
+        return spinUntil(
+            [&] { return !gallery.rows().rows().isEmpty() && gallery.rows().rows().first().label == label; });
+    };
+    ASSERT_TRUE(firstRowIs(QStringLiteral("Continue watching")));
     EXPECT_EQ(gallery.rows().rows().first().items.size(), 1);
     shootThree(QStringLiteral("suggestions-gallery-movies"));
     home()->setTab(HomeController::Tab::live);
-    ASSERT_TRUE(spinUntil([&] { return gallery.rows().rows().size() > 0; }));
-    EXPECT_EQ(gallery.rows().rows().first().label, QStringLiteral("For you"));
+    EXPECT_TRUE(firstRowIs(QStringLiteral("For you")));
     shootThree(QStringLiteral("suggestions-gallery-live"));
 
     // Clearing the history, confirmed, forgets the log too.

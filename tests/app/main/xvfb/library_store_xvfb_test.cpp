@@ -1,15 +1,12 @@
 // The library kept across a restart of the real program, on a real X server (Xvfb) as the
-// classic play test runs: a movie starred in the classic movie list and played to 1:00 of a
-// two-minute clip from a loopback server, then the window closed as the program closes it. The
-// store file then holds the favorites, history and progress; after a restart the star is filled,
-// the movie is in the history, its row shows the bar, and selecting it resumes three seconds
-// before where it stopped. With VEXILO_HOME_SHOTS set it also saves screenshots of the movie
+// classic play test runs: a movie starred in the classic movie list and played to 0:24 of a
+// two-minute clip from a loopback server (the last 90 s count as credits, so not later), then
+// the window closed as the program closes it. The stores then hold the favorites, history and progress; after
+// a restart the star is filled, the movie is in the history, its row shows the bar, and selecting it resumes
+// three seconds before where it stopped. With VEXILO_HOME_SHOTS set it also saves screenshots of the movie
 // list and the gallery's detail page after the restart there.
 #include <QDir>
-#include <QDirIterator>
 #include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
@@ -19,7 +16,7 @@
 #include "app/screens/home/gallery/gallery_model.h"
 #include "app/screens/home/home_controller.h"
 #include "app/screens/home/home_views_model.h"
-#include "library_xvfb_fixture.h"
+#include "tests/app/main/xvfb/library_xvfb_fixture.h"
 #include "tests/support/media_clips.h"
 #include "tests/support/program_screenshot.h"
 
@@ -45,17 +42,6 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return movieRow() != nullptr; }));
     }
 
-    // The store file's settings, read as the program wrote them.
-    QJsonObject storedSettings() const
-    {
-        QDirIterator files(path(QStringLiteral("data")), {QStringLiteral("store.json")}, QDir::Files,
-                           QDirIterator::Subdirectories);
-        if (!files.hasNext()) return {};
-        QFile file(files.next());
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        return QJsonDocument::fromJson(file.readAll()).object();
-    }
-
     std::chrono::milliseconds position() const
     {
         return std::chrono::duration_cast<std::chrono::milliseconds>(player()->playback().position);
@@ -64,14 +50,12 @@ protected:
 
 } // namespace
 
-// Off until the library's writes are seen in store.json after the window closes (they are
-// not yet): the unit tests cover the controller, this covers the closing program.
-TEST_F(LibraryStoreUnderX, DISABLED_AStarredMoviePlayedHalfwayIsRememberedAfterARestart)
+TEST_F(LibraryStoreUnderX, AStarredMoviePartlyPlayedIsRememberedAfterARestart)
 {
     if (!qEnvironmentVariableIsSet(libraryStoreChild)) {
         rerunTestUnderXvfb(
             libraryStoreChild,
-            QStringLiteral("LibraryStoreUnderX.AStarredMoviePlayedHalfwayIsRememberedAfterARestart"),
+            QStringLiteral("LibraryStoreUnderX.AStarredMoviePartlyPlayedIsRememberedAfterARestart"),
             !shotsFolder().isEmpty());
         return;
     }
@@ -96,7 +80,7 @@ TEST_F(LibraryStoreUnderX, DISABLED_AStarredMoviePlayedHalfwayIsRememberedAfterA
     seed(QStringLiteral("selected_source"), stored->id());
     seed(QStringLiteral("home_view"), QStringLiteral("classic"));
 
-    // Star the movie, play it to 1:00 and close the window.
+    // Star the movie, play it to 0:24 and close the window.
     startOnMovies();
     click(visible(QStringLiteral("fav-") + libraryMovieKey));
     ASSERT_TRUE(spinUntil([&] { return services().library->isFavorite(stored->id(), libraryMovieKey); }));
@@ -107,16 +91,15 @@ TEST_F(LibraryStoreUnderX, DISABLED_AStarredMoviePlayedHalfwayIsRememberedAfterA
         },
         std::chrono::seconds(40)));
     player()->requestTogglePause();
-    player()->requestSeekTo(60000);
+    player()->requestSeekTo(24000);
     ASSERT_TRUE(
-        spinUntil([&] { return std::abs(position().count() - 60000) < 600; }, std::chrono::seconds(20)))
+        spinUntil([&] { return std::abs(position().count() - 24000) < 600; }, std::chrono::seconds(20)))
         << position().count();
     window()->close();
     program->finish();
 
-    const QJsonObject settings = storedSettings();
     for (const char* key : {"library_favorites", "library_history", "library_progress"})
-        EXPECT_TRUE(settings.value(QLatin1String(key)).toString().contains(libraryMovieKey)) << key;
+        EXPECT_TRUE(storedSetting(QLatin1String(key)).value_or(QString()).contains(libraryMovieKey)) << key;
 
     // Restart: the star, the history, the bar and the resume point.
     program.reset();
@@ -124,7 +107,7 @@ TEST_F(LibraryStoreUnderX, DISABLED_AStarredMoviePlayedHalfwayIsRememberedAfterA
     engine.reset();
     startOnMovies();
     EXPECT_TRUE(movieRow()->property("favorite").toBool());
-    EXPECT_NEAR(movieRow()->property("progress").toDouble(), 0.5, 0.02);
+    EXPECT_NEAR(movieRow()->property("progress").toDouble(), 0.2, 0.02);
     const WatchHistory history = services().library->history(stored->id());
     ASSERT_FALSE(history.isEmpty());
     EXPECT_EQ(history.entries().first().key, libraryMovieKey);
@@ -133,7 +116,7 @@ TEST_F(LibraryStoreUnderX, DISABLED_AStarredMoviePlayedHalfwayIsRememberedAfterA
     click(movieRow());
     ASSERT_TRUE(spinUntil([&] { return player()->phase() == PlayerPhase::playing && position().count() > 0; },
                           std::chrono::seconds(40)));
-    EXPECT_NEAR(double(position().count()), 57000.0, 1500.0);
+    EXPECT_NEAR(double(position().count()), 21000.0, 1500.0);
 
     if (shotsFolder().isEmpty()) return;
     // The gallery's detail page of the movie.
