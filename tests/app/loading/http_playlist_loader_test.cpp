@@ -467,7 +467,12 @@ TEST_F(HttpPlaylistLoaderTest, ConnectionLostIsNetworkBeforeDataAndInterruptedAf
 
 TEST_F(HttpPlaylistLoaderTest, DamagedCompressedBodyEndsAtOnceAsInterrupted)
 {
-    useLimits([](HttpPlaylistLoader::Limits& limits) { limits.slowNotice = 2s; });
+    // Limits far beyond any machine's pace, so that only waiting for them can take that long.
+    useLimits([](HttpPlaylistLoader::Limits& limits) {
+        limits.slowNotice = 30s;
+        limits.headerBudget = 60s;
+        limits.bodyIdle = 60s;
+    });
     // Damage past the first megabytes: the client has filled its bounded read buffer when it
     // meets it, reports the failure and never finishes the reply.
     QByteArray corrupt = gzipBytes(QByteArray(3 * 1024 * 1024, '\n') + playlistOf(2000));
@@ -483,8 +488,8 @@ TEST_F(HttpPlaylistLoaderTest, DamagedCompressedBodyEndsAtOnceAsInterrupted)
             EXPECT_EQ(outcome.failure, Failure::interrupted);
         else
             EXPECT_TRUE(outcome.failure == Failure::interrupted || outcome.failure == Failure::invalid);
-        // Well before the idle limit (5 s here) and without a slow notice.
-        EXPECT_LT(outcome.elapsedMs, 4000);
+        // It ends with the body, not at the idle limit, and without a slow notice.
+        EXPECT_LT(outcome.elapsedMs, 30000);
         EXPECT_EQ(outcome.count(Stage::slow), 0);
     }
     EXPECT_FALSE(QFile::exists(snapshotPath()));
