@@ -1,0 +1,223 @@
+// The settings dialog inside the real program: opened on the welcome screen, it adds a loopback
+// list, renames it, switches the home's view and deletes it again, staying over whichever
+// screen the router shows. Its screenshots, for a person to look at, are taken when
+// VEXILO_SETTINGS_SHOTS names an output folder (scripts/screenshot-settings.sh sets it).
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "app/app/app_controller.h"
+#include "app/player/player_preferences.h"
+#include "main_window_fixture.h"
+#include "tests/support/private_x_server.h"
+
+namespace {
+
+constexpr const char* settingsShotsVariable = "VEXILO_SETTINGS_SHOTS";
+
+class SettingsInProgramTest : public MainWindowWithListTest {
+protected:
+    void type(const QString& field, const QString& text)
+    {
+        QObject* input = find<QObject>(field);
+        ASSERT_NE(input, nullptr) << field.toStdString();
+        input->setProperty("text", text);
+    }
+    void click(const QString& name)
+    {
+        QQuickItem* item = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            item = find(name);
+            return item && item->isVisible();
+        })) << name.toStdString();
+        QMetaObject::invokeMethod(item, "clicked");
+    }
+    bool opened(const QString& name)
+    {
+        return spinUntil(
+            [&] {
+                QObject* dialog = find<QObject>(name);
+                return dialog && dialog->property("opened").toBool();
+            },
+            std::chrono::seconds(20));
+    }
+    bool gone(const QString& name)
+    {
+        return spinUntil([&] { return find<QObject>(name) == nullptr; }, std::chrono::seconds(20));
+    }
+    bool present(const QString& name)
+    {
+        return spinUntil([&] { return find<QObject>(name) != nullptr; }, std::chrono::seconds(20));
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsInProgramTest, WelcomeAddRenameClassicDeleteWelcome)
+{
+    server.route("/lista.m3u", HttpResponse::text(channelList(6)));
+    seed(QStringLiteral("home_view"), QStringLiteral("enhanced"));
+    ASSERT_TRUE(start());
+    AppController& controller = *services().controller;
+
+    click(QStringLiteral("welcome-settings"));
+    ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
+    click(QStringLiteral("settings-add-playlist"));
+    ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
+    type(QStringLiteral("source-name"), QStringLiteral("Casa"));
+    type(QStringLiteral("m3u-url"), server.url(QStringLiteral("/lista.m3u")).toString());
+    click(QStringLiteral("add-source-submit"));
+    ASSERT_TRUE(gone(QStringLiteral("add-source-dialog")));
+    // The home replaced the welcome screen behind the dialog, which stays.
+    ASSERT_TRUE(present(QStringLiteral("home-screen")));
+    EXPECT_TRUE(gone(QStringLiteral("welcome-screen")));
+    ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
+    ASSERT_EQ(controller.sources().size(), 1);
+    const QString id = controller.sources().first()->id();
+    EXPECT_EQ(textOf(QStringLiteral("playlist-subtitle-") + id), QStringLiteral("M3U link · In use"));
+
+    click(QStringLiteral("edit-playlist-") + id);
+    ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
+    ASSERT_TRUE(present(QStringLiteral("edit-source-") + id));
+    type(QStringLiteral("source-name"), QStringLiteral("Salón"));
+    click(QStringLiteral("add-source-submit"));
+    ASSERT_TRUE(gone(QStringLiteral("add-source-dialog")));
+    EXPECT_EQ(controller.sources().first()->name(), QStringLiteral("Salón"));
+    EXPECT_TRUE(
+        spinUntil([&] { return textOf(QStringLiteral("playlist-title-") + id) == QStringLiteral("Salón"); }));
+
+    click(QStringLiteral("settings-nav-playback"));
+    EXPECT_FALSE(find(QStringLiteral("classic-home")));
+    click(QStringLiteral("home-view-setting-classic"));
+    ASSERT_TRUE(present(QStringLiteral("classic-home")));
+
+    click(QStringLiteral("settings-nav-playlists"));
+    click(QStringLiteral("remove-playlist-") + id);
+    ASSERT_TRUE(opened(QStringLiteral("playlist-remove-dialog")));
+    click(QStringLiteral("playlist-remove-confirm"));
+    ASSERT_TRUE(gone(QStringLiteral("settings-dialog")));
+    ASSERT_TRUE(present(QStringLiteral("welcome-screen")));
+    EXPECT_TRUE(controller.sources().isEmpty());
+}
+
+TEST_F(SettingsInProgramTest, TheHomeButtonsAndTheLoadErrorOpenTheWindowsDialogs)
+{
+    storeSourceWithSnapshot(3);
+    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(present(QStringLiteral("classic-home")));
+    click(QStringLiteral("settings-button"));
+    ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
+    EXPECT_TRUE(find(QStringLiteral("settings-playlists")));
+    find<QObject>(QStringLiteral("settings-dialog"))->setProperty("visible", false);
+    ASSERT_TRUE(gone(QStringLiteral("settings-dialog")));
+
+    runTask(services().controller->setHomeView(HomeViewStyle::enhanced));
+    click(QStringLiteral("header-settings"));
+    ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
+}
+
+// Each section, the confirmation and the add and edit dialogs, wide and 700 wide, in English
+// and Arabic; then the playlists section on a television.
+class SettingsScreenshots : public SettingsInProgramTest {
+protected:
+    QString outFolder() const { return qEnvironmentVariable(settingsShotsVariable); }
+
+    void shoot(const QString& name)
+    {
+        QTest::qWait(400);
+        const QImage image = window()->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        const QString file = QDir(outFolder()).filePath(name + QStringLiteral(".png"));
+        EXPECT_TRUE(image.save(file, "PNG")) << file.toStdString();
+        std::printf("%s\n", qPrintable(file));
+    }
+    void shootSizes(const QString& name)
+    {
+        window()->resize(1280, 800);
+        shoot(name + QStringLiteral("-wide"));
+        window()->resize(700, 800);
+        shoot(name + QStringLiteral("-narrow"));
+        window()->resize(1280, 800);
+    }
+    void closeDialog(const QString& name)
+    {
+        find<QObject>(name)->setProperty("visible", false);
+        ASSERT_TRUE(gone(name));
+    }
+    void shootAll(const QString& suffix, const QString& id)
+    {
+        click(QStringLiteral("settings-button"));
+        ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
+        shootSizes(QStringLiteral("playlists") + suffix);
+        click(QStringLiteral("remove-playlist-") + id);
+        ASSERT_TRUE(opened(QStringLiteral("playlist-remove-dialog")));
+        shootSizes(QStringLiteral("remove-confirmation") + suffix);
+        click(QStringLiteral("playlist-remove-cancel"));
+        ASSERT_TRUE(gone(QStringLiteral("playlist-remove-dialog")));
+        click(QStringLiteral("edit-playlist-") + id);
+        ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
+        shootSizes(QStringLiteral("edit-playlist") + suffix);
+        closeDialog(QStringLiteral("add-source-dialog"));
+        click(QStringLiteral("settings-add-playlist"));
+        ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
+        shootSizes(QStringLiteral("add-playlist") + suffix);
+        closeDialog(QStringLiteral("add-source-dialog"));
+        for (const char* section : {"playback", "language"}) {
+            window()->resize(1280, 800);
+            click(QStringLiteral("settings-nav-") + QString::fromLatin1(section));
+            shootSizes(QString::fromLatin1(section) + suffix);
+        }
+        closeDialog(QStringLiteral("settings-dialog"));
+    }
+};
+
+TEST_F(SettingsScreenshots, SectionsAndDialogs)
+{
+    if (outFolder().isEmpty()) GTEST_SKIP() << "set " << settingsShotsVariable << " to an output folder";
+    if (!PrivateXServer::requested()) {
+        // Again in children with a private X server: on a desktop, then on a television.
+        for (const bool television : {false, true}) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("VEXILO_TEST_X_SERVER"), QStringLiteral("private"));
+            if (television)
+                environment.insert(QStringLiteral("VEXILO_SETTINGS_SHOTS_TV"), QStringLiteral("1"));
+            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            QProcess child;
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_filter=SettingsScreenshots.SectionsAndDialogs")});
+            ASSERT_TRUE(child.waitForStarted(10000));
+            ASSERT_TRUE(child.waitForFinished(170000));
+            EXPECT_EQ(child.exitCode(), 0);
+        }
+        return;
+    }
+    ASSERT_TRUE(QDir().mkpath(outFolder()));
+    if (qEnvironmentVariableIsSet("VEXILO_SETTINGS_SHOTS_TV")) TelevisionScope::instance()->setActive(true);
+    storeSourceWithSnapshot(40);
+    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
+    ASSERT_TRUE(start());
+    window()->setMinimumSize(QSize(600, 500));
+    ASSERT_TRUE(present(QStringLiteral("classic-home")));
+    const QString id = services().controller->sources().first()->id();
+    if (TelevisionScope::of()) {
+        window()->resize(1280, 720);
+        click(QStringLiteral("settings-button"));
+        ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
+        shoot(QStringLiteral("tv-playlists"));
+        click(QStringLiteral("edit-playlist-") + id);
+        ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
+        shoot(QStringLiteral("tv-edit-playlist"));
+        closeDialog(QStringLiteral("add-source-dialog"));
+        click(QStringLiteral("settings-nav-language"));
+        shoot(QStringLiteral("tv-language"));
+        return;
+    }
+    shootAll(QString(), id);
+    runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"ar")));
+    shootAll(QStringLiteral("-arabic"), id);
+}
