@@ -87,7 +87,7 @@ AppWindow {
 
             // The settings and add-source dialogs of every screen.
             SettingsDialogHost {
-                id: settingsDialogs
+                id: settingsDialogHost
                 controller: app.controller
                 parental: app.parental
                 preferences: app.preferences
@@ -107,7 +107,7 @@ AppWindow {
             controller: app.controller
             parental: app.parental
             preferences: app.preferences
-            settingsDialogs: settingsDialogs
+            settingsDialogs: settingsDialogHost
         }
     }
     Component {
@@ -122,7 +122,7 @@ AppWindow {
             downloads: app.downloads
             preferences: app.preferences
             popOut: app.rootState ? app.rootState.popOut : null
-            settingsDialogs: settingsDialogs
+            settingsDialogs: settingsDialogHost
         }
     }
 }

@@ -36,7 +36,7 @@ Column {
         key: "autoplay-switch"
         title: l10n.settingsAutoplayTitle
         subtitle: l10n.settingsAutoplayDescription(30)
-        checked: section.preferences.autoplayNext
+        checked: section.preferences !== null && section.preferences.autoplayNext
         onToggled: (on) => section.preferences.requestSetAutoplayNext(on)
     }
     Loader {
@@ -51,7 +51,7 @@ Column {
                 key: "pip-switch"
                 title: l10n.settingsPipTitle
                 subtitle: l10n.settingsPipDescription
-                checked: section.preferences.pipEnabled
+                checked: section.preferences !== null && section.preferences.pipEnabled
                 onToggled: (on) => section.preferences.requestSetPipEnabled(on)
             }
             // What the system says about the permission, read again on every return to the

@@ -32,11 +32,11 @@ Column {
     }
 
     Repeater {
-        model: section.controller.sources
+        model: section.controller ? section.controller.sources : []
         delegate: Rectangle {
             id: card
             required property var modelData
-            readonly property bool inUse: modelData.id === section.controller.selectedSourceId
+            readonly property bool inUse: section.controller !== null && modelData.id === section.controller.selectedSourceId
             objectName: "playlist-card-" + modelData.id
             width: section.width - section.leftPadding - section.rightPadding
             height: Math.max(64, texts.implicitHeight + 24)

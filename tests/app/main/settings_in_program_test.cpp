@@ -19,11 +19,26 @@ constexpr const char* settingsShotsVariable = "VEXILO_SETTINGS_SHOTS";
 
 class SettingsInProgramTest : public MainWindowWithListTest {
 protected:
+    // An element of the add-source dialog: the welcome screen behind it has a form of its own.
+    QQuickItem* inAddDialog(const QString& name) const
+    {
+        QObject* dialog = find<QObject>(QStringLiteral("add-source-dialog"));
+        QQuickItem* content = dialog ? dialog->property("contentItem").value<QQuickItem*>() : nullptr;
+        if (!content) return nullptr;
+        if (auto* found = content->findChild<QQuickItem*>(name)) return found;
+        return itemNamed(content, name);
+    }
     void type(const QString& field, const QString& text)
     {
-        QObject* input = find<QObject>(field);
+        QObject* input = inAddDialog(field);
         ASSERT_NE(input, nullptr) << field.toStdString();
         input->setProperty("text", text);
+    }
+    void submit()
+    {
+        QQuickItem* button = inAddDialog(QStringLiteral("add-source-submit"));
+        ASSERT_NE(button, nullptr);
+        QMetaObject::invokeMethod(button, "clicked");
     }
     void click(const QString& name)
     {
@@ -33,6 +48,14 @@ protected:
             return item && item->isVisible();
         })) << name.toStdString();
         QMetaObject::invokeMethod(item, "clicked");
+    }
+    // A real click, for elements that answer taps rather than a clicked signal.
+    void tap(const QString& name)
+    {
+        QQuickItem* item = find(name);
+        ASSERT_TRUE(item && item->isVisible()) << name.toStdString();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
     }
     bool opened(const QString& name)
     {
@@ -45,7 +68,13 @@ protected:
     }
     bool gone(const QString& name)
     {
-        return spinUntil([&] { return find<QObject>(name) == nullptr; }, std::chrono::seconds(20));
+        return spinUntil(
+            [&] {
+                // Closed dialogs and replaced screens go by deferred deletion.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return find<QObject>(name) == nullptr;
+            },
+            std::chrono::seconds(20));
     }
     bool present(const QString& name)
     {
@@ -68,7 +97,7 @@ TEST_F(SettingsInProgramTest, WelcomeAddRenameClassicDeleteWelcome)
     ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
     type(QStringLiteral("source-name"), QStringLiteral("Casa"));
     type(QStringLiteral("m3u-url"), server.url(QStringLiteral("/lista.m3u")).toString());
-    click(QStringLiteral("add-source-submit"));
+    submit();
     ASSERT_TRUE(gone(QStringLiteral("add-source-dialog")));
     // The home replaced the welcome screen behind the dialog, which stays.
     ASSERT_TRUE(present(QStringLiteral("home-screen")));
@@ -82,7 +111,7 @@ TEST_F(SettingsInProgramTest, WelcomeAddRenameClassicDeleteWelcome)
     ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
     ASSERT_TRUE(present(QStringLiteral("edit-source-") + id));
     type(QStringLiteral("source-name"), QStringLiteral("Salón"));
-    click(QStringLiteral("add-source-submit"));
+    submit();
     ASSERT_TRUE(gone(QStringLiteral("add-source-dialog")));
     EXPECT_EQ(controller.sources().first()->name(), QStringLiteral("Salón"));
     EXPECT_TRUE(
@@ -90,7 +119,7 @@ TEST_F(SettingsInProgramTest, WelcomeAddRenameClassicDeleteWelcome)
 
     click(QStringLiteral("settings-nav-playback"));
     EXPECT_FALSE(find(QStringLiteral("classic-home")));
-    click(QStringLiteral("home-view-setting-classic"));
+    tap(QStringLiteral("home-view-setting-classic"));
     ASSERT_TRUE(present(QStringLiteral("classic-home")));
 
     click(QStringLiteral("settings-nav-playlists"));
@@ -113,6 +142,20 @@ TEST_F(SettingsInProgramTest, TheHomeButtonsAndTheLoadErrorOpenTheWindowsDialogs
     EXPECT_TRUE(find(QStringLiteral("settings-playlists")));
     find<QObject>(QStringLiteral("settings-dialog"))->setProperty("visible", false);
     ASSERT_TRUE(gone(QStringLiteral("settings-dialog")));
+
+    // The load error's edit and the picker's add, through the home's state.
+    QObject* home = find<QObject>(QStringLiteral("home-screen"))->property("home").value<QObject*>();
+    ASSERT_TRUE(home);
+    QMetaObject::invokeMethod(home, "requestEditSource");
+    ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
+    EXPECT_TRUE(inAddDialog(QStringLiteral("edit-source-0123456789ABCDEF")));
+    find<QObject>(QStringLiteral("add-source-dialog"))->setProperty("visible", false);
+    ASSERT_TRUE(gone(QStringLiteral("add-source-dialog")));
+    QMetaObject::invokeMethod(home, "chooseSource", Q_ARG(QString, QStringLiteral("__add__")));
+    ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
+    EXPECT_TRUE(inAddDialog(QStringLiteral("add-source-form")));
+    find<QObject>(QStringLiteral("add-source-dialog"))->setProperty("visible", false);
+    ASSERT_TRUE(gone(QStringLiteral("add-source-dialog")));
 
     runTask(services().controller->setHomeView(HomeViewStyle::enhanced));
     click(QStringLiteral("header-settings"));
