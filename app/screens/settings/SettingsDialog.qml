@@ -32,7 +32,7 @@ Popup {
     Overlay.modal: Rectangle { color: Theme.scrim }
     background: Rectangle {
         radius: Theme.app.dialog.radius
-        color: Theme.app.dialog.color
+        color: Theme.windowColor
         border.color: Theme.app.dialog.borderColor
         border.width: Theme.app.dialog.borderWidth
     }

@@ -104,8 +104,9 @@ Column {
             objectName: "settings-add-playlist"
             kind: "filled"
             text: l10n.settingsAddPlaylist
-            leftPadding: 44
-            rightPadding: 20
+            // Room for the icon at the start, mirrored right to left.
+            leftPadding: mirrored ? 20 : 44
+            rightPadding: mirrored ? 44 : 20
             onClicked: section.addSourceRequested("")
             AppIcon {
                 anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }

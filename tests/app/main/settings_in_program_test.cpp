@@ -240,14 +240,16 @@ TEST_F(SettingsScreenshots, SectionsAndDialogs)
         return;
     }
     ASSERT_TRUE(QDir().mkpath(outFolder()));
-    if (qEnvironmentVariableIsSet("VEXILO_SETTINGS_SHOTS_TV")) TelevisionScope::instance()->setActive(true);
     storeSourceWithSnapshot(40);
     seed(QStringLiteral("home_view"), QStringLiteral("classic"));
     ASSERT_TRUE(start());
     window()->setMinimumSize(QSize(600, 500));
     ASSERT_TRUE(present(QStringLiteral("classic-home")));
     const QString id = services().controller->sources().first()->id();
-    if (TelevisionScope::of()) {
+    // The program decides television once at start (never on this system); the dialogs ask
+    // the scope whenever they are made.
+    if (qEnvironmentVariableIsSet("VEXILO_SETTINGS_SHOTS_TV")) {
+        TelevisionScope::instance()->setActive(true);
         window()->resize(1280, 720);
         click(QStringLiteral("settings-button"));
         ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
