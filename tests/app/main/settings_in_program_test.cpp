@@ -4,18 +4,18 @@
 // VEXILO_SETTINGS_SHOTS names an output folder (scripts/screenshot-settings.sh sets it).
 #include <QCoreApplication>
 #include <QDir>
-#include <QImage>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
 #include "app/player/player_preferences.h"
 #include "main_window_fixture.h"
-#include "tests/support/private_x_server.h"
+#include "tests/support/program_screenshot.h"
 
 namespace {
 
 constexpr const char* settingsShotsVariable = "VEXILO_SETTINGS_SHOTS";
+constexpr const char* settingsShotsDesktop = "VEXILO_SETTINGS_SHOTS_CHILD";
+constexpr const char* settingsShotsTelevision = "VEXILO_SETTINGS_SHOTS_TV";
 
 class SettingsInProgramTest : public MainWindowWithListTest {
 protected:
@@ -168,15 +168,7 @@ class SettingsScreenshots : public SettingsInProgramTest {
 protected:
     QString outFolder() const { return qEnvironmentVariable(settingsShotsVariable); }
 
-    void shoot(const QString& name)
-    {
-        QTest::qWait(400);
-        const QImage image = window()->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        const QString file = QDir(outFolder()).filePath(name + QStringLiteral(".png"));
-        EXPECT_TRUE(image.save(file, "PNG")) << file.toStdString();
-        std::printf("%s\n", qPrintable(file));
-    }
+    void shoot(const QString& name) { saveWindowScreenshot(window(), outFolder(), name); }
     void shootSizes(const QString& name)
     {
         window()->resize(1280, 800);
@@ -220,23 +212,11 @@ protected:
 TEST_F(SettingsScreenshots, SectionsAndDialogs)
 {
     if (outFolder().isEmpty()) GTEST_SKIP() << "set " << settingsShotsVariable << " to an output folder";
-    if (!PrivateXServer::requested()) {
-        // Again in children with a private X server: on a desktop, then on a television.
-        for (const bool television : {false, true}) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("VEXILO_TEST_X_SERVER"), QStringLiteral("private"));
-            if (television)
-                environment.insert(QStringLiteral("VEXILO_SETTINGS_SHOTS_TV"), QStringLiteral("1"));
-            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-            QProcess child;
-            child.setProcessEnvironment(environment);
-            child.setProcessChannelMode(QProcess::ForwardedChannels);
-            child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--gtest_filter=SettingsScreenshots.SectionsAndDialogs")});
-            ASSERT_TRUE(child.waitForStarted(10000));
-            ASSERT_TRUE(child.waitForFinished(170000));
-            EXPECT_EQ(child.exitCode(), 0);
-        }
+    const bool television = qEnvironmentVariableIsSet(settingsShotsTelevision);
+    if (!television && !qEnvironmentVariableIsSet(settingsShotsDesktop)) {
+        // Again in children on a private X server: on a desktop, then on a television.
+        rerunTestUnderXvfb(settingsShotsDesktop, QStringLiteral("SettingsScreenshots.SectionsAndDialogs"), true);
+        rerunTestUnderXvfb(settingsShotsTelevision, QStringLiteral("SettingsScreenshots.SectionsAndDialogs"), true);
         return;
     }
     ASSERT_TRUE(QDir().mkpath(outFolder()));
@@ -248,7 +228,7 @@ TEST_F(SettingsScreenshots, SectionsAndDialogs)
     const QString id = services().controller->sources().first()->id();
     // The program decides television once at start (never on this system); the dialogs ask
     // the scope whenever they are made.
-    if (qEnvironmentVariableIsSet("VEXILO_SETTINGS_SHOTS_TV")) {
+    if (television) {
         TelevisionScope::instance()->setActive(true);
         window()->resize(1280, 720);
         click(QStringLiteral("settings-button"));
