@@ -4,11 +4,19 @@
 
 #include "core/util/start_detached.h"
 
+namespace {
+
+QString pipInfoLoadFailure()
+{
+    return QStringLiteral("No se pudo leer el estado de la ventana flotante");
+}
+
+} // namespace
+
 PipSystemInfo::PipSystemInfo(QObject* parent) : QObject(parent)
 {
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && coordinator_)
-            startDetached(load(), QStringLiteral("No se pudo leer el estado de la ventana flotante"));
+        if (state == Qt::ApplicationActive && coordinator_) startDetached(load(), pipInfoLoadFailure());
     });
 }
 
@@ -17,8 +25,7 @@ void PipSystemInfo::setCoordinator(PipCoordinator* coordinator)
     if (coordinator_ == coordinator) return;
     coordinator_ = coordinator;
     emit coordinatorChanged();
-    if (coordinator_)
-        startDetached(load(), QStringLiteral("No se pudo leer el estado de la ventana flotante"));
+    if (coordinator_) startDetached(load(), pipInfoLoadFailure());
 }
 
 bool PipSystemInfo::permissionOff() const
