@@ -57,14 +57,14 @@ protected:
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
     }
+    // A popup dialog by element key, once it has finished opening.
     bool opened(const QString& name)
     {
-        return spinUntil(
-            [&] {
-                QObject* dialog = find<QObject>(name);
-                return dialog && dialog->property("opened").toBool();
-            },
-            std::chrono::seconds(20));
+        const auto isOpen = [&] {
+            const QObject* dialog = find<QObject>(name);
+            return dialog != nullptr && dialog->property("opened").toBool();
+        };
+        return spinUntil(isOpen, std::chrono::seconds(20));
     }
     bool gone(const QString& name)
     {
