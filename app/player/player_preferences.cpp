@@ -64,6 +64,11 @@ void PlayerPreferences::requestSetAutoplayNext(bool on)
     startDetached(setAutoplayNext(on), QStringLiteral("No se pudo guardar la reproducción automática"));
 }
 
+void PlayerPreferences::requestSetPipEnabled(bool on)
+{
+    startDetached(setPipEnabled(on), QStringLiteral("No se pudo guardar la ventana flotante"));
+}
+
 std::optional<QString> PlayerPreferences::subtitleLanguage() const
 {
     return store_->getString(subtitleKey);

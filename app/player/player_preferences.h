@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -18,6 +19,8 @@
 // list of setMpvFirst is the one setting that notifies nobody.
 class PlayerPreferences : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the program entry")
     Q_PROPERTY(QString fit READ fitName NOTIFY changed)
     Q_PROPERTY(bool autoplayNext READ autoplayNext NOTIFY changed)
     Q_PROPERTY(QString subtitleLanguage READ subtitleLanguageText NOTIFY changed)
@@ -45,6 +48,7 @@ public:
     QCoro::Task<void> setAudioLanguage(QString language);
     bool pipEnabled() const;
     QCoro::Task<void> setPipEnabled(bool on);
+    Q_INVOKABLE void requestSetPipEnabled(bool on);
     EnginePreference enginePreference() const;
 
     // Hosts whose live streams go to libmpv first, oldest first, each once.

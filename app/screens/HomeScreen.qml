@@ -17,6 +17,7 @@ FocusScope {
     property var downloads: null
     property var preferences: null
     property var popOut: null
+    property SettingsDialogHost settingsDialogs: null
 
     property var home: null
     // Picture-in-picture is never armed on this platform, so back behaves as usual.
@@ -115,34 +116,14 @@ FocusScope {
         home: screen.home
     }
 
-    // The add-playlist form opens in a dialog of its own.
+    // The settings and the add-playlist form open over the window, not over this screen.
     Connections {
         target: screen.home ? screen.home.dialogs : null
         function onAddSourceRequested(sourceId) {
-            addSource.editingId = sourceId
-            addSource.open()
+            if (screen.settingsDialogs) screen.settingsDialogs.showAddSourceDialog(sourceId)
         }
-    }
-    Dialog {
-        id: addSource
-        objectName: "home-add-source-dialog"
-        property string editingId: ""
-        anchors.centerIn: parent
-        width: Math.min(560, screen.width - 32)
-        height: Math.min(640, screen.height - 32)
-        modal: true
-        padding: 20
-        background: Rectangle { radius: 16; color: Theme.surface; border.color: Theme.outline }
-        contentItem: Flickable {
-            contentHeight: form.implicitHeight
-            clip: true
-            AddSourceForm {
-                id: form
-                width: parent.width
-                controller: screen.controller
-                editingId: addSource.editingId
-                doneAction: function () { addSource.close() }
-            }
+        function onSettingsRequested(section) {
+            if (screen.settingsDialogs) screen.settingsDialogs.showSettingsDialog(section)
         }
     }
 }

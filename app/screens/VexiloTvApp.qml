@@ -85,6 +85,14 @@ AppWindow {
                 }
             }
 
+            // The settings and add-source dialogs of every screen.
+            SettingsDialogHost {
+                id: settingsDialogHost
+                controller: app.controller
+                parental: app.parental
+                preferences: app.preferences
+            }
+
             // Ad pages, over everything (empty: ads are not enabled).
             AdNavigator {
                 anchors.fill: parent
@@ -99,6 +107,7 @@ AppWindow {
             controller: app.controller
             parental: app.parental
             preferences: app.preferences
+            settingsDialogs: settingsDialogHost
         }
     }
     Component {
@@ -113,6 +122,7 @@ AppWindow {
             downloads: app.downloads
             preferences: app.preferences
             popOut: app.rootState ? app.rootState.popOut : null
+            settingsDialogs: settingsDialogHost
         }
     }
 }

@@ -12,6 +12,7 @@ FocusScope {
     property var controller: null
     property var parental: null
     property var preferences: null
+    property SettingsDialogHost settingsDialogs: null
 
     readonly property bool television: TelevisionScope.active
 
@@ -170,15 +171,16 @@ FocusScope {
                 color: Theme.text
             }
         }
-        // The settings dialog does not exist yet: its button stays hidden until it does.
         AppButton {
+            id: settingsButton
             objectName: "welcome-settings"
-            visible: false
+            visible: welcome.settingsDialogs !== null
             kind: "text"
             width: 44
+            onClicked: welcome.settingsDialogs.showSettingsDialog(SettingsSections.first())
             AppToolTip {
                 text: l10n.homeSettingsTooltip
-                wanted: parent.hovered
+                wanted: settingsButton.hovered
             }
             AppIcon {
                 anchors.centerIn: parent

@@ -93,6 +93,29 @@ const std::map<QString, Glyph>& glyphs()
              p.drawEllipse(QPointF(12, 12), 9, 9);
              polyline(p, {{7.8, 12.3}, {10.6, 15.1}, {16.4, 9.3}});
          }},
+        {QStringLiteral("add"),
+         [](QPainter& p) {
+             p.drawLine(QPointF(12, 5), QPointF(12, 19));
+             p.drawLine(QPointF(5, 12), QPointF(19, 12));
+         }},
+        {QStringLiteral("edit"),
+         [](QPainter& p) {
+             polyline(p, {{4.5, 19.5}, {5.2, 15.6}, {15.6, 5.2}, {18.8, 8.4}, {8.4, 18.8}, {4.5, 19.5}});
+             p.drawLine(QPointF(13.4, 7.4), QPointF(16.6, 10.6));
+         }},
+        {QStringLiteral("playlist-add"),
+         [](QPainter& p) {
+             p.drawLine(QPointF(3.5, 6.5), QPointF(15, 6.5));
+             p.drawLine(QPointF(3.5, 11.5), QPointF(15, 11.5));
+             p.drawLine(QPointF(3.5, 16.5), QPointF(10.5, 16.5));
+             p.drawLine(QPointF(17.5, 12.5), QPointF(17.5, 20.5));
+             p.drawLine(QPointF(13.5, 16.5), QPointF(21.5, 16.5));
+         }},
+        {QStringLiteral("play-circle"),
+         [](QPainter& p) {
+             p.drawEllipse(QPointF(12, 12), 9, 9);
+             appIconFilled(p, QPolygonF({QPointF(10, 8.3), QPointF(16, 12), QPointF(10, 15.7)}));
+         }},
         {QStringLiteral("delete"),
          [](QPainter& p) {
              p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));

@@ -150,7 +150,6 @@ public:
         pinMessages.append(message);
         co_return pinAnswer;
     }
-    bool hasSettingsDialog() const override { return true; }
     void showSettingsDialog(std::optional<QString> section) override
     {
         settingsSections.append(section.value_or(QString()));

@@ -1,8 +1,12 @@
 #include "tests/support/program_screenshot.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QProcess>
+#include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -32,4 +36,14 @@ void rerunTestUnderXvfb(const char* childMarker, const QString& testName, bool e
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     if (echoOutput) std::printf("%s", output.constData());
+}
+
+void saveWindowScreenshot(QQuickWindow* window, const QString& folder, const QString& name)
+{
+    QTest::qWait(400);
+    const QImage image = window->grabWindow();
+    ASSERT_FALSE(image.isNull());
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    EXPECT_TRUE(image.save(file, "PNG")) << file.toStdString();
+    std::printf("%s\n", qPrintable(file));
 }

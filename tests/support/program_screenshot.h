@@ -13,3 +13,8 @@
 void rerunTestUnderXvfb(const char* childMarker, const QString& testName, bool echoOutput = false,
                         QSize screen = {1600, 1000},
                         std::chrono::milliseconds limit = std::chrono::seconds(170));
+
+class QQuickWindow;
+// Saves what the window shows now (after a short pause for animations) as `folder`/`name`.png
+// and prints the file's path; fails the calling test when it cannot.
+void saveWindowScreenshot(QQuickWindow* window, const QString& folder, const QString& name);

@@ -17,6 +17,7 @@
 #include "app/player/channel_ref.h"
 #include "app/player/pop_out_launcher.h"
 #include "app/screens/home/home_dialogs.h"
+#include "app/screens/settings/settings_section.h"
 #include "app/screens/home/home_views_model.h"
 #include "core/models/library_keys.h"
 #include "core/util/start_detached.h"
@@ -488,8 +489,9 @@ void HomeController::triggerSnackAction()
         services_.controller->openSiteLink(SiteLinks::download());
         return;
     }
-    if (dialogs_->hasSettingsDialog())
-        dialogs_->showSettingsDialog(QStringLiteral("about"));
+    // The about section installs it once the settings offer that section.
+    if (visibleSettingsSections().contains(SettingsSection::about))
+        dialogs_->showSettingsDialog(settingsSectionName(SettingsSection::about));
     else if (services_.updateNow)
         services_.updateNow();
 }

@@ -63,7 +63,7 @@ struct HomeServices {
     std::shared_ptr<PlayerClock> clock;
     // The active text catalogue; none: the process's interface language.
     std::function<const AppLocalizations&()> l10n;
-    // Installs a newer version, used while the settings dialog that would offer it is missing.
+    // Installs a newer version, used while the settings offer no about section to do it.
     std::function<void()> updateNow;
 };
 

@@ -22,7 +22,12 @@ QCoro::Task<bool> HomeDialogs::askForPin(ParentalController& parental, QString m
 
 void HomeDialogs::showSettingsDialog(std::optional<QString> section)
 {
-    if (hasSettingsDialog()) emit settingsRequested(section.value_or(QString()));
+    emit settingsRequested(section.value_or(QString()));
+}
+
+void HomeDialogs::showSettings(const QString& section)
+{
+    showSettingsDialog(section.isEmpty() ? std::nullopt : std::optional<QString>(section));
 }
 
 void HomeDialogs::showAddSourceDialog(std::optional<QString> sourceId)

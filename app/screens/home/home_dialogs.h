@@ -30,24 +30,24 @@ struct OrganizeFavoriteOption {
 };
 
 // The dialogs the home screens open and that belong to other screens. Each answers as the
-// program can today: the PIN through the parental controller, the add-playlist form through the
-// screen that hosts it (`addSourceRequested`); the settings, downloads, guide and organize
-// dialogs do not exist yet, so they answer no at once and `hasSettingsDialog` keeps the buttons
-// that would open settings hidden. Virtual so that tests can answer for the user.
+// program can today: the PIN through the parental controller, the settings and the add-playlist
+// form through the window's dialogs (`settingsRequested`, `addSourceRequested`); the downloads,
+// guide and organize dialogs do not exist yet, so they answer no at once. Virtual so that tests
+// can answer for the user.
 class HomeDialogs : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the home screen")
-    Q_PROPERTY(bool hasSettingsDialog READ hasSettingsDialog CONSTANT)
 
 public:
     using QObject::QObject;
 
     virtual QCoro::Task<bool> askForPin(ParentalController& parental, QString message);
 
-    virtual bool hasSettingsDialog() const { return false; }
     // Opens the settings at a section ("about", ...), or at its default one.
     virtual void showSettingsDialog(std::optional<QString> section);
+    // The same for the screens' buttons; empty: the default section.
+    Q_INVOKABLE void showSettings(const QString& section);
     // The add-playlist form, or the edit form of a source.
     virtual void showAddSourceDialog(std::optional<QString> sourceId);
     // Completes when the dialog closes.

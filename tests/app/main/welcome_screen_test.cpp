@@ -197,8 +197,9 @@ TEST_F(WelcomeScreenTest, InArabicTheButtonsSitTopLeft)
     const QRectF language = sceneRect(QStringLiteral("welcome-language"));
     EXPECT_LT(language.left(), window()->width() / 2);
     EXPECT_EQ(textOf(QStringLiteral("welcome-language")), QStringLiteral("العربية"));
-    // The settings button waits for the settings dialog.
-    EXPECT_FALSE(find(QStringLiteral("welcome-settings"))->isVisible());
+    // The settings button beside it, at the edge.
+    EXPECT_TRUE(find(QStringLiteral("welcome-settings"))->isVisible());
+    EXPECT_LT(sceneRect(QStringLiteral("welcome-settings")).left(), language.left());
 }
 
 TEST_F(WelcomeScreenTest, TheLanguageDialogStoresTheChoiceAndCloses)

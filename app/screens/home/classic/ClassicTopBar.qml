@@ -119,14 +119,13 @@ Item {
             tooltip: locked ? l10n.homeUnlockAdultTooltip : l10n.homeLockAdultTooltip
             onClicked: if (bar.home) bar.home.requestToggleParentalLock()
         }
-        // The settings dialog is not in the program yet; its button waits for it.
         ChannelPanelIconButton {
             objectName: "settings-button"
-            visible: bar.dialogs !== null && bar.dialogs.hasSettingsDialog
+            visible: bar.dialogs !== null
             anchors.verticalCenter: parent.verticalCenter
             iconName: "settings"
             tooltip: l10n.homeSettingsTooltip
-            onClicked: bar.dialogs.settingsRequested("")
+            onClicked: bar.dialogs.showSettings("")
         }
     }
 }

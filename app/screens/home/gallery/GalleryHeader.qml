@@ -137,14 +137,13 @@ Rectangle {
         }
         ChannelPanelIconButton {
             objectName: "header-settings"
-            // Hidden while the program has no settings dialog to open.
-            visible: header.home !== null && header.home.dialogs !== null && header.home.dialogs.hasSettingsDialog
+            visible: header.home !== null && header.home.dialogs !== null
             iconName: "settings"
             iconSize: 22
             implicitWidth: 40
             implicitHeight: 40
             tooltip: l10n.homeSettingsTooltip
-            onClicked: header.home.dialogs.settingsRequested("")
+            onClicked: header.home.dialogs.showSettings("")
         }
         WindowControlsHost {
             id: controlsHost

@@ -253,11 +253,19 @@ TEST_F(HomeControllerTest, ABigPlaylistShowsItsFavoritesOnceFetchedAndIgnoresARe
 class HomeUpdateTest : public HomeControllerTest {
 protected:
     std::shared_ptr<UpdateController> updates;
+    int installs = 0;
 
     AppControllerServices services() override
     {
         AppControllerServices s = AppControllerTest::services();
         s.updates = updates;
+        return s;
+    }
+
+    HomeServices homeServices() override
+    {
+        HomeServices s = HomeControllerTest::homeServices();
+        s.updateNow = [this] { ++installs; };
         return s;
     }
 
@@ -283,8 +291,10 @@ TEST_F(HomeUpdateTest, AVersionIsAnnouncedOnceAcrossARestart)
     EXPECT_EQ(h.snackActionText(), "Update now");
     EXPECT_TRUE(h.snackInstalls());
     EXPECT_EQ(store->getString("update_announced"), "9.0.0");
+    // Installed at once while the settings offer no about section.
     h.triggerSnackAction();
-    EXPECT_EQ(dialogs.settingsSections, QStringList{"about"});
+    EXPECT_EQ(installs, 1);
+    EXPECT_TRUE(dialogs.settingsSections.isEmpty());
 
     // The next start, on the same store: nothing.
     home.reset();

@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// Playback: the home view (where a choice is allowed), whether the next episode or movie starts
+// by itself and, where the platform offers it, picture-in-picture with a hint when the system
+// denied its permission. Every switch stores its setting at once.
+Column {
+    id: section
+    objectName: "settings-playback"
+
+    required property AppController controller
+    required property PlayerPreferences preferences
+    // The process's coordinator; tests give one of their own.
+    property PipCoordinator pip: PipCoordinator
+    readonly property real innerWidth: width - leftPadding - rightPadding
+
+    padding: 24
+    spacing: 16
+
+    Text {
+        width: section.innerWidth
+        text: l10n.settingsPlaybackTitle
+        color: Theme.text
+        font.pixelSize: Theme.app.type.titleMedium
+        font.weight: 800
+        wrapMode: Text.Wrap
+    }
+    // Hides itself on a television and in lite mode.
+    HomeViewPicker {
+        width: section.innerWidth
+        controller: section.controller
+    }
+    SettingsSwitchCard {
+        width: section.innerWidth
+        key: "autoplay-switch"
+        title: l10n.settingsAutoplayTitle
+        subtitle: l10n.settingsAutoplayDescription(30)
+        checked: section.preferences !== null && section.preferences.autoplayNext
+        onToggled: (on) => section.preferences.requestSetAutoplayNext(on)
+    }
+    Loader {
+        objectName: "pip-block"
+        width: section.innerWidth
+        active: section.pip !== null && section.pip.supported
+        visible: active
+        sourceComponent: Column {
+            spacing: 12
+            SettingsSwitchCard {
+                width: parent.width
+                key: "pip-switch"
+                title: l10n.settingsPipTitle
+                subtitle: l10n.settingsPipDescription
+                checked: section.preferences !== null && section.preferences.pipEnabled
+                onToggled: (on) => section.preferences.requestSetPipEnabled(on)
+            }
+            // What the system says about the permission, read again on every return to the
+            // foreground.
+            Column {
+                width: parent.width
+                spacing: 8
+                PipSystemInfo {
+                    id: info
+                    coordinator: section.pip
+                }
+                Text {
+                    objectName: "pip-permission-off"
+                    visible: info.permissionOff
+                    width: parent.width
+                    text: l10n.settingsPipPermissionOff
+                    color: Theme.warning
+                    font.pixelSize: Theme.app.type.bodySmall
+                    wrapMode: Text.Wrap
+                }
+                AppButton {
+                    objectName: "pip-open-settings"
+                    visible: info.permissionOff
+                    kind: "outlined"
+                    text: l10n.settingsPipOpenSystemSettings
+                    onClicked: info.openSystemSettings()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,248 @@
+// The settings dialog inside the real program: opened on the welcome screen, it adds a loopback
+// list, renames it, switches the home's view and deletes it again, staying over whichever
+// screen the router shows. Its screenshots, for a person to look at, are taken when
+// VEXILO_SETTINGS_SHOTS names an output folder (scripts/screenshot-settings.sh sets it).
+#include <QCoreApplication>
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include "app/app/app_controller.h"
+#include "app/player/player_preferences.h"
+#include "main_window_fixture.h"
+#include "tests/support/program_screenshot.h"
+
+namespace {
+
+constexpr const char* settingsShotsVariable = "VEXILO_SETTINGS_SHOTS";
+constexpr const char* settingsShotsDesktop = "VEXILO_SETTINGS_SHOTS_CHILD";
+constexpr const char* settingsShotsTelevision = "VEXILO_SETTINGS_SHOTS_TV";
+
+class SettingsInProgramTest : public MainWindowWithListTest {
+protected:
+    // An element of the add-source dialog: the welcome screen behind it has a form of its own.
+    QQuickItem* inAddDialog(const QString& name) const
+    {
+        QObject* dialog = find<QObject>(QStringLiteral("add-source-dialog"));
+        QQuickItem* content = dialog ? dialog->property("contentItem").value<QQuickItem*>() : nullptr;
+        if (!content) return nullptr;
+        if (auto* found = content->findChild<QQuickItem*>(name)) return found;
+        return itemNamed(content, name);
+    }
+    void type(const QString& field, const QString& text)
+    {
+        QObject* input = inAddDialog(field);
+        ASSERT_NE(input, nullptr) << field.toStdString();
+        input->setProperty("text", text);
+    }
+    void submit()
+    {
+        QQuickItem* button = inAddDialog(QStringLiteral("add-source-submit"));
+        ASSERT_NE(button, nullptr);
+        QMetaObject::invokeMethod(button, "clicked");
+    }
+    void click(const QString& name)
+    {
+        QQuickItem* item = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            item = find(name);
+            return item && item->isVisible();
+        })) << name.toStdString();
+        QMetaObject::invokeMethod(item, "clicked");
+    }
+    // A real click, for elements that answer taps rather than a clicked signal.
+    void tap(const QString& name)
+    {
+        QQuickItem* item = find(name);
+        ASSERT_TRUE(item && item->isVisible()) << name.toStdString();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    // A popup dialog by element key, once it has finished opening.
+    bool opened(const QString& name)
+    {
+        const auto isOpen = [&] {
+            const QObject* dialog = find<QObject>(name);
+            return dialog != nullptr && dialog->property("opened").toBool();
+        };
+        return spinUntil(isOpen, std::chrono::seconds(20));
+    }
+    bool gone(const QString& name)
+    {
+        return spinUntil(
+            [&] {
+                // Closed dialogs and replaced screens go by deferred deletion.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return find<QObject>(name) == nullptr;
+            },
+            std::chrono::seconds(20));
+    }
+    bool present(const QString& name)
+    {
+        return spinUntil([&] { return find<QObject>(name) != nullptr; }, std::chrono::seconds(20));
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsInProgramTest, WelcomeAddRenameClassicDeleteWelcome)
+{
+    server.route("/lista.m3u", HttpResponse::text(channelList(6)));
+    seed(QStringLiteral("home_view"), QStringLiteral("enhanced"));
+    ASSERT_TRUE(start());
+    AppController& controller = *services().controller;
+
+    click(QStringLiteral("welcome-settings"));
+    ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
+    click(QStringLiteral("settings-add-playlist"));
+    ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
+    type(QStringLiteral("source-name"), QStringLiteral("Casa"));
+    type(QStringLiteral("m3u-url"), server.url(QStringLiteral("/lista.m3u")).toString());
+    submit();
+    ASSERT_TRUE(gone(QStringLiteral("add-source-dialog")));
+    // The home replaced the welcome screen behind the dialog, which stays.
+    ASSERT_TRUE(present(QStringLiteral("home-screen")));
+    EXPECT_TRUE(gone(QStringLiteral("welcome-screen")));
+    ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
+    ASSERT_EQ(controller.sources().size(), 1);
+    const QString id = controller.sources().first()->id();
+    EXPECT_EQ(textOf(QStringLiteral("playlist-subtitle-") + id), QStringLiteral("M3U link · In use"));
+
+    click(QStringLiteral("edit-playlist-") + id);
+    ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
+    ASSERT_TRUE(present(QStringLiteral("edit-source-") + id));
+    type(QStringLiteral("source-name"), QStringLiteral("Salón"));
+    submit();
+    ASSERT_TRUE(gone(QStringLiteral("add-source-dialog")));
+    EXPECT_EQ(controller.sources().first()->name(), QStringLiteral("Salón"));
+    EXPECT_TRUE(
+        spinUntil([&] { return textOf(QStringLiteral("playlist-title-") + id) == QStringLiteral("Salón"); }));
+
+    click(QStringLiteral("settings-nav-playback"));
+    EXPECT_FALSE(find(QStringLiteral("classic-home")));
+    tap(QStringLiteral("home-view-setting-classic"));
+    ASSERT_TRUE(present(QStringLiteral("classic-home")));
+
+    click(QStringLiteral("settings-nav-playlists"));
+    click(QStringLiteral("remove-playlist-") + id);
+    ASSERT_TRUE(opened(QStringLiteral("playlist-remove-dialog")));
+    click(QStringLiteral("playlist-remove-confirm"));
+    ASSERT_TRUE(gone(QStringLiteral("settings-dialog")));
+    ASSERT_TRUE(present(QStringLiteral("welcome-screen")));
+    EXPECT_TRUE(controller.sources().isEmpty());
+}
+
+TEST_F(SettingsInProgramTest, TheHomeButtonsAndTheLoadErrorOpenTheWindowsDialogs)
+{
+    storeSourceWithSnapshot(3);
+    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(present(QStringLiteral("classic-home")));
+    click(QStringLiteral("settings-button"));
+    ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
+    EXPECT_TRUE(find(QStringLiteral("settings-playlists")));
+    find<QObject>(QStringLiteral("settings-dialog"))->setProperty("visible", false);
+    ASSERT_TRUE(gone(QStringLiteral("settings-dialog")));
+
+    // The load error's edit and the picker's add, through the home's state.
+    QObject* home = find<QObject>(QStringLiteral("home-screen"))->property("home").value<QObject*>();
+    ASSERT_TRUE(home);
+    QMetaObject::invokeMethod(home, "requestEditSource");
+    ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
+    EXPECT_TRUE(inAddDialog(QStringLiteral("edit-source-0123456789ABCDEF")));
+    find<QObject>(QStringLiteral("add-source-dialog"))->setProperty("visible", false);
+    ASSERT_TRUE(gone(QStringLiteral("add-source-dialog")));
+    QMetaObject::invokeMethod(home, "chooseSource", Q_ARG(QString, QStringLiteral("__add__")));
+    ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
+    EXPECT_TRUE(inAddDialog(QStringLiteral("add-source-form")));
+    find<QObject>(QStringLiteral("add-source-dialog"))->setProperty("visible", false);
+    ASSERT_TRUE(gone(QStringLiteral("add-source-dialog")));
+
+    runTask(services().controller->setHomeView(HomeViewStyle::enhanced));
+    click(QStringLiteral("header-settings"));
+    ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
+}
+
+// Each section, the confirmation and the add and edit dialogs, wide and 700 wide, in English
+// and Arabic; then the playlists section on a television.
+class SettingsScreenshots : public SettingsInProgramTest {
+protected:
+    QString outFolder() const { return qEnvironmentVariable(settingsShotsVariable); }
+
+    void shoot(const QString& name) { saveWindowScreenshot(window(), outFolder(), name); }
+    void shootSizes(const QString& name)
+    {
+        window()->resize(1280, 800);
+        shoot(name + QStringLiteral("-wide"));
+        window()->resize(700, 800);
+        shoot(name + QStringLiteral("-narrow"));
+        window()->resize(1280, 800);
+    }
+    void closeDialog(const QString& name)
+    {
+        find<QObject>(name)->setProperty("visible", false);
+        ASSERT_TRUE(gone(name));
+    }
+    void shootAll(const QString& suffix, const QString& id)
+    {
+        click(QStringLiteral("settings-button"));
+        ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
+        shootSizes(QStringLiteral("playlists") + suffix);
+        click(QStringLiteral("remove-playlist-") + id);
+        ASSERT_TRUE(opened(QStringLiteral("playlist-remove-dialog")));
+        shootSizes(QStringLiteral("remove-confirmation") + suffix);
+        click(QStringLiteral("playlist-remove-cancel"));
+        ASSERT_TRUE(gone(QStringLiteral("playlist-remove-dialog")));
+        click(QStringLiteral("edit-playlist-") + id);
+        ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
+        shootSizes(QStringLiteral("edit-playlist") + suffix);
+        closeDialog(QStringLiteral("add-source-dialog"));
+        click(QStringLiteral("settings-add-playlist"));
+        ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
+        shootSizes(QStringLiteral("add-playlist") + suffix);
+        closeDialog(QStringLiteral("add-source-dialog"));
+        for (const char* section : {"playback", "language"}) {
+            window()->resize(1280, 800);
+            click(QStringLiteral("settings-nav-") + QString::fromLatin1(section));
+            shootSizes(QString::fromLatin1(section) + suffix);
+        }
+        closeDialog(QStringLiteral("settings-dialog"));
+    }
+};
+
+TEST_F(SettingsScreenshots, SectionsAndDialogs)
+{
+    if (outFolder().isEmpty()) GTEST_SKIP() << "set " << settingsShotsVariable << " to an output folder";
+    const bool television = qEnvironmentVariableIsSet(settingsShotsTelevision);
+    if (!television && !qEnvironmentVariableIsSet(settingsShotsDesktop)) {
+        // Again in children on a private X server: on a desktop, then on a television.
+        rerunTestUnderXvfb(settingsShotsDesktop, QStringLiteral("SettingsScreenshots.SectionsAndDialogs"), true);
+        rerunTestUnderXvfb(settingsShotsTelevision, QStringLiteral("SettingsScreenshots.SectionsAndDialogs"), true);
+        return;
+    }
+    ASSERT_TRUE(QDir().mkpath(outFolder()));
+    storeSourceWithSnapshot(40);
+    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
+    ASSERT_TRUE(start());
+    window()->setMinimumSize(QSize(600, 500));
+    ASSERT_TRUE(present(QStringLiteral("classic-home")));
+    const QString id = services().controller->sources().first()->id();
+    // The program decides television once at start (never on this system); the dialogs ask
+    // the scope whenever they are made.
+    if (television) {
+        TelevisionScope::instance()->setActive(true);
+        window()->resize(1280, 720);
+        click(QStringLiteral("settings-button"));
+        ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
+        shoot(QStringLiteral("tv-playlists"));
+        click(QStringLiteral("edit-playlist-") + id);
+        ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
+        shoot(QStringLiteral("tv-edit-playlist"));
+        closeDialog(QStringLiteral("add-source-dialog"));
+        click(QStringLiteral("settings-nav-language"));
+        shoot(QStringLiteral("tv-language"));
+        return;
+    }
+    shootAll(QString(), id);
+    runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"ar")));
+    shootAll(QStringLiteral("-arabic"), id);
+}
