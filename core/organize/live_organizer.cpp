@@ -1,0 +1,392 @@
+#include "core/organize/live_organizer.h"
+
+#include "core/models/library_keys.h"
+#include "core/models/text_rules.h"
+#include "core/organize/channel_vocabulary.h"
+#include "core/organize/genre_lexicon.h"
+
+#include <QHashFunctions>
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Groups of indices; each group's root is its smallest index.
+class OrganizerUnionFind {
+public:
+    explicit OrganizerUnionFind(qsizetype size) : m_parent(size_t(size))
+    {
+        std::iota(m_parent.begin(), m_parent.end(), 0);
+    }
+
+    int find(int i)
+    {
+        while (m_parent[size_t(i)] != i) {
+            const int grandparent = m_parent[size_t(m_parent[size_t(i)])];
+            m_parent[size_t(i)] = grandparent;
+            i = grandparent;
+        }
+        return i;
+    }
+    void unite(int a, int b)
+    {
+        a = find(a);
+        b = find(b);
+        if (a < b)
+            m_parent[size_t(b)] = a;
+        else if (b < a)
+            m_parent[size_t(a)] = b;
+    }
+
+private:
+    std::vector<int> m_parent;
+};
+
+// Indices sorted into numbered groups, each group's members in ascending index: counted first,
+// then laid out in one array.
+class OrganizerBuckets {
+public:
+    explicit OrganizerBuckets(qsizetype indices) : m_groupOf(size_t(indices), -1) {}
+
+    void put(int index, int group)
+    {
+        m_groupOf[size_t(index)] = group;
+        if (size_t(group) >= m_sizes.size()) m_sizes.resize(size_t(group) + 1, 0);
+        ++m_sizes[size_t(group)];
+    }
+    void lay()
+    {
+        m_starts.assign(m_sizes.size() + 1, 0);
+        for (size_t g = 0; g < m_sizes.size(); ++g)
+            m_starts[g + 1] = m_starts[g] + m_sizes[g];
+        m_members.assign(size_t(m_starts.back()), 0);
+        std::vector<int> next(m_starts.begin(), m_starts.end() - 1);
+        for (size_t i = 0; i < m_groupOf.size(); ++i)
+            if (m_groupOf[i] >= 0) m_members[size_t(next[size_t(m_groupOf[i])]++)] = int(i);
+    }
+    int groupCount() const { return int(m_sizes.size()); }
+    int sizeOf(int group) const { return m_sizes[size_t(group)]; }
+    const int* membersOf(int group) const { return m_members.data() + m_starts[size_t(group)]; }
+
+private:
+    std::vector<int> m_groupOf;
+    std::vector<int> m_sizes;
+    std::vector<int> m_starts;
+    std::vector<int> m_members;
+};
+
+// The trimmed, lower-cased tvg-id when it can join copies: not a placeholder, two or more units.
+std::optional<QString> organizerReliableTvgId(const Channel& channel)
+{
+    const std::optional<QString> tvgId = channel.tvgId();
+    if (!tvgId) return std::nullopt;
+    const QString id = lowerCased(QStringView(*tvgId).trimmed());
+    if (id.size() < 2) return std::nullopt;
+    static constexpr std::array<QStringView, 6> placeholders = {u"none", u"null",    u"n/a",
+                                                                u"na",   u"unknown", u"nil"};
+    if (std::find(placeholders.begin(), placeholders.end(), QStringView(id)) != placeholders.end())
+        return std::nullopt;
+    return id;
+}
+
+// What copies of one channel share by name: grouping key, type and region.
+struct OrganizerNameKey {
+    QStringView groupKey;
+    ChannelType type;
+    quint16 region;
+
+    friend bool operator==(const OrganizerNameKey& a, const OrganizerNameKey& b)
+    {
+        return a.type == b.type && a.region == b.region && a.groupKey == b.groupKey;
+    }
+};
+
+size_t qHash(const OrganizerNameKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.groupKey, quint8(key.type), key.region);
+}
+
+quint16 organizerCodeBits(QLatin1StringView code)
+{
+    return quint16((quint8(code[0].toLatin1()) << 8) | quint8(code[1].toLatin1()));
+}
+
+int organizerCountryRank(QLatin1StringView country, QStringView deviceCountry)
+{
+    if (country.isEmpty()) return countryRank(std::nullopt, deviceCountry);
+    const char16_t text[2] = {char16_t(country[0].unicode()), char16_t(country[1].unicode())};
+    return countryRank(QStringView(text, 2), deviceCountry);
+}
+
+class LiveOrganizer {
+public:
+    LiveOrganizer(const QList<ChannelPtr>& channels, const ChannelEdits& edits,
+                  const QHash<QString, QString>& guideGenres, const ChannelProfileList& profiles)
+        : m_channels(channels), m_edits(edits), m_guideGenres(guideGenres), m_profiles(profiles),
+          m_groups(channels.size())
+    {
+    }
+
+    LiveOrganizationPtr run(const QString& deviceCountry)
+    {
+        const qsizetype n = m_channels.size();
+        m_keys.reserve(n);
+        for (const ChannelPtr& channel : m_channels)
+            m_keys.append(contentKey(*channel));
+
+        m_split.assign(size_t(n), false);
+        if (!m_edits.split().isEmpty())
+            for (qsizetype i = 0; i < n; ++i)
+                m_split[size_t(i)] = m_edits.split().contains(m_keys[i]);
+
+        joinByGuideId();
+        joinByName();
+        joinUserMerges();
+        return build(deviceCountry);
+    }
+
+private:
+    void joinByGuideId()
+    {
+        constexpr int maxCopiesById = 12;
+        QHash<QString, int> slotOfKey;
+        std::vector<int> firsts;
+        std::vector<int> sizes;
+        std::vector<int> slotOf(size_t(m_channels.size()), -1);
+        for (qsizetype i = 0; i < m_channels.size(); ++i) {
+            if (m_split[size_t(i)]) continue;
+            const std::optional<QString> id = organizerReliableTvgId(*m_channels[i]);
+            if (!id) continue;
+            auto found = slotOfKey.constFind(*id);
+            if (found == slotOfKey.cend()) {
+                found = slotOfKey.insert(*id, int(firsts.size()));
+                firsts.push_back(int(i));
+                sizes.push_back(0);
+            }
+            slotOf[size_t(i)] = found.value();
+            ++sizes[size_t(found.value())];
+        }
+        // An id that a dozen channels or more carry names a package, not a channel.
+        for (size_t i = 0; i < slotOf.size(); ++i) {
+            const int slot = slotOf[i];
+            if (slot >= 0 && sizes[size_t(slot)] <= maxCopiesById)
+                m_groups.unite(int(i), firsts[size_t(slot)]);
+        }
+    }
+
+    void joinByName()
+    {
+        QHash<OrganizerNameKey, int> slotOfKey;
+        OrganizerBuckets buckets(m_channels.size());
+        for (qsizetype i = 0; i < m_channels.size(); ++i) {
+            if (m_split[size_t(i)]) continue;
+            const QStringView groupKey = m_profiles.groupKey(i);
+            if (groupKey.isEmpty()) continue;
+            const ChannelProfileList::Facts facts = m_profiles.facts(i);
+            const OrganizerNameKey key{groupKey, facts.type, facts.region};
+            auto found = slotOfKey.constFind(key);
+            if (found == slotOfKey.cend()) found = slotOfKey.insert(key, int(slotOfKey.size()));
+            buckets.put(int(i), found.value());
+        }
+        buckets.lay();
+
+        for (int group = 0; group < buckets.groupCount(); ++group) {
+            const int size = buckets.sizeOf(group);
+            if (size < 2) continue;
+            const int* members = buckets.membersOf(group);
+            if (countriesDiffer(members, size)) {
+                joinEachCountry(members, size);
+            } else {
+                for (int k = 1; k < size; ++k)
+                    m_groups.unite(members[k], members[0]);
+            }
+        }
+    }
+
+    bool countriesDiffer(const int* members, int size) const
+    {
+        QLatin1StringView first;
+        for (int k = 0; k < size; ++k) {
+            const QLatin1StringView country = m_profiles.facts(members[k]).country;
+            if (country.isEmpty()) continue;
+            if (first.isEmpty())
+                first = country;
+            else if (country != first)
+                return true;
+        }
+        return false;
+    }
+
+    // Copies from different countries are different channels: each country's copies join their
+    // first; copies without a country join nothing here.
+    void joinEachCountry(const int* members, int size)
+    {
+        std::vector<std::pair<quint16, int>> firstByCountry;
+        for (int k = 0; k < size; ++k) {
+            const QLatin1StringView country = m_profiles.facts(members[k]).country;
+            if (country.isEmpty()) continue;
+            const quint16 code = organizerCodeBits(country);
+            const auto known = std::find_if(firstByCountry.begin(), firstByCountry.end(),
+                                            [code](const auto& seen) { return seen.first == code; });
+            if (known == firstByCountry.end())
+                firstByCountry.emplace_back(code, members[k]);
+            else
+                m_groups.unite(members[k], known->second);
+        }
+    }
+
+    void joinUserMerges()
+    {
+        if (m_edits.merge().isEmpty()) return;
+        QHash<QString, int> firstIndex;
+        for (const auto& [key, target] : m_edits.merge()) {
+            firstIndex.insert(key, -1);
+            firstIndex.insert(target, -1);
+        }
+        for (qsizetype i = 0; i < m_keys.size(); ++i) {
+            const auto found = firstIndex.find(m_keys[i]);
+            if (found != firstIndex.end() && found.value() < 0) found.value() = int(i);
+        }
+        for (const auto& [key, target] : m_edits.merge()) {
+            const int from = firstIndex.value(key);
+            const int into = firstIndex.value(target);
+            if (from >= 0 && into >= 0) m_groups.unite(into, from);
+        }
+    }
+
+    LiveOrganizationPtr build(const QString& deviceCountry)
+    {
+        const qsizetype n = m_channels.size();
+        OrganizerBuckets byRoot(n);
+        for (qsizetype i = 0; i < n; ++i)
+            byRoot.put(int(i), m_groups.find(int(i)));
+        byRoot.lay();
+
+        QHash<QString, LiveEntryPtr> byKey;
+        byKey.reserve(n);
+        std::array<QList<LiveEntryPtr>, 3> visibleByRank;
+        QList<LiveEntryPtr> hidden;
+        std::vector<int> members;
+        for (int root = 0; root < byRoot.groupCount(); ++root) {
+            const int size = byRoot.sizeOf(root);
+            if (size == 0) continue;
+            members.assign(byRoot.membersOf(root), byRoot.membersOf(root) + size);
+            LiveEntryPtr entry = entryOf(members);
+            for (const int member : members)
+                byKey.insert(m_keys[member], entry);
+            if (entry->hidden) {
+                hidden.append(std::move(entry));
+            } else {
+                const int rank = organizerCountryRank(entry->profile.countryCode(), deviceCountry);
+                visibleByRank[size_t(rank)].append(std::move(entry));
+            }
+        }
+        QList<LiveEntryPtr> visible;
+        visible.reserve(visibleByRank[0].size() + visibleByRank[1].size() + visibleByRank[2].size());
+        for (QList<LiveEntryPtr>& tier : visibleByRank)
+            visible.append(std::move(tier));
+        return LiveOrganization::assemble(std::move(byKey), std::move(visible), std::move(hidden),
+                                          deviceCountry);
+    }
+
+    // One entry of the members (in ascending index), which it sorts best first.
+    LiveEntryPtr entryOf(std::vector<int>& members) const
+    {
+        if (members.size() > 1)
+            std::sort(members.begin(), members.end(), [this](int a, int b) {
+                const ChannelProfileList::Facts fa = m_profiles.facts(a);
+                const ChannelProfileList::Facts fb = m_profiles.facts(b);
+                if (fa.backup != fb.backup) return fb.backup;
+                if (rank(fa.quality) != rank(fb.quality)) return rank(fa.quality) > rank(fb.quality);
+                return a < b;
+            });
+        const int best = members.front();
+        const ChannelProfileList::Facts own = m_profiles.facts(best);
+
+        // The merged profile: the best copy's, completed from the others.
+        QLatin1StringView country = own.country;
+        QLatin1StringView language = own.language;
+        ChannelGenre genre = own.genre;
+        bool adult = false;
+        for (const int member : members) {
+            const ChannelProfileList::Facts facts = m_profiles.facts(member);
+            adult = adult || facts.adult;
+            if (!facts.country.isEmpty() && country.isEmpty()) {
+                country = facts.country;
+                if (language.isEmpty())
+                    language =
+                        ChannelVocabulary::shared().languageOfCountry(country).value_or(QLatin1StringView());
+            }
+            if (!facts.language.isEmpty() && language.isEmpty()) language = facts.language;
+            if (genre == ChannelGenre::other && facts.genre != ChannelGenre::other) genre = facts.genre;
+        }
+        if (genre == ChannelGenre::other && !adult && !m_guideGenres.isEmpty()) {
+            for (const int member : members) {
+                const std::optional<QString> tvgId = m_channels[member]->tvgId();
+                if (!tvgId) continue;
+                const auto category = m_guideGenres.constFind(*tvgId);
+                if (category == m_guideGenres.cend()) continue;
+                if (const std::optional<ChannelGenre> guideGenre = genreOfText(category.value())) {
+                    genre = *guideGenre;
+                    break;
+                }
+            }
+        }
+        ChannelProfile profile = m_profiles.at(best);
+        if (country != own.country || language != own.language)
+            profile = profile.withPlace(country, language);
+        if (genre != own.genre) profile = profile.withGenre(genre);
+
+        // The user's edits, read under every copy's key, the best-ranked copy first.
+        QList<std::pair<QString, QString>> moves;
+        const QString* rename = nullptr;
+        bool hidden = false;
+        QList<ChannelPtr> copies;
+        copies.reserve(qsizetype(members.size()));
+        for (const int member : members) {
+            copies.append(m_channels[member]);
+            const QString& key = m_keys[member];
+            if (!m_edits.move().isEmpty())
+                if (const ChannelEdits::TextMap* moved = m_edits.move().find(key))
+                    for (const auto& [dimension, category] : *moved)
+                        if (std::none_of(moves.begin(), moves.end(),
+                                         [&dimension](const auto& kept) { return kept.first == dimension; }))
+                            moves.append({dimension, category});
+            if (!rename && !m_edits.rename().isEmpty()) rename = m_edits.rename().find(key);
+            hidden = hidden || (!m_edits.hide().isEmpty() && m_edits.hide().contains(key));
+        }
+        const int position = *std::min_element(members.begin(), members.end());
+        QString name = rename ? *rename : profile.cleanName();
+        return std::make_shared<const LiveEntry>(LiveEntry{.key = m_keys[best],
+                                                           .channels = std::move(copies),
+                                                           .profile = std::move(profile),
+                                                           .name = std::move(name),
+                                                           .moves = std::move(moves),
+                                                           .position = position,
+                                                           .hidden = hidden,
+                                                           .adult = adult});
+    }
+
+    const QList<ChannelPtr>& m_channels;
+    const ChannelEdits& m_edits;
+    const QHash<QString, QString>& m_guideGenres;
+    const ChannelProfileList& m_profiles;
+    OrganizerUnionFind m_groups;
+    QList<QString> m_keys;
+    std::vector<bool> m_split;
+};
+
+} // namespace
+
+LiveOrganizationPtr organizeLive(const QList<ChannelPtr>& channels, const ChannelEdits& edits,
+                                 const QHash<QString, QString>& guideGenres, const QString& deviceCountry,
+                                 const ChannelProfileList& profiles)
+{
+    if (profiles.size() != channels.size())
+        throw std::invalid_argument("organizeLive: one profile per channel expected");
+    return LiveOrganizer(channels, edits, guideGenres, profiles).run(deviceCountry);
+}
