@@ -73,7 +73,8 @@ void organizationResidentBytes(benchmark::State& state)
         const qint64 before = resetPeakMemory();
         LiveOrganizationPtr organization =
             organizeLive(input.channels, input.edits, {}, QStringLiteral("MX"), input.profiles);
-        const qint64 held = processStatusBytes("VmRSS") - before;
+        // Trimmed again, so what the run freed is not counted.
+        const qint64 held = resetPeakMemory() - before;
         const qsizetype entries = organization->entries().size() + organization->hiddenEntries().size();
         perEntry = double(held) / double(entries);
         perChannel = double(held) / double(input.channels.size());

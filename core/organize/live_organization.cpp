@@ -62,24 +62,49 @@ int countryRank(std::optional<QStringView> country, QStringView deviceCountry)
     return 2;
 }
 
-LiveOrganization::LiveOrganization(QHash<QString, LiveEntryPtr> byKey, QList<LiveEntryPtr> entries,
-                                   QList<LiveEntryPtr> hiddenEntries, QString deviceCountry)
-    : entries_(std::move(entries)), hiddenEntries_(std::move(hiddenEntries)), byKey_(std::move(byKey)),
+LiveOrganization::LiveOrganization(QList<LiveEntryPtr> entries, QList<LiveEntryPtr> hiddenEntries,
+                                   LiveKeyIndex keys, QString deviceCountry)
+    : entries_(std::move(entries)), hiddenEntries_(std::move(hiddenEntries)), keys_(std::move(keys)),
       deviceCountry_(std::move(deviceCountry))
 {
 }
 
-LiveOrganizationPtr LiveOrganization::assemble(QHash<QString, LiveEntryPtr> byKey,
-                                               QList<LiveEntryPtr> entries, QList<LiveEntryPtr> hiddenEntries,
+LiveOrganizationPtr LiveOrganization::assemble(QList<LiveEntryPtr> entries, QList<LiveEntryPtr> hiddenEntries,
                                                QString deviceCountry)
 {
-    return std::make_shared<const LiveOrganization>(std::move(byKey), std::move(entries),
-                                                    std::move(hiddenEntries), std::move(deviceCountry));
+    // Keys go in by ascending position, so the later entry keeps a shared key.
+    std::vector<std::pair<int, quint32>> byPosition;
+    byPosition.reserve(size_t(entries.size() + hiddenEntries.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        byPosition.emplace_back(entries[i]->position, quint32(i));
+    for (qsizetype i = 0; i < hiddenEntries.size(); ++i)
+        byPosition.emplace_back(hiddenEntries[i]->position, quint32(entries.size() + i));
+    std::sort(byPosition.begin(), byPosition.end());
+    QList<QString> keys;
+    std::vector<LiveKeyIndex::Copy> copies;
+    for (const auto& [position, index] : byPosition) {
+        const LiveEntry& entry =
+            index < quint32(entries.size()) ? *entries[index] : *hiddenEntries[index - entries.size()];
+        for (qsizetype copy = 0; copy < entry.channels.size(); ++copy) {
+            keys.append(contentKey(*entry.channels[copy]));
+            copies.push_back({index, quint32(copy)});
+        }
+    }
+    return std::make_shared<const LiveOrganization>(std::move(entries), std::move(hiddenEntries),
+                                                    LiveKeyIndex(keys, copies), std::move(deviceCountry));
 }
 
 LiveEntryPtr LiveOrganization::entryOf(const Channel& channel) const
 {
-    return byKey_.value(contentKey(channel));
+    return entryForKey(contentKey(channel));
+}
+
+LiveEntryPtr LiveOrganization::entryForKey(QStringView key) const
+{
+    const std::optional<LiveKeyIndex::Copy> found = keys_.find(key, [this](LiveKeyIndex::Copy copy) {
+        return contentKey(*entryAt(copy.entry)->channels[copy.copy]);
+    });
+    return found ? entryAt(found->entry) : nullptr;
 }
 
 QList<ChannelPtr> LiveOrganization::alternativesOf(const Channel& channel) const

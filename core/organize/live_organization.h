@@ -11,6 +11,7 @@
 
 #include "core/models/channel.h"
 #include "core/organize/channel_profile.h"
+#include "core/organize/live_key_index.h"
 
 // One real channel of an organized live list with every copy the playlist carries, best first.
 struct LiveEntry {
@@ -48,17 +49,26 @@ using LiveOrganizationPtr = std::shared_ptr<const LiveOrganization>;
 // channel the entry holding it. Immutable.
 class LiveOrganization {
 public:
-    // `deviceCountry` in upper case.
-    static LiveOrganizationPtr assemble(QHash<QString, LiveEntryPtr> byKey, QList<LiveEntryPtr> entries,
-                                        QList<LiveEntryPtr> hiddenEntries, QString deviceCountry);
+    // An organization of entries made elsewhere: the key map is built from their copies, a key
+    // that two entries share going to the one with the larger position. `deviceCountry` in
+    // upper case.
+    static LiveOrganizationPtr assemble(QList<LiveEntryPtr> entries, QList<LiveEntryPtr> hiddenEntries,
+                                        QString deviceCountry);
+    // `keys` holds, for the entries and hidden entries taken as one list, which copy of which
+    // entry each content key names.
+    LiveOrganization(QList<LiveEntryPtr> entries, QList<LiveEntryPtr> hiddenEntries, LiveKeyIndex keys,
+                     QString deviceCountry);
 
     const QString& deviceCountry() const { return deviceCountry_; }
     const QList<LiveEntryPtr>& entries() const { return entries_; }
     const QList<LiveEntryPtr>& hiddenEntries() const { return hiddenEntries_; }
-    const QHash<QString, LiveEntryPtr>& byKey() const { return byKey_; }
 
     // The entry holding the channel (by content key), hidden or not; null when none does.
     LiveEntryPtr entryOf(const Channel& channel) const;
+    // The same by the content key itself.
+    LiveEntryPtr entryForKey(QStringView contentKey) const;
+    // The number of distinct content keys among the members.
+    qsizetype keyCount() const { return keys_.size(); }
     // The entry's other copies, best first, without those sharing the channel's content key.
     QList<ChannelPtr> alternativesOf(const Channel& channel) const;
 
@@ -67,12 +77,17 @@ public:
     // order of its own), then the user's named ones, then adult, then other, then none.
     QList<OrganizedCategory> categories(ChannelDimension dimension) const;
 
-    LiveOrganization(QHash<QString, LiveEntryPtr> byKey, QList<LiveEntryPtr> entries,
-                     QList<LiveEntryPtr> hiddenEntries, QString deviceCountry);
+    // The memory the key map holds.
+    qsizetype keyMapBytes() const { return keys_.heldBytes(); }
 
 private:
+    const LiveEntryPtr& entryAt(quint32 index) const
+    {
+        return index < quint32(entries_.size()) ? entries_[index] : hiddenEntries_[index - entries_.size()];
+    }
+
     QList<LiveEntryPtr> entries_;
     QList<LiveEntryPtr> hiddenEntries_;
-    QHash<QString, LiveEntryPtr> byKey_;
+    LiveKeyIndex keys_;
     QString deviceCountry_;
 };

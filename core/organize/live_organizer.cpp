@@ -11,6 +11,9 @@
 #include <array>
 #include <numeric>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -79,19 +82,43 @@ private:
     std::vector<int> m_members;
 };
 
-// The trimmed, lower-cased tvg-id when it can join copies: not a placeholder, two or more units.
-std::optional<QString> organizerReliableTvgId(const Channel& channel)
+// Into `id`: the tvg-id trimmed and lower-cased, as UTF-8; false when it cannot join copies (absent,
+// a placeholder, shorter than two characters). Guide ids are nearly always short ASCII, kept
+// without a heap text.
+bool organizerReliableTvgId(const Channel& channel, std::string& id)
 {
-    const std::optional<QString> tvgId = channel.tvgId();
-    if (!tvgId) return std::nullopt;
-    const QString id = lowerCased(QStringView(*tvgId).trimmed());
-    if (id.size() < 2) return std::nullopt;
-    static constexpr std::array<QStringView, 6> placeholders = {u"none", u"null",    u"n/a",
-                                                                u"na",   u"unknown", u"nil"};
-    if (std::find(placeholders.begin(), placeholders.end(), QStringView(id)) != placeholders.end())
-        return std::nullopt;
-    return id;
+    const std::optional<Channel::Utf8> raw = channel.tvgIdUtf8();
+    if (!raw) return false;
+    id.assign(raw->head.data(), size_t(raw->head.size()));
+    id.append(raw->rest.data(), size_t(raw->rest.size()));
+    qsizetype units = 0;
+    if (std::all_of(id.begin(), id.end(), [](char c) { return quint8(c) < 0x80; })) {
+        const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        const auto first = std::find_if_not(id.begin(), id.end(), blank);
+        const auto last = std::find_if_not(id.rbegin(), std::make_reverse_iterator(first), blank).base();
+        id = std::string(first, last);
+        for (char& c : id)
+            if (c >= 'A' && c <= 'Z') c = char(c + 0x20);
+        units = qsizetype(id.size());
+    } else {
+        const QString text = QString::fromUtf8(id.data(), qsizetype(id.size()));
+        const QString lowered = lowerCased(QStringView(text).trimmed());
+        units = lowered.size();
+        id = lowered.toStdString();
+    }
+    if (units < 2) return false;
+    static constexpr std::array<std::string_view, 6> placeholders = {"none", "null",    "n/a",
+                                                                     "na",   "unknown", "nil"};
+    return std::find(placeholders.begin(), placeholders.end(), std::string_view(id)) == placeholders.end();
 }
+
+struct OrganizerSeededHash {
+    size_t seed = QHashSeed::globalSeed();
+    size_t operator()(const std::string& text) const
+    {
+        return qHash(QByteArrayView(text.data(), qsizetype(text.size())), seed);
+    }
+};
 
 // What copies of one channel share by name: grouping key, type and region.
 struct OrganizerNameKey {
@@ -153,22 +180,20 @@ private:
     void joinByGuideId()
     {
         constexpr int maxCopiesById = 12;
-        QHash<QString, int> slotOfKey;
+        std::unordered_map<std::string, int, OrganizerSeededHash> slotOfId;
         std::vector<int> firsts;
         std::vector<int> sizes;
         std::vector<int> slotOf(size_t(m_channels.size()), -1);
+        std::string id;
         for (qsizetype i = 0; i < m_channels.size(); ++i) {
-            if (m_split[size_t(i)]) continue;
-            const std::optional<QString> id = organizerReliableTvgId(*m_channels[i]);
-            if (!id) continue;
-            auto found = slotOfKey.constFind(*id);
-            if (found == slotOfKey.cend()) {
-                found = slotOfKey.insert(*id, int(firsts.size()));
+            if (m_split[size_t(i)] || !organizerReliableTvgId(*m_channels[i], id)) continue;
+            const auto [found, added] = slotOfId.try_emplace(id, int(firsts.size()));
+            if (added) {
                 firsts.push_back(int(i));
                 sizes.push_back(0);
             }
-            slotOf[size_t(i)] = found.value();
-            ++sizes[size_t(found.value())];
+            slotOf[size_t(i)] = found->second;
+            ++sizes[size_t(found->second)];
         }
         // An id that a dozen channels or more carry names a package, not a channel.
         for (size_t i = 0; i < slotOf.size(); ++i) {
@@ -266,35 +291,63 @@ private:
             byRoot.put(int(i), m_groups.find(int(i)));
         byRoot.lay();
 
-        QHash<QString, LiveEntryPtr> byKey;
-        byKey.reserve(n);
-        std::array<QList<LiveEntryPtr>, 3> visibleByRank;
-        QList<LiveEntryPtr> hidden;
+        // Entries live in one block that every pointer to them shares: one allocation, not one
+        // per entry.
+        qsizetype groups = 0;
+        for (int root = 0; root < byRoot.groupCount(); ++root)
+            groups += byRoot.sizeOf(root) > 0;
+        auto block = std::make_shared<std::vector<LiveEntry>>();
+        block->reserve(size_t(groups));
+        constexpr int hiddenTier = 3; // after the three country ranks of visible entries
+        std::vector<quint8> tierOf;
+        tierOf.reserve(size_t(groups));
+        std::array<qsizetype, 4> tierSizes{};
+        QList<QString> keys;
+        keys.reserve(n);
+        std::vector<LiveKeyIndex::Copy> copies;
+        copies.reserve(size_t(n));
         std::vector<int> members;
         for (int root = 0; root < byRoot.groupCount(); ++root) {
             const int size = byRoot.sizeOf(root);
             if (size == 0) continue;
             members.assign(byRoot.membersOf(root), byRoot.membersOf(root) + size);
-            LiveEntryPtr entry = entryOf(members);
-            for (const int member : members)
-                byKey.insert(m_keys[member], entry);
-            if (entry->hidden) {
-                hidden.append(std::move(entry));
-            } else {
-                const int rank = organizerCountryRank(entry->profile.countryCode(), deviceCountry);
-                visibleByRank[size_t(rank)].append(std::move(entry));
+            block->push_back(entryOf(members));
+            const LiveEntry& entry = block->back();
+            const int tier =
+                entry.hidden ? hiddenTier : organizerCountryRank(entry.profile.countryCode(), deviceCountry);
+            tierOf.push_back(quint8(tier));
+            ++tierSizes[size_t(tier)];
+            // Keys go in by position, so a key shared by two entries stays with the later one.
+            for (size_t copy = 0; copy < members.size(); ++copy) {
+                keys.append(m_keys[members[copy]]);
+                copies.push_back({quint32(block->size() - 1), quint32(copy)});
             }
         }
-        QList<LiveEntryPtr> visible;
-        visible.reserve(visibleByRank[0].size() + visibleByRank[1].size() + visibleByRank[2].size());
-        for (QList<LiveEntryPtr>& tier : visibleByRank)
-            visible.append(std::move(tier));
-        return LiveOrganization::assemble(std::move(byKey), std::move(visible), std::move(hidden),
-                                          deviceCountry);
+
+        // Places in the one list of visible entries (by rank, then position) and hidden ones.
+        const qsizetype visibleCount = tierSizes[0] + tierSizes[1] + tierSizes[2];
+        std::array<qsizetype, 4> next = {0, tierSizes[0], tierSizes[0] + tierSizes[1], visibleCount};
+        std::vector<quint32> placeOf(block->size());
+        QList<LiveEntryPtr> visible(visibleCount);
+        QList<LiveEntryPtr> hidden(tierSizes[hiddenTier]);
+        for (size_t e = 0; e < block->size(); ++e) {
+            const qsizetype place = next[tierOf[e]]++;
+            placeOf[e] = quint32(place);
+            LiveEntryPtr pointer(block, &(*block)[e]);
+            if (place < visibleCount)
+                visible[place] = std::move(pointer);
+            else
+                hidden[place - visibleCount] = std::move(pointer);
+        }
+        for (LiveKeyIndex::Copy& copy : copies)
+            copy.entry = placeOf[copy.entry];
+        LiveKeyIndex index(keys, copies);
+        return std::make_shared<const LiveOrganization>(std::move(visible), std::move(hidden),
+                                                        std::move(index), deviceCountry);
     }
 
     // One entry of the members (in ascending index), which it sorts best first.
-    LiveEntryPtr entryOf(std::vector<int>& members) const
+    LiveEntry entryOf(std::vector<int>& members) const
     {
         if (members.size() > 1)
             std::sort(members.begin(), members.end(), [this](int a, int b) {
@@ -361,14 +414,14 @@ private:
         }
         const int position = *std::min_element(members.begin(), members.end());
         QString name = rename ? *rename : profile.cleanName();
-        return std::make_shared<const LiveEntry>(LiveEntry{.key = m_keys[best],
-                                                           .channels = std::move(copies),
-                                                           .profile = std::move(profile),
-                                                           .name = std::move(name),
-                                                           .moves = std::move(moves),
-                                                           .position = position,
-                                                           .hidden = hidden,
-                                                           .adult = adult});
+        return LiveEntry{.key = m_keys[best],
+                         .channels = std::move(copies),
+                         .profile = std::move(profile),
+                         .name = std::move(name),
+                         .moves = std::move(moves),
+                         .position = position,
+                         .hidden = hidden,
+                         .adult = adult};
     }
 
     const QList<ChannelPtr>& m_channels;

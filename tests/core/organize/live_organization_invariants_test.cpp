@@ -95,14 +95,21 @@ TEST(LiveOrganizationInvariants, HoldOnAGeneratedListWithEditsOfEveryKind)
         }
     }
     EXPECT_EQ(seen.size(), channels.size());
+    EXPECT_EQ(organization->keyCount(), channels.size()); // every URL differs
+
+    // The same entries assembled again answer the same lookups.
+    const LiveOrganizationPtr assembled =
+        LiveOrganization::assemble(organization->entries(), organization->hiddenEntries(), device);
+    for (qsizetype i = 0; i < channels.size(); i += 7)
+        EXPECT_EQ(assembled->entryOf(*channels[i]), organization->entryOf(*channels[i]));
     EXPECT_EQ(positions.size(), organization->entries().size() + organization->hiddenEntries().size());
     EXPECT_GT(joined, 1000); // the list has copies to join
     EXPECT_FALSE(organization->hiddenEntries().isEmpty());
 
     // Merges whose two keys are in the list share an entry.
     for (const auto& [key, target] : edits.merge()) {
-        const LiveEntryPtr from = organization->byKey().value(key);
-        const LiveEntryPtr into = organization->byKey().value(target);
+        const LiveEntryPtr from = organization->entryForKey(key);
+        const LiveEntryPtr into = organization->entryForKey(target);
         if (from && into) {
             EXPECT_EQ(from, into) << key.toStdString();
         }

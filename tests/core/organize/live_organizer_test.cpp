@@ -328,7 +328,7 @@ TEST(LiveOrganizer, AnEmptyListHasNoEntriesAndNoCategories)
     const LiveOrganizationPtr organization = OrganizerList().organize();
     EXPECT_TRUE(organization->entries().isEmpty());
     EXPECT_TRUE(organization->hiddenEntries().isEmpty());
-    EXPECT_TRUE(organization->byKey().isEmpty());
+    EXPECT_TRUE(organization->keyCount() == 0);
     EXPECT_TRUE(organization->categories(ChannelDimension::genre).isEmpty());
     OrganizerList one;
     one.add({{}, "x"});
