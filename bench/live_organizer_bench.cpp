@@ -61,7 +61,8 @@ void organizeLiveList(benchmark::State& state)
     state.counters["entries"] = double(entries);
     state.counters["edits"] = double(input.edits.count());
 }
-BENCHMARK(organizeLiveList)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Several runs: the first one also pays for fresh pages, which later runs find in the heap.
+BENCHMARK(organizeLiveList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // What an organization holds once built, beyond the channels and profiles it was made from.
 void organizationResidentBytes(benchmark::State& state)

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -112,12 +112,54 @@ bool organizerReliableTvgId(const Channel& channel, std::string& id)
     return std::find(placeholders.begin(), placeholders.end(), std::string_view(id)) == placeholders.end();
 }
 
-struct OrganizerSeededHash {
-    size_t seed = QHashSeed::globalSeed();
-    size_t operator()(const std::string& text) const
+// Distinct guide ids numbered in order of first appearance, their texts in one arena: a list
+// has a hundred thousand ids, too many for a heap text each.
+class OrganizerIdTable {
+public:
+    // The id's number, and whether it was new.
+    std::pair<int, bool> intern(std::string_view id)
     {
-        return qHash(QByteArrayView(text.data(), qsizetype(text.size())), seed);
+        if (size_t(m_count + 1) * 2 > m_slots.size()) grow();
+        const size_t hash = qHash(QByteArrayView(id.data(), qsizetype(id.size())), m_seed);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = m_slots[at];
+            if (slot.number < 0) {
+                slot = Slot{hash, quint32(m_texts.size()), quint32(id.size()), m_count++};
+                m_texts.append(id);
+                return {slot.number, true};
+            }
+            if (slot.hash == hash && std::string_view(m_texts).substr(slot.offset, slot.length) == id)
+                return {slot.number, false};
+        }
     }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        quint32 offset = 0;
+        quint32 length = 0;
+        int number = -1; // -1: empty
+    };
+
+    void grow()
+    {
+        std::vector<Slot> old =
+            std::exchange(m_slots, std::vector<Slot>(std::max<size_t>(1024, m_slots.size() * 2)));
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.number < 0) continue;
+            size_t at = slot.hash & mask;
+            while (m_slots[at].number >= 0)
+                at = (at + 1) & mask;
+            m_slots[at] = slot;
+        }
+    }
+
+    size_t m_seed = QHashSeed::globalSeed();
+    std::vector<Slot> m_slots;
+    std::string m_texts;
+    int m_count = 0;
 };
 
 // What copies of one channel share by name: grouping key, type and region.
@@ -165,10 +207,7 @@ public:
         for (const ChannelPtr& channel : m_channels)
             m_keys.append(contentKey(*channel));
 
-        m_split.assign(size_t(n), false);
-        if (!m_edits.split().isEmpty())
-            for (qsizetype i = 0; i < n; ++i)
-                m_split[size_t(i)] = m_edits.split().contains(m_keys[i]);
+        markEditedChannels();
 
         joinByGuideId();
         joinByName();
@@ -177,23 +216,48 @@ public:
     }
 
 private:
+    enum EditFlag : quint8 { splitFlag = 1, renameFlag = 2, hideFlag = 4, moveFlag = 8 };
+
+    // Which channels the edits name, found with one lookup per channel.
+    void markEditedChannels()
+    {
+        m_split.assign(size_t(m_keys.size()), false);
+        m_edited.assign(size_t(m_keys.size()), 0);
+        if (m_edits.isEmpty()) return;
+        QHash<QString, quint8> flags;
+        for (const QString& key : m_edits.split().values())
+            flags[key] |= splitFlag;
+        for (const auto& item : m_edits.rename())
+            flags[item.first] |= renameFlag;
+        for (const QString& key : m_edits.hide().values())
+            flags[key] |= hideFlag;
+        for (const auto& item : m_edits.move())
+            flags[item.first] |= moveFlag;
+        if (flags.isEmpty()) return;
+        for (qsizetype i = 0; i < m_keys.size(); ++i) {
+            const quint8 edited = flags.value(m_keys[i]);
+            m_edited[size_t(i)] = edited;
+            m_split[size_t(i)] = edited & splitFlag;
+        }
+    }
+
     void joinByGuideId()
     {
         constexpr int maxCopiesById = 12;
-        std::unordered_map<std::string, int, OrganizerSeededHash> slotOfId;
+        OrganizerIdTable ids;
         std::vector<int> firsts;
         std::vector<int> sizes;
         std::vector<int> slotOf(size_t(m_channels.size()), -1);
         std::string id;
         for (qsizetype i = 0; i < m_channels.size(); ++i) {
             if (m_split[size_t(i)] || !organizerReliableTvgId(*m_channels[i], id)) continue;
-            const auto [found, added] = slotOfId.try_emplace(id, int(firsts.size()));
+            const auto [slot, added] = ids.intern(id);
             if (added) {
                 firsts.push_back(int(i));
                 sizes.push_back(0);
             }
-            slotOf[size_t(i)] = found->second;
-            ++sizes[size_t(found->second)];
+            slotOf[size_t(i)] = slot;
+            ++sizes[size_t(slot)];
         }
         // An id that a dozen channels or more carry names a package, not a channel.
         for (size_t i = 0; i < slotOf.size(); ++i) {
@@ -402,15 +466,17 @@ private:
         copies.reserve(qsizetype(members.size()));
         for (const int member : members) {
             copies.append(m_channels[member]);
+            const quint8 edited = m_edited[size_t(member)];
+            if (!edited) continue;
             const QString& key = m_keys[member];
-            if (!m_edits.move().isEmpty())
+            if (edited & moveFlag)
                 if (const ChannelEdits::TextMap* moved = m_edits.move().find(key))
                     for (const auto& [dimension, category] : *moved)
                         if (std::none_of(moves.begin(), moves.end(),
                                          [&dimension](const auto& kept) { return kept.first == dimension; }))
                             moves.append({dimension, category});
-            if (!rename && !m_edits.rename().isEmpty()) rename = m_edits.rename().find(key);
-            hidden = hidden || (!m_edits.hide().isEmpty() && m_edits.hide().contains(key));
+            if (!rename && (edited & renameFlag)) rename = m_edits.rename().find(key);
+            hidden = hidden || (edited & hideFlag);
         }
         const int position = *std::min_element(members.begin(), members.end());
         QString name = rename ? *rename : profile.cleanName();
@@ -431,6 +497,7 @@ private:
     OrganizerUnionFind m_groups;
     QList<QString> m_keys;
     std::vector<bool> m_split;
+    std::vector<quint8> m_edited; // EditFlag bits per channel
 };
 
 } // namespace
