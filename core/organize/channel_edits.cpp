@@ -88,20 +88,29 @@ bool editsIsArray(od::value& value)
     return !value.type().get(type) && type == od::json_type::array;
 }
 
+// Calls `member` with each key and value of the object in document order; false on a broken
+// document or when `member` answers false.
+template <class Member> bool editsForEachMember(od::object object, Member&& member)
+{
+    for (auto item : object) {
+        od::field field;
+        std::string_view key;
+        if (std::move(item).get(field) || field.unescaped_key().get(key)) return false;
+        if (!member(editsUtf8Text(key), field.value())) return false;
+    }
+    return true;
+}
+
 bool editsReadTextMap(od::value value, ChannelEdits::TextMap& into)
 {
     od::object object;
     if (value.get_object().get(object)) return false;
-    for (auto member : object) {
-        od::field field;
-        std::string_view key;
-        if (std::move(member).get(field) || field.unescaped_key().get(key)) return false;
-        const QString name = editsUtf8Text(key);
+    return editsForEachMember(object, [&into](const QString& key, od::value item) {
         QString text;
-        if (!editsTextOf(field.value(), text)) return false;
-        into.insert(name, text);
-    }
-    return true;
+        if (!editsTextOf(item, text)) return false;
+        into.insert(key, text);
+        return true;
+    });
 }
 
 bool editsReadTextSet(od::value value, OrderedTextSet& into)
@@ -121,17 +130,13 @@ bool editsReadMoveMap(od::value value, ChannelEdits::MoveMap& into)
 {
     od::object object;
     if (value.get_object().get(object)) return false;
-    for (auto member : object) {
-        od::field field;
-        std::string_view key;
-        if (std::move(member).get(field) || field.unescaped_key().get(key)) return false;
-        const QString name = editsUtf8Text(key);
+    return editsForEachMember(object, [&into](const QString& key, od::value inner) {
+        // An inner value that is not an object keeps the key, with no dimensions.
         ChannelEdits::TextMap dimensions;
-        od::value inner = field.value();
         if (editsIsObject(inner) && !editsReadTextMap(inner, dimensions)) return false;
-        into.insert(name, dimensions);
-    }
-    return true;
+        into.insert(key, dimensions);
+        return true;
+    });
 }
 
 bool editsIsVersionOne(od::value value)
@@ -199,28 +204,26 @@ ChannelEdits ChannelEdits::decode(const std::optional<QString>& text)
 
     ChannelEdits edits;
     bool versionOne = false;
-    for (auto member : root) {
-        od::field field;
-        std::string_view key;
-        if (std::move(member).get(field) || field.unescaped_key().get(key)) return {};
-        od::value value = field.value();
-        // A part of the wrong type reads as empty; a later copy of a member replaces an earlier.
-        if (key == "v") {
+    // A part of the wrong type reads as empty; a later copy of a member replaces an earlier.
+    const bool read = editsForEachMember(root, [&](const QString& key, od::value value) {
+        if (key == u"v") {
             versionOne = editsIsVersionOne(value);
-        } else if (key == "rename" || key == "merge") {
+        } else if (key == u"rename" || key == u"merge") {
             TextMap map;
-            if (editsIsObject(value) && !editsReadTextMap(value, map)) return {};
-            (key == "rename" ? edits.m_rename : edits.m_merge) = map;
-        } else if (key == "hide" || key == "split") {
+            if (editsIsObject(value) && !editsReadTextMap(value, map)) return false;
+            (key == u"rename" ? edits.m_rename : edits.m_merge) = map;
+        } else if (key == u"hide" || key == u"split") {
             OrderedTextSet set;
-            if (editsIsArray(value) && !editsReadTextSet(value, set)) return {};
-            (key == "hide" ? edits.m_hide : edits.m_split) = set;
-        } else if (key == "move") {
+            if (editsIsArray(value) && !editsReadTextSet(value, set)) return false;
+            (key == u"hide" ? edits.m_hide : edits.m_split) = set;
+        } else if (key == u"move") {
             MoveMap map;
-            if (editsIsObject(value) && !editsReadMoveMap(value, map)) return {};
+            if (editsIsObject(value) && !editsReadMoveMap(value, map)) return false;
             edits.m_move = map;
         }
-    }
+        return true;
+    });
+    if (!read) return {};
     // Nothing may follow the object.
     if (!versionOne || document.current_location().error() != simdjson::OUT_OF_BOUNDS) return {};
     return edits;
