@@ -8,8 +8,9 @@
 LiveKeyIndex::LiveKeyIndex(const QList<QString>& keys, const std::vector<Copy>& copies)
     : m_seed(QHashSeed::globalSeed())
 {
-    // At most half full, so probes stay short.
-    const size_t capacity = std::bit_ceil(size_t(std::max<qsizetype>(keys.size(), 4)) * 2);
+    // At most two thirds full, so probes stay short.
+    const size_t wanted = size_t(std::max<qsizetype>(keys.size(), 4));
+    const size_t capacity = std::bit_ceil(wanted + wanted / 2);
     m_slots.assign(capacity, Slot{});
     m_copies.reserve(copies.size());
     std::vector<quint32> keyOfCopy; // while building, the keys are at hand to compare

@@ -43,6 +43,11 @@ template <class E> int livePositionIn(QStringView value)
 
 } // namespace
 
+QString LiveEntry::key() const
+{
+    return contentKey(*primary());
+}
+
 QString LiveEntry::categoryKey(ChannelDimension dimension) const
 {
     if (adult) return QStringLiteral("genre:adult");

@@ -15,7 +15,6 @@
 
 // One real channel of an organized live list with every copy the playlist carries, best first.
 struct LiveEntry {
-    QString key;                // content key of the best copy when organized
     QList<ChannelPtr> channels; // never empty, best copy first
     ChannelProfile profile;     // merged from every copy
     QString name;               // the user's name, else the profile's clean name
@@ -26,6 +25,9 @@ struct LiveEntry {
     bool adult = false; // any copy is adult
 
     const ChannelPtr& primary() const { return channels.first(); }
+    // The best copy's content key, under which edits of the entry are made. Worked out when
+    // asked: a big list holds too many entries to keep a text each.
+    QString key() const;
     // "genre:adult" for an adult entry in every dimension; else the user's move; else the
     // profile's key; else "none:" and the dimension's name.
     QString categoryKey(ChannelDimension dimension) const;

@@ -480,8 +480,7 @@ private:
         }
         const int position = *std::min_element(members.begin(), members.end());
         QString name = rename ? *rename : profile.cleanName();
-        return LiveEntry{.key = m_keys[best],
-                         .channels = std::move(copies),
+        return LiveEntry{.channels = std::move(copies),
                          .profile = std::move(profile),
                          .name = std::move(name),
                          .moves = std::move(moves),

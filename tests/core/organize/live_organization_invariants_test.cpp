@@ -89,7 +89,6 @@ TEST(LiveOrganizationInvariants, HoldOnAGeneratedListWithEditsOfEveryKind)
             EXPECT_EQ(entry->position, smallest);
             EXPECT_FALSE(positions.contains(entry->position));
             positions.insert(entry->position);
-            EXPECT_EQ(entry->key, contentKey(*entry->primary()));
             EXPECT_EQ(entry->hidden, hidden);
             EXPECT_EQ(entry->hidden, list == &organization->hiddenEntries());
         }

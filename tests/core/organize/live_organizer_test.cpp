@@ -237,7 +237,7 @@ TEST(LiveOrganizer, MergedProfileFillsPlaceAndGenreFromTheOtherCopies)
     EXPECT_EQ(entry.profile.genre(), ChannelGenre::news);
     EXPECT_EQ(entry.profile.quality(), ChannelQuality::fhd);
     EXPECT_EQ(entry.name, "TELEFE");
-    EXPECT_EQ(entry.key, OrganizerList::key(0));
+    EXPECT_EQ(entry.key(), OrganizerList::key(0));
     EXPECT_EQ(entry.position, 0);
     EXPECT_EQ(entry.categoryKey(ChannelDimension::country), "country:AR");
     EXPECT_EQ(entry.categoryKey(ChannelDimension::region), "none:region");
@@ -287,7 +287,7 @@ TEST(LiveOrganizer, EditsApplyUnderEveryMembersKeyTheBestRankedFirst)
                                    .withMove(OrganizerList::key(0), "country", QStringLiteral("country:CL"))
                                    .withMove(OrganizerList::key(1), "genre", QStringLiteral("text:Mine"));
     const LiveEntryPtr entry = list.organize(edits)->entries().first();
-    EXPECT_EQ(entry->key, OrganizerList::key(2));
+    EXPECT_EQ(entry->key(), OrganizerList::key(2));
     EXPECT_EQ(entry->name, "Middle");
     EXPECT_EQ(entry->categoryKey(ChannelDimension::genre), "text:Mine");
     EXPECT_EQ(entry->categoryKey(ChannelDimension::country), "country:CL");
