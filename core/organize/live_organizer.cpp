@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -116,50 +117,64 @@ bool organizerReliableTvgId(const Channel& channel, std::string& id)
 // has a hundred thousand ids, too many for a heap text each.
 class OrganizerIdTable {
 public:
+    // Room for about `expected` ids before the table grows.
+    explicit OrganizerIdTable(qsizetype expected)
+        : m_slots(std::bit_ceil(size_t(std::max<qsizetype>(expected, 512)) * 2))
+    {
+        m_ids.reserve(size_t(expected));
+    }
+
     // The id's number, and whether it was new.
     std::pair<int, bool> intern(std::string_view id)
     {
-        if (size_t(m_count + 1) * 2 > m_slots.size()) grow();
+        if ((m_ids.size() + 1) * 2 > m_slots.size()) grow();
         const size_t hash = qHash(QByteArrayView(id.data(), qsizetype(id.size())), m_seed);
+        const quint32 tag = quint32(hash >> 32) | 1u;
         const size_t mask = m_slots.size() - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
             Slot& slot = m_slots[at];
-            if (slot.number < 0) {
-                slot = Slot{hash, quint32(m_texts.size()), quint32(id.size()), m_count++};
+            if (slot.tag == 0) {
+                slot = Slot{tag, int(m_ids.size())};
+                m_ids.push_back(Id{hash, quint32(m_texts.size()), quint32(id.size())});
                 m_texts.append(id);
                 return {slot.number, true};
             }
-            if (slot.hash == hash && std::string_view(m_texts).substr(slot.offset, slot.length) == id)
-                return {slot.number, false};
+            if (slot.tag == tag) {
+                const Id& known = m_ids[size_t(slot.number)];
+                if (std::string_view(m_texts).substr(known.offset, known.length) == id)
+                    return {slot.number, false};
+            }
         }
     }
 
 private:
     struct Slot {
-        size_t hash = 0;
-        quint32 offset = 0;
-        quint32 length = 0;
-        int number = -1; // -1: empty
+        quint32 tag = 0; // 0: empty
+        int number = 0;
+    };
+    struct Id {
+        size_t hash;
+        quint32 offset;
+        quint32 length;
     };
 
     void grow()
     {
-        std::vector<Slot> old =
-            std::exchange(m_slots, std::vector<Slot>(std::max<size_t>(1024, m_slots.size() * 2)));
+        m_slots.assign(m_slots.size() * 2, Slot{});
         const size_t mask = m_slots.size() - 1;
-        for (const Slot& slot : old) {
-            if (slot.number < 0) continue;
-            size_t at = slot.hash & mask;
-            while (m_slots[at].number >= 0)
+        for (size_t number = 0; number < m_ids.size(); ++number) {
+            const size_t hash = m_ids[number].hash;
+            size_t at = hash & mask;
+            while (m_slots[at].tag != 0)
                 at = (at + 1) & mask;
-            m_slots[at] = slot;
+            m_slots[at] = Slot{quint32(hash >> 32) | 1u, int(number)};
         }
     }
 
     size_t m_seed = QHashSeed::globalSeed();
     std::vector<Slot> m_slots;
+    std::vector<Id> m_ids;
     std::string m_texts;
-    int m_count = 0;
 };
 
 // What copies of one channel share by name: grouping key, type and region.
@@ -244,7 +259,8 @@ private:
     void joinByGuideId()
     {
         constexpr int maxCopiesById = 12;
-        OrganizerIdTable ids;
+        // Copies share ids: about one distinct id for every two channels.
+        OrganizerIdTable ids(m_channels.size() / 2);
         std::vector<int> firsts;
         std::vector<int> sizes;
         std::vector<int> slotOf(size_t(m_channels.size()), -1);
