@@ -286,6 +286,7 @@ private:
     void joinByName()
     {
         QHash<OrganizerNameKey, int> slotOfKey;
+        slotOfKey.reserve(m_channels.size() / 2);
         OrganizerBuckets buckets(m_channels.size());
         for (qsizetype i = 0; i < m_channels.size(); ++i) {
             if (m_split[size_t(i)]) continue;
