@@ -1,14 +1,12 @@
 #include "app/app/organizer_profile_cache.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-
+#include "core/organize/profile_cache_json.h"
 #include "core/util/gzip.h"
 #include "core/util/off_thread.h"
 #include "core/util/safe_name.h"
 #include "core/util/whole_file.h"
+#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -37,42 +35,31 @@ QString FileOrganizerProfileCache::pathFor(const QString& cacheKey) const
     return QDir(directory_).filePath(filePrefix + safeName(cacheKey) + fileSuffix);
 }
 
-QCoro::Task<std::optional<QJsonValue>> FileOrganizerProfileCache::read(QString cacheKey) const
+std::optional<ChannelProfileList> FileOrganizerProfileCache::read(const QString& cacheKey,
+                                                                  const QList<ChannelPtr>& channels) const
 {
-    const QString path = pathFor(cacheKey);
     try {
-        auto reading = runOffThread([path]() -> std::optional<QJsonValue> {
-            const std::optional<QByteArray> bytes = readWholeFile(path);
-            if (!bytes) return std::nullopt;
-            const std::optional<QByteArray> json = gzipDecompress(*bytes, maxInflatedBytes);
-            if (!json) return std::nullopt;
-            QJsonParseError error;
-            const QJsonDocument document = QJsonDocument::fromJson(*json, &error);
-            if (error.error != QJsonParseError::NoError) return std::nullopt;
-            if (document.isObject()) return QJsonValue(document.object());
-            return QJsonValue(document.array());
-        });
-        co_return co_await std::move(reading);
+        const std::optional<QByteArray> bytes = readWholeFile(pathFor(cacheKey));
+        if (!bytes) return std::nullopt;
+        const std::optional<QByteArray> json = gzipDecompress(*bytes, maxInflatedBytes);
+        if (!json) return std::nullopt;
+        return profilesFromJson(*json, channels);
     } catch (const std::exception&) {
-        co_return std::nullopt;
+        return std::nullopt;
     }
 }
 
-QCoro::Task<void> FileOrganizerProfileCache::write(QString cacheKey, QJsonObject profiles) const
+void FileOrganizerProfileCache::write(const QString& cacheKey, const QList<ChannelPtr>& channels,
+                                      const ChannelProfileList& profiles) const
 {
-    const QString directory = directory_;
-    const QString path = pathFor(cacheKey);
     const QString safeKey = safeName(cacheKey);
     // Every file of the source begins with the key up to its last "_" (the safe source id).
     const QString sourcePrefix = filePrefix + safeKey.left(safeKey.lastIndexOf(QLatin1Char('_')) + 1);
-    const QString ownName = filePrefix + safeKey + fileSuffix;
     try {
-        auto writing = runOffThread([=] {
-            makePrivateFolder(directory);
-            if (sourcePrefix != filePrefix) deleteFiles(directory, sourcePrefix, ownName);
-            writeWholeFile(path, gzipCompress(QJsonDocument(profiles).toJson(QJsonDocument::Compact)));
-        });
-        co_await std::move(writing);
+        makePrivateFolder(directory_);
+        if (sourcePrefix != filePrefix)
+            deleteFiles(directory_, sourcePrefix, filePrefix + safeKey + fileSuffix);
+        writeWholeFile(pathFor(cacheKey), gzipCompress(profilesToJson(channels, profiles)));
     } catch (const std::exception&) {
         // A cache that cannot be written leaves the organizer classifying afresh.
     }
