@@ -1,7 +1,8 @@
 #include "app/app/organizer_profile_cache.h"
 
+#include "core/epg/gzip_inflating_source.h"
+#include "core/epg/gzip_member_writer.h"
 #include "core/organize/profile_cache_json.h"
-#include "core/util/gzip.h"
 #include "core/util/off_thread.h"
 #include "core/util/safe_name.h"
 #include "core/util/whole_file.h"
@@ -39,11 +40,18 @@ std::optional<ChannelProfileList> FileOrganizerProfileCache::read(const QString&
                                                                   const QList<ChannelPtr>& channels) const
 {
     try {
-        const std::optional<QByteArray> bytes = readWholeFile(pathFor(cacheKey));
-        if (!bytes) return std::nullopt;
-        const std::optional<QByteArray> json = gzipDecompress(*bytes, maxInflatedBytes);
-        if (!json) return std::nullopt;
-        return profilesFromJson(*json, channels);
+        QFile file(pathFor(cacheKey));
+        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        GzipInflatingSource source(file, maxInflatedBytes);
+        QByteArray json(qsizetype(std::max<qint64>(file.size() * 8, 1 << 20)), Qt::Uninitialized);
+        qsizetype used = 0;
+        for (;;) {
+            if (json.size() - used < qsizetype(source.minimumRoom())) json.resize(json.size() * 2);
+            const size_t got = source.read(json.data() + used, size_t(json.size() - used));
+            if (got == 0) break;
+            used += qsizetype(got);
+        }
+        return profilesFromJson(QByteArrayView(json.constData(), used), channels);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -59,7 +67,12 @@ void FileOrganizerProfileCache::write(const QString& cacheKey, const QList<Chann
         makePrivateFolder(directory_);
         if (sourcePrefix != filePrefix)
             deleteFiles(directory_, sourcePrefix, filePrefix + safeKey + fileSuffix);
-        writeWholeFile(pathFor(cacheKey), gzipCompress(profilesToJson(channels, profiles)));
+        // Streamed into gzip members: the list's JSON text is never held whole.
+        ByteArraySink packed;
+        GzipMemberWriter gzip(packed, 6);
+        writeProfilesJson(gzip, channels, profiles);
+        if (!gzip.finish()) return;
+        writeWholeFile(pathFor(cacheKey), packed.bytes());
     } catch (const std::exception&) {
         // A cache that cannot be written leaves the organizer classifying afresh.
     }
