@@ -1,14 +1,13 @@
 #include "app/app/organizer_profile_cache.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-
-#include "core/util/gzip.h"
+#include "core/epg/gzip_inflating_source.h"
+#include "core/epg/gzip_member_writer.h"
+#include "core/organize/profile_cache_json.h"
 #include "core/util/off_thread.h"
 #include "core/util/safe_name.h"
 #include "core/util/whole_file.h"
+#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -37,42 +36,43 @@ QString FileOrganizerProfileCache::pathFor(const QString& cacheKey) const
     return QDir(directory_).filePath(filePrefix + safeName(cacheKey) + fileSuffix);
 }
 
-QCoro::Task<std::optional<QJsonValue>> FileOrganizerProfileCache::read(QString cacheKey) const
+std::optional<ChannelProfileList> FileOrganizerProfileCache::read(const QString& cacheKey,
+                                                                  const QList<ChannelPtr>& channels) const
 {
-    const QString path = pathFor(cacheKey);
     try {
-        auto reading = runOffThread([path]() -> std::optional<QJsonValue> {
-            const std::optional<QByteArray> bytes = readWholeFile(path);
-            if (!bytes) return std::nullopt;
-            const std::optional<QByteArray> json = gzipDecompress(*bytes, maxInflatedBytes);
-            if (!json) return std::nullopt;
-            QJsonParseError error;
-            const QJsonDocument document = QJsonDocument::fromJson(*json, &error);
-            if (error.error != QJsonParseError::NoError) return std::nullopt;
-            if (document.isObject()) return QJsonValue(document.object());
-            return QJsonValue(document.array());
-        });
-        co_return co_await std::move(reading);
+        QFile file(pathFor(cacheKey));
+        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        GzipInflatingSource source(file, maxInflatedBytes);
+        QByteArray json(qsizetype(std::max<qint64>(file.size() * 8, 1 << 20)), Qt::Uninitialized);
+        qsizetype used = 0;
+        for (;;) {
+            if (json.size() - used < qsizetype(source.minimumRoom())) json.resize(json.size() * 2);
+            const size_t got = source.read(json.data() + used, size_t(json.size() - used));
+            if (got == 0) break;
+            used += qsizetype(got);
+        }
+        return profilesFromJson(QByteArrayView(json.constData(), used), channels);
     } catch (const std::exception&) {
-        co_return std::nullopt;
+        return std::nullopt;
     }
 }
 
-QCoro::Task<void> FileOrganizerProfileCache::write(QString cacheKey, QJsonObject profiles) const
+void FileOrganizerProfileCache::write(const QString& cacheKey, const QList<ChannelPtr>& channels,
+                                      const ChannelProfileList& profiles) const
 {
-    const QString directory = directory_;
-    const QString path = pathFor(cacheKey);
     const QString safeKey = safeName(cacheKey);
     // Every file of the source begins with the key up to its last "_" (the safe source id).
     const QString sourcePrefix = filePrefix + safeKey.left(safeKey.lastIndexOf(QLatin1Char('_')) + 1);
-    const QString ownName = filePrefix + safeKey + fileSuffix;
     try {
-        auto writing = runOffThread([=] {
-            makePrivateFolder(directory);
-            if (sourcePrefix != filePrefix) deleteFiles(directory, sourcePrefix, ownName);
-            writeWholeFile(path, gzipCompress(QJsonDocument(profiles).toJson(QJsonDocument::Compact)));
-        });
-        co_await std::move(writing);
+        makePrivateFolder(directory_);
+        if (sourcePrefix != filePrefix)
+            deleteFiles(directory_, sourcePrefix, filePrefix + safeKey + fileSuffix);
+        // Streamed into gzip members: the list's JSON text is never held whole.
+        ByteArraySink packed;
+        GzipMemberWriter gzip(packed, 6);
+        writeProfilesJson(gzip, channels, profiles);
+        if (!gzip.finish()) return;
+        writeWholeFile(pathFor(cacheKey), packed.bytes());
     } catch (const std::exception&) {
         // A cache that cannot be written leaves the organizer classifying afresh.
     }

@@ -1,21 +1,28 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QJsonObject>
-#include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <optional>
 
+#include "core/models/channel.h"
+#include "core/organize/channel_profile_list.h"
+
 // The organizer's classifications of a playlist's live channels, one gzip JSON file per
 // playlist cache key: "organized_" + the safe key + ".json.gz". A source keeps one file, the
 // one of its current playlist URL. No operation fails: problems read as nothing or are ignored.
+// read and write block on the file: the organizing worker calls them, never the UI thread.
 class OrganizerProfileCache {
 public:
     virtual ~OrganizerProfileCache() = default;
 
-    virtual QCoro::Task<std::optional<QJsonValue>> read(QString cacheKey) const = 0;
-    virtual QCoro::Task<void> write(QString cacheKey, QJsonObject profiles) const = 0;
+    // The profiles of the key's file when it was written for these very channels.
+    virtual std::optional<ChannelProfileList> read(const QString& cacheKey,
+                                                   const QList<ChannelPtr>& channels) const = 0;
+    // Replaces the source's file (any older playlist URL's file of the source goes too).
+    virtual void write(const QString& cacheKey, const QList<ChannelPtr>& channels,
+                       const ChannelProfileList& profiles) const = 0;
     // Forgets every file of the source.
     virtual QCoro::Task<void> remove(QString sourceId) const = 0;
 };
@@ -27,8 +34,10 @@ public:
     const QString& directory() const { return directory_; }
     QString pathFor(const QString& cacheKey) const;
 
-    QCoro::Task<std::optional<QJsonValue>> read(QString cacheKey) const override;
-    QCoro::Task<void> write(QString cacheKey, QJsonObject profiles) const override;
+    std::optional<ChannelProfileList> read(const QString& cacheKey,
+                                           const QList<ChannelPtr>& channels) const override;
+    void write(const QString& cacheKey, const QList<ChannelPtr>& channels,
+               const ChannelProfileList& profiles) const override;
     QCoro::Task<void> remove(QString sourceId) const override;
 
 private:
@@ -38,7 +47,10 @@ private:
 // Used when the cache folder cannot be prepared: reads nothing, keeps nothing.
 class NoOrganizerProfileCache final : public OrganizerProfileCache {
 public:
-    QCoro::Task<std::optional<QJsonValue>> read(QString) const override { co_return std::nullopt; }
-    QCoro::Task<void> write(QString, QJsonObject) const override { co_return; }
+    std::optional<ChannelProfileList> read(const QString&, const QList<ChannelPtr>&) const override
+    {
+        return std::nullopt;
+    }
+    void write(const QString&, const QList<ChannelPtr>&, const ChannelProfileList&) const override {}
     QCoro::Task<void> remove(QString) const override { co_return; }
 };

@@ -208,6 +208,16 @@ ChannelProfile ChannelProfile::withGenre(ChannelGenre genre) const
     return copy;
 }
 
+ChannelProfile ChannelProfile::withPlace(QLatin1StringView country, QLatin1StringView language) const
+{
+    ChannelProfile copy = *this;
+    copy.m_country[0] = copy.m_country[1] = 0;
+    copy.m_language[0] = copy.m_language[1] = 0;
+    copyCode(country, copy.m_country, "country");
+    copyCode(language, copy.m_language, "language");
+    return copy;
+}
+
 QJsonArray ChannelProfile::toJson() const
 {
     return QJsonArray{

@@ -64,6 +64,8 @@ public:
 
     // A copy with another genre; the adult flag stays set, and is set for `adult`.
     ChannelProfile withGenre(ChannelGenre genre) const;
+    // A copy with other two-letter codes (empty: none); ChannelProfileError for anything else.
+    ChannelProfile withPlace(QLatin1StringView country, QLatin1StringView language) const;
 
     // The list form: genre, quality and type indices, clean name, grouping key, language,
     // country and region (text or null), flags (1 adult, 2 backup).

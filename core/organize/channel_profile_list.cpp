@@ -65,6 +65,22 @@ ChannelProfile ChannelProfileList::at(qsizetype index) const
     return profile;
 }
 
+ChannelProfileList::Facts ChannelProfileList::facts(qsizetype index) const
+{
+    const Record& record = m_records[index];
+    const auto code = [](const char(&letters)[2]) {
+        return letters[0] ? QLatin1StringView(letters, 2) : QLatin1StringView();
+    };
+    return Facts{ChannelGenre(record.genre),
+                 ChannelQuality(record.quality),
+                 ChannelType(record.type),
+                 record.region,
+                 bool(record.flags & ChannelProfile::adultFlag),
+                 bool(record.flags & ChannelProfile::backupFlag),
+                 code(record.language),
+                 code(record.country)};
+}
+
 QStringView ChannelProfileList::cleanName(qsizetype index) const
 {
     const Record& record = m_records[index];

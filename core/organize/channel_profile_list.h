@@ -29,6 +29,19 @@ public:
 
     // The profile, made anew (its texts copied out of the list).
     ChannelProfile at(qsizetype index) const;
+    // A profile's fields but its texts, without copies; the codes are valid while the list
+    // lives unchanged. `region` is an index that equal regions share (0: none).
+    struct Facts {
+        ChannelGenre genre;
+        ChannelQuality quality;
+        ChannelType type;
+        quint16 region;
+        bool adult;
+        bool backup;
+        QLatin1StringView language;
+        QLatin1StringView country;
+    };
+    Facts facts(qsizetype index) const;
     // The texts without copies; valid while the list lives unchanged.
     QStringView cleanName(qsizetype index) const;
     QStringView groupKey(qsizetype index) const;

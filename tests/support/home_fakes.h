@@ -15,6 +15,7 @@
 #include "app/screens/home/home_dialogs.h"
 #include "app/stores/memory_store.h"
 #include "core/epg/reminder_store.h"
+#include "core/organize/live_organizer.h"
 
 // Controllable stand-ins for the services the home screens use, for every home test.
 
@@ -119,6 +120,26 @@ public:
     std::optional<QString> source;
     QList<ProgrammeReminder> pending;
 };
+
+// The groups organized as one entry each, copies best first in the order given; the copies in
+// `adult` have adult profiles.
+inline LiveOrganizationPtr organizedGroups(const QList<QList<ChannelPtr>>& groups,
+                                           const QList<ChannelPtr>& adult = {})
+{
+    QList<ChannelPtr> channels;
+    QList<ChannelProfile> profiles;
+    for (qsizetype group = 0; group < groups.size(); ++group) {
+        for (const ChannelPtr& copy : groups[group]) {
+            ChannelProfile::Fields fields;
+            fields.cleanName = copy->name();
+            fields.groupKey = QStringLiteral("group%1").arg(group);
+            fields.adult = adult.contains(copy);
+            channels.append(copy);
+            profiles.append(ChannelProfile(fields));
+        }
+    }
+    return organizeLive(channels, {}, {}, {}, ChannelProfileList(profiles));
+}
 
 // An organizer that a test switches on with an organization of its own.
 class FakeOrganizer : public ChannelOrganizer {

@@ -6,6 +6,7 @@
 #include "app/app/channel_organizer.h"
 #include "app/app/viewing_habits_controller.h"
 #include "app/stores/memory_store.h"
+#include "core/organize/channel_classifier.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,7 +33,20 @@ TEST(ChannelOrganizer, InstallDefaultTurnsTheOrganizerOnOnlyForANewInstallation)
     }
 }
 
-class OrganizerFilesTest : public TempDirTest {};
+class OrganizerFilesTest : public TempDirTest {
+protected:
+    static QList<ChannelPtr> channels(int count)
+    {
+        QList<ChannelPtr> list;
+        for (int i = 0; i < count; ++i) {
+            ChannelFields fields;
+            fields.name = QStringLiteral("MX: Canal %1 HD").arg(i);
+            fields.url = QStringLiteral("http://panel.test/live/u/p/%1.ts").arg(i);
+            list.append(Channel::create(fields));
+        }
+        return list;
+    }
+};
 
 TEST_F(OrganizerFilesTest, ForgettingASourceRemovesOnlyItsEditsAndProfiles)
 {
@@ -41,32 +55,40 @@ TEST_F(OrganizerFilesTest, ForgettingASourceRemovesOnlyItsEditsAndProfiles)
     ChannelOrganizer organizer(store, cache);
     runTask(store->setString("organizer_edits_AAA", "{}"));
     runTask(store->setString("organizer_edits_AAAB", "{}"));
-    const QJsonObject profiles{{"v", 1}, {"fp", "0:7d:1"}, {"p", QJsonArray()}};
-    runTask(cache->write("AAA_0123456789ab", profiles));
-    runTask(cache->write("AAAB_0123456789ab", profiles));
+    const QList<ChannelPtr> list = channels(3);
+    const ChannelProfileList profiles = classifyChannels(list);
+    cache->write("AAA_0123456789ab", list, profiles);
+    cache->write("AAAB_0123456789ab", list, profiles);
     writeFile("playlists/playlist_AAA_0123456789ab.vlist", "snapshot");
-    ASSERT_EQ(runTask(cache->read("AAA_0123456789ab")), QJsonValue(profiles));
+    ASSERT_EQ(cache->read("AAA_0123456789ab", list), profiles);
+    // Profiles of another list are not handed out.
+    EXPECT_EQ(cache->read("AAA_0123456789ab", channels(2)), std::nullopt);
 
     runTask(organizer.forgetSource("AAA"));
     EXPECT_FALSE(store->getString("organizer_edits_AAA"));
     EXPECT_TRUE(store->getString("organizer_edits_AAAB"));
     EXPECT_EQ(QDir(path("playlists")).entryList(QDir::Files),
               (QStringList{"organized_AAAB_0123456789ab.json.gz", "playlist_AAA_0123456789ab.vlist"}));
-    EXPECT_EQ(runTask(cache->read("AAA_0123456789ab")), std::nullopt);
+    EXPECT_EQ(cache->read("AAA_0123456789ab", list), std::nullopt);
 }
 
 TEST_F(OrganizerFilesTest, ANewPlaylistUrlReplacesTheSourcesOldProfileFile)
 {
     FileOrganizerProfileCache cache(path("playlists"));
-    const QJsonObject profiles{{"v", 1}};
-    runTask(cache.write("AAA_111111111111", profiles));
+    const QList<ChannelPtr> list = channels(1);
+    const ChannelProfileList profiles = classifyChannels(list);
+    cache.write("AAA_111111111111", list, profiles);
     writeFile("playlists/organized_AAA_111111111111.json.gz.tmp", "left over");
-    runTask(cache.write("BBB_111111111111", profiles));
-    runTask(cache.write("AAA_222222222222", profiles));
+    cache.write("BBB_111111111111", list, profiles);
+    cache.write("AAA_222222222222", list, profiles);
     EXPECT_EQ(QDir(path("playlists")).entryList(QDir::Files),
               (QStringList{"organized_AAA_222222222222.json.gz", "organized_BBB_111111111111.json.gz"}));
+    EXPECT_EQ(cache.read("BBB_111111111111", list), profiles);
+    const QByteArray packed = readFile("playlists/organized_BBB_111111111111.json.gz");
+    writeFile("playlists/organized_BBB_111111111111.json.gz", packed.left(packed.size() - 9));
+    EXPECT_EQ(cache.read("BBB_111111111111", list), std::nullopt); // cut
     writeFile("playlists/organized_BBB_111111111111.json.gz", "not gzip");
-    EXPECT_EQ(runTask(cache.read("BBB_111111111111")), std::nullopt);
+    EXPECT_EQ(cache.read("BBB_111111111111", list), std::nullopt);
 }
 
 TEST(ViewingHabits, ClearingASourceKeepsTheOthersAndRemovesTheEmptyLog)

@@ -247,8 +247,7 @@ TEST_F(HomeNoticesTest, TheIntroShowsOnlyWhileOrganizedAndItsButtonsStoreThatItW
 {
     startLoaded();
     EXPECT_FALSE(notices().introVisible());
-    organizer->set(true, std::make_shared<LiveOrganization>(QList<LiveEntryPtr>{}, QList<LiveEntryPtr>{},
-                                                            QHash<QString, LiveEntryPtr>{}));
+    organizer->set(true, organizedGroups({}));
     turn();
     EXPECT_TRUE(notices().introVisible());
     QSignalSpy changes(&notices(), &HomeNotices::changed);

@@ -8,8 +8,8 @@
 #include "app/l10n/app_l10n_context.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/home_channel_list_model.h"
-#include "app/screens/home/home_views_model.h"
 #include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_views_model.h"
 #include "core/m3u/m3u_chunked_parser.h"
 #include "core/models/library_keys.h"
 #include "tests/app/app/app_controller_fixture.h"
@@ -431,13 +431,7 @@ TEST_F(HomeViewsTest, WithTheOrganizerOnCopiesShareTheirPrimarysStar)
     start();
     const ChannelPtr primary = entry("News One");
     const ChannelPtr copy = entry("News Two");
-    auto merged = std::make_shared<LiveEntry>();
-    merged->key = contentKey(*primary);
-    merged->channels = {primary, copy};
-    merged->name = "News";
-    const auto organization = std::make_shared<const LiveOrganization>(
-        QList<LiveEntryPtr>{merged}, QList<LiveEntryPtr>{},
-        QHash<QString, LiveEntryPtr>{{contentKey(*primary), merged}, {contentKey(*copy), merged}});
+    const LiveOrganizationPtr organization = organizedGroups({{primary, copy}});
     organizer->set(true, organization);
     turn();
 
@@ -457,12 +451,7 @@ TEST_F(HomeViewsTest, WithTheOrganizerOnCopiesShareTheirPrimarysStar)
     EXPECT_FALSE(views().isFavoriteChannel(*copy));
 
     // With the lock on, an organized entry marked adult hides however its group is called.
-    auto adult = std::make_shared<LiveEntry>(*merged);
-    adult->adult = true;
-    organizer->set(
-        true, std::make_shared<const LiveOrganization>(
-                  QList<LiveEntryPtr>{adult}, QList<LiveEntryPtr>{},
-                  QHash<QString, LiveEntryPtr>{{contentKey(*primary), adult}, {contentKey(*copy), adult}}));
+    organizer->set(true, organizedGroups({{primary, copy}}, {primary}));
     EXPECT_FALSE(views().isHidden(*copy, index()));
     parental.setLocked(true);
     turn();

@@ -35,25 +35,6 @@ ChannelPtr selectionMovie(int n)
                           QStringLiteral("Movie %1").arg(n));
 }
 
-LiveEntryPtr selectionOrganized(QList<ChannelPtr> copies, bool adult = false)
-{
-    auto entry = std::make_shared<LiveEntry>();
-    entry->key = contentKey(*copies.first());
-    entry->name = copies.first()->name();
-    entry->channels = std::move(copies);
-    entry->adult = adult;
-    return entry;
-}
-
-LiveOrganizationPtr selectionOrganization(const QList<LiveEntryPtr>& entries)
-{
-    QHash<QString, LiveEntryPtr> byKey;
-    for (const LiveEntryPtr& entry : entries)
-        for (const ChannelPtr& copy : entry->channels)
-            byKey.insert(contentKey(*copy), entry);
-    return std::make_shared<LiveOrganization>(entries, QList<LiveEntryPtr>{}, byKey);
-}
-
 } // namespace
 
 // The home over the fixture's services, with an organizer the test organizes, a coordinator of
@@ -266,7 +247,7 @@ TEST_F(SelectionRoutineTest, ANewEntryRecordsTheOldProgressPlaysFromItsResumePoi
     // With the organizer on, a copy is recorded under its channel's primary key.
     const ChannelPtr primary = selectionLive(10);
     const ChannelPtr copy = selectionLive(11);
-    organizer->set(true, selectionOrganization({selectionOrganized({primary, copy})}));
+    organizer->set(true, organizedGroups({{primary, copy}}));
     routine().select(copy);
     turn();
     ASSERT_FALSE(library.progressCalls.isEmpty());
@@ -323,7 +304,7 @@ TEST_F(SelectionRoutineTest, ZappingWrapsAroundAndLeavesTheChoiceToTheSelection)
 
     // A copy that the list does not show steps from its channel's place.
     const ChannelPtr copy = selectionLive(12);
-    organizer->set(true, selectionOrganization({selectionOrganized({first, copy})}));
+    organizer->set(true, organizedGroups({{first, copy}}));
     home->setZapList(QList<ChannelPtr>{first, middle, last});
     home->setSelected(copy);
     routine().zap(+1);
@@ -355,7 +336,7 @@ TEST_F(SelectionRoutineTest, TheNextLiveChannelSkipsWhatCannotPlayHereAndPipStep
     const ChannelPtr next = selectionLive(5);
     // A channel whose organized entry is adult is locked too, whatever its group says.
     const ChannelPtr organizedAdult = selectionLive(6);
-    organizer->set(true, selectionOrganization({selectionOrganized({organizedAdult}, true)}));
+    organizer->set(true, organizedGroups({{organizedAdult}}, {organizedAdult}));
     launcher.set({away->url()});
 
     home->setZapList(QList<ChannelPtr>{current, movie, adult, organizedAdult, away, next});
@@ -392,7 +373,7 @@ TEST_F(SelectionRoutineTest, AnotherSourceIsOfferedOncePerCopyUntilTheChannelCha
     const ChannelPtr b = selectionLive(2);
     const ChannelPtr c = selectionLive(3);
     const ChannelPtr other = selectionLive(9);
-    organizer->set(true, selectionOrganization({selectionOrganized({a, b, c}), selectionOrganized({other})}));
+    organizer->set(true, organizedGroups({{a, b, c}, {other}}));
 
     routine().select(a);
     opened();
@@ -427,7 +408,7 @@ TEST_F(SelectionRoutineTest, AnAdultCopyOfferedAsAnotherSourceAsksForThePin)
     startClassic();
     const ChannelPtr plain = selectionLive(1, QStringLiteral("News"));
     const ChannelPtr adultCopy = selectionLive(2, QStringLiteral("XXX"));
-    organizer->set(true, selectionOrganization({selectionOrganized({plain, adultCopy})}));
+    organizer->set(true, organizedGroups({{plain, adultCopy}}));
     routine().select(plain);
     opened();
     parental.setLocked(true);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include "core/models/channel.h"
+#include "core/organize/channel_edits.h"
+#include "core/organize/channel_profile_list.h"
+#include "core/organize/live_organization.h"
+
+// Turns the live channels of one playlist, their profiles (same order and length) and the
+// user's edits into entries of one real channel each: copies joined by guide id and by the
+// profiles' grouping keys, split and merged as the user asked, best copy first, named, moved
+// and hidden as edited, visible ones ordered by country rank and then list position.
+// `guideGenres` maps a raw tvg-id to a guide category text (may be empty); `deviceCountry` is
+// upper case (may be empty). Pure: runs on any thread. std::invalid_argument when the profiles
+// do not match the channels.
+LiveOrganizationPtr organizeLive(const QList<ChannelPtr>& channels, const ChannelEdits& edits,
+                                 const QHash<QString, QString>& guideGenres, const QString& deviceCountry,
+                                 const ChannelProfileList& profiles);

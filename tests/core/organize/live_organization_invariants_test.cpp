@@ -1,0 +1,151 @@
+// The organizer's promises checked on a generated provider list with edits of every kind.
+#include <gtest/gtest.h>
+
+#include "bench/support/organizer_live_generator.h"
+#include "core/models/library_keys.h"
+#include "core/organize/channel_classifier.h"
+#include "core/organize/live_organizer.h"
+
+#include <QSet>
+
+#include <random>
+
+namespace {
+
+constexpr int kInvariantChannels = 30000;
+constexpr int kInvariantEditsPerKind = 300;
+
+QList<ChannelPtr> invariantChannels()
+{
+    OrganizerLiveGenerator generator(7);
+    QList<ChannelPtr> channels;
+    for (int i = 0; i < kInvariantChannels; ++i) {
+        const OrganizerLiveChannel generated = generator.next();
+        ChannelFields fields;
+        fields.name = generated.name;
+        fields.group = generated.group;
+        fields.tvgId = generated.tvgId;
+        fields.country = generated.country;
+        fields.language = generated.language;
+        fields.url = QStringLiteral("http://gen.test/live/u/p/%1.ts").arg(1000 + i);
+        channels.append(Channel::create(fields));
+    }
+    return channels;
+}
+
+ChannelEdits invariantEdits(const QList<ChannelPtr>& channels)
+{
+    std::mt19937 random(11);
+    const auto anyKey = [&] { return contentKey(*channels[qsizetype(random() % quint32(channels.size()))]); };
+    const QString dimensions[] = {"genre", "country", "language"};
+    ChannelEdits edits;
+    for (int i = 0; i < kInvariantEditsPerKind; ++i) {
+        edits = edits.withRename(anyKey(), QStringLiteral("Renamed %1").arg(i))
+                    .withHidden(anyKey(), true)
+                    .withMove(anyKey(), dimensions[i % 3], QStringLiteral("text:Mine %1").arg(i % 7))
+                    .withSeparated(anyKey(), {anyKey(), anyKey()}, std::nullopt)
+                    .withMerge(anyKey(), anyKey());
+    }
+    edits = edits.withMerge("live:absent", anyKey());
+    return edits;
+}
+
+} // namespace
+
+TEST(LiveOrganizationInvariants, HoldOnAGeneratedListWithEditsOfEveryKind)
+{
+    const QList<ChannelPtr> channels = invariantChannels();
+    const ChannelEdits edits = invariantEdits(channels);
+    const QString device = QStringLiteral("MX");
+    const LiveOrganizationPtr organization =
+        organizeLive(channels, edits, {}, device, classifyChannels(channels));
+
+    QHash<const Channel*, qsizetype> indexOf;
+    for (qsizetype i = 0; i < channels.size(); ++i)
+        indexOf.insert(channels[i].get(), i);
+
+    // Every channel in exactly one entry; position, key and hidden flag as the members say.
+    QHash<const Channel*, int> seen;
+    QSet<int> positions;
+    qsizetype joined = 0;
+    for (const QList<LiveEntryPtr>* list : {&organization->entries(), &organization->hiddenEntries()}) {
+        for (const LiveEntryPtr& entry : *list) {
+            ASSERT_FALSE(entry->channels.isEmpty());
+            qsizetype smallest = channels.size();
+            bool hidden = false;
+            for (const ChannelPtr& copy : entry->channels) {
+                EXPECT_EQ(++seen[copy.get()], 1);
+                smallest = std::min(smallest, indexOf.value(copy.get()));
+                hidden = hidden || edits.hide().contains(contentKey(*copy));
+                // byKey answers every member with an entry holding that key.
+                const LiveEntryPtr byKey = organization->entryOf(*copy);
+                ASSERT_TRUE(byKey);
+                EXPECT_TRUE(
+                    std::any_of(byKey->channels.begin(), byKey->channels.end(), [&copy](const ChannelPtr& c) {
+                        return contentKey(*c) == contentKey(*copy);
+                    }));
+            }
+            joined += entry->channels.size() > 1;
+            EXPECT_EQ(entry->position, smallest);
+            EXPECT_FALSE(positions.contains(entry->position));
+            positions.insert(entry->position);
+            EXPECT_EQ(entry->hidden, hidden);
+            EXPECT_EQ(entry->hidden, list == &organization->hiddenEntries());
+        }
+    }
+    EXPECT_EQ(seen.size(), channels.size());
+    EXPECT_EQ(organization->keyCount(), channels.size()); // every URL differs
+
+    // The same entries assembled again answer the same lookups.
+    const LiveOrganizationPtr assembled =
+        LiveOrganization::assemble(organization->entries(), organization->hiddenEntries(), device);
+    for (qsizetype i = 0; i < channels.size(); i += 7)
+        EXPECT_EQ(assembled->entryOf(*channels[i]), organization->entryOf(*channels[i]));
+    EXPECT_EQ(positions.size(), organization->entries().size() + organization->hiddenEntries().size());
+    EXPECT_GT(joined, 1000); // the list has copies to join
+    EXPECT_FALSE(organization->hiddenEntries().isEmpty());
+
+    // Merges whose two keys are in the list share an entry.
+    for (const auto& [key, target] : edits.merge()) {
+        const LiveEntryPtr from = organization->entryForKey(key);
+        const LiveEntryPtr into = organization->entryForKey(target);
+        if (from && into) {
+            EXPECT_EQ(from, into) << key.toStdString();
+        }
+    }
+
+    // Visible entries by (country rank, position); hidden ones by position.
+    const auto visibleOrder = [&device](const LiveEntryPtr& entry) {
+        return std::pair(countryRank(entry->profile.country(), device), entry->position);
+    };
+    const QList<LiveEntryPtr>& visible = organization->entries();
+    for (qsizetype i = 1; i < visible.size(); ++i)
+        EXPECT_LT(visibleOrder(visible[i - 1]), visibleOrder(visible[i]));
+    const QList<LiveEntryPtr>& hidden = organization->hiddenEntries();
+    for (qsizetype i = 1; i < hidden.size(); ++i)
+        EXPECT_LT(hidden[i - 1]->position, hidden[i]->position);
+
+    // Every dimension's categories hold each visible entry once, in the organization's order.
+    QHash<const LiveEntry*, qsizetype> rankOf;
+    for (qsizetype i = 0; i < visible.size(); ++i)
+        rankOf.insert(visible[i].get(), i);
+    for (const ChannelDimension dimension :
+         {ChannelDimension::genre, ChannelDimension::language, ChannelDimension::country,
+          ChannelDimension::quality, ChannelDimension::type, ChannelDimension::region}) {
+        qsizetype total = 0;
+        QSet<QString> keys;
+        for (const OrganizedCategory& category : organization->categories(dimension)) {
+            EXPECT_TRUE(!keys.contains(category.key));
+            keys.insert(category.key);
+            total += category.entries.size();
+            for (qsizetype i = 0; i < category.entries.size(); ++i) {
+                EXPECT_EQ(category.entries[i]->categoryKey(dimension), category.key);
+                if (i > 0) {
+                    EXPECT_LT(rankOf.value(category.entries[i - 1].get()),
+                              rankOf.value(category.entries[i].get()));
+                }
+            }
+        }
+        EXPECT_EQ(total, visible.size()) << nameOf(dimension).data();
+    }
+}

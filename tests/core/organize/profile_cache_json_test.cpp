@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "core/organize/channel_classifier.h"
+#include "core/organize/profile_cache_json.h"
+
+#include <functional>
+
+namespace {
+
+ChannelFields profileCacheFields()
+{
+    ChannelFields fields;
+    fields.name = QStringLiteral("ES: Canal Uno HD");
+    fields.url = QStringLiteral("http://panel.test/live/u/p/1.ts");
+    fields.group = QStringLiteral("ES | NEWS");
+    fields.tvgId = QStringLiteral("canaluno.es");
+    fields.country = QStringLiteral("ES");
+    fields.language = QStringLiteral("es");
+    return fields;
+}
+
+QList<ChannelPtr> profileCacheChannels()
+{
+    const char* names[] = {"MX: ESPN 2 FHD", "ESPN 2 [Backup]", "XXX Night", "Telemundo Este", "Radio Hits"};
+    QList<ChannelPtr> channels;
+    for (int i = 0; i < 5; ++i) {
+        ChannelFields fields = profileCacheFields();
+        fields.name = QString::fromUtf8(names[i]);
+        fields.url = QStringLiteral("http://panel.test/live/u/p/%1.ts").arg(i);
+        if (i >= 2) fields.country.reset();
+        if (i >= 2) fields.language.reset();
+        channels.append(Channel::create(fields));
+    }
+    return channels;
+}
+
+} // namespace
+
+TEST(ProfileCacheJson, FingerprintChangesWithEveryFieldTheClassifierReads)
+{
+    EXPECT_EQ(fingerprintChannels({}), QStringLiteral("0:7d:2"));
+    const QString base = fingerprintChannels({Channel::create(profileCacheFields())});
+    EXPECT_TRUE(base.startsWith(QStringLiteral("1:")));
+    EXPECT_TRUE(base.endsWith(QStringLiteral(":2")));
+
+    const std::pair<const char*, std::function<void(ChannelFields&)>> changes[] = {
+        {"url", [](ChannelFields& f) { f.url += u'x'; }},
+        {"name", [](ChannelFields& f) { f.name[0] = u'F'; }},
+        {"group", [](ChannelFields& f) { f.group = QStringLiteral("ES | NEWZ"); }},
+        {"tvg-id", [](ChannelFields& f) { f.tvgId = QStringLiteral("canaluno.mx"); }},
+        {"country", [](ChannelFields& f) { f.country = QStringLiteral("MX"); }},
+        {"language", [](ChannelFields& f) { f.language = QStringLiteral("en"); }},
+        {"group given", [](ChannelFields& f) { f.group.reset(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        ChannelFields fields = profileCacheFields();
+        change(fields);
+        EXPECT_NE(fingerprintChannels({Channel::create(fields)}), base) << what;
+    }
+
+    ChannelFields absent = profileCacheFields();
+    absent.group.reset();
+    absent.tvgId.reset();
+    ChannelFields empty = absent;
+    empty.group = QString();
+    empty.tvgId = QString();
+    EXPECT_EQ(fingerprintChannels({Channel::create(absent)}), fingerprintChannels({Channel::create(empty)}));
+}
+
+TEST(ProfileCacheJson, ProfilesComeBackForTheSameList)
+{
+    const QList<ChannelPtr> channels = profileCacheChannels();
+    const ChannelProfileList profiles = classifyChannels(channels);
+    const QByteArray json = profilesToJson(channels, profiles);
+    EXPECT_TRUE(json.startsWith("{\"v\":1,\"fp\":\"5:")) << json.constData();
+    const std::optional<ChannelProfileList> back = profilesFromJson(json, channels);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, profiles);
+    EXPECT_TRUE(profilesFromJson(profilesToJson({}, {}), {}));
+}
+
+TEST(ProfileCacheJson, ContentOfAnotherVersionListOrLengthIsIgnored)
+{
+    const QList<ChannelPtr> channels = profileCacheChannels();
+    const QByteArray json = profilesToJson(channels, classifyChannels(channels));
+    const QByteArray profile = R"([0,1,0,"ESPN","espn","es","MX",null,0])";
+    const QByteArray fp = "\"" + fingerprintChannels(channels.mid(0, 1)).toUtf8() + "\"";
+    const QList<ChannelPtr> one = channels.mid(0, 1);
+    const auto forOne = [&fp](const QByteArray& list) {
+        return "{\"v\":1,\"fp\":" + fp + ",\"p\":[" + list + "]}";
+    };
+    struct Case {
+        const char* what;
+        QByteArray text;
+        const QList<ChannelPtr>& list;
+    };
+    const Case cases[] = {
+        {"version 2", QByteArray(json).replace("{\"v\":1", "{\"v\":2"), channels},
+        {"another list", QByteArray(json).replace("\"fp\":\"5:", "\"fp\":\"6:"), channels},
+        {"cut", json.left(json.size() / 2), channels},
+        {"not an object", "[]", channels},
+        {"one profile short", forOne(""), one},
+        {"one profile more", forOne(profile + "," + profile), one},
+        {"genre 13", forOne(R"([13,1,0,"ESPN","espn","es","MX",null,0])"), one},
+        {"eight items", forOne(R"([0,1,0,"ESPN","espn","es","MX",null])"), one},
+        {"a three-letter country", forOne(R"([0,1,0,"ESPN","espn","es","MEX",null,0])"), one},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(profilesFromJson(c.text, c.list)) << c.what;
+    // The one-channel list reads its own profile.
+    const std::optional<ChannelProfileList> read = profilesFromJson(forOne(profile), one);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->at(0).cleanName(), "ESPN");
+    EXPECT_EQ(read->at(0).country(), "MX");
+}
