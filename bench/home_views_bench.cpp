@@ -10,6 +10,8 @@
 // search titles take. The library is a heavy user's (5000 progress values, 100 history lines and
 // 5000 favorites, beside two other sources as large); HOME_BENCH_LIBRARY=light gives the 20
 // favorites and history lines of a light one instead.
+#include <algorithm>
+
 #include "app/app/app_controller.h"
 #include "app/app/library_controller.h"
 #include "app/app/parental_controller.h"
@@ -143,8 +145,11 @@ struct HomeBenchWorld {
             // Every 20th entry, whatever its kind.
             if (i % 20 == 0 && own.favoriteKeys.size() < 5000) own.favoriteKeys.append(contentKey(entry));
         }
-        for (qsizetype i = 0; i < 100; ++i)
-            own.historyKeys.append(own.progressKeys.at(i * 37));
+        // A list of live channels only has no progress: its history is of favorites then.
+        const QStringList& watched = own.progressKeys.size() >= 100 ? own.progressKeys : own.favoriteKeys;
+        const qsizetype stride = std::max<qsizetype>(1, watched.size() / 100);
+        for (qsizetype i = 0; i < std::min<qsizetype>(100, watched.size()); ++i)
+            own.historyKeys.append(watched.at(i * stride));
         return {own, generatedLibrarySource(QStringLiteral("1111111111111111"), 5000, 100, 5000),
                 generatedLibrarySource(QStringLiteral("FEDCBA9876543210"), 5000, 100, 5000)};
     }
