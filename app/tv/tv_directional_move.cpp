@@ -154,3 +154,20 @@ void tvScrollIntoView(QQuickItem* item)
         if (moved) QMetaObject::invokeMethod(parent, "returnToBounds");
     }
 }
+
+void tvFollowFocusInViews(QQuickItem* item)
+{
+    for (QQuickItem* delegate = item; delegate; delegate = delegate->parentItem()) {
+        QQuickItem* content = delegate->parentItem();
+        QQuickItem* view = content ? content->parentItem() : nullptr;
+        if (!view || !view->inherits("QQuickItemView") ||
+            view->property("contentItem").value<QQuickItem*>() != content)
+            continue;
+        int index = -1;
+        const QPointF centre = delegate->position() + QPointF(delegate->width() / 2, delegate->height() / 2);
+        QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, centre.x()),
+                                  Q_ARG(qreal, centre.y()));
+        if (index >= 0 && view->property("currentIndex").toInt() != index)
+            view->setProperty("currentIndex", index);
+    }
+}

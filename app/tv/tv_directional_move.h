@@ -27,3 +27,7 @@ QQuickItem* tvDirectionalTarget(QQuickItem* focused, QQuickItem* domain, TvDirec
 
 // Scrolls every Flickable around `item` so the item is inside its viewport.
 void tvScrollIntoView(QQuickItem* item);
+
+// Makes every list or grid around `item` take the delegate holding it as its current one, so
+// that the view's own arrows go on from the focused delegate.
+void tvFollowFocusInViews(QQuickItem* item);

@@ -119,6 +119,9 @@ void TvFocusRoot::attach(QQuickWindow* window)
     window_ = window;
     window->installEventFilter(this);
     connections_ << connect(window, &QQuickWindow::activeFocusItemChanged, this, &TvFocusRoot::updateRing);
+    connections_ << connect(window, &QQuickWindow::activeFocusItemChanged, this, [this] {
+        if (window_) tvFollowFocusInViews(window_->activeFocusItem());
+    });
     // Follows moving and animated items; runs only when a frame is made anyway, so an idle
     // window stays idle.
     connections_ << connect(window, &QQuickWindow::afterAnimating, this, &TvFocusRoot::updateRing);

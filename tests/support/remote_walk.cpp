@@ -2,16 +2,22 @@
 
 #include <QCoreApplication>
 #include <QSet>
+#include <QTest>
 
 #include "app/tv/tv_directional_move.h"
 #include "app/tv/tv_focus_root.h"
 
 namespace {
 
+// Whether some of the item shows in the window, inside every clipping element around it.
 bool remoteWalkOnScreen(const QQuickItem* item, const QQuickWindow* window)
 {
-    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    return box.intersects(QRectF(QPointF(0, 0), window->size()));
+    QRectF shown = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    shown &= QRectF(QPointF(0, 0), window->size());
+    for (const QQuickItem* parent = item->parentItem(); parent && !shown.isEmpty();
+         parent = parent->parentItem())
+        if (parent->clip()) shown &= parent->mapRectToScene(QRectF(0, 0, parent->width(), parent->height()));
+    return shown.width() > 1 && shown.height() > 1;
 }
 
 // A pointer area is served by the remote when the area, an element around it or one inside it
@@ -65,7 +71,9 @@ bool RemoteWalk::reachedName(const QString& objectName) const
 
 QString RemoteWalk::report() const
 {
-    QString text = QStringLiteral("%1 presses, %2 reached").arg(presses).arg(reached.size());
+    QString text = QStringLiteral("%1 presses, %2 reached:").arg(presses).arg(reached.size());
+    for (const QPointer<QQuickItem>& one : reached)
+        text += QLatin1Char(' ') + (one ? one->objectName() : QStringLiteral("<gone>"));
     if (!unreached.isEmpty())
         text += QStringLiteral("\nnever reached:\n  ") + unreached.join(QStringLiteral("\n  "));
     if (!bareTouchAreas.isEmpty())
@@ -152,6 +160,12 @@ bool walkToNamed(QQuickWindow* window, const QString& objectName, int maxPresses
     return named(window->activeFocusItem());
 }
 
+void typeWithKeys(QQuickWindow* window, const QString& text)
+{
+    for (const QChar character : text)
+        QTest::keyClick(window, character.toLatin1());
+}
+
 RemoteWalk walkWithRemote(QQuickWindow* window, int maxPresses, const QStringList& allowedTouchAreas)
 {
     RemoteWalk walk;
@@ -172,7 +186,15 @@ RemoteWalk walkWithRemote(QQuickWindow* window, int maxPresses, const QStringLis
     remoteWalkTouchAreas(domain, areas);
     for (QQuickItem* area : std::as_const(areas)) {
         if (!remoteWalkOnScreen(area, window) || remoteWalkServed(area)) continue;
-        if (allowedTouchAreas.contains(area->objectName())) continue;
+        // The window's own frame (drag, caption buttons, resize edges) is the pointer's.
+        static const QStringList frameParts{
+            QStringLiteral("app-title-bar"), QStringLiteral("window-resize-zones"),
+            QStringLiteral("gallery-controls-host"), QStringLiteral("title-bar-drag")};
+        bool allowed = false;
+        for (const QQuickItem* item = area; item && !allowed; item = item->parentItem())
+            allowed =
+                allowedTouchAreas.contains(item->objectName()) || frameParts.contains(item->objectName());
+        if (allowed) continue;
         walk.bareTouchAreas.append(describeItem(area));
     }
     return walk;

@@ -26,10 +26,13 @@ struct RemoteWalk {
 // true when something took the press.
 bool pressRemoteKey(QQuickWindow* window, int key, bool repeat = false);
 
+// Types `text` (Latin-1) into the focused element, one key press per character.
+void typeWithKeys(QQuickWindow* window, const QString& text);
+
 // From the window's focus (the first arrow gives one when there is none), explores the focus
 // domain of the program's focus root (the open dialog, else the screen) with the four arrows,
 // going back to every element it reached, in at most `maxPresses` presses. Areas named in
-// `allowedTouchAreas` (scrims, say) may be pointer-only.
+// `allowedTouchAreas`, or inside an element so named (scrims, say), may be pointer-only.
 RemoteWalk walkWithRemote(QQuickWindow* window, int maxPresses = 400,
                           const QStringList& allowedTouchAreas = {});
 

@@ -1,0 +1,71 @@
+// The program started with --television and driven with remote keys only: key events to the
+// window, never a pointer event. The welcome screen's form takes a loopback link typed with key
+// presses, the gallery home follows, and every screen on the way is walked with the arrows.
+#include <gtest/gtest.h>
+
+#include "app/app/app_controller.h"
+#include "main_window_fixture.h"
+#include "tests/support/remote_walk.h"
+
+namespace {
+
+class TvRemoteInProgramTest : public MainWindowWithListTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowWithListTest::SetUp();
+        options.television = true;
+    }
+    QString focusedName() const
+    {
+        QQuickItem* focused = window()->activeFocusItem();
+        return focused ? focused->objectName() : QStringLiteral("<none>");
+    }
+    void expectComplete(const RemoteWalk& walk, const char* screen) const
+    {
+        EXPECT_TRUE(walk.complete()) << screen << ": " << walk.report().toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(TvRemoteInProgramTest, ALinkTypedWithKeysLeadsToTheGalleryAndEveryScreenIsReachable)
+{
+    server.route("/lista.m3u", HttpResponse::text(channelList(30)));
+    ASSERT_TRUE(start());
+    window()->resize(1280, 720);
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("welcome-tv")) != nullptr; }));
+    EXPECT_TRUE(services().television);
+
+    // The welcome screen: every control can be reached with the arrows.
+    expectComplete(walkWithRemote(window()), "welcome");
+
+    // The language dialog opens with OK, takes the focus, is walked and closed with Back.
+    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("welcome-language")));
+    pressRemoteKey(window(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] {
+        QObject* dialog = find<QObject>(QStringLiteral("language-dialog"));
+        return dialog && dialog->property("opened").toBool();
+    }));
+    expectComplete(walkWithRemote(window()), "language dialog");
+    pressRemoteKey(window(), Qt::Key_Back);
+    ASSERT_TRUE(spinUntil([&] {
+        QObject* dialog = find<QObject>(QStringLiteral("language-dialog"));
+        return !dialog || !dialog->property("visible").toBool();
+    }));
+
+    // The link, typed key by key, and the form's submit pressed with OK.
+    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("m3u-url"))) << focusedName().toStdString();
+    typeWithKeys(window(), server.url(QStringLiteral("/lista.m3u")).toString());
+    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("add-source-submit")));
+    pressRemoteKey(window(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("home-screen")) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
+    ASSERT_EQ(services().controller->sources().size(), 1);
+
+    // The gallery home: header, rail and shelves.
+    ASSERT_TRUE(spinUntil(
+        [&] { return find(QStringLiteral("gallery-rail")) && find(QStringLiteral("gallery-card")); }));
+    const RemoteWalk home = walkWithRemote(window());
+    expectComplete(home, "gallery home");
+}
