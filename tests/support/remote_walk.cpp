@@ -53,6 +53,17 @@ QQuickItem* remoteWalkDomain(QQuickWindow* window)
     return domain ? domain : window->contentItem();
 }
 
+QString remoteWalkSignature(const QQuickItem* item)
+{
+    // Lists make their delegates again when they scroll back: the same element is then another
+    // object, known by its key, its title and the keys around it.
+    QString signature = item->objectName() + QLatin1Char('|') + item->property("title").toString() +
+                        QLatin1Char('|') + item->property("text").toString();
+    for (const QQuickItem* parent = item->parentItem(); parent; parent = parent->parentItem())
+        if (!parent->objectName().isEmpty()) signature += QLatin1Char('<') + parent->objectName();
+    return signature;
+}
+
 } // namespace
 
 bool RemoteWalk::reachedItem(const QQuickItem* item) const
@@ -126,6 +137,7 @@ void remoteWalkExplore(QQuickWindow* window, int maxPresses, RemoteWalk& walk, Q
         if (!item || seen.contains(item) || !item->activeFocusOnTab()) return;
         seen.insert(item);
         walk.reached.append(item);
+        walk.reachedSignatures.insert(remoteWalkSignature(item));
         queue.append(item);
     };
     note(focused());
@@ -178,9 +190,11 @@ RemoteWalk walkWithRemote(QQuickWindow* window, int maxPresses, const QStringLis
 
     QSet<QQuickItem*> seen;
     remoteWalkExplore(window, maxPresses, walk, seen, [](const QQuickItem*) { return false; });
-    for (const QPointer<QQuickItem>& item : std::as_const(expected))
-        if (item && item->isVisible() && item->isEnabled() && !seen.contains(item.data()))
+    for (const QPointer<QQuickItem>& item : std::as_const(expected)) {
+        if (!item || !item->isVisible() || !item->isEnabled() || seen.contains(item.data())) continue;
+        if (!walk.reachedSignatures.contains(remoteWalkSignature(item)))
             walk.unreached.append(describeItem(item));
+    }
 
     QList<QQuickItem*> areas;
     remoteWalkTouchAreas(domain, areas);

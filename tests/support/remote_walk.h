@@ -4,12 +4,15 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QStringList>
 
 // What a walk with the remote's arrows found on one screen.
 struct RemoteWalk {
     // The elements the focus reached, in the order it reached them.
     QList<QPointer<QQuickItem>> reached;
+    // What identifies them again once a list has made them anew.
+    QSet<QString> reachedSignatures;
     // Visible, enabled elements on screen that take the focus but were never reached.
     QStringList unreached;
     // Pointer-only areas (MouseArea, TapHandler) with no focusable control around them.
