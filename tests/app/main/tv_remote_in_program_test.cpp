@@ -31,7 +31,10 @@ protected:
 
 TEST_F(TvRemoteInProgramTest, ALinkTypedWithKeysLeadsToTheGalleryAndEveryScreenIsReachable)
 {
-    server.route("/lista.m3u", HttpResponse::text(channelList(30)));
+    // Streams on the loopback server too (they fail: nothing leaves the machine).
+    server.route("/lista.m3u",
+                 HttpResponse::text(channelList(30).replace(
+                     "http://example.test", server.url().toString(QUrl::StripTrailingSlash).toUtf8())));
     ASSERT_TRUE(start());
     window()->resize(1280, 720);
     ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("welcome-tv")) != nullptr; }));
@@ -85,4 +88,21 @@ TEST_F(TvRemoteInProgramTest, ALinkTypedWithKeysLeadsToTheGalleryAndEveryScreenI
     ASSERT_TRUE(walkToNamed(window(), QStringLiteral("gallery-card")));
     pressRemoteKey(window(), Qt::Key_Back);
     EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("gallery-category-grid")) == nullptr; }));
+
+    // A channel plays full screen with OK, and Back leaves the page.
+    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("gallery-card")));
+    pressRemoteKey(window(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] {
+        QQuickItem* page = find(QStringLiteral("player-fullscreen"));
+        return page && page->isVisible();
+    }));
+    // The player's whole-surface taps show its controls; on a remote any key does.
+    const RemoteWalk player =
+        walkWithRemote(window(), 200, {QStringLiteral("player-tap"), QStringLiteral("player-message-tap")});
+    EXPECT_TRUE(player.bareTouchAreas.isEmpty()) << player.report().toStdString();
+    pressRemoteKey(window(), Qt::Key_Back);
+    EXPECT_TRUE(spinUntil([&] {
+        QQuickItem* page = find(QStringLiteral("player-fullscreen"));
+        return !page || !page->isVisible();
+    }));
 }
