@@ -1,8 +1,12 @@
 #include "tests/support/program_screenshot.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QProcess>
+#include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,7 +27,8 @@ void rerunTestUnderXvfb(const char* childMarker, const QString& testName, bool e
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(xvfbRun,
-                {QStringLiteral("--auto-servernum"), QStringLiteral("--server-args=-screen 0 %1x%2x24").arg(screen.width()).arg(screen.height()),
+                {QStringLiteral("--auto-servernum"),
+                 QStringLiteral("--server-args=-screen 0 %1x%2x24").arg(screen.width()).arg(screen.height()),
                  QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + testName});
     ASSERT_TRUE(child.waitForStarted(10000));
     const bool finished = child.waitForFinished(int(limit.count()));
@@ -32,4 +37,14 @@ void rerunTestUnderXvfb(const char* childMarker, const QString& testName, bool e
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     if (echoOutput) std::printf("%s", output.constData());
+}
+
+void saveProgramShot(QQuickWindow* window, const QString& folder, const QString& name)
+{
+    QTest::qWait(400);
+    const QImage image = window->grabWindow();
+    ASSERT_FALSE(image.isNull());
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    EXPECT_TRUE(image.save(file, "PNG")) << file.toStdString();
+    std::printf("%s\n", qPrintable(file));
 }

@@ -3,6 +3,8 @@
 #include <QSize>
 #include <QString>
 
+class QQuickWindow;
+
 #include <chrono>
 
 // Runs the test `testName` of this test program again in a fresh process on its own X server
@@ -13,3 +15,7 @@
 void rerunTestUnderXvfb(const char* childMarker, const QString& testName, bool echoOutput = false,
                         QSize screen = {1600, 1000},
                         std::chrono::milliseconds limit = std::chrono::seconds(170));
+
+// Saves the window as `name`.png in `folder` after a short wait for pictures to load, and
+// prints the file's path; fails the calling test when it cannot.
+void saveProgramShot(QQuickWindow* window, const QString& folder, const QString& name);
