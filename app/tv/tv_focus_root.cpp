@@ -49,6 +49,16 @@ bool tvIsOkKey(int key)
     return TvHoldToFavorite::isOkKey(key);
 }
 
+// A list or grid, or a row of one.
+bool tvIsListPart(const QQuickItem* item)
+{
+    if (item->inherits("QQuickItemView")) return true;
+    const QQuickItem* content = item->parentItem();
+    const QQuickItem* view = content ? content->parentItem() : nullptr;
+    return view && view->inherits("QQuickItemView") &&
+           view->property("contentItem").value<QQuickItem*>() == content;
+}
+
 bool tvIsRemoteKey(int key)
 {
     return tvDirectionOfKey(key) || tvIsOkKey(key) || key == Qt::Key_Back || key == Qt::Key_Backspace;
@@ -169,6 +179,7 @@ bool TvFocusRoot::eventFilter(QObject* watched, QEvent* event)
     auto& key = static_cast<QKeyEvent&>(*event);
     // The rest of an OK whose hold ran the favourite action reaches nothing.
     if (TvHoldToFavorite::swallows(key.key(), QEvent::KeyPress)) return true;
+    if (enterList(key)) return true;
     if (deliver(key)) return true;
     const bool routed = routePress(key);
     key.setAccepted(routed);
@@ -215,6 +226,20 @@ bool TvFocusRoot::routePress(QKeyEvent& event)
     QQuickItem* target = tvDirectionalTarget(focused, focusDomain(), *direction);
     if (!target) return false;
     focusItem(target);
+    return true;
+}
+
+bool TvFocusRoot::enterList(const QKeyEvent& event)
+{
+    // A list or one of its rows holding the focus would spend the arrows moving its current
+    // row unseen: the press goes to the first element inside instead.
+    QQuickItem* focused = window_->activeFocusItem();
+    if (event.isAutoRepeat() || !focused || focused->activeFocusOnTab() || !tvIsListPart(focused))
+        return false;
+    if (!tvDirectionOfKey(event.key()) && !tvIsOkKey(event.key())) return false;
+    QQuickItem* first = firstFocusableIn(focused);
+    if (!first) return false;
+    focusItem(first);
     return true;
 }
 

@@ -63,6 +63,7 @@ private:
     bool deliver(QKeyEvent& event);
     bool routePress(QKeyEvent& event);
     bool routeBack(QKeyEvent& event);
+    bool enterList(const QKeyEvent& event);
     bool routeOk();
     bool leaveTopmost();
     void focusItem(QQuickItem* item);

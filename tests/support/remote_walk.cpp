@@ -128,7 +128,8 @@ void remoteWalkExplore(QQuickWindow* window, int maxPresses, RemoteWalk& walk, Q
                        const Arrived& arrived)
 {
     const auto focused = [window] { return window->activeFocusItem(); };
-    if (!focused() || !focused()->activeFocusOnTab()) {
+    // Lists that hold the focus themselves take the first arrows until a delegate has it.
+    for (int tries = 0; tries < 3 && (!focused() || !focused()->activeFocusOnTab()); ++tries) {
         pressRemoteKey(window, Qt::Key_Down);
         ++walk.presses;
     }

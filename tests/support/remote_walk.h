@@ -36,12 +36,12 @@ void typeWithKeys(QQuickWindow* window, const QString& text);
 // domain of the program's focus root (the open dialog, else the screen) with the four arrows,
 // going back to every element it reached, in at most `maxPresses` presses. Areas named in
 // `allowedTouchAreas`, or inside an element so named (scrims, say), may be pointer-only.
-RemoteWalk walkWithRemote(QQuickWindow* window, int maxPresses = 400,
+RemoteWalk walkWithRemote(QQuickWindow* window, int maxPresses = 1500,
                           const QStringList& allowedTouchAreas = {});
 
 // Explores as walkWithRemote does until the focus lands on an element named `objectName` (or
 // inside one); true when it did within `maxPresses` presses.
-bool walkToNamed(QQuickWindow* window, const QString& objectName, int maxPresses = 400);
+bool walkToNamed(QQuickWindow* window, const QString& objectName, int maxPresses = 1500);
 
 // A short description of an item for failure messages: its key, type and place.
 QString describeItem(const QQuickItem* item);

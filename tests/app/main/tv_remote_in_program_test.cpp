@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
+#include "loopback_provider_list.h"
 #include "main_window_fixture.h"
 #include "tests/support/remote_walk.h"
 
@@ -100,6 +101,57 @@ TEST_F(TvRemoteInProgramTest, ALinkTypedWithKeysLeadsToTheGalleryAndEveryScreenI
     const RemoteWalk player =
         walkWithRemote(window(), 200, {QStringLiteral("player-tap"), QStringLiteral("player-message-tap")});
     EXPECT_TRUE(player.bareTouchAreas.isEmpty()) << player.report().toStdString();
+    pressRemoteKey(window(), Qt::Key_Back);
+    EXPECT_TRUE(spinUntil([&] {
+        QQuickItem* page = find(QStringLiteral("player-fullscreen"));
+        return !page || !page->isVisible();
+    }));
+}
+
+TEST_F(TvRemoteInProgramTest, TheMovieTabPlaysAMovieFullScreenWithItsErrorActionsReachable)
+{
+    server.route("/lista.m3u", HttpResponse::text(loopbackProviderList(server.url(), 300, 5,
+                                                                       [](int) { return QString(); })));
+    const PlaylistSourcePtr stored = source();
+    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
+    seed(QStringLiteral("selected_source"), stored->id());
+    ASSERT_TRUE(start());
+    window()->resize(1280, 720);
+    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("gallery-card")) != nullptr; }));
+
+    // The movies tab with OK on its rail entry.
+    // Positioners place the rail's entries when a frame is made.
+    ASSERT_TRUE(spinUntil([&] {
+        window()->update();
+        QQuickItem* live = find(QStringLiteral("rail-live"));
+        QQuickItem* movies = find(QStringLiteral("rail-movies"));
+        return live && movies && movies->mapToScene({0, 0}).y() > live->mapToScene({0, 0}).y();
+    }));
+    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("rail-movies")))
+        << describeItem(window()->activeFocusItem()).toStdString();
+    pressRemoteKey(window(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] {
+        QQuickItem* focused = window()->activeFocusItem();
+        return focused && focused->objectName() == QStringLiteral("rail-movies") &&
+               find(QStringLiteral("gallery-card"));
+    }));
+    // On a television a movie plays at once, full screen; its stream is missing here, so the
+    // player shows its error with its actions, all reachable, and Back leaves it.
+    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("gallery-card")));
+    pressRemoteKey(window(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] {
+        QQuickItem* page = find(QStringLiteral("player-fullscreen"));
+        QQuickItem* focused = window()->activeFocusItem();
+        return page && page->isVisible() && focused && focused->activeFocusOnTab();
+    }));
+    // The surface's taps are scrims; the pointer's exit while waiting is Back on a remote.
+    const RemoteWalk player =
+        walkWithRemote(window(), 300,
+                       {QStringLiteral("player-tap"), QStringLiteral("player-message-tap"),
+                        QStringLiteral("unavailable-tap"), QStringLiteral("fullscreen-exit-while-waiting")});
+    EXPECT_TRUE(player.complete()) << player.report().toStdString();
+    EXPECT_FALSE(player.reached.isEmpty());
     pressRemoteKey(window(), Qt::Key_Back);
     EXPECT_TRUE(spinUntil([&] {
         QQuickItem* page = find(QStringLiteral("player-fullscreen"));
