@@ -54,7 +54,8 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
         ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("gallery-card")) != nullptr; }));
         ASSERT_TRUE(walkToNamed(window(), QStringLiteral("gallery-card")));
-        pressRemoteKey(window(), Qt::Key_Right);
+        // The next card along the row, which runs leftwards in Arabic.
+        pressRemoteKey(window(), language == QStringLiteral("ar") ? Qt::Key_Left : Qt::Key_Right);
         shoot(prefix + QStringLiteral("-shelf-card"));
     }
 
