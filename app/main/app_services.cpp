@@ -121,7 +121,7 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
 
     // The television flag, then lite mode (image limits, memory-pressure guard) and the motion
     // policy of the welcome animation.
-    services->television = TelevisionScope::detectTelevision();
+    services->television = options.television;
     TelevisionScope::instance()->setActive(services->television);
     services->lite = startLiteMode(*store, services->television, device);
     services->motion =

@@ -45,6 +45,8 @@ struct StartupOptions {
     // The playlist loader's waits (tests shorten the slow-provider notice).
     HttpPlaylistLoader::Limits playlistLimits;
     AppClock clock;
+    // Remote-control mode (the program entry's television check).
+    bool television = false;
     // Replaces the application controller's start (tests give a failing one).
     std::function<QCoro::Task<void>(AppController&)> initController;
 };

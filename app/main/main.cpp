@@ -12,6 +12,7 @@
 #include "app/main/main_window_program.h"
 #include "app/main/pop_out_program.h"
 #include "app/main/process_role.h"
+#include "app/tv/television_scope.h"
 #include "app/widgets/safe_image_network.h"
 
 Q_IMPORT_QML_PLUGIN(VexiloPlugin)
@@ -33,7 +34,9 @@ int main(int argc, char* argv[])
     QQmlApplicationEngine engine;
     installSafeImageNetwork(engine);
     AppL10nContext l10n(engine);
-    MainWindowProgram program(engine, l10n);
+    StartupOptions options;
+    options.television = TelevisionScope::detectTelevision(app.arguments());
+    MainWindowProgram program(engine, l10n, std::move(options));
     program.start();
     const int status = app.exec();
     program.finish();

@@ -49,8 +49,18 @@ AppWindow {
                 objectName: app.television ? "television-scope" : "desktop-scope"
                 anchors.fill: parent
 
+                // Remote-control keys, the focus ring's place and the keyboard lift; inert on
+                // desktop computers.
+                TvFocusRoot {
+                    id: tvFocusRoot
+                    objectName: "tv-focus-root"
+                    anchors.fill: parent
+                    active: app.television
+                }
+
                 ForcedUpdateGate {
                     anchors.fill: parent
+                    transform: Translate { y: -tvFocusRoot.lift }
                     forcedController: app.forcedUpdate
                     updateController: app.updates
                     updateAction: function () { if (app.rootState) app.rootState.updateNow() }
@@ -91,6 +101,11 @@ AppWindow {
                 controller: app.controller
                 parental: app.parental
                 preferences: app.preferences
+            }
+
+            TvFocusRing {
+                root: tvFocusRoot
+                parent: Overlay.overlay
             }
 
             // Ad pages, over everything (empty: ads are not enabled).

@@ -17,6 +17,11 @@ TelevisionScope* TelevisionScope::create(QQmlEngine*, QJSEngine*)
     return scope;
 }
 
+bool TelevisionScope::detectTelevision(const QStringList& arguments)
+{
+    return arguments.mid(1).contains(QStringLiteral("--television"));
+}
+
 void TelevisionScope::setActive(bool active)
 {
     if (m_active == active) return;

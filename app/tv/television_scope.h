@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
@@ -19,8 +20,9 @@ public:
     static TelevisionScope* instance();
     static TelevisionScope* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
-    // The platform check of the program entry: no on desktop computers.
-    static bool detectTelevision() { return false; }
+    // The program entry's check: a desktop computer is never a television, so remote-control
+    // mode is asked for with --television on the command line.
+    static bool detectTelevision(const QStringList& arguments);
 
     // Shorthand for instance()->isActive().
     static bool of() { return instance()->isActive(); }

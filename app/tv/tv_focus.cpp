@@ -4,14 +4,14 @@
 #include <QQuickItem>
 
 #include "app/tv/television_scope.h"
-#include "app/tv/tv_hold_to_favorite.h"
 
 namespace {
 
 // Swallows Down presses on the element it is installed on.
 class TvEndStopFilter : public QObject {
 public:
-    using QObject::QObject;
+    static constexpr QLatin1StringView name{"tv-end-stop"};
+    explicit TvEndStopFilter(QObject* parent) : QObject(parent) { setObjectName(name); }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down)
@@ -25,7 +25,8 @@ public:
 QQuickItem* TvFocus::endStop(QQuickItem* item, bool isLast) const
 {
     if (!item || !isLast || !TelevisionScope::of()) return item;
-    if (!item->findChild<TvEndStopFilter*>(QString(), Qt::FindDirectChildrenOnly))
+    // By name: the filter has no meta-object of its own to look it up by type.
+    if (!item->findChild<QObject*>(TvEndStopFilter::name, Qt::FindDirectChildrenOnly))
         item->installEventFilter(new TvEndStopFilter(item));
     return item;
 }
@@ -35,9 +36,4 @@ QQuickItem* TvFocus::skipFocus(QQuickItem* item) const
     if (!item || !TelevisionScope::of()) return item;
     item->setActiveFocusOnTab(false);
     return item;
-}
-
-void TvFocus::swallowHeldOk() const
-{
-    TvHoldToFavorite::swallowUntilUp();
 }

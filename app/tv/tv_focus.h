@@ -18,6 +18,4 @@ public:
     Q_INVOKABLE QQuickItem* endStop(QQuickItem* item, bool isLast) const;
     // In TV mode, the element leaves the focus order.
     Q_INVOKABLE QQuickItem* skipFocus(QQuickItem* item) const;
-    // A hold of OK has run its action: the rest of that press reaches no dialog.
-    Q_INVOKABLE void swallowHeldOk() const;
 };

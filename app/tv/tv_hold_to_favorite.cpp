@@ -2,8 +2,9 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QPointer>
-#include <QTimer>
+#include <QQuickItem>
+
+#include "app/tv/television_scope.h"
 
 namespace {
 
@@ -14,10 +15,9 @@ public:
     explicit TvHeldOkWatcher(QObject* parent) : QObject(parent)
     {
         safety_.setSingleShot(true);
-        safety_.setInterval(10000);
         connect(&safety_, &QTimer::timeout, this, &TvHeldOkWatcher::end);
     }
-    void restart() { safety_.start(); }
+    void restart(int safetyMs) { safety_.start(safetyMs); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -45,6 +45,100 @@ QPointer<TvHeldOkWatcher> tvHeldOkWatcher;
 
 } // namespace
 
+TvHoldToFavorite::TvHoldToFavorite(QObject* parent) : QObject(parent)
+{
+    holdTimer_.setSingleShot(true);
+    holdTimer_.setInterval(holdMs);
+    connect(&holdTimer_, &QTimer::timeout, this, &TvHoldToFavorite::fire);
+}
+
+TvHoldToFavorite::~TvHoldToFavorite()
+{
+    if (target_) target_->removeEventFilter(this);
+}
+
+QQuickItem* TvHoldToFavorite::target() const
+{
+    return target_.data();
+}
+
+void TvHoldToFavorite::setTarget(QQuickItem* target)
+{
+    if (target_ == target) return;
+    if (target_) target_->removeEventFilter(this);
+    reset();
+    target_ = target;
+    if (target_) target_->installEventFilter(this);
+    emit targetChanged();
+}
+
+void TvHoldToFavorite::setEnabled(bool enabled)
+{
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    reset();
+    emit enabledChanged();
+}
+
+bool TvHoldToFavorite::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != target_) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusOut:
+        reset();
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (enabled_ && TelevisionScope::of() && handleKey(static_cast<QKeyEvent&>(*event))) {
+            event->accept();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool TvHoldToFavorite::handleKey(const QKeyEvent& key)
+{
+    if (!isOkKey(key.key())) return false;
+    if (key.type() == QEvent::KeyPress) {
+        if (key.isAutoRepeat()) {
+            // A repeat of a press that began elsewhere is not this tile's.
+            if (!pressed_) return false;
+            fire();
+            return true;
+        }
+        pressed_ = true;
+        fired_ = false;
+        holdTimer_.start();
+        return true;
+    }
+    if (!pressed_) return false;
+    if (key.isAutoRepeat()) return true;
+    const bool wasFired = fired_;
+    reset();
+    if (!wasFired) emit activated();
+    return true;
+}
+
+void TvHoldToFavorite::fire()
+{
+    holdTimer_.stop();
+    if (!pressed_ || fired_) return;
+    fired_ = true;
+    swallowUntilUp();
+    emit favoriteRequested();
+}
+
+void TvHoldToFavorite::reset()
+{
+    holdTimer_.stop();
+    pressed_ = false;
+    fired_ = false;
+}
+
 bool TvHoldToFavorite::isOkKey(int key)
 {
     return key == Qt::Key_Select || key == Qt::Key_Enter || key == Qt::Key_Return;
@@ -64,5 +158,5 @@ void TvHoldToFavorite::swallowUntilUp()
         tvHeldOkWatcher = new TvHeldOkWatcher(app);
         app->installEventFilter(tvHeldOkWatcher);
     }
-    tvHeldOkWatcher->restart();
+    tvHeldOkWatcher->restart(s_safetyMs);
 }

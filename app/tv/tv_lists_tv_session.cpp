@@ -1,9 +1,9 @@
 #include "app/tv/tv_lists_tv_session.h"
 
-#include "core/util/error_text.h"
 #include "core/tv_lists/apply_tv_lists_changes.h"
 #include "core/tv_lists/tv_lists_crypto.h"
 #include "core/util/console_log.h"
+#include "core/util/error_text.h"
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>

@@ -33,55 +33,61 @@ Popup {
         LayoutMirroring.enabled: l10n.rightToLeft
         LayoutMirroring.childrenInherit: true
 
-        Column {
-            id: body
+        // On a television the selected language takes the first focus once the dialog is open.
+        TvWindowFocus {
             width: parent.width
-            spacing: 0
+            height: body.implicitHeight
 
-            Item {
+            Column {
+                id: body
                 width: parent.width
-                height: Math.max(title.implicitHeight, close.height)
+                spacing: 0
+
+                Item {
+                    width: parent.width
+                    height: Math.max(title.implicitHeight, close.height)
+                    Text {
+                        id: title
+                        anchors { left: parent.left; right: close.left; verticalCenter: parent.verticalCenter }
+                        text: l10n.settingsLanguageTitle
+                        color: Theme.text
+                        font.pixelSize: Theme.app.type.titleLarge
+                        font.weight: 800
+                        elide: Text.ElideRight
+                    }
+                    AbstractButton {
+                        id: close
+                        objectName: "language-dialog-close"
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                        width: 40
+                        height: 40
+                        onClicked: dialog.close()
+                        AppToolTip {
+                            text: l10n.commonClose
+                            wanted: close.hovered || close.visualFocus
+                        }
+                        contentItem: AppIcon { name: "close"; color: Theme.text }
+                        background: Rectangle {
+                            radius: width / 2
+                            color: close.hovered || close.visualFocus ? Theme.withOpacity(Theme.text, 0.08) : "transparent"
+                        }
+                    }
+                }
+                Item { width: 1; height: 4 }
                 Text {
-                    id: title
-                    anchors { left: parent.left; right: close.left; verticalCenter: parent.verticalCenter }
-                    text: l10n.settingsLanguageTitle
-                    color: Theme.text
-                    font.pixelSize: Theme.app.type.titleLarge
-                    font.weight: 800
-                    elide: Text.ElideRight
+                    width: parent.width
+                    text: l10n.settingsLanguageDescription
+                    color: Theme.secondaryText
+                    font.pixelSize: Theme.app.type.bodySmall
+                    wrapMode: Text.Wrap
                 }
-                AbstractButton {
-                    id: close
-                    objectName: "language-dialog-close"
-                    anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                    width: 40
-                    height: 40
-                    onClicked: dialog.close()
-                    AppToolTip {
-                        text: l10n.commonClose
-                        wanted: close.hovered || close.visualFocus
-                    }
-                    contentItem: AppIcon { name: "close"; color: Theme.text }
-                    background: Rectangle {
-                        radius: width / 2
-                        color: close.hovered || close.visualFocus ? Theme.withOpacity(Theme.text, 0.08) : "transparent"
-                    }
+                Item { width: 1; height: dialog.television ? 8 : 12 }
+                LanguagePicker {
+                    width: parent.width
+                    preferences: dialog.preferences
+                    focusSelected: dialog.television
+                    selectedAction: function () { dialog.close() }
                 }
-            }
-            Item { width: 1; height: 4 }
-            Text {
-                width: parent.width
-                text: l10n.settingsLanguageDescription
-                color: Theme.secondaryText
-                font.pixelSize: Theme.app.type.bodySmall
-                wrapMode: Text.Wrap
-            }
-            Item { width: 1; height: dialog.television ? 8 : 12 }
-            LanguagePicker {
-                width: parent.width
-                preferences: dialog.preferences
-                focusSelected: dialog.television
-                selectedAction: function () { dialog.close() }
             }
         }
     }

@@ -6,6 +6,7 @@ import Vexilo
 // maximized or fullscreen, and with the system's frame.
 Item {
     id: zones
+    objectName: "window-resize-zones"
 
     property WindowFrame frame: WindowFrames.current
     // How far into the window an edge can be grabbed, and the size of a corner.

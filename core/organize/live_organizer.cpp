@@ -187,12 +187,12 @@ struct OrganizerNameKey {
     {
         return a.type == b.type && a.region == b.region && a.groupKey == b.groupKey;
     }
+    // A hidden friend: found for this type only, it hides no other qHash.
+    friend size_t qHash(const OrganizerNameKey& key, size_t seed)
+    {
+        return qHashMulti(seed, key.groupKey, quint8(key.type), key.region);
+    }
 };
-
-size_t qHash(const OrganizerNameKey& key, size_t seed)
-{
-    return qHashMulti(seed, key.groupKey, quint8(key.type), key.region);
-}
 
 quint16 organizerCodeBits(QLatin1StringView code)
 {

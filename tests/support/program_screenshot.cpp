@@ -27,7 +27,8 @@ void rerunTestUnderXvfb(const char* childMarker, const QString& testName, bool e
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(xvfbRun,
-                {QStringLiteral("--auto-servernum"), QStringLiteral("--server-args=-screen 0 %1x%2x24").arg(screen.width()).arg(screen.height()),
+                {QStringLiteral("--auto-servernum"),
+                 QStringLiteral("--server-args=-screen 0 %1x%2x24").arg(screen.width()).arg(screen.height()),
                  QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + testName});
     ASSERT_TRUE(child.waitForStarted(10000));
     const bool finished = child.waitForFinished(int(limit.count()));

@@ -3,6 +3,8 @@
 #include <QSize>
 #include <QString>
 
+class QQuickWindow;
+
 #include <chrono>
 
 // Runs the test `testName` of this test program again in a fresh process on its own X server
@@ -14,7 +16,6 @@ void rerunTestUnderXvfb(const char* childMarker, const QString& testName, bool e
                         QSize screen = {1600, 1000},
                         std::chrono::milliseconds limit = std::chrono::seconds(170));
 
-class QQuickWindow;
 // Saves what the window shows now (after a short pause for animations) as `folder`/`name`.png
 // and prints the file's path; fails the calling test when it cannot.
 void saveWindowScreenshot(QQuickWindow* window, const QString& folder, const QString& name);

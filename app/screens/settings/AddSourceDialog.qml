@@ -79,7 +79,7 @@ Popup {
         }
         TvFit {
             anchors.fill: parent
-            alignment: Qt.AlignHCenter
+            alignment: Qt.AlignTop | Qt.AlignHCenter
             child: dialog.television ? body : null
         }
     }

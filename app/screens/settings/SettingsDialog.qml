@@ -202,7 +202,7 @@ Popup {
                 }
                 TvFit {
                     anchors.fill: parent
-                    alignment: Qt.AlignLeft
+                    alignment: Qt.AlignTop | Qt.AlignLeft
                     child: dialog.television ? page : null
                 }
             }

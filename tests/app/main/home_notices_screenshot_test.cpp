@@ -13,6 +13,7 @@
 #include "app/player/player_preferences.h"
 #include "main_window_fixture.h"
 #include "tests/support/private_x_server.h"
+#include "tests/support/program_screenshot.h"
 
 namespace {
 
@@ -24,15 +25,7 @@ protected:
 
     QString outFolder() const { return qEnvironmentVariable(homeNoticeShotsVariable); }
 
-    void shoot(const QString& name)
-    {
-        QTest::qWait(400);
-        const QImage image = window()->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        const QString file = QDir(outFolder()).filePath(name + QStringLiteral(".png"));
-        EXPECT_TRUE(image.save(file, "PNG")) << file.toStdString();
-        std::printf("%s\n", qPrintable(file));
-    }
+    void shoot(const QString& name) { saveWindowScreenshot(window(), outFolder(), name); }
 
     // Each shot at the wide and narrow sizes, in English and in Arabic.
     void shootAll(const QString& name, int narrow = 700)

@@ -34,15 +34,7 @@ protected:
 
     QString outFolder() const { return qEnvironmentVariable(homeShotsVariable); }
 
-    void shoot(const QString& name)
-    {
-        QTest::qWait(400);
-        const QImage image = window()->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        const QString file = QDir(outFolder()).filePath(name + QStringLiteral(".png"));
-        EXPECT_TRUE(image.save(file, "PNG")) << file.toStdString();
-        std::printf("%s\n", qPrintable(file));
-    }
+    void shoot(const QString& name) { saveWindowScreenshot(window(), outFolder(), name); }
 
     // Logos served here, every third one missing.
     QByteArray providerList()

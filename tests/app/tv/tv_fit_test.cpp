@@ -9,9 +9,9 @@ TEST(TvFit, LaysOutAtItsWidthAndScalesDownToItsHeightNeverUp)
         const char* alignment;
         qreal factor;
         qreal left;
-    } cases[] = {{1000, "Qt.AlignLeft", 1.0, 0},
-                 {200, "Qt.AlignLeft", 0.5, 0},
-                 {200, "Qt.AlignHCenter", 0.5, 150}};
+    } cases[] = {{1000, "Qt.AlignTop | Qt.AlignLeft", 1.0, 0},
+                 {200, "Qt.AlignTop | Qt.AlignLeft", 0.5, 0},
+                 {200, "Qt.AlignTop | Qt.AlignHCenter", 0.5, 150}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.alignment);
         SCOPED_TRACE(c.height);

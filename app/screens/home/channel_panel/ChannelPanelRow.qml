@@ -35,34 +35,16 @@ FocusScope {
 
     function isOk(key) { return key === Qt.Key_Select || key === Qt.Key_Enter || key === Qt.Key_Return }
 
-    // Holding OK on a remote: a press that lasts fires once, and its release is not a tap.
-    property bool holdFired: false
-    Timer {
-        id: holdTimer
-        interval: 600
-        onTriggered: {
-            row.holdFired = true
-            if (row.panelModel) row.panelModel.holdOk(row.index)
-        }
+    // On a remote, holding OK favours or organizes the row and a short press plays it.
+    TvHoldToFavorite {
+        target: row
+        onFavoriteRequested: if (row.panelModel) row.panelModel.holdOk(row.index)
+        onActivated: if (row.panelModel) row.panelModel.activate(row.index)
     }
     Keys.onPressed: function (event) {
         if (!row.isOk(event.key)) return
         event.accepted = true
-        if (!row.television) {
-            if (!event.isAutoRepeat && row.panelModel) row.panelModel.activate(row.index)
-            return
-        }
-        if (event.isAutoRepeat) return
-        row.holdFired = false
-        holdTimer.restart()
-    }
-    Keys.onReleased: function (event) {
-        if (!row.isOk(event.key) || !row.television || event.isAutoRepeat) return
-        event.accepted = true
-        const wasHold = row.holdFired
-        holdTimer.stop()
-        row.holdFired = false
-        if (!wasHold && row.panelModel) row.panelModel.activate(row.index)
+        if (!event.isAutoRepeat && row.panelModel) row.panelModel.activate(row.index)
     }
 
     MouseArea {

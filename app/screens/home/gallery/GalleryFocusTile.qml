@@ -41,20 +41,12 @@ FocusScope {
     }
 
     readonly property bool holding: holdOk && TelevisionScope.active
-    property bool okDown: false
-    property bool okFired: false
     function isOk(key) { return key === Qt.Key_Select || key === Qt.Key_Enter || key === Qt.Key_Return }
-    function fireHold() {
-        holdTimer.stop()
-        if (!tile.okDown || tile.okFired) return
-        tile.okFired = true
-        TvFocus.swallowHeldOk()
-        tile.longPress()
-    }
-    Timer {
-        id: holdTimer
-        interval: 500
-        onTriggered: tile.fireHold()
+    TvHoldToFavorite {
+        target: tile
+        enabled: tile.holding
+        onFavoriteRequested: tile.longPress()
+        onActivated: tile.tapped()
     }
 
     Rectangle {
@@ -88,39 +80,14 @@ FocusScope {
             if (mouse.button === Qt.LeftButton) tile.longPress()
         }
     }
+    // Without holds OK opens the tile at once; Select is left to the remote's own activation.
     Keys.onPressed: function (event) {
-        if (!tile.isOk(event.key)) return
-        if (!tile.holding) {
-            if (event.key !== Qt.Key_Select) tile.tapped()
-            event.accepted = event.key !== Qt.Key_Select
-            return
-        }
-        if (event.isAutoRepeat) {
-            // A repeat of a press that began elsewhere is not this tile's.
-            event.accepted = tile.okDown
-            tile.fireHold()
-            return
-        }
-        event.accepted = true
-        tile.okDown = true
-        tile.okFired = false
-        holdTimer.restart()
-    }
-    Keys.onReleased: function (event) {
-        if (!tile.holding || !tile.isOk(event.key) || event.isAutoRepeat || !tile.okDown) return
-        event.accepted = true
-        holdTimer.stop()
-        const fired = tile.okFired
-        tile.okDown = false
-        tile.okFired = false
-        if (!fired) tile.tapped()
+        if (!tile.isOk(event.key) || tile.holding) return
+        if (event.key !== Qt.Key_Select) tile.tapped()
+        event.accepted = event.key !== Qt.Key_Select
     }
     onActiveFocusChanged: {
-        if (!activeFocus) {
-            holdTimer.stop()
-            okDown = false
-            return
-        }
+        if (!activeFocus) return
         tile.focusRequested()
         const view = tile.ListView.view || tile.GridView.view
         if (view && typeof index !== "undefined")

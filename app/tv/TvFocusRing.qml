@@ -1,0 +1,20 @@
+import QtQuick
+import Vexilo
+
+// The focus ring of remote-control mode, drawn over everything (dialogs included) where the
+// focus root places it; it lets the pointer through.
+Rectangle {
+    required property TvFocusRoot root
+
+    objectName: "tv-focus-ring"
+    visible: root.active && root.ringVisible
+    x: root.ringRect.x
+    y: root.ringRect.y
+    width: root.ringRect.width
+    height: root.ringRect.height
+    z: 1000000
+    color: "transparent"
+    radius: root.ringRadius
+    border.width: root.ringWidth
+    border.color: root.ringColor
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+#include <QSizeF>
+
+#include <optional>
+
+class QQuickItem;
+
+// The focus ring of remote-control mode: where it goes, and how it looks.
+struct TvFocusRing {
+    static constexpr qreal outset = 3;
+    static constexpr qreal borderWidth = 4;
+    static constexpr qreal radius = 14;
+    static QColor color() { return QColor(0xFF, 0x5F, 0xC8); }
+
+    // The ring around a focused box (in the root's space), or none: no ring around text fields
+    // and around an element that fills the screen (at least 95 % of both sides of the root).
+    static std::optional<QRectF> around(const QRectF& focused, const QSizeF& root, bool textField);
+    // The ring of the window's focused item in `root`'s space; none without a focus, for a
+    // focus on the root itself and for items not laid out.
+    static std::optional<QRectF> forItem(QQuickItem* focused, QQuickItem* root);
+};
+
+// True when the item is an editable text or lies inside one.
+bool tvIsTextField(const QQuickItem* item);

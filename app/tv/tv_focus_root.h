@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QQuickItem>
+#include <QRectF>
+#include <QtQml/qqmlregistration.h>
+
+class QKeyEvent;
+class QQuickWindow;
+
+// Remote-control mode around the whole application: sees every key that nothing on screen took
+// (also inside popups), gives the first arrow a focus, moves the focus with the arrows, turns
+// OK into the focused control's activation and Back into leaving the dialog or page, and keeps
+// the focus ring's place. Inert while `active` is false. The lift (set while an on-screen
+// keyboard covers a field) is applied by the view around the content.
+class TvFocusRoot : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+    Q_PROPERTY(qreal lift READ lift WRITE setLift NOTIFY liftChanged)
+    // The ring in the window's scene coordinates; shown while ringVisible.
+    Q_PROPERTY(QRectF ringRect READ ringRect NOTIFY ringChanged)
+    Q_PROPERTY(bool ringVisible READ ringVisible NOTIFY ringChanged)
+    Q_PROPERTY(QColor ringColor READ ringColor CONSTANT)
+    Q_PROPERTY(qreal ringWidth READ ringWidth CONSTANT)
+    Q_PROPERTY(qreal ringRadius READ ringRadius CONSTANT)
+
+public:
+    explicit TvFocusRoot(QQuickItem* parent = nullptr);
+    ~TvFocusRoot() override;
+
+    bool active() const { return active_; }
+    void setActive(bool active);
+    qreal lift() const { return lift_; }
+    void setLift(qreal lift);
+    QRectF ringRect() const { return ringRect_; }
+    bool ringVisible() const { return ringVisible_; }
+    QColor ringColor() const;
+    qreal ringWidth() const;
+    qreal ringRadius() const;
+
+    // The first element of `scope` that can take the focus, in reading order, preferring those
+    // inside an initial-focus region; null when there is none.
+    Q_INVOKABLE QQuickItem* firstFocusableIn(QQuickItem* scope) const;
+    // Where arrows move the focus now: the popup holding the focus, else the topmost modal
+    // popup, else the window's content.
+    QQuickItem* focusDomain() const;
+
+signals:
+    void activeChanged();
+    void liftChanged();
+    void ringChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void attach(QQuickWindow* window);
+    void detach();
+    // Delivers `event` to the window's items as usual; true when one of them took it.
+    bool deliver(QKeyEvent& event);
+    bool routePress(QKeyEvent& event);
+    bool routeBack(QKeyEvent& event);
+    bool enterList(const QKeyEvent& event);
+    bool routeOk();
+    bool leaveTopmost();
+    void focusItem(QQuickItem* item);
+    void updateRing();
+
+    QPointer<QQuickWindow> window_;
+    QList<QMetaObject::Connection> connections_;
+    bool active_ = false;
+    bool delivering_ = false;
+    qreal lift_ = 0;
+    QRectF ringRect_;
+    bool ringVisible_ = false;
+};

@@ -1,0 +1,216 @@
+#include "tests/support/remote_walk.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QTest>
+
+#include "app/tv/tv_directional_move.h"
+#include "app/tv/tv_focus_root.h"
+
+namespace {
+
+// Whether some of the item shows in the window, inside every clipping element around it.
+bool remoteWalkOnScreen(const QQuickItem* item, const QQuickWindow* window)
+{
+    QRectF shown = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    shown &= QRectF(QPointF(0, 0), window->size());
+    for (const QQuickItem* parent = item->parentItem(); parent && !shown.isEmpty();
+         parent = parent->parentItem())
+        if (parent->clip()) shown &= parent->mapRectToScene(QRectF(0, 0, parent->width(), parent->height()));
+    return shown.width() > 1 && shown.height() > 1;
+}
+
+// A pointer area is served by the remote when the area, an element around it or one inside it
+// takes the focus.
+bool remoteWalkServed(const QQuickItem* area)
+{
+    for (const QQuickItem* item = area; item; item = item->parentItem())
+        if (item->activeFocusOnTab()) return true;
+    return !tvFocusCandidates(const_cast<QQuickItem*>(area)).isEmpty();
+}
+
+bool remoteWalkHasTapHandler(const QQuickItem* item)
+{
+    const QList<QObject*> children = item->findChildren<QObject*>(Qt::FindDirectChildrenOnly);
+    for (const QObject* child : children)
+        if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool()) return true;
+    return false;
+}
+
+void remoteWalkTouchAreas(QQuickItem* item, QList<QQuickItem*>& out)
+{
+    if (!item->isVisible() || !item->isEnabled()) return;
+    if (item->inherits("QQuickMouseArea") || remoteWalkHasTapHandler(item)) out.append(item);
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        remoteWalkTouchAreas(child, out);
+}
+
+QQuickItem* remoteWalkDomain(QQuickWindow* window)
+{
+    auto* root = window->findChild<TvFocusRoot*>();
+    QQuickItem* domain = root ? root->focusDomain() : nullptr;
+    return domain ? domain : window->contentItem();
+}
+
+QString remoteWalkSignature(const QQuickItem* item)
+{
+    // Lists make their delegates again when they scroll back: the same element is then another
+    // object, known by its key, its title and the keys around it.
+    QString signature = item->objectName() + QLatin1Char('|') + item->property("title").toString() +
+                        QLatin1Char('|') + item->property("text").toString();
+    for (const QQuickItem* parent = item->parentItem(); parent; parent = parent->parentItem())
+        if (!parent->objectName().isEmpty()) signature += QLatin1Char('<') + parent->objectName();
+    return signature;
+}
+
+} // namespace
+
+bool RemoteWalk::reachedItem(const QQuickItem* item) const
+{
+    for (const QPointer<QQuickItem>& one : reached)
+        if (one == item) return true;
+    return false;
+}
+
+bool RemoteWalk::reachedName(const QString& objectName) const
+{
+    for (const QPointer<QQuickItem>& one : reached)
+        if (one && one->objectName() == objectName) return true;
+    return false;
+}
+
+QString RemoteWalk::report() const
+{
+    QString text = QStringLiteral("%1 presses, %2 reached:").arg(presses).arg(reached.size());
+    for (const QPointer<QQuickItem>& one : reached)
+        text += QLatin1Char(' ') + (one ? one->objectName() : QStringLiteral("<gone>"));
+    if (!unreached.isEmpty())
+        text += QStringLiteral("\nnever reached:\n  ") + unreached.join(QStringLiteral("\n  "));
+    if (!bareTouchAreas.isEmpty())
+        text += QStringLiteral("\npointer only:\n  ") + bareTouchAreas.join(QStringLiteral("\n  "));
+    return text;
+}
+
+QString describeItem(const QQuickItem* item)
+{
+    if (!item) return QStringLiteral("<none>");
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QString name = item->objectName().isEmpty() ? QStringLiteral("<unnamed>") : item->objectName();
+    QString parents;
+    for (const QQuickItem* parent = item->parentItem(); parent && parents.size() < 120;
+         parent = parent->parentItem())
+        if (!parent->objectName().isEmpty()) parents += QStringLiteral(" < ") + parent->objectName();
+    return QStringLiteral("%1 (%2) at %3,%4 %5x%6%7")
+        .arg(name, QString::fromLatin1(item->metaObject()->className()))
+        .arg(box.x())
+        .arg(box.y())
+        .arg(box.width())
+        .arg(box.height())
+        .arg(parents);
+}
+
+bool pressRemoteKey(QQuickWindow* window, int key, bool repeat)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
+    QCoreApplication::sendEvent(window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
+    return press.isAccepted();
+}
+
+namespace {
+
+// Breadth first over the elements the arrows reach; stops early when `arrived` answers true for
+// the focus.
+template <typename Arrived>
+void remoteWalkExplore(QQuickWindow* window, int maxPresses, RemoteWalk& walk, QSet<QQuickItem*>& seen,
+                       const Arrived& arrived)
+{
+    const auto focused = [window] { return window->activeFocusItem(); };
+    // Lists that hold the focus themselves take the first arrows until a delegate has it.
+    for (int tries = 0; tries < 3 && (!focused() || !focused()->activeFocusOnTab()); ++tries) {
+        pressRemoteKey(window, Qt::Key_Down);
+        ++walk.presses;
+    }
+    QList<QPointer<QQuickItem>> queue;
+    const auto note = [&](QQuickItem* item) {
+        if (!item || seen.contains(item) || !item->activeFocusOnTab()) return;
+        seen.insert(item);
+        walk.reached.append(item);
+        walk.reachedSignatures.insert(remoteWalkSignature(item));
+        queue.append(item);
+    };
+    note(focused());
+    if (arrived(focused())) return;
+    while (!queue.isEmpty() && walk.presses < maxPresses) {
+        QPointer<QQuickItem> from = queue.takeFirst();
+        for (const int key : {int(Qt::Key_Right), int(Qt::Key_Down), int(Qt::Key_Left), int(Qt::Key_Up)}) {
+            if (!from || !from->isVisible() || walk.presses >= maxPresses) break;
+            // Back to the element being explored, as walking back to it would.
+            if (focused() != from) from->forceActiveFocus(Qt::TabFocusReason);
+            pressRemoteKey(window, key);
+            ++walk.presses;
+            note(focused());
+            if (arrived(focused())) return;
+        }
+    }
+}
+
+} // namespace
+
+bool walkToNamed(QQuickWindow* window, const QString& objectName, int maxPresses)
+{
+    if (!window) return false;
+    RemoteWalk walk;
+    QSet<QQuickItem*> seen;
+    const auto named = [&objectName](const QQuickItem* item) {
+        for (; item; item = item->parentItem())
+            if (item->objectName() == objectName) return true;
+        return false;
+    };
+    remoteWalkExplore(window, maxPresses, walk, seen, named);
+    return named(window->activeFocusItem());
+}
+
+void typeWithKeys(QQuickWindow* window, const QString& text)
+{
+    for (const QChar character : text)
+        QTest::keyClick(window, character.toLatin1());
+}
+
+RemoteWalk walkWithRemote(QQuickWindow* window, int maxPresses, const QStringList& allowedTouchAreas)
+{
+    RemoteWalk walk;
+    if (!window) return walk;
+    QQuickItem* domain = remoteWalkDomain(window);
+    const QList<QQuickItem*> before = tvFocusCandidates(domain);
+    QList<QPointer<QQuickItem>> expected;
+    for (QQuickItem* item : before)
+        if (remoteWalkOnScreen(item, window)) expected.append(item);
+
+    QSet<QQuickItem*> seen;
+    remoteWalkExplore(window, maxPresses, walk, seen, [](const QQuickItem*) { return false; });
+    for (const QPointer<QQuickItem>& item : std::as_const(expected)) {
+        if (!item || !item->isVisible() || !item->isEnabled() || seen.contains(item.data())) continue;
+        if (!walk.reachedSignatures.contains(remoteWalkSignature(item)))
+            walk.unreached.append(describeItem(item));
+    }
+
+    QList<QQuickItem*> areas;
+    remoteWalkTouchAreas(domain, areas);
+    for (QQuickItem* area : std::as_const(areas)) {
+        if (!remoteWalkOnScreen(area, window) || remoteWalkServed(area)) continue;
+        // The window's own frame (drag, caption buttons, resize edges) is the pointer's.
+        static const QStringList frameParts{
+            QStringLiteral("app-title-bar"), QStringLiteral("window-resize-zones"),
+            QStringLiteral("gallery-controls-host"), QStringLiteral("title-bar-drag")};
+        bool allowed = false;
+        for (const QQuickItem* item = area; item && !allowed; item = item->parentItem())
+            allowed =
+                allowedTouchAreas.contains(item->objectName()) || frameParts.contains(item->objectName());
+        if (allowed) continue;
+        walk.bareTouchAreas.append(describeItem(area));
+    }
+    return walk;
+}
