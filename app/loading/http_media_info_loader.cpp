@@ -46,6 +46,8 @@ HttpMediaInfoLoader::~HttpMediaInfoLoader() = default;
 QCoro::Task<QByteArray> HttpMediaInfoLoader::get(QUrl uri, std::chrono::milliseconds timeout, qint64 maxBody)
 {
     QNetworkReply* reply = network_->get(providerRequest(uri));
+    // Qt's own buffer stays small: the body is gathered here, where its cap is checked.
+    reply->setReadBufferSize(qint64(1) << 20);
     auto state = std::make_shared<MediaReplyState>();
     QTimer timer;
     timer.setSingleShot(true);
