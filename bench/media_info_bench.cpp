@@ -6,6 +6,7 @@
 // longest gap a 1-ms timer on the UI thread saw during the load; file_MB, the cache file.
 #include "app/loading/http_media_info_loader.h"
 #include "app/loading/media_info_cache.h"
+#include "bench/support/loopback_body_server.h"
 #include "bench/support/process_memory.h"
 
 #include <benchmark/benchmark.h>
@@ -15,10 +16,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <random>
@@ -72,65 +70,11 @@ const QByteArray& seriesBody()
     return body;
 }
 
-class SeriesPanelServer : public QTcpServer {
-public:
-    SeriesPanelServer()
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection())
-                serve(socket);
-        });
-    }
-
-private:
-    void serve(QTcpSocket* socket)
-    {
-        auto request = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, socket, [socket, request] {
-            *request += socket->readAll();
-            if (!request->contains("\r\n\r\n")) return;
-            const QByteArray& body = seriesBody();
-            socket->write(
-                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                QByteArray::number(body.size()) + "\r\n\r\n");
-            auto offset = std::make_shared<qsizetype>(0);
-            const auto more = [socket, &body, offset] {
-                if (socket->bytesToWrite() > 0) return;
-                if (*offset >= body.size()) return socket->disconnectFromHost();
-                const qsizetype size = std::min<qsizetype>(64 * 1024, body.size() - *offset);
-                socket->write(body.constData() + *offset, size);
-                *offset += size;
-            };
-            connect(socket, &QTcpSocket::bytesWritten, socket, more);
-            more();
-        });
-    }
-};
-
 struct SeriesPanel {
-    SeriesPanel()
-    {
-        seriesBody();
-        server.moveToThread(&thread);
-        thread.start();
-        QMetaObject::invokeMethod(
-            &server, [this] { server.listen(QHostAddress::LocalHost, 0); }, Qt::BlockingQueuedConnection);
-    }
-    ~SeriesPanel()
-    {
-        QMetaObject::invokeMethod(
-            &server, [this] { server.close(); }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    }
-    XtreamApi api() const
-    {
-        return XtreamApi(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()), "user", "pass");
-    }
+    SeriesPanel() { seriesBody(); }
+    XtreamApi api() const { return XtreamApi(server.origin(), "user", "pass"); }
 
-    QThread thread;
-    SeriesPanelServer server;
+    LoopbackBodyServer server{[](const QByteArray&) -> const QByteArray& { return seriesBody(); }};
 };
 
 // Runs the event loop until the task ends, measuring the longest gap between 1-ms timer ticks.
