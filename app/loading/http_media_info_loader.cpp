@@ -29,7 +29,7 @@ void mediaReplyAbortLater(QNetworkReply* reply)
     QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
-struct MovieDecoding {
+struct MediaMovieDecoding {
     bool valid = false;
     std::optional<MediaInfo> info;
 };
@@ -99,12 +99,12 @@ QCoro::Task<std::optional<MediaInfo>> HttpMediaInfoLoader::movie(XtreamApi panel
     auto fetching = get(panel.vodInfoUri(streamId), limits_.movieTimeout, limits_.maxMovieBody);
     QByteArray body = co_await std::move(fetching);
     auto decoding = runOffThread([body = std::move(body)]() mutable {
-        MovieDecoding out;
+        MediaMovieDecoding out;
         out.valid = readPanelReply(
             std::move(body), [&out](const simdjson::dom::element& root) { out.info = parseVodInfo(root); });
         return out;
     });
-    MovieDecoding decoded = co_await std::move(decoding);
+    MediaMovieDecoding decoded = co_await std::move(decoding);
     if (!decoded.valid) throw MediaInfoException::invalid();
     co_return std::move(decoded.info);
 }

@@ -9,19 +9,19 @@
 
 namespace {
 
-struct ParsedReply {
+struct PanelParsedReply {
     simdjson::dom::parser parser;
     simdjson::dom::element root;
-    explicit ParsedReply(std::string_view json) : root(parser.parse(json.data(), json.size()).value()) {}
+    explicit PanelParsedReply(std::string_view json) : root(parser.parse(json.data(), json.size()).value()) {}
 };
 
-MediaInfo fieldsOf(std::string_view json)
+MediaInfo panelFieldsOf(std::string_view json)
 {
-    ParsedReply reply(json);
+    PanelParsedReply reply(json);
     return mediaInfoFromFields(reply.root.get_object().value());
 }
 
-struct FieldCase {
+struct PanelFieldCase {
     const char* name;
     std::string json;
     std::function<void(const MediaInfo&)> check;
@@ -29,7 +29,7 @@ struct FieldCase {
 
 TEST(PanelMediaReaders, ReadsDetailsFieldByField)
 {
-    const std::vector<FieldCase> cases = {
+    const std::vector<PanelFieldCase> cases = {
         {"rating as text", R"({"rating":"8.5"})", [](const MediaInfo& i) { EXPECT_EQ(i.rating, 8.5); }},
         {"rating 0 falls to five-point", R"({"rating":"0","rating_5based":4})",
          [](const MediaInfo& i) { EXPECT_EQ(i.rating, 8.0); }},
@@ -69,15 +69,15 @@ TEST(PanelMediaReaders, ReadsDetailsFieldByField)
         {"wrong types are absent", R"({"plot":true,"cast":[],"director":{},"genre":null})",
          [](const MediaInfo& i) { EXPECT_TRUE(i.isEmpty()); }},
     };
-    for (const FieldCase& c : cases) {
+    for (const PanelFieldCase& c : cases) {
         SCOPED_TRACE(c.name);
-        c.check(fieldsOf(c.json));
+        c.check(panelFieldsOf(c.json));
     }
 }
 
 TEST(PanelMediaReaders, NumberTextKeepsIntegerAndRealApart)
 {
-    ParsedReply reply(R"([12, 8.0, 8.5, "  x ", "", true, null, -3])");
+    PanelParsedReply reply(R"([12, 8.0, 8.5, "  x ", "", true, null, -3])");
     QStringList texts;
     const simdjson::dom::array values = reply.root.get_array().value();
     for (const simdjson::dom::element value : values)
@@ -89,10 +89,10 @@ TEST(PanelMediaReaders, MovieRepliesWithoutDetailsGiveNothing)
 {
     for (const char* json : {R"({"info":{}})", R"({"info":[]})", R"([])", R"({"movie_data":{}})"}) {
         SCOPED_TRACE(json);
-        ParsedReply reply(json);
+        PanelParsedReply reply(json);
         EXPECT_FALSE(parseVodInfo(reply.root));
     }
-    ParsedReply reply(R"({"info":{"plot":"A train.","genre":"Drama"},"movie_data":{}})");
+    PanelParsedReply reply(R"({"info":{"plot":"A train.","genre":"Drama"},"movie_data":{}})");
     const std::optional<MediaInfo> info = parseVodInfo(reply.root);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->plot, QStringLiteral("A train."));
@@ -102,10 +102,10 @@ TEST(PanelMediaReaders, MovieRepliesWithoutDetailsGiveNothing)
 TEST(PanelMediaReaders, SeriesListFilesRecordsUnderLookupKeys)
 {
     {
-        ParsedReply reply(R"({"name":"x","plot":"p"})");
+        PanelParsedReply reply(R"({"name":"x","plot":"p"})");
         EXPECT_TRUE(parseSeriesList(reply.root).isEmpty());
     }
-    ParsedReply reply(R"([
+    PanelParsedReply reply(R"([
         {"name":"Dark Waters","series_id":12,"plot":"First."},
         {"name":"dark   waters","series_id":"13","plot":"Second."},
         {"name":42,"plot":"Numbered."},
@@ -127,7 +127,7 @@ TEST(PanelMediaReaders, SeriesListFilesRecordsUnderLookupKeys)
 
 TEST(PanelMediaReaders, SeriesDetailFilesEpisodesByIdAndPosition)
 {
-    ParsedReply byName(R"({"info":{"name":"S"},"episodes":{
+    PanelParsedReply byName(R"({"info":{"name":"S"},"episodes":{
         "1":[{"id":"101","episode_num":1,"title":"Pilot","info":{"actors":"A","movie_image":"/rel.jpg",
                "cover_big":"http://i/1.jpg","rating":"0","plot":"Begins."}},
              {"id":"102","title":"No number","info":{"cast":"Later","rating":7}},
@@ -146,13 +146,14 @@ TEST(PanelMediaReaders, SeriesDetailFilesEpisodesByIdAndPosition)
     EXPECT_FALSE(detail.episodes.contains(SeriesDetail::episodeKey(1, 3)));
     EXPECT_EQ(detail.episodes.size(), 6);
 
-    ParsedReply byPosition(R"({"episodes":[[{"id":"9","episode_num":4}],[{"id":"10","episode_num":1}]]})");
+    PanelParsedReply byPosition(
+        R"({"episodes":[[{"id":"9","episode_num":4}],[{"id":"10","episode_num":1}]]})");
     const SeriesDetail listed = parseSeriesDetail(byPosition.root);
     EXPECT_TRUE(listed.episodes.contains("s1:4"));
     EXPECT_TRUE(listed.episodes.contains("s2:1"));
     EXPECT_FALSE(listed.cast);
 
-    ParsedReply notObject(R"([1,2])");
+    PanelParsedReply notObject(R"([1,2])");
     EXPECT_TRUE(parseSeriesDetail(notObject.root).episodes.isEmpty());
 }
 
