@@ -11,6 +11,8 @@ bool readPanelReply(QByteArray body, const std::function<void(const simdjson::do
     simdjson::dom::parser parser;
     simdjson::dom::element root;
     if (parser.parse(body.constData(), size_t(size), false).get(root)) return false;
+    // The document holds its own copy of every string: the body can go before the records grow.
+    body = QByteArray();
     read(root);
     return true;
 }
