@@ -5,6 +5,7 @@
 // fetch above what the process held before it; file_KB, the size of the cache file.
 #include "app/loading/http_xtream_categories_loader.h"
 #include "app/loading/xtream_categories_cache.h"
+#include "bench/support/loopback_body_server.h"
 #include "bench/support/process_memory.h"
 
 #include <benchmark/benchmark.h>
@@ -12,10 +13,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrlQuery>
 
 #include <map>
@@ -98,47 +96,6 @@ qint64 panelBytes()
     return total;
 }
 
-// Answers each request with its action's body in 64 KiB writes, each after the previous one
-// left, so the server holds no copy of a body.
-class PanelServer : public QTcpServer {
-public:
-    PanelServer()
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection())
-                serve(socket);
-        });
-    }
-
-private:
-    void serve(QTcpSocket* socket)
-    {
-        auto request = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, socket, [socket, request] {
-            *request += socket->readAll();
-            if (!request->contains("\r\n\r\n")) return;
-            const QByteArray target = request->split(' ').value(1);
-            const QByteArray action =
-                QUrlQuery(QUrl(QString::fromUtf8(target))).queryItemValue(QStringLiteral("action")).toUtf8();
-            const QByteArray& body = panelBodies().at(action);
-            socket->write(
-                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                QByteArray::number(body.size()) + "\r\n\r\n");
-            auto offset = std::make_shared<qsizetype>(0);
-            const auto more = [socket, &body, offset] {
-                if (socket->bytesToWrite() > 0) return;
-                if (*offset >= body.size()) return socket->disconnectFromHost();
-                const qsizetype size = std::min<qsizetype>(64 * 1024, body.size() - *offset);
-                socket->write(body.constData() + *offset, size);
-                *offset += size;
-            };
-            connect(socket, &QTcpSocket::bytesWritten, socket, more);
-            more();
-        });
-    }
-};
-
 template <typename T> T runUntilDone(QCoro::Task<T> task)
 {
     std::optional<T> result;
@@ -152,28 +109,14 @@ template <typename T> T runUntilDone(QCoro::Task<T> task)
 }
 
 struct Panel {
-    Panel()
-    {
-        panelBodies();
-        server.moveToThread(&thread);
-        thread.start();
-        QMetaObject::invokeMethod(
-            &server, [this] { server.listen(QHostAddress::LocalHost, 0); }, Qt::BlockingQueuedConnection);
-    }
-    ~Panel()
-    {
-        QMetaObject::invokeMethod(
-            &server, [this] { server.close(); }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    }
-    XtreamApi api() const
-    {
-        return XtreamApi(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()), "user", "pass");
-    }
+    Panel() { panelBodies(); }
+    XtreamApi api() const { return XtreamApi(server.origin(), "user", "pass"); }
 
-    QThread thread;
-    PanelServer server;
+    LoopbackBodyServer server{[](const QByteArray& target) -> const QByteArray& {
+        const QByteArray action =
+            QUrlQuery(QUrl(QString::fromUtf8(target))).queryItemValue(QStringLiteral("action")).toUtf8();
+        return panelBodies().at(action);
+    }};
 };
 
 void BM_LoadPanel(benchmark::State& state)

@@ -81,7 +81,7 @@ ChannelPtr previewHarnessSetUp(const QString& state, const QString& url, InfoPan
             "un ajuste de cuentas con el pasado que dejó atrás en cada andén.");
         info.director = QStringLiteral("Lucía Ferrer");
         info.cast = QStringLiteral("Marta Ibarra, Joel Serrano, Ana Castell, Pau Miró");
-        info.imageUrl = QStringLiteral("http://127.0.0.1:9/posters/el-ultimo-tren.jpg");
+        info.image = QStringLiteral("http://127.0.0.1:9/posters/el-ultimo-tren.jpg");
         media.results.insert(movieUrl, state == QLatin1String("movie")
                                            ? MediaInfoResult{MediaInfoStatus::ready, info}
                                            : MediaInfoResult{MediaInfoStatus::loading, std::nullopt});

@@ -309,7 +309,7 @@ void InfoPaneModel::buildVod(const Channel& item)
         plot_ = info.plot.trimmed();
         director_ = info.director.trimmed();
         cast_ = info.cast.value_or(QString()).trimmed();
-        image = info.imageUrl;
+        image = info.image;
     }
     poster_ = infoFirstUrl(image, item.logo()).value_or(QString());
 }

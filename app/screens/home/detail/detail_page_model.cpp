@@ -289,7 +289,7 @@ void DetailPageModel::build()
 
     pageKey_ = detailPageKeyOf(*item);
     kindLabel_ = series ? texts.homeKindSeries() : texts.homeKindMovie();
-    poster_ = infoFirstUrl(info ? info->imageUrl : std::nullopt, item->logo).value_or(QString());
+    poster_ = infoFirstUrl(info ? info->image : std::nullopt, item->logo).value_or(QString());
     rating_ = info && info->rating ? info->rating : item->rating;
     const std::optional<InfoMetaLine> meta = info ? infoMetaLine(texts, *info) : std::nullopt;
     metaText_ = meta ? meta->texts : QString();

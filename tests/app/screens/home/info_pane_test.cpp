@@ -242,7 +242,7 @@ TEST_F(InfoPaneModelTest, MovieDetailsByStatus)
     info.plot = QStringLiteral("A long night.");
     info.director = QStringLiteral("A. Director");
     info.cast = QStringLiteral("One, Two");
-    info.imageUrl = QStringLiteral("http://img.test/train-poster.jpg");
+    info.image = QStringLiteral("http://img.test/train-poster.jpg");
 
     media.results.insert(url, {MediaInfoStatus::loading, std::nullopt});
     model.setItem(movie);

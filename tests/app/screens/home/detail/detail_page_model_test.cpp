@@ -291,7 +291,7 @@ TEST_F(DetailPageModelTest, WithoutDetailsThePageShowsTheItemsOwnFacts)
 
     // Details replace poster and rating and add the facts.
     MediaInfo info;
-    info.imageUrl = QStringLiteral("http://img.test/poster.jpg");
+    info.image = QStringLiteral("http://img.test/poster.jpg");
     info.rating = 7.26;
     info.year = 2019;
     info.runtime = 135min;

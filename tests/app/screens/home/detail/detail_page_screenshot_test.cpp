@@ -63,7 +63,7 @@ TEST_F(DetailPageScreenshots, MovieSeriesAndPlainPages)
     auto movie = std::make_shared<GalleryItem>(*detailMovieItem("Night Train to Lisbon"));
     movie->logo = picture("/logo/movie", 200, 300, 210, "logo");
     MediaInfo info;
-    info.imageUrl = picture("/poster/movie", 400, 600, 20, "Night Train");
+    info.image = picture("/poster/movie", 400, 600, 20, "Night Train");
     info.plot = QStringLiteral("A retired teacher finds a letter in a second-hand book and boards the night train "
                                "to follow its author, a doctor who stood up to the regime decades ago. Along the "
                                "way he meets the people the doctor left behind, and learns what it cost them.");
