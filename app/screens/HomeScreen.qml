@@ -115,6 +115,11 @@ FocusScope {
         home: screen.home
     }
 
+    // The guide's dialogs: a programme, the reminders, a reminder's alert.
+    GuideDialogs {
+        dialogs: screen.home ? screen.home.dialogs : null
+    }
+
     // The add-playlist form opens in a dialog of its own.
     Connections {
         target: screen.home ? screen.home.dialogs : null

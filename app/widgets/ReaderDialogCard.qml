@@ -10,6 +10,9 @@ ReaderGlassCard {
     property string icon
     property string tone: "brand"
     property string title
+    // A small icon before the title, and the most lines the title takes (0: as many as it needs).
+    property string titleIcon
+    property int titleLines: 0
     // Plain content text; `content` may add elements (fields, lists) below it.
     property string text
     property Item content: null
@@ -116,14 +119,32 @@ ReaderGlassCard {
                 width: 1
                 height: card.television ? 8 : 14
             }
-            Text {
-                objectName: "reader-dialog-title"
+            Row {
                 width: parent.width
-                text: card.title
-                wrapMode: Text.Wrap
-                color: Theme.text
-                font.pixelSize: Theme.reader.type.headlineSmall
-                font.weight: 800
+                spacing: 12
+                layoutDirection: card.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
+
+                AppIcon {
+                    id: titleIcon
+                    objectName: "reader-dialog-title-icon"
+                    visible: card.titleIcon !== ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: card.television ? 26 : 30
+                    height: width
+                    name: card.titleIcon
+                    color: Theme.primary
+                }
+                Text {
+                    objectName: "reader-dialog-title"
+                    width: parent.width - (titleIcon.visible ? titleIcon.width + parent.spacing : 0)
+                    text: card.title
+                    wrapMode: Text.Wrap
+                    maximumLineCount: card.titleLines > 0 ? card.titleLines : 1000
+                    elide: card.titleLines > 0 ? Text.ElideRight : Text.ElideNone
+                    color: Theme.text
+                    font.pixelSize: Theme.reader.type.headlineSmall
+                    font.weight: 800
+                }
             }
             Item {
                 width: 1
