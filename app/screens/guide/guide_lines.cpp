@@ -10,8 +10,10 @@ QString guideClockRange(const AppLocalizations& l10n, EpgTime start, EpgTime end
 
 QString programmeLine(const AppLocalizations& l10n, const QString& channelName, EpgTime start, EpgTime end)
 {
-    return l10n.guideProgrammeLine(channelName, formatDayLabel(start.toDateTime()),
-                                   guideClockRange(l10n, start, end));
+    // The times read left to right in every language: isolated, an Arabic day before them
+    // does not turn the range around.
+    const QString range = QChar(0x2066) + guideClockRange(l10n, start, end) + QChar(0x2069);
+    return l10n.guideProgrammeLine(channelName, formatDayLabel(start.toDateTime()), range);
 }
 
 QString reminderAlertText(const AppLocalizations& l10n, const ProgrammeReminder& reminder,

@@ -22,7 +22,7 @@ TEST(GuideLines, TheProgrammeLineJoinsChannelDayAndLocalTimes)
     EXPECT_EQ(guideClockRange(en, EpgTime::fromDateTime(start), EpgTime::fromDateTime(end)), range);
     EXPECT_EQ(
         programmeLine(en, QStringLiteral("La 1"), EpgTime::fromDateTime(start), EpgTime::fromDateTime(end)),
-        QStringLiteral("La 1 · ") + day + QStringLiteral(" · ") + range);
+        QStringLiteral("La 1 · ") + day + QStringLiteral(" · \u2066") + range + QStringLiteral("\u2069"));
 }
 
 TEST(GuideLines, AnAlertSaysStartingBeforeTheStartAndStartedFromIt)
