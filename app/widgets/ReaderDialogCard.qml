@@ -119,31 +119,31 @@ ReaderGlassCard {
                 width: 1
                 height: card.television ? 8 : 14
             }
-            Row {
+            Text {
+                id: titleText
+                objectName: "reader-dialog-title"
+                readonly property real iconRoom: titleIcon.visible ? titleIcon.width + 12 : 0
                 width: parent.width
-                spacing: 12
-                layoutDirection: card.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
+                leftPadding: card.rightToLeft ? 0 : iconRoom
+                rightPadding: card.rightToLeft ? iconRoom : 0
+                text: card.title
+                wrapMode: Text.Wrap
+                maximumLineCount: card.titleLines > 0 ? card.titleLines : 1000
+                elide: card.titleLines > 0 ? Text.ElideRight : Text.ElideNone
+                color: Theme.text
+                font.pixelSize: Theme.reader.type.headlineSmall
+                font.weight: 800
 
                 AppIcon {
                     id: titleIcon
                     objectName: "reader-dialog-title-icon"
                     visible: card.titleIcon !== ""
+                    x: card.rightToLeft ? titleText.width - width : 0
                     anchors.verticalCenter: parent.verticalCenter
                     width: card.television ? 26 : 30
                     height: width
                     name: card.titleIcon
                     color: Theme.primary
-                }
-                Text {
-                    objectName: "reader-dialog-title"
-                    width: parent.width - (titleIcon.visible ? titleIcon.width + parent.spacing : 0)
-                    text: card.title
-                    wrapMode: Text.Wrap
-                    maximumLineCount: card.titleLines > 0 ? card.titleLines : 1000
-                    elide: card.titleLines > 0 ? Text.ElideRight : Text.ElideNone
-                    color: Theme.text
-                    font.pixelSize: Theme.reader.type.headlineSmall
-                    font.weight: 800
                 }
             }
             Item {
