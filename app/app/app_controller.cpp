@@ -142,6 +142,9 @@ AppController::AppController(AppControllerServices services, QObject* parent)
     m_habits = std::make_shared<ViewingHabitsController>(m_store);
     m_habits->setClock([this] { return now(); });
     m_tick.setInterval(tickIntervalMs);
+    // Found by name, so a test can run the minute's tick at a time it chooses.
+    m_tick.setParent(this);
+    m_tick.setObjectName(QStringLiteral("app-controller-tick"));
     connect(&m_tick, &QTimer::timeout, this, &AppController::tick);
 }
 

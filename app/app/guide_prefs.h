@@ -40,9 +40,9 @@ public:
     {
         return book_.contains(channel, programme);
     }
-    // Sets the programme's reminder, or clears it when set; gives true when it is now set.
-    QCoro::Task<bool> toggleReminder(const Channel& channel, const Programme& programme);
-    QCoro::Task<void> removeReminder(const ProgrammeReminder& reminder);
+    QList<ProgrammeReminder> reminders() const override { return book_.reminders(); }
+    QCoro::Task<bool> toggleReminder(const Channel& channel, const Programme& programme) override;
+    QCoro::Task<void> removeReminder(const ProgrammeReminder& reminder) override;
 
     static QString remindersKey(const QString& sourceId);
 

@@ -116,6 +116,11 @@ FocusScope {
         home: screen.home
     }
 
+    // The guide's dialogs: a programme, the reminders, a reminder's alert.
+    GuideDialogs {
+        dialogs: screen.home ? screen.home.dialogs : null
+    }
+
     // The settings and the add-playlist form open over the window, not over this screen.
     Connections {
         target: screen.home ? screen.home.dialogs : null

@@ -112,6 +112,9 @@ AppWindow {
             AdNavigator {
                 anchors.fill: parent
             }
+
+            // The window's short message, above any dialog.
+            ShortMessageView {}
         }
     }
 

@@ -12,6 +12,8 @@ Popup {
     property alias icon: card.icon
     property alias tone: card.tone
     property alias title: card.title
+    property alias titleIcon: card.titleIcon
+    property alias titleLines: card.titleLines
     property alias text: card.text
     property alias content: card.content
     property alias actions: card.actions

@@ -10,6 +10,9 @@ ReaderGlassCard {
     property string icon
     property string tone: "brand"
     property string title
+    // A small icon before the title, and the most lines the title takes (0: as many as it needs).
+    property string titleIcon
+    property int titleLines: 0
     // Plain content text; `content` may add elements (fields, lists) below it.
     property string text
     property Item content: null
@@ -117,13 +120,31 @@ ReaderGlassCard {
                 height: card.television ? 8 : 14
             }
             Text {
+                id: titleText
                 objectName: "reader-dialog-title"
+                readonly property real iconRoom: titleIcon.visible ? titleIcon.width + 12 : 0
                 width: parent.width
+                leftPadding: card.rightToLeft ? 0 : iconRoom
+                rightPadding: card.rightToLeft ? iconRoom : 0
                 text: card.title
                 wrapMode: Text.Wrap
+                maximumLineCount: card.titleLines > 0 ? card.titleLines : 1000
+                elide: card.titleLines > 0 ? Text.ElideRight : Text.ElideNone
                 color: Theme.text
                 font.pixelSize: Theme.reader.type.headlineSmall
                 font.weight: 800
+
+                AppIcon {
+                    id: titleIcon
+                    objectName: "reader-dialog-title-icon"
+                    visible: card.titleIcon !== ""
+                    x: card.rightToLeft ? titleText.width - width : 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: card.television ? 26 : 30
+                    height: width
+                    name: card.titleIcon
+                    color: Theme.primary
+                }
             }
             Item {
                 width: 1

@@ -67,6 +67,22 @@ QPolygonF appIconStar()
     return star;
 }
 
+// A bell with its clapper; the reminders' glyphs add their marks around it.
+void appIconBell(QPainter& p)
+{
+    QPainterPath bell;
+    bell.moveTo(5, 17.5);
+    bell.lineTo(19, 17.5);
+    bell.lineTo(17.5, 15);
+    bell.lineTo(17.5, 10.5);
+    bell.cubicTo(17.5, 4.5, 6.5, 4.5, 6.5, 10.5);
+    bell.lineTo(6.5, 15);
+    bell.closeSubpath();
+    p.drawPath(bell);
+    p.drawArc(QRectF(10, 18, 4, 3.5), 180 * 16, 180 * 16);
+    p.drawLine(QPointF(12, 3), QPointF(12, 4.5));
+}
+
 const std::map<QString, Glyph>& glyphs()
 {
     static const std::map<QString, Glyph> table = {
@@ -308,20 +324,7 @@ const std::map<QString, Glyph>& glyphs()
          [](QPainter& p) {
              appIconFilled(p, QPolygonF({QPointF(7.5, 10), QPointF(16.5, 10), QPointF(12, 14.5)}));
          }},
-        {QStringLiteral("bell"),
-         [](QPainter& p) {
-             QPainterPath bell;
-             bell.moveTo(5, 17.5);
-             bell.lineTo(19, 17.5);
-             bell.lineTo(17.5, 15);
-             bell.lineTo(17.5, 10.5);
-             bell.cubicTo(17.5, 4.5, 6.5, 4.5, 6.5, 10.5);
-             bell.lineTo(6.5, 15);
-             bell.closeSubpath();
-             p.drawPath(bell);
-             p.drawArc(QRectF(10, 18, 4, 3.5), 180 * 16, 180 * 16);
-             p.drawLine(QPointF(12, 3), QPointF(12, 4.5));
-         }},
+        {QStringLiteral("bell"), appIconBell},
         {QStringLiteral("cloud-off"),
          [](QPainter& p) {
              QPainterPath cloud;
@@ -364,6 +367,17 @@ const std::map<QString, Glyph>& glyphs()
              p.drawArc(QRectF(9, 12, 6, 6), 45 * 16, 90 * 16);
              dot(p, 12, 19);
              p.drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
+         }},
+        {QStringLiteral("bell-off"),
+         [](QPainter& p) {
+             appIconBell(p);
+             p.drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
+         }},
+        {QStringLiteral("bell-ringing"),
+         [](QPainter& p) {
+             appIconBell(p);
+             p.drawArc(QRectF(1.5, 5, 6, 10), 120 * 16, 120 * 16);
+             p.drawArc(QRectF(16.5, 5, 6, 10), -60 * 16, 120 * 16);
          }},
     };
     return table;

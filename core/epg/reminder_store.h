@@ -33,6 +33,11 @@ public:
     virtual void dismissAlert(const ProgrammeReminder& reminder) = 0;
     // Whether a reminder is set for that channel's programme.
     virtual bool hasReminder(const Channel& channel, const Programme& programme) const = 0;
+    // The reminders set, in start order.
+    virtual QList<ProgrammeReminder> reminders() const = 0;
+    // Sets the programme's reminder, or clears it when set; gives true when it is now set.
+    virtual QCoro::Task<bool> toggleReminder(const Channel& channel, const Programme& programme) = 0;
+    virtual QCoro::Task<void> removeReminder(const ProgrammeReminder& reminder) = 0;
 
 signals:
     void changed();
@@ -50,4 +55,7 @@ public:
     QList<ProgrammeReminder> alerts() const override { return {}; }
     void dismissAlert(const ProgrammeReminder&) override {}
     bool hasReminder(const Channel&, const Programme&) const override { return false; }
+    QList<ProgrammeReminder> reminders() const override { return {}; }
+    QCoro::Task<bool> toggleReminder(const Channel&, const Programme&) override { co_return false; }
+    QCoro::Task<void> removeReminder(const ProgrammeReminder&) override { co_return; }
 };

@@ -14,6 +14,7 @@
 #include "app/app/parental_controller.h"
 #include "app/screens/home/home_dialogs.h"
 #include "app/stores/memory_store.h"
+#include "core/epg/reminder_book.h"
 #include "core/epg/reminder_store.h"
 #include "core/organize/live_organizer.h"
 
@@ -115,10 +116,29 @@ public:
     {
         if (pending.removeOne(reminder)) emit changed();
     }
-    bool hasReminder(const Channel&, const Programme&) const override { return false; }
+    bool hasReminder(const Channel& channel, const Programme& programme) const override
+    {
+        return book.contains(channel, programme);
+    }
+    QList<ProgrammeReminder> reminders() const override { return book.reminders(); }
+    QCoro::Task<bool> toggleReminder(const Channel& channel, const Programme& programme) override
+    {
+        const ProgrammeReminder reminder = ProgrammeReminder::of(channel, programme);
+        const bool added = !book.containsId(reminder.id());
+        book = added ? book.add(reminder) : book.remove(reminder);
+        emit changed();
+        co_return added;
+    }
+    QCoro::Task<void> removeReminder(const ProgrammeReminder& reminder) override
+    {
+        book = book.remove(reminder);
+        emit changed();
+        co_return;
+    }
 
     std::optional<QString> source;
     QList<ProgrammeReminder> pending;
+    ReminderBook book;
 };
 
 // The groups organized as one entry each, copies best first in the order given; the copies in

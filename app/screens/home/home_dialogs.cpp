@@ -2,7 +2,16 @@
 
 #include <QMetaMethod>
 
+#include "app/app/app_controller.h"
 #include "app/app/parental_controller.h"
+#include "app/l10n/app_localizations_lookup.h"
+#include "app/screens/guide/guide_lines.h"
+#include "app/screens/guide/programme_dialog_model.h"
+#include "app/screens/guide/reminders_dialog_model.h"
+#include "app/tv/television_scope.h"
+#include "core/epg/reminder_store.h"
+
+#include <QQmlEngine>
 
 namespace {
 
@@ -40,13 +49,49 @@ QCoro::Task<void> HomeDialogs::showDownloadsDialog(DownloadController&)
     co_return;
 }
 
-void HomeDialogs::showProgrammeDialog(ChannelPtr, Programme, bool) {}
-
-void HomeDialogs::showRemindersDialog(ReminderStore&) {}
-
-QCoro::Task<bool> HomeDialogs::showReminderAlert(ProgrammeReminder, QDateTime)
+void HomeDialogs::showProgrammeDialog(ChannelPtr channel, Programme programme, AppController& controller,
+                                      std::function<void(const ChannelPtr&)> onWatch, bool canWatch)
 {
-    co_return false;
+    if (!channel || !isSignalConnected(QMetaMethod::fromSignal(&HomeDialogs::programmeDialogRequested)))
+        return;
+    ProgrammeDialogModel::Setup setup;
+    setup.channel = std::move(channel);
+    setup.programme = std::move(programme);
+    setup.reminders = &controller.reminders();
+    setup.now = controller.now();
+    setup.canWatch = canWatch;
+    setup.onWatch = std::move(onWatch);
+    setup.television = TelevisionScope::of();
+    auto* dialog = new ProgrammeDialogModel(std::move(setup), this);
+    QQmlEngine::setObjectOwnership(dialog, QQmlEngine::CppOwnership);
+    emit programmeDialogRequested(dialog);
+}
+
+void HomeDialogs::showRemindersDialog(ReminderStore& reminders)
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&HomeDialogs::remindersDialogRequested))) return;
+    auto* dialog = new RemindersDialogModel(&reminders, TelevisionScope::of(), nullptr, this);
+    QQmlEngine::setObjectOwnership(dialog, QQmlEngine::CppOwnership);
+    emit remindersDialogRequested(dialog);
+}
+
+void HomeDialogs::releaseDialog(QObject* dialog)
+{
+    if (dialog && dialog->parent() == this) dialog->deleteLater();
+}
+
+QCoro::Task<bool> HomeDialogs::showReminderAlert(ProgrammeReminder reminder, QDateTime now)
+{
+    const QString text = reminderAlertText(currentL10n(), reminder, now);
+    auto asking = ask(reminderAlert_, QMetaMethod::fromSignal(&HomeDialogs::reminderAlertRequested),
+                      [this, title = reminder.title, text] { emit reminderAlertRequested(title, text); });
+    const std::optional<QVariant> answer = co_await std::move(asking);
+    co_return homeDialogYesNo(answer).value_or(false);
+}
+
+void HomeDialogs::answerReminderAlert(const QVariant& answer)
+{
+    if (auto pending = std::exchange(reminderAlert_, nullptr)) pending->complete(answer);
 }
 
 QCoro::Task<void> HomeDialogs::showOrganizeChannelDialog(ChannelPtr, std::optional<OrganizeFavoriteOption>)

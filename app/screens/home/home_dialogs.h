@@ -19,9 +19,12 @@
 #include "core/models/channel.h"
 #include "core/util/async_result.h"
 
+class AppController;
 class DownloadController;
 class ParentalController;
+class ProgrammeDialogModel;
 class ReminderStore;
+class RemindersDialogModel;
 
 // The favourite choice the organize dialog offers beside its own: the state now and its toggle.
 struct OrganizeFavoriteOption {
@@ -31,8 +34,9 @@ struct OrganizeFavoriteOption {
 
 // The dialogs the home screens open and that belong to other screens. Each answers as the
 // program can today: the PIN through the parental controller, the settings and the add-playlist
-// form through the window's dialogs (`settingsRequested`, `addSourceRequested`); the downloads,
-// guide and organize dialogs do not exist yet, so they answer no at once. Virtual so that tests
+// form through the window's dialogs (`settingsRequested`, `addSourceRequested`), the guide's
+// dialogs through the screen that hosts them (their request signals); the downloads and organize
+// dialogs do not exist yet, so they answer no at once. Virtual so that tests
 // can answer for the user.
 class HomeDialogs : public QObject {
     Q_OBJECT
@@ -53,9 +57,13 @@ public:
     // Completes when the dialog closes.
     virtual QCoro::Task<void> showDownloadsDialog(DownloadController& downloads);
 
-    virtual void showProgrammeDialog(ChannelPtr channel, Programme programme, bool watch);
+    // One programme's details, with the reminder of an upcoming one and, when `canWatch`,
+    // watching the channel through `onWatch` after the dialog closed. The controller gives the
+    // time and the reminders.
+    virtual void showProgrammeDialog(ChannelPtr channel, Programme programme, AppController& controller,
+                                     std::function<void(const ChannelPtr&)> onWatch, bool canWatch);
     virtual void showRemindersDialog(ReminderStore& reminders);
-    // True when the user chose to watch.
+    // True when the user chose to watch; closed any other way, or with no screen to show it, no.
     virtual QCoro::Task<bool> showReminderAlert(ProgrammeReminder reminder, QDateTime now);
     virtual QCoro::Task<void> showOrganizeChannelDialog(ChannelPtr channel,
                                                         std::optional<OrganizeFavoriteOption> favorite);
@@ -71,6 +79,10 @@ public:
     Q_INVOKABLE void answerPanelGuide(const QVariant& answer);
     // The style's name, or anything else when closed without confirming.
     Q_INVOKABLE void answerHomeView(const QString& style);
+    // True for watch; anything else when the alert closed otherwise.
+    Q_INVOKABLE void answerReminderAlert(const QVariant& answer);
+    // The screen is done with a dialog it was handed.
+    Q_INVOKABLE void releaseDialog(QObject* dialog);
 
 signals:
     // "" for a new playlist.
@@ -79,6 +91,10 @@ signals:
     void completeListRequested(const QString& sourceName);
     void panelGuideRequested(const QString& sourceName);
     void homeViewChoiceRequested();
+    // The dialog's model stays until the screen releases it.
+    void programmeDialogRequested(ProgrammeDialogModel* dialog);
+    void remindersDialogRequested(RemindersDialogModel* dialog);
+    void reminderAlertRequested(const QString& title, const QString& text);
 
 private:
     // Asks through the request signal and waits for the screen's answer.
@@ -88,4 +104,5 @@ private:
     std::shared_ptr<AsyncResult<QVariant>> completeList_;
     std::shared_ptr<AsyncResult<QVariant>> panelGuide_;
     std::shared_ptr<AsyncResult<QVariant>> homeView_;
+    std::shared_ptr<AsyncResult<QVariant>> reminderAlert_;
 };

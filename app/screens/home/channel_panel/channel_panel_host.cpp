@@ -85,7 +85,11 @@ ChannelPanelServices ChannelPanelHost::servicesOf(HomeController& home)
     };
     s.showProgramme = [alive, usable](const ChannelPtr& channel, const Programme& programme,
                                       bool allowWatch) {
-        if (usable()) alive->dialogs().showProgrammeDialog(channel, programme, allowWatch);
+        if (!usable()) return;
+        const auto watch = [alive, usable](const ChannelPtr& chosen) {
+            if (usable()) alive->selection().select(chosen);
+        };
+        alive->dialogs().showProgrammeDialog(channel, programme, alive->controller(), watch, allowWatch);
     };
     s.showReminders = [alive, usable] {
         if (usable()) alive->dialogs().showRemindersDialog(alive->controller().reminders());

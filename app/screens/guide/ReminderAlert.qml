@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// A reminded programme is starting (or has started): "Watch now" closes with true; Close,
+// Escape or a click outside close with anything else.
+ReaderAlertDialog {
+    id: dialog
+    objectName: "reminder-alert"
+
+    tone: "brand"
+    maxWidth: 460
+    titleIcon: "bell-ringing"
+    titleLines: 2
+    actions: [
+        AppButton {
+            objectName: "reminder-watch"
+            kind: "filled"
+            text: l10n.guideReminderWatch
+            focus: true
+            onClicked: dialog.done(true)
+        },
+        AppButton {
+            objectName: "reminder-close"
+            kind: "text"
+            text: l10n.commonClose
+            onClicked: dialog.done(false)
+        }
+    ]
+}
