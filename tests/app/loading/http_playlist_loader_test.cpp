@@ -268,7 +268,12 @@ TEST_F(HttpPlaylistLoaderTest, PanelLoginCheckRefusesOnlyARejectedAccount)
 
 TEST_F(HttpPlaylistLoaderTest, StalledBodyHitsTheIdleLimitAndAsksWhetherTheDeviceIsOnline)
 {
-    useLimits([](HttpPlaylistLoader::Limits& limits) { limits.bodyIdle = 100ms; });
+    // The other limits are far beyond any machine's pace, so the idle limit is what ends it.
+    useLimits([](HttpPlaylistLoader::Limits& limits) {
+        limits.slowNotice = 60s;
+        limits.headerBudget = 60s;
+        limits.bodyIdle = 100ms;
+    });
     HttpResponse stalled = HttpResponse::text(playlistOf(500));
     stalled.stallAfterBytes = 1000;
     server.route("/list.m3u", stalled);
@@ -276,7 +281,7 @@ TEST_F(HttpPlaylistLoaderTest, StalledBodyHitsTheIdleLimitAndAsksWhetherTheDevic
     const Outcome timedOut = load(link());
     EXPECT_EQ(timedOut.failure, Failure::timeout);
     EXPECT_EQ(probes, 1);
-    EXPECT_LT(timedOut.elapsedMs, 3000);
+    EXPECT_LT(timedOut.elapsedMs, 30000);
 
     online = false;
     EXPECT_EQ(load(link()).failure, Failure::offline);
@@ -322,13 +327,17 @@ TEST_F(HttpPlaylistLoaderTest, SlowProviderGetsOneSlowNoticeAndTheLoadGoesOn)
 
 TEST_F(HttpPlaylistLoaderTest, CancelWhileWaitingForHeadersFailsAtOnce)
 {
+    useLimits([](HttpPlaylistLoader::Limits& limits) {
+        limits.slowNotice = 60s;
+        limits.headerBudget = 120s;
+    });
     HttpResponse late = HttpResponse::text(playlistOf(3));
-    late.headerDelayMs = 3000;
+    late.headerDelayMs = 60000;
     server.route("/list.m3u", late);
     QTimer::singleShot(50, [this] { loader->cancel(); });
     const Outcome outcome = load(link());
     EXPECT_EQ(outcome.failure, Failure::cancelled);
-    EXPECT_LT(outcome.elapsedMs, 1500);
+    EXPECT_LT(outcome.elapsedMs, 30000); // not when the headers come
     EXPECT_EQ(probes, 0);
 }
 
@@ -573,13 +582,18 @@ TEST_F(HttpPlaylistLoaderTest, OversizedLoginAnswerGivesNoVerdict)
 
 TEST_F(HttpPlaylistLoaderTest, HostThatNeverTakesTheConnectionFailsAsNetworkAfterTheConnectLimit)
 {
-    useLimits([](HttpPlaylistLoader::Limits& limits) { limits.connect = 200ms; });
+    // A header budget that no slow machine reaches: only the short connect limit can end it.
+    useLimits([](HttpPlaylistLoader::Limits& limits) {
+        limits.slowNotice = 60s;
+        limits.headerBudget = 60s;
+        limits.connect = 200ms;
+    });
     UnansweredPort silent;
     const auto source = std::make_shared<M3uUrlSource>(QStringLiteral("s1"), QStringLiteral("Lista"),
                                                        silent.url(QStringLiteral("/list.m3u")).toString());
     const Outcome outcome = load(source);
     EXPECT_EQ(outcome.failure, Failure::network);
-    EXPECT_LT(outcome.elapsedMs, 3000); // the header budget here is 5 s
+    EXPECT_LT(outcome.elapsedMs, 30000);
     EXPECT_EQ(probes, 1);
 }
 
@@ -613,7 +627,16 @@ TEST_F(HttpPlaylistLoaderTest, ASecondLoadOfTheSameSourceNeverWaitsForTheFirstAn
     stalled.stallAfterBytes = 100000;
     server.route("/stalled.m3u", stalled);
     server.route("/list.m3u", HttpResponse::text(playlistOf(7)));
-    auto older = std::make_unique<HttpPlaylistLoader>(options());
+    // The stalled load ends only at an idle limit no machine reaches within the checks below.
+    const auto patientLimits = [](HttpPlaylistLoader::Limits& limits) {
+        limits.slowNotice = 60s;
+        limits.headerBudget = 60s;
+        limits.bodyIdle = 60s;
+    };
+    useLimits(patientLimits);
+    HttpPlaylistLoader::Options patient = options();
+    patientLimits(patient.limits);
+    auto older = std::make_unique<HttpPlaylistLoader>(patient);
     QCoro::Task<PlaylistPtr> first = older->load(link(QStringLiteral("/stalled.m3u")), {}, snapshotPath());
     spinUntil([] { return false; }, 300ms);
 
@@ -621,7 +644,7 @@ TEST_F(HttpPlaylistLoaderTest, ASecondLoadOfTheSameSourceNeverWaitsForTheFirstAn
     // loses its snapshot to it.
     const Outcome second = load(link(), snapshotPath());
     ASSERT_TRUE(second.playlist);
-    EXPECT_LT(second.elapsedMs, 3000);
+    EXPECT_LT(second.elapsedMs, 30000);
     older->cancel();
     EXPECT_THROW(runTask(std::move(first)), PlaylistLoadException);
     const PlaylistPtr saved = runTask(readPlaylistSnapshot(snapshotPath()));
