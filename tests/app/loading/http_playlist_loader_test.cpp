@@ -289,17 +289,17 @@ TEST_F(HttpPlaylistLoaderTest, StalledBodyHitsTheIdleLimitAndAsksWhetherTheDevic
 
 TEST_F(HttpPlaylistLoaderTest, HeaderBudgetCountsFromTheStartOfTheLoad)
 {
-    // Wide margins: a slow machine (or a sanitizer build) must not push the first load over.
-    useLimits([](HttpPlaylistLoader::Limits& limits) { limits.headerBudget = 1000ms; });
+    // Wide margins: a busy machine (or a sanitizer build) must not push the first load over.
+    useLimits([](HttpPlaylistLoader::Limits& limits) { limits.headerBudget = 3000ms; });
     HttpResponse login = HttpResponse::text(panelLoginOk);
-    login.headerDelayMs = 700;
+    login.headerDelayMs = 2000;
     server.route("/player_api.php", login);
     HttpResponse late = HttpResponse::text(playlistOf(3));
-    late.headerDelayMs = 700;
+    late.headerDelayMs = 2000;
     server.route("/get.php", late);
     server.route("/list.m3u", late);
 
-    // 700 ms for the link's headers fit the budget; after a 700 ms login check they do not.
+    // 2 s for the link's headers fit the budget; after a 2 s login check they do not.
     EXPECT_TRUE(load(link()).playlist);
     const Outcome outcome = load(panel());
     EXPECT_EQ(outcome.failure, Failure::timeout);
@@ -308,9 +308,10 @@ TEST_F(HttpPlaylistLoaderTest, HeaderBudgetCountsFromTheStartOfTheLoad)
 
 TEST_F(HttpPlaylistLoaderTest, SlowProviderGetsOneSlowNoticeAndTheLoadGoesOn)
 {
-    useLimits([](HttpPlaylistLoader::Limits& limits) { limits.slowNotice = 50ms; });
+    // A notice far enough off that a provider answering at once beats it on a busy machine.
+    useLimits([](HttpPlaylistLoader::Limits& limits) { limits.slowNotice = 1000ms; });
     HttpResponse slow = HttpResponse::text(playlistOf(10));
-    slow.headerDelayMs = 300;
+    slow.headerDelayMs = 2000;
     server.route("/list.m3u", slow);
     const Outcome outcome = load(link());
     ASSERT_TRUE(outcome.playlist);
