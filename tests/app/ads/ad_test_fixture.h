@@ -48,12 +48,12 @@ protected:
         TempDirTest::TearDown();
     }
 
-    VastAdPageSettings pageSettings()
+    VastAdPageSettings pageSettings(std::chrono::milliseconds engineStartTimeout = std::chrono::seconds(10))
     {
         VastAdPageSettings settings;
         MpvEngineSettings engine;
         engine.headless = true;
-        engine.startTimeout = std::chrono::seconds(10);
+        engine.startTimeout = engineStartTimeout;
         engine.cacheDirectory = path(QStringLiteral("cache"));
         engine.extraOptions = {{"ao", "null"},
                                {"untimed", "yes"},

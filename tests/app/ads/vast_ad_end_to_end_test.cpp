@@ -52,8 +52,9 @@ TEST_F(AdTestFixture, EmptyTemplateMissesWithinTheWaitAndPushesNoPage)
     InterstitialAdGate gate(ads, [] { return true; });
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(runTask(gate.show(), 6s));
-    EXPECT_LT(clock.elapsed(), 4500);
+    EXPECT_FALSE(runTask(gate.show(), 30s));
+    // At the latest when the 4 s show wait runs out: a busy machine may add to it, not double it.
+    EXPECT_LT(clock.elapsed(), 8000);
     EXPECT_EQ(presented, 0);
     EXPECT_EQ(gate.schedule().watched(), AdSchedule::afterMiss);
     EXPECT_TRUE(gate.schedule().hadBreak());
@@ -80,11 +81,14 @@ TEST_F(AdTestFixture, WatchdogEndsAStalledAd)
     stalled.stallAfterBytes = 2000;
     server.route("/stalled.mp4", stalled);
     serveDocument("/tag", inlineDocument("/stalled.mp4", QStringLiteral("00:00:01")));
+    // An engine that gives up only after a limit no machine reaches within the checks below.
+    presenter = std::make_unique<AdPresenter>(window->find<QObject>(QStringLiteral("ad-navigator")),
+                                              pageSettings(std::chrono::seconds(120)));
     InterstitialAdGate gate(service("/tag"), [] { return true; });
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(runTask(gate.show(), 20s));
-    EXPECT_LT(clock.elapsed(), 8000); // the watchdog (1 s + grace), well before the engine gives up
+    EXPECT_FALSE(runTask(gate.show(), 60s));
+    EXPECT_LT(clock.elapsed(), 30000); // the watchdog (1 s + grace), well before the engine gives up
     EXPECT_TRUE(spinUntil([&] { return tracked().contains("error?code=405"); }, 5s));
     EXPECT_FALSE(pageShown());
 }

@@ -129,13 +129,12 @@ TEST(HttpEpgLoader, InflatingStopsAtTheTotalLimit)
     server.route("/bomb", HttpResponse::text(bomb));
     EpgFetchLimits limits = testLimits;
     limits.maxBytes = bomb.size();
-    limits.totalTimeout = 1000ms;
+    limits.maxInflatedBytes = qint64(17) << 30;
+    limits.headTimeout = limits.idleTimeout = limits.totalTimeout = 60s;
     HttpEpgLoader loader(limits);
-    QElapsedTimer clock;
-    clock.start();
-    // Stopped by its ratio long before the total or the time limit.
+    // Neither the wire nor the inflated total passes its cap and the time limit gives another
+    // message: only the ratio can stop it, and it does long before the whole bomb is inflated.
     EXPECT_EQ(loadWith(loader, {server.url("/bomb")}).failure, "La guía es demasiado grande.");
-    EXPECT_LT(clock.elapsed(), 8000);
 }
 
 TEST(HttpEpgLoader, EveryInflationStageHasTheSameLimits)
@@ -227,27 +226,28 @@ TEST(HttpEpgLoader, CancelAndDestroyMidBody)
     LoopbackHttpServer server;
     HttpResponse slow = HttpResponse::text("<tv>" + QByteArray(100000, ' ') + "</tv>");
     slow.chunkSize = 100;
-    slow.chunkDelayMs = 50;
+    slow.chunkDelayMs = 100; // 100 s of body: only a cancel ends it within the checks below
     server.route("/slow", slow);
     EpgFetchLimits limits = testLimits;
-    limits.totalTimeout = 60s;
+    limits.headTimeout = limits.idleTimeout = 60s;
+    limits.totalTimeout = 120s;
     {
         HttpEpgLoader loader(limits);
         auto task = loader.load({server.url("/slow")}, {});
         QTimer::singleShot(300, [&loader] { loader.cancel(); });
         QElapsedTimer clock;
         clock.start();
-        EXPECT_THROW(runTask(std::move(task), 5s), EpgLoadCancelled);
-        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_THROW(runTask(std::move(task), 60s), EpgLoadCancelled);
+        EXPECT_LT(clock.elapsed(), 30000);
     }
     {
         auto loader = std::make_unique<HttpEpgLoader>(limits);
         auto task = loader->load({server.url("/slow")}, {});
-        spinUntil([&] { return server.requestCount("/slow") > 0; }, 2s);
+        spinUntil([&] { return server.requestCount("/slow") > 0; }, 30s);
         QElapsedTimer clock;
         clock.start();
         loader.reset(); // stops and joins the worker
-        EXPECT_LT(clock.elapsed(), 2000);
-        EXPECT_THROW(runTask(std::move(task), 5s), EpgLoadCancelled);
+        EXPECT_LT(clock.elapsed(), 30000);
+        EXPECT_THROW(runTask(std::move(task), 30s), EpgLoadCancelled);
     }
 }

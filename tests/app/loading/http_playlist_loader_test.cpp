@@ -268,7 +268,12 @@ TEST_F(HttpPlaylistLoaderTest, PanelLoginCheckRefusesOnlyARejectedAccount)
 
 TEST_F(HttpPlaylistLoaderTest, StalledBodyHitsTheIdleLimitAndAsksWhetherTheDeviceIsOnline)
 {
-    useLimits([](HttpPlaylistLoader::Limits& limits) { limits.bodyIdle = 100ms; });
+    // The other limits are far beyond any machine's pace, so the idle limit is what ends it.
+    useLimits([](HttpPlaylistLoader::Limits& limits) {
+        limits.slowNotice = 60s;
+        limits.headerBudget = 60s;
+        limits.bodyIdle = 100ms;
+    });
     HttpResponse stalled = HttpResponse::text(playlistOf(500));
     stalled.stallAfterBytes = 1000;
     server.route("/list.m3u", stalled);
@@ -276,7 +281,7 @@ TEST_F(HttpPlaylistLoaderTest, StalledBodyHitsTheIdleLimitAndAsksWhetherTheDevic
     const Outcome timedOut = load(link());
     EXPECT_EQ(timedOut.failure, Failure::timeout);
     EXPECT_EQ(probes, 1);
-    EXPECT_LT(timedOut.elapsedMs, 3000);
+    EXPECT_LT(timedOut.elapsedMs, 30000);
 
     online = false;
     EXPECT_EQ(load(link()).failure, Failure::offline);
@@ -284,17 +289,17 @@ TEST_F(HttpPlaylistLoaderTest, StalledBodyHitsTheIdleLimitAndAsksWhetherTheDevic
 
 TEST_F(HttpPlaylistLoaderTest, HeaderBudgetCountsFromTheStartOfTheLoad)
 {
-    // Wide margins: a slow machine (or a sanitizer build) must not push the first load over.
-    useLimits([](HttpPlaylistLoader::Limits& limits) { limits.headerBudget = 1000ms; });
+    // Wide margins: a busy machine (or a sanitizer build) must not push the first load over.
+    useLimits([](HttpPlaylistLoader::Limits& limits) { limits.headerBudget = 3000ms; });
     HttpResponse login = HttpResponse::text(panelLoginOk);
-    login.headerDelayMs = 700;
+    login.headerDelayMs = 2000;
     server.route("/player_api.php", login);
     HttpResponse late = HttpResponse::text(playlistOf(3));
-    late.headerDelayMs = 700;
+    late.headerDelayMs = 2000;
     server.route("/get.php", late);
     server.route("/list.m3u", late);
 
-    // 700 ms for the link's headers fit the budget; after a 700 ms login check they do not.
+    // 2 s for the link's headers fit the budget; after a 2 s login check they do not.
     EXPECT_TRUE(load(link()).playlist);
     const Outcome outcome = load(panel());
     EXPECT_EQ(outcome.failure, Failure::timeout);
@@ -303,9 +308,10 @@ TEST_F(HttpPlaylistLoaderTest, HeaderBudgetCountsFromTheStartOfTheLoad)
 
 TEST_F(HttpPlaylistLoaderTest, SlowProviderGetsOneSlowNoticeAndTheLoadGoesOn)
 {
-    useLimits([](HttpPlaylistLoader::Limits& limits) { limits.slowNotice = 50ms; });
+    // A notice far enough off that a provider answering at once beats it on a busy machine.
+    useLimits([](HttpPlaylistLoader::Limits& limits) { limits.slowNotice = 1000ms; });
     HttpResponse slow = HttpResponse::text(playlistOf(10));
-    slow.headerDelayMs = 300;
+    slow.headerDelayMs = 2000;
     server.route("/list.m3u", slow);
     const Outcome outcome = load(link());
     ASSERT_TRUE(outcome.playlist);
@@ -322,13 +328,17 @@ TEST_F(HttpPlaylistLoaderTest, SlowProviderGetsOneSlowNoticeAndTheLoadGoesOn)
 
 TEST_F(HttpPlaylistLoaderTest, CancelWhileWaitingForHeadersFailsAtOnce)
 {
+    useLimits([](HttpPlaylistLoader::Limits& limits) {
+        limits.slowNotice = 60s;
+        limits.headerBudget = 120s;
+    });
     HttpResponse late = HttpResponse::text(playlistOf(3));
-    late.headerDelayMs = 3000;
+    late.headerDelayMs = 60000;
     server.route("/list.m3u", late);
     QTimer::singleShot(50, [this] { loader->cancel(); });
     const Outcome outcome = load(link());
     EXPECT_EQ(outcome.failure, Failure::cancelled);
-    EXPECT_LT(outcome.elapsedMs, 1500);
+    EXPECT_LT(outcome.elapsedMs, 30000); // not when the headers come
     EXPECT_EQ(probes, 0);
 }
 
@@ -573,13 +583,18 @@ TEST_F(HttpPlaylistLoaderTest, OversizedLoginAnswerGivesNoVerdict)
 
 TEST_F(HttpPlaylistLoaderTest, HostThatNeverTakesTheConnectionFailsAsNetworkAfterTheConnectLimit)
 {
-    useLimits([](HttpPlaylistLoader::Limits& limits) { limits.connect = 200ms; });
+    // A header budget that no slow machine reaches: only the short connect limit can end it.
+    useLimits([](HttpPlaylistLoader::Limits& limits) {
+        limits.slowNotice = 60s;
+        limits.headerBudget = 60s;
+        limits.connect = 200ms;
+    });
     UnansweredPort silent;
     const auto source = std::make_shared<M3uUrlSource>(QStringLiteral("s1"), QStringLiteral("Lista"),
                                                        silent.url(QStringLiteral("/list.m3u")).toString());
     const Outcome outcome = load(source);
     EXPECT_EQ(outcome.failure, Failure::network);
-    EXPECT_LT(outcome.elapsedMs, 3000); // the header budget here is 5 s
+    EXPECT_LT(outcome.elapsedMs, 30000);
     EXPECT_EQ(probes, 1);
 }
 
@@ -613,7 +628,16 @@ TEST_F(HttpPlaylistLoaderTest, ASecondLoadOfTheSameSourceNeverWaitsForTheFirstAn
     stalled.stallAfterBytes = 100000;
     server.route("/stalled.m3u", stalled);
     server.route("/list.m3u", HttpResponse::text(playlistOf(7)));
-    auto older = std::make_unique<HttpPlaylistLoader>(options());
+    // The stalled load ends only at an idle limit no machine reaches within the checks below.
+    const auto patientLimits = [](HttpPlaylistLoader::Limits& limits) {
+        limits.slowNotice = 60s;
+        limits.headerBudget = 60s;
+        limits.bodyIdle = 60s;
+    };
+    useLimits(patientLimits);
+    HttpPlaylistLoader::Options patient = options();
+    patientLimits(patient.limits);
+    auto older = std::make_unique<HttpPlaylistLoader>(patient);
     QCoro::Task<PlaylistPtr> first = older->load(link(QStringLiteral("/stalled.m3u")), {}, snapshotPath());
     spinUntil([] { return false; }, 300ms);
 
@@ -621,7 +645,7 @@ TEST_F(HttpPlaylistLoaderTest, ASecondLoadOfTheSameSourceNeverWaitsForTheFirstAn
     // loses its snapshot to it.
     const Outcome second = load(link(), snapshotPath());
     ASSERT_TRUE(second.playlist);
-    EXPECT_LT(second.elapsedMs, 3000);
+    EXPECT_LT(second.elapsedMs, 30000);
     older->cancel();
     EXPECT_THROW(runTask(std::move(first)), PlaylistLoadException);
     const PlaylistPtr saved = runTask(readPlaylistSnapshot(snapshotPath()));

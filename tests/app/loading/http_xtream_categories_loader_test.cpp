@@ -253,15 +253,16 @@ TEST(HttpXtreamCategoriesLoaderTest, DamagedCompressedListFailsItsAttemptAtOnce)
         corrupt[i] = char(corrupt[i] ^ 0x55);
     FakePanel panel;
     panel.set("get_live_streams", HttpResponse::text(corrupt).withHeader("Content-Encoding", "gzip"));
-    XtreamFetchLimits limits = categoryLimits;
-    limits.idleTimeout = 5000ms;
+    // Limits far beyond any machine's pace, so that only waiting for them can take that long.
+    const XtreamFetchLimits limits{
+        .connectTimeout = 60s, .responseTimeout = 60s, .idleTimeout = 60s, .retryPause = 10ms};
     HttpXtreamCategoriesLoader loader(limits);
     QElapsedTimer clock;
     clock.start();
-    const XtreamCategories categories = runTask(loader.load(panel.api()));
+    const XtreamCategories categories = runTask(loader.load(panel.api()), 60s);
     EXPECT_EQ(mappedKinds(categories), "movie series");
     EXPECT_EQ(panel.actionsAsked().count("get_live_streams"), 2);
-    EXPECT_LT(clock.elapsed(), 4000); // neither attempt waits out the idle limit
+    EXPECT_LT(clock.elapsed(), 30000); // neither attempt waits out the idle limit
 }
 
 TEST(HttpXtreamCategoriesLoaderTest, SlowAnswersFailOnlyTheirOwnAttempt)

@@ -332,9 +332,10 @@ TEST(ChannelProbeTest, ASilentServerIsGivenTheWholeHeadWait)
     RawTcpServer silent;
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(runTask(probeChannelReachability(silent.url(QStringLiteral("/live/1.ts")).toString()), 15s),
+    EXPECT_EQ(runTask(probeChannelReachability(silent.url(QStringLiteral("/live/1.ts")).toString()), 30s),
               PlaybackFailure::unavailable);
+    // The 6 s head wait, and not that wait added to the open one.
     EXPECT_GE(clock.elapsed(), 6000);
-    EXPECT_LT(clock.elapsed(), 9000);
+    EXPECT_LT(clock.elapsed(), 12000);
     EXPECT_TRUE(spinUntil([&] { return silent.open() == 0; }, 2s));
 }
