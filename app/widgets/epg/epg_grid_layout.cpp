@@ -74,7 +74,7 @@ void EpgGridLayout::setMirrored(bool mirrored)
     if (mirrored_ == mirrored) return;
     mirrored_ = mirrored;
     emit geometryChanged();
-    if (laidOut_) emit scrollRequested(contentXFor(offset_));
+    if (laidOut_) requestScroll();
 }
 
 EpgGridController* EpgGridLayout::controller() const
@@ -99,7 +99,9 @@ qint64 EpgGridLayout::totalMs() const
 
 bool EpgGridLayout::ready() const
 {
-    return width_ > 0 && spanMs_ > 0 && rangeStart_.isValid() && rangeEnd_.isValid();
+    // Bindings arrive one at a time: the first layout waits for the start it opens at.
+    return width_ > 0 && spanMs_ > 0 && rangeStart_.isValid() && rangeEnd_.isValid() &&
+           (laidOut_ || initialStart_.isValid());
 }
 
 qreal EpgGridLayout::offsetOf(qint64 ms) const
@@ -126,10 +128,10 @@ void EpgGridLayout::relayout()
         originMs_ = origin;
         scaleInUse_ = k;
         lastVisibleMs_.reset();
-        offset_ = offsetOf(initialStart_.isValid() ? initialStart_.toMSecsSinceEpoch() : origin);
+        offset_ = offsetOf(initialStart_.toMSecsSinceEpoch());
         emit geometryChanged();
         emit offsetChanged();
-        emit scrollRequested(contentXFor(offset_));
+        requestScroll();
         publishLater();
         return;
     }
@@ -156,7 +158,7 @@ void EpgGridLayout::publishLater()
     QTimer::singleShot(0, this, [this] {
         if (jumpPending_) {
             jumpPending_ = false;
-            emit scrollRequested(contentXFor(offset_));
+            requestScroll();
         }
         publish();
     });
@@ -175,13 +177,17 @@ void EpgGridLayout::setOffset(qreal offset, bool notifyView)
     if (offset == offset_) return;
     offset_ = offset;
     emit offsetChanged();
-    if (notifyView) emit scrollRequested(contentXFor(offset_));
+    if (notifyView) requestScroll();
     publish();
 }
 
 void EpgGridLayout::scrolled(qreal contentX)
 {
     if (!laidOut_ || jumpPending_) return;
+    // The scroll view echoes a requested position rounded to the pixel; that must not move
+    // the time at the left edge off the requested minute.
+    if (requestedX_ && std::abs(contentX - *requestedX_) < 1) return;
+    requestedX_.reset();
     setOffset(mirrored_ ? maxOffset() - contentX : contentX, false);
 }
 
@@ -262,4 +268,10 @@ bool EpgGridLayout::nowInRange() const
 QString EpgGridLayout::nowLabel() const
 {
     return now_.isValid() ? formatClock(now_) : QString();
+}
+
+void EpgGridLayout::requestScroll()
+{
+    requestedX_ = contentXFor(offset_);
+    emit scrollRequested(*requestedX_);
 }

@@ -130,6 +130,7 @@ private:
     qreal offsetOf(qint64 ms) const;
     void publish();
     void publishLater();
+    void requestScroll();
     bool ready() const;
 
     qreal width_ = 0;
@@ -148,5 +149,6 @@ private:
     std::optional<qint64> lastVisibleMs_;
     std::optional<qint64> target_;
     bool jumpPending_ = false;
+    std::optional<qreal> requestedX_;
     QVariantAnimation animation_;
 };
