@@ -4,13 +4,23 @@
 #include <QQmlProperty>
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "app/app/app_controller.h"
+#include "app/app/guide_prefs.h"
+#include "app/player/player_preferences.h"
+#include "app/screens/home/gallery/gallery_page_state.h"
 #include "app/screens/home/home_controller.h"
 #include "app/widgets/epg/epg_grid_controller.h"
 #include "main_window_fixture.h"
 #include "tests/support/item_tree.h"
+#include "tests/support/program_screenshot.h"
+#include "tests/support/run_task.h"
+#include "tests/support/test_pictures.h"
 
 namespace {
+
+constexpr const char* guideShotsChild = "VEXILO_GUIDE_SHOTS_UNDER_XVFB";
 
 class GuideGridInProgramTest : public MainWindowWithListTest {
 protected:
@@ -27,6 +37,21 @@ protected:
     static QByteArray xmltvTime(const QDateTime& time)
     {
         return time.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + " +0000";
+    }
+    QString shotsFolder() const { return qEnvironmentVariable("VEXILO_HOME_SHOTS"); }
+    void shoot(const QString& name)
+    {
+        QTest::qWait(600);
+        const QImage image = window()->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        const QString file = QDir(shotsFolder()).filePath(name + QStringLiteral(".png"));
+        EXPECT_TRUE(image.save(file, "PNG")) << file.toStdString();
+        std::printf("%s\n", qPrintable(file));
+    }
+    HomeController* home() const
+    {
+        QObject* screen = find<QObject>(QStringLiteral("home-screen"));
+        return screen ? qobject_cast<HomeController*>(screen->property("home").value<QObject*>()) : nullptr;
     }
 };
 
@@ -113,4 +138,98 @@ TEST_F(GuideGridInProgramTest, TheGuideSwitchShowsTheGridWhoseToolbarMovesItAndW
     ASSERT_NE(home, nullptr);
     EXPECT_TRUE(spinUntil([&] { return home->selectedName() == QStringLiteral("Canal 0"); }))
         << home->selectedName().toStdString();
+}
+
+TEST_F(GuideGridInProgramTest, Screenshots)
+{
+    if (shotsFolder().isEmpty()) GTEST_SKIP() << "set VEXILO_HOME_SHOTS to an output folder";
+    if (!qEnvironmentVariableIsSet(guideShotsChild)) {
+        rerunTestUnderXvfb(guideShotsChild, QStringLiteral("GuideGridInProgramTest.Screenshots"), true);
+        return;
+    }
+    ASSERT_TRUE(QDir().mkpath(shotsFolder()));
+    // Twelve channels with logos (the fourth without), programmes of 30 to 120 minutes.
+    const char* const titles[] = {"Telediario",        "El tiempo", "Cine de noche", "Documental",
+                                  "Concurso",          "La casa",   "Deportes hoy",  "Magacín",
+                                  "Música en directo", "Dibujos",   "Cocina fácil"};
+    QByteArray list =
+        "#EXTM3U url-tvg=\"" + server.url(QStringLiteral("/guide.xml")).toString().toUtf8() + "\"\n";
+    QByteArray guide = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
+    const QDateTime hour = QDateTime::currentDateTimeUtc().addSecs(-8 * 3600);
+    const QDateTime from(hour.date(), QTime(hour.time().hour(), 0), Qt::UTC);
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray id = "canal" + QByteArray::number(i);
+        const QByteArray logo = server.url(QStringLiteral("/logo/%1.png").arg(i)).toString().toUtf8();
+        server.route(
+            "/logo/" + QByteArray::number(i) + ".png",
+            HttpResponse::text(labelledPng(160, 90, (i * 37) % 360, QStringLiteral("TV %1").arg(i))));
+        list += "#EXTINF:-1 tvg-id=\"" + id + "\"" + (i == 3 ? QByteArray() : " tvg-logo=\"" + logo + "\"") +
+                " group-title=\"News\",Canal " + QByteArray::number(i) + "\n" +
+                server.url(QStringLiteral("/live/u/p/%1.ts").arg(i)).toString().toUtf8() + "\n";
+        guide += "<channel id=\"" + id + "\"><display-name>Canal " + QByteArray::number(i) +
+                 "</display-name></channel>\n";
+        QDateTime at = from.addSecs(i * 15 * 60);
+        for (int p = 0; at < from.addDays(3); ++p) {
+            const int minutes = 30 * (1 + (p * 7 + i * 3) % 4);
+            guide += "<programme start=\"" + xmltvTime(at) + "\" stop=\"" +
+                     xmltvTime(at.addSecs(minutes * 60)) + "\" channel=\"" + id + "\"><title>" +
+                     titles[(p + i) % 11] + "</title></programme>\n";
+            at = at.addSecs(minutes * 60);
+        }
+    }
+    guide += "</tv>\n";
+    server.route("/lista.m3u", HttpResponse::text(list));
+    server.route("/guide.xml", HttpResponse::text(guide));
+    const PlaylistSourcePtr stored = source();
+    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
+    seed(QStringLiteral("selected_source"), stored->id());
+    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
+
+    ASSERT_TRUE(start());
+    window()->resize(1280, 800);
+    ASSERT_TRUE(
+        spinUntil([&] { return shown(QStringLiteral("epg-block")) != nullptr; }, std::chrono::seconds(30)));
+    // Reminders on two programmes that start within the visible hours.
+    auto* prefs = qobject_cast<GuidePrefs*>(&services().controller->reminders());
+    ASSERT_NE(prefs, nullptr);
+    const EpgGuidePtr loaded = services().controller->guide();
+    const QList<ChannelPtr>& channels = services().controller->playlist()->channels();
+    for (const int i : {0, 2}) {
+        const auto id = loaded->resolveChannelId(*channels[i]);
+        ASSERT_TRUE(id);
+        const auto next = loaded->nextAfter(*id, EpgTime::now() + std::chrono::hours(1));
+        ASSERT_TRUE(next);
+        runTask(prefs->toggleReminder(*channels[i], *next));
+    }
+    click(shown(QStringLiteral("epg-channel-gestures")));
+    QTest::mouseMove(window(), QPoint(640, 60));
+    shoot(QStringLiteral("guide-classic-wide"));
+    // A day on screen: the midnight ticks carry their dates.
+    QObject* panelModel = shown(QStringLiteral("home-channel-panel"))->property("model").value<QObject*>();
+    ASSERT_NE(panelModel, nullptr);
+    panelModel->setProperty("spanHours", 24);
+    shoot(QStringLiteral("guide-classic-24h"));
+    panelModel->setProperty("spanHours", 8);
+    window()->resize(700, 800);
+    shoot(QStringLiteral("guide-classic-700"));
+    runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"ar")));
+    shoot(QStringLiteral("guide-classic-arabic-700"));
+    window()->resize(1280, 800);
+    shoot(QStringLiteral("guide-classic-arabic"));
+    runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"en")));
+
+    // The gallery's guide page.
+    runTask(services().controller->setHomeView(HomeViewStyle::enhanced));
+    ASSERT_TRUE(
+        spinUntil([&] { return home() != nullptr && find<QObject>(QStringLiteral("gallery-page-loader")); }));
+    home()->galleryPage().showGuidePage();
+    ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("gallery-guide-panel")) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("epg-block")) != nullptr; }));
+    shoot(QStringLiteral("guide-gallery-wide"));
+    window()->resize(700, 800);
+    shoot(QStringLiteral("guide-gallery-700"));
+    runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"ar")));
+    shoot(QStringLiteral("guide-gallery-arabic-700"));
+    window()->resize(1280, 800);
+    shoot(QStringLiteral("guide-gallery-arabic"));
 }
