@@ -38,6 +38,54 @@ protected:
     {
         return time.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + " +0000";
     }
+    // Starts the program in the classic view at 1280 × 800 over `count` live channels "Canal <n>"
+    // with logos (but the fourth) and a guide of programmes of 30 to 120 minutes for each, from
+    // eight hours ago over three days; returns once the grid shows.
+    void startWithGuide(int count)
+    {
+        const char* const titles[] = {"Telediario", "El tiempo",    "Cine de noche",    "Documental",
+                                      "Concurso",   "La casa",      "Deportes hoy",     "Magacín",
+                                      "Dibujos",    "Cocina fácil", "Música en directo"};
+        QByteArray list =
+            "#EXTM3U url-tvg=\"" + server.url(QStringLiteral("/guide.xml")).toString().toUtf8() + "\"\n";
+        QByteArray guide = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
+        const QDateTime hour = QDateTime::currentDateTimeUtc().addSecs(-8 * 3600);
+        const QDateTime from(hour.date(), QTime(hour.time().hour(), 0), Qt::UTC);
+        for (int i = 0; i < count; ++i) {
+            const QByteArray id = "canal" + QByteArray::number(i);
+            const QByteArray logo = server.url(QStringLiteral("/logo/%1.png").arg(i)).toString().toUtf8();
+            server.route(
+                "/logo/" + QByteArray::number(i) + ".png",
+                HttpResponse::text(labelledPng(160, 90, (i * 37) % 360, QStringLiteral("TV %1").arg(i))));
+            list += "#EXTINF:-1 tvg-id=\"" + id + "\"" +
+                    (i == 3 ? QByteArray() : " tvg-logo=\"" + logo + "\"") + " group-title=\"News\",Canal " +
+                    QByteArray::number(i) + "\n" +
+                    server.url(QStringLiteral("/live/u/p/%1.ts").arg(i)).toString().toUtf8() + "\n";
+            guide += "<channel id=\"" + id + "\"><display-name>Canal " + QByteArray::number(i) +
+                     "</display-name></channel>\n";
+            QDateTime at = from.addSecs(i * 15 * 60);
+            for (int p = 0; at < from.addDays(3); ++p) {
+                const int minutes = 30 * (1 + (p * 7 + i * 3) % 4);
+                guide += "<programme start=\"" + xmltvTime(at) + "\" stop=\"" +
+                         xmltvTime(at.addSecs(minutes * 60)) + "\" channel=\"" + id + "\"><title>" +
+                         titles[(p + i) % 11] + "</title></programme>\n";
+                at = at.addSecs(minutes * 60);
+            }
+        }
+        guide += "</tv>\n";
+        server.route("/lista.m3u", HttpResponse::text(list));
+        server.route("/guide.xml", HttpResponse::text(guide));
+        const PlaylistSourcePtr stored = source();
+        seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
+        seed(QStringLiteral("selected_source"), stored->id());
+        seed(QStringLiteral("home_view"), QStringLiteral("classic"));
+        ASSERT_TRUE(start());
+        window()->resize(1280, 800);
+        ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; },
+                              std::chrono::seconds(30)));
+        ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("epg-block")) != nullptr; },
+                              std::chrono::seconds(30)));
+    }
     QString shotsFolder() const { return qEnvironmentVariable("VEXILO_HOME_SHOTS"); }
     void shoot(const QString& name)
     {
@@ -59,37 +107,9 @@ protected:
 
 TEST_F(GuideGridInProgramTest, TheGuideSwitchShowsTheGridWhoseToolbarMovesItAndWhoseCellsPlay)
 {
-    QByteArray list =
-        "#EXTM3U url-tvg=\"" + server.url(QStringLiteral("/guide.xml")).toString().toUtf8() + "\"\n";
-    QByteArray guide = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
-    const QDateTime hour = QDateTime::currentDateTimeUtc().addSecs(-6 * 3600);
-    const QDateTime from(hour.date(), QTime(hour.time().hour(), 0), Qt::UTC);
-    for (int i = 0; i < 3; ++i) {
-        const QByteArray id = "canal" + QByteArray::number(i);
-        list += "#EXTINF:-1 tvg-id=\"" + id + "\" group-title=\"News\",Canal " + QByteArray::number(i) +
-                "\n" + server.url(QStringLiteral("/live/u/p/%1.ts").arg(i)).toString().toUtf8() + "\n";
-        guide += "<channel id=\"" + id + "\"><display-name>Canal " + QByteArray::number(i) +
-                 "</display-name></channel>\n";
-        for (int h = 0; h < 60; ++h)
-            guide += "<programme start=\"" + xmltvTime(from.addSecs(h * 3600)) + "\" stop=\"" +
-                     xmltvTime(from.addSecs((h + 1) * 3600)) + "\" channel=\"" + id + "\"><title>Programa " +
-                     QByteArray::number(h) + "</title></programme>\n";
-    }
-    guide += "</tv>\n";
-    server.route("/lista.m3u", HttpResponse::text(list));
-    server.route("/guide.xml", HttpResponse::text(guide));
-    const PlaylistSourcePtr stored = source();
-    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
-    seed(QStringLiteral("selected_source"), stored->id());
-    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
-
-    ASSERT_TRUE(start());
-    window()->resize(1280, 800);
-    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; },
-                          std::chrono::seconds(30)));
+    startWithGuide(3);
+    if (HasFatalFailure()) return;
     // With its guide loaded the panel opens in guide mode; the switch goes to the list and back.
-    ASSERT_TRUE(
-        spinUntil([&] { return shown(QStringLiteral("epg-block")) != nullptr; }, std::chrono::seconds(30)));
     const auto onScreen = [&](const QString& name) {
         QQuickItem* item = shown(name);
         return item && item->mapToScene({item->width(), item->height()}).x() <= window()->width() ? item
@@ -148,47 +168,8 @@ TEST_F(GuideGridInProgramTest, Screenshots)
         return;
     }
     ASSERT_TRUE(QDir().mkpath(shotsFolder()));
-    // Twelve channels with logos (the fourth without), programmes of 30 to 120 minutes.
-    const char* const titles[] = {"Telediario",        "El tiempo", "Cine de noche", "Documental",
-                                  "Concurso",          "La casa",   "Deportes hoy",  "Magacín",
-                                  "Música en directo", "Dibujos",   "Cocina fácil"};
-    QByteArray list =
-        "#EXTM3U url-tvg=\"" + server.url(QStringLiteral("/guide.xml")).toString().toUtf8() + "\"\n";
-    QByteArray guide = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
-    const QDateTime hour = QDateTime::currentDateTimeUtc().addSecs(-8 * 3600);
-    const QDateTime from(hour.date(), QTime(hour.time().hour(), 0), Qt::UTC);
-    for (int i = 0; i < 12; ++i) {
-        const QByteArray id = "canal" + QByteArray::number(i);
-        const QByteArray logo = server.url(QStringLiteral("/logo/%1.png").arg(i)).toString().toUtf8();
-        server.route(
-            "/logo/" + QByteArray::number(i) + ".png",
-            HttpResponse::text(labelledPng(160, 90, (i * 37) % 360, QStringLiteral("TV %1").arg(i))));
-        list += "#EXTINF:-1 tvg-id=\"" + id + "\"" + (i == 3 ? QByteArray() : " tvg-logo=\"" + logo + "\"") +
-                " group-title=\"News\",Canal " + QByteArray::number(i) + "\n" +
-                server.url(QStringLiteral("/live/u/p/%1.ts").arg(i)).toString().toUtf8() + "\n";
-        guide += "<channel id=\"" + id + "\"><display-name>Canal " + QByteArray::number(i) +
-                 "</display-name></channel>\n";
-        QDateTime at = from.addSecs(i * 15 * 60);
-        for (int p = 0; at < from.addDays(3); ++p) {
-            const int minutes = 30 * (1 + (p * 7 + i * 3) % 4);
-            guide += "<programme start=\"" + xmltvTime(at) + "\" stop=\"" +
-                     xmltvTime(at.addSecs(minutes * 60)) + "\" channel=\"" + id + "\"><title>" +
-                     titles[(p + i) % 11] + "</title></programme>\n";
-            at = at.addSecs(minutes * 60);
-        }
-    }
-    guide += "</tv>\n";
-    server.route("/lista.m3u", HttpResponse::text(list));
-    server.route("/guide.xml", HttpResponse::text(guide));
-    const PlaylistSourcePtr stored = source();
-    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
-    seed(QStringLiteral("selected_source"), stored->id());
-    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
-
-    ASSERT_TRUE(start());
-    window()->resize(1280, 800);
-    ASSERT_TRUE(
-        spinUntil([&] { return shown(QStringLiteral("epg-block")) != nullptr; }, std::chrono::seconds(30)));
+    startWithGuide(12);
+    if (HasFatalFailure()) return;
     // Reminders on two programmes that start within the visible hours.
     auto* prefs = qobject_cast<GuidePrefs*>(&services().controller->reminders());
     ASSERT_NE(prefs, nullptr);
