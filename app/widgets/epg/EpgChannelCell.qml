@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexilo
 
 // The pinned channel cell of a guide row: the logo filling the cell (or an icon), and a band
@@ -17,6 +16,7 @@ Item {
     property color highlight: Theme.primary
 
     signal tapped()
+    signal hovered(bool inside)
 
     Rectangle {
         anchors.fill: parent
@@ -92,8 +92,6 @@ Item {
         enabled: !cell.detached
         hoverEnabled: true
         onClicked: cell.tapped()
+        onContainsMouseChanged: cell.hovered(containsMouse)
     }
-    ToolTip.visible: gestures.containsMouse
-    ToolTip.delay: 600
-    ToolTip.text: cell.name
 }

@@ -117,6 +117,25 @@ FocusScope {
         if (!wasHold) grid.tapFocused()
     }
 
+    // One tooltip for the whole grid, over the block or cell the pointer rests on.
+    property Item tipItem: null
+    function showTip(item, text, delay) {
+        if (!item) {
+            if (grid.tipItem) tip.close()
+            grid.tipItem = null
+            return
+        }
+        grid.tipItem = item
+        tip.text = text
+        tip.delay = delay
+        tip.parent = item
+        tip.open()
+    }
+    ToolTip {
+        id: tip
+        objectName: "epg-tooltip"
+    }
+
     Flickable {
         id: horizontal
         objectName: "epg-horizontal"
@@ -232,6 +251,7 @@ FocusScope {
                     onChannelTapped: grid.channelTapped(rowItem.index)
                     onProgrammeTapped: function (start) { grid.programmeTapped(rowItem.index, start) }
                     onDetailsRequested: function (start) { grid.detailsRequested(rowItem.index, start) }
+                    onTipRequested: function (item, text, delay) { grid.showTip(item, text, delay) }
                 }
             }
 

@@ -23,6 +23,8 @@ Item {
     signal channelTapped()
     signal programmeTapped(date start)
     signal detailsRequested(date start)
+    // The pointer rests on an item whose tooltip is `text`, or left it (`item` null).
+    signal tipRequested(Item item, string text, int delay)
 
     EpgRowBlocks {
         id: blocks
@@ -57,6 +59,7 @@ Item {
             detached: row.detached
             onTapped: row.programmeTapped(blockItem.start)
             onDetailsRequested: row.detailsRequested(blockItem.start)
+            onHovered: function (inside) { row.tipRequested(inside ? blockItem : null, blockItem.tip, 400) }
         }
     }
 
@@ -83,5 +86,6 @@ Item {
         detached: row.detached
         selected: row.selected
         onTapped: row.channelTapped()
+        onHovered: function (inside) { row.tipRequested(inside ? cell : null, row.name, 600) }
     }
 }

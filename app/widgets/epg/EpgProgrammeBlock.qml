@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls
 import Vexilo
 
 // A programme on the guide's timeline, clipped at the channel column as the timeline scrolls.
 // What it shows depends on its visible width; a live one is highlighted. Taps and long presses
-// are reported to the grid; a channel playing in another window takes none.
+// are reported; a channel playing in another window takes none. Kept light: rows make many.
 Item {
     id: block
     objectName: "epg-block"
@@ -24,6 +23,8 @@ Item {
 
     signal tapped()
     signal detailsRequested()
+    // The pointer rests on the block (the grid shows its one tooltip), or left it.
+    signal hovered(bool inside)
 
     readonly property rect place: block.layout.placeBlock(block.blockLeft, block.blockRight, block.layout.offset)
     readonly property int detail: block.layout.blockDetail(block.place.width)
@@ -33,7 +34,6 @@ Item {
     visible: block.place.width > 0
 
     Rectangle {
-        id: box
         anchors.fill: parent
         anchors.leftMargin: 1
         anchors.rightMargin: 1
@@ -46,50 +46,53 @@ Item {
                     : block.live ? block.highlight : Theme.withOpacity(Theme.outline, 0.8)
     }
 
-    Column {
+    Text {
+        id: titleText
+        objectName: "epg-block-title"
         visible: block.detail > 0
+        anchors.left: parent.left
+        anchors.right: bell.active ? bell.left : parent.right
+        anchors.leftMargin: 8
+        anchors.rightMargin: bell.active ? 4 : 8
+        y: block.detail >= 3 ? (parent.height - height - timesText.height - 2) / 2 : (parent.height - height) / 2
+        text: block.title
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        horizontalAlignment: Text.AlignLeft
+        color: Theme.text
+        font.pixelSize: Theme.app.type.bodySmall + 1
+        font.weight: block.live ? 700 : 500
+    }
+    Loader {
+        id: bell
+        active: block.reminder && block.detail >= 2
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: titleText.verticalCenter
+        sourceComponent: AppIcon {
+            objectName: "epg-reminder-icon"
+            width: 14
+            height: 14
+            name: "bell"
+            color: block.highlight
+        }
+    }
+    Text {
+        id: timesText
+        objectName: "epg-block-times"
+        visible: block.detail >= 3
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.leftMargin: 8
         anchors.rightMargin: 8
-        anchors.verticalCenter: parent.verticalCenter
-        spacing: 2
-        Row {
-            width: parent.width
-            spacing: 4
-            Text {
-                objectName: "epg-block-title"
-                width: parent.width - (bell.visible ? bell.width + parent.spacing : 0)
-                text: block.title
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                horizontalAlignment: Text.AlignLeft
-                color: Theme.text
-                font.pixelSize: Theme.app.type.bodySmall + 1
-                font.weight: block.live ? 700 : 500
-            }
-            AppIcon {
-                id: bell
-                objectName: "epg-reminder-icon"
-                visible: block.reminder && block.detail >= 2
-                width: 14
-                height: 14
-                anchors.verticalCenter: parent.verticalCenter
-                name: "bell"
-                color: block.highlight
-            }
-        }
-        Text {
-            objectName: "epg-block-times"
-            visible: block.detail >= 3
-            width: parent.width
-            text: block.times
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            horizontalAlignment: Text.AlignLeft
-            color: Theme.secondaryText
-            font.pixelSize: Theme.app.type.bodySmall
-        }
+        anchors.top: titleText.bottom
+        anchors.topMargin: 2
+        text: visible ? block.times : ""
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        horizontalAlignment: Text.AlignLeft
+        color: Theme.secondaryText
+        font.pixelSize: Theme.app.type.bodySmall
     }
 
     MouseArea {
@@ -99,6 +102,7 @@ Item {
         enabled: !block.detached
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onContainsMouseChanged: block.hovered(containsMouse)
         onClicked: function (mouse) {
             if (mouse.button === Qt.RightButton) block.detailsRequested()
             else block.tapped()
@@ -107,7 +111,4 @@ Item {
             if (mouse.button === Qt.LeftButton) block.detailsRequested()
         }
     }
-    ToolTip.visible: gestures.containsMouse
-    ToolTip.delay: 400
-    ToolTip.text: block.tip
 }

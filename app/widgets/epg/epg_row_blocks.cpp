@@ -74,10 +74,15 @@ void EpgRowBlocks::followScroll()
     if (!layout_) return;
     const qreal from = layout_->offset();
     const qreal to = from + layout_->width();
-    if (from < builtFrom_ || to > builtTo_) rebuild();
+    if (from < builtFrom_ || to > builtTo_) remake(true);
 }
 
 void EpgRowBlocks::rebuild()
+{
+    remake(false);
+}
+
+void EpgRowBlocks::remake(bool scrolled)
 {
     const ChannelPtr channel = rows_ ? rows_->channelAt(row_) : nullptr;
     QList<Block> blocks;
@@ -109,12 +114,59 @@ void EpgRowBlocks::rebuild()
         builtFrom_ = builtTo_ = 0;
     }
     ++rebuilds_;
-    beginResetModel();
-    blocks_ = std::move(blocks);
-    endResetModel();
+    if (scrolled)
+        slideTo(std::move(blocks));
+    else {
+        ++resets_;
+        beginResetModel();
+        blocks_ = std::move(blocks);
+        endResetModel();
+    }
     hasProgrammes_ = any;
     logoUrl_ = logo;
     emit blocksChanged();
+}
+
+void EpgRowBlocks::slideTo(QList<Block> blocks)
+{
+    // A scroll keeps the blocks both windows share (same programmes, same places): only those
+    // that left go and those that came are made, keyed by the programme's start.
+    const auto startOf = [](const Block& block) { return block.programme.start; };
+    const auto indexOf = [&](const QList<Block>& in, EpgTime start) {
+        for (qsizetype i = 0; i < in.size(); ++i)
+            if (startOf(in[i]) == start) return i;
+        return qsizetype(-1);
+    };
+    const qsizetype dropped = blocks.isEmpty() ? -1 : indexOf(blocks_, startOf(blocks.first()));
+    const qsizetype added = blocks_.isEmpty() ? -1 : indexOf(blocks, startOf(blocks_.first()));
+    if (dropped > 0) {
+        beginRemoveRows({}, 0, int(dropped - 1));
+        blocks_.remove(0, dropped);
+        endRemoveRows();
+    } else if (added > 0) {
+        beginInsertRows({}, 0, int(added - 1));
+        blocks_ = blocks.mid(0, added) + blocks_;
+        endInsertRows();
+    } else if (dropped < 0 && added < 0) {
+        ++resets_;
+        beginResetModel();
+        blocks_ = std::move(blocks);
+        endResetModel();
+        return;
+    }
+    qsizetype same = 0;
+    while (same < blocks_.size() && same < blocks.size() && startOf(blocks_[same]) == startOf(blocks[same]))
+        ++same;
+    if (same < blocks_.size()) {
+        beginRemoveRows({}, int(same), int(blocks_.size() - 1));
+        blocks_.resize(same);
+        endRemoveRows();
+    }
+    if (same < blocks.size()) {
+        beginInsertRows({}, int(same), int(blocks.size() - 1));
+        blocks_.append(blocks.mid(same));
+        endInsertRows();
+    }
 }
 
 int EpgRowBlocks::rowCount(const QModelIndex& parent) const

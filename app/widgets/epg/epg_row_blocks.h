@@ -64,6 +64,8 @@ public:
     const QList<Block>& blocks() const { return blocks_; }
     // How often the blocks were made, for tests of the scroll margin.
     int rebuilds() const { return rebuilds_; }
+    // How often the whole list was replaced rather than slid.
+    int resets() const { return resets_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -75,6 +77,8 @@ signals:
 
 private:
     void rebuild();
+    void remake(bool scrolled);
+    void slideTo(QList<Block> blocks);
     void followScroll();
 
     QPointer<EpgGridLayout> layout_;
@@ -90,4 +94,5 @@ private:
     bool hasProgrammes_ = false;
     QString logoUrl_;
     int rebuilds_ = 0;
+    int resets_ = 0;
 };

@@ -86,6 +86,7 @@ TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAViewportEitherSideAreMadeAndRem
     // Window 0..1190 widened by the 1,000-px timeline: blocks starting before 2,190 px.
     EXPECT_EQ(blocks.blocks().size(), 32);
     const int made = blocks.rebuilds();
+    const int resets = blocks.resets();
     layout.scrolled(900); // still inside the built margin
     EXPECT_EQ(blocks.rebuilds(), made);
     layout.scrolled(1100);
@@ -94,6 +95,9 @@ TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAViewportEitherSideAreMadeAndRem
     EXPECT_EQ(blocks.blocks().size(), 50); // three viewports of 62.5-px blocks
     layout.scrolled(3000);
     EXPECT_NE(blocks.blocks().first().programme.title, "0");
+    EXPECT_EQ(blocks.resets(), resets); // scrolling slides the blocks both windows share
+    for (qsizetype i = 1; i < blocks.blocks().size(); ++i)
+        EXPECT_EQ(blocks.blocks()[i].left, blocks.blocks()[i - 1].right);
     // The clock within the same minute remakes nothing.
     const int before = blocks.rebuilds();
     blocks.setNow(epgBlocksAt(1.5).addSecs(20));
