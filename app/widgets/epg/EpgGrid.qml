@@ -162,31 +162,37 @@ FocusScope {
                 height: grid.rulerHeight
                 clip: true
 
-                Repeater {
-                    model: rulerModel
-                    delegate: Item {
-                        id: tick
-                        required property real tickX
-                        required property string label
-                        required property bool day
-                        x: gridLayout.screenX(tick.tickX, 1, gridLayout.offset)
-                        width: 1
-                        height: ruler.height
-                        Rectangle {
+                Item {
+                    id: rulerTrack
+                    x: gridLayout.trackX(gridLayout.offset)
+                    width: gridLayout.contentWidth
+                    height: ruler.height
+                    Repeater {
+                        model: rulerModel
+                        delegate: Item {
+                            id: tick
+                            required property real tickX
+                            required property string label
+                            required property bool day
+                            x: gridLayout.onTrack(tick.tickX, 1)
                             width: 1
-                            height: 10
-                            y: ruler.height - height
-                            color: tick.day ? grid.highlight : Theme.outline
-                        }
-                        Text {
-                            objectName: tick.day ? "epg-day-tick" : "epg-tick"
-                            anchors.left: parent.left
-                            anchors.leftMargin: 5
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: tick.label
-                            color: tick.day ? grid.highlight : Theme.secondaryText
-                            font.pixelSize: Theme.app.type.bodySmall
-                            font.weight: tick.day ? 700 : 400
+                            height: ruler.height
+                            Rectangle {
+                                width: 1
+                                height: 10
+                                y: ruler.height - height
+                                color: tick.day ? grid.highlight : Theme.outline
+                            }
+                            Text {
+                                objectName: tick.day ? "epg-day-tick" : "epg-tick"
+                                anchors.left: parent.left
+                                anchors.leftMargin: 5
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: tick.label
+                                color: tick.day ? grid.highlight : Theme.secondaryText
+                                font.pixelSize: Theme.app.type.bodySmall
+                                font.weight: tick.day ? 700 : 400
+                            }
                         }
                     }
                 }

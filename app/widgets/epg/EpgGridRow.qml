@@ -46,7 +46,13 @@ Item {
         color: Theme.withOpacity(Theme.outline, 0.6)
     }
 
-    Repeater {
+    // Moves with the timeline as a whole: its blocks keep their places as it scrolls.
+    Item {
+        id: track
+        x: row.layout.trackX(row.layout.offset)
+        width: row.layout.contentWidth
+        height: row.height
+        Repeater {
         model: blocks
         delegate: EpgProgrammeBlock {
             id: blockItem
@@ -60,6 +66,7 @@ Item {
             onTapped: row.programmeTapped(blockItem.start)
             onDetailsRequested: row.detailsRequested(blockItem.start)
             onHovered: function (inside) { row.tipRequested(inside ? blockItem : null, blockItem.tip, 400) }
+        }
         }
     }
 

@@ -247,7 +247,17 @@ QRectF EpgGridLayout::placeBlock(qreal left, qreal right, qreal offset) const
     const qreal clipped = std::max(left, column);
     const qreal w = right - clipped;
     if (w < minBlockWidth) return {};
-    return {screenX(clipped, w, offset), 0, w, 0};
+    return {onTrack(clipped, w), 0, w, 0};
+}
+
+qreal EpgGridLayout::trackX(qreal offset) const
+{
+    return mirrored_ ? width_ - contentWidth() + offset : -offset;
+}
+
+qreal EpgGridLayout::onTrack(qreal x, qreal itemWidth) const
+{
+    return mirrored_ ? contentWidth() - x - itemWidth : x;
 }
 
 int EpgGridLayout::blockDetail(qreal width)

@@ -88,8 +88,12 @@ public:
     // The screen position of an item `itemWidth` wide at content position `x`, with the
     // timeline at `offset` (passed so that bindings follow it).
     Q_INVOKABLE qreal screenX(qreal x, qreal itemWidth, qreal offset) const;
-    // A programme block from content position `left` to `right` as placed on screen: clipped at
-    // the channel column, width 0 when nothing of it is to be drawn.
+    // Items that scroll with the timeline sit on a track as wide as the content that moves as
+    // a whole: its screen position, and an item's position on it (mirrored right to left).
+    Q_INVOKABLE qreal trackX(qreal offset) const;
+    Q_INVOKABLE qreal onTrack(qreal x, qreal itemWidth) const;
+    // A programme block from content position `left` to `right` as placed on the track: clipped
+    // at the channel column, width 0 when nothing of it is to be drawn.
     Q_INVOKABLE QRectF placeBlock(qreal left, qreal right, qreal offset) const;
     // What a block of this width shows: 0 nothing, 1 its title, 2 room for the reminder icon
     // too, 3 the time range on a second line as well.

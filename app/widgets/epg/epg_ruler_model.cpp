@@ -73,8 +73,11 @@ void EpgRulerModel::rebuild()
     const double scale = layout_ ? layout_->scale() : 0;
     const QString language = formatSkeleton(QDate(2000, 1, 3), QTime(0, 0), "MMMEd");
     // Positions follow the scale; texts only the range, the step and the language.
-    if (start == builtStart_ && total == builtTotal_ && scale == builtScale_ && language == builtLanguage_)
+    const bool mirrored = layout_ && layout_->mirrored();
+    if (start == builtStart_ && total == builtTotal_ && scale == builtScale_ && language == builtLanguage_ &&
+        mirrored == builtMirrored_)
         return;
+    builtMirrored_ = mirrored;
     builtStart_ = start;
     builtTotal_ = total;
     builtScale_ = scale;

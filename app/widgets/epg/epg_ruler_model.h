@@ -54,4 +54,5 @@ private:
     qint64 builtTotal_ = 0;
     double builtScale_ = 0;
     QString builtLanguage_;
+    bool builtMirrored_ = false;
 };

@@ -148,7 +148,8 @@ TEST(EpgGridLayout, RightToLeftRunsTheScrollViewTheOtherWay)
     // A block from 1 h to 2 h, timeline at 1 h: its screen box mirrors from the right.
     const QRectF placed = f.layout.placeBlock(f.layout.xOf(f.at(5)), f.layout.xOf(f.at(6)), 500);
     EXPECT_EQ(placed.width(), 125);
-    EXPECT_EQ(placed.x(), 1190 - 190 - 125 - 125);
+    EXPECT_EQ(f.layout.trackX(500) + placed.x(), 1190 - 190 - 125 - 125);
+    EXPECT_EQ(f.layout.screenX(f.layout.xOf(f.at(5)), 125, 500), 1190 - 190 - 125 - 125);
 }
 
 TEST(EpgGridLayout, BlocksClipAtTheChannelColumnAndShowByTheirWidth)
@@ -165,7 +166,7 @@ TEST(EpgGridLayout, BlocksClipAtTheChannelColumnAndShowByTheirWidth)
         const QRectF placed = f.layout.placeBlock(c.left, c.right, c.offset);
         EXPECT_EQ(placed.width(), c.width) << c.left << " " << c.right;
         if (c.width > 0) {
-            EXPECT_EQ(placed.x(), c.x) << c.left << " " << c.right;
+            EXPECT_EQ(f.layout.trackX(c.offset) + placed.x(), c.x) << c.left << " " << c.right;
         }
     }
     struct Detail {
