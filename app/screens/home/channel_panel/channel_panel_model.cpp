@@ -492,13 +492,6 @@ void ChannelPanelModel::programmeDetails(int row, const QDateTime& start)
     if (const auto programme = programmeAt(channel, start)) onDetails(channel, *programme);
 }
 
-bool ChannelPanelModel::hasReminder(int row, const QDateTime& start) const
-{
-    const ChannelPtr channel = guideRows_->at(row);
-    const auto programme = services_.hasReminder ? programmeAt(channel, start) : std::nullopt;
-    return programme && hasReminderFor(*channel, *programme);
-}
-
 bool ChannelPanelModel::hasReminderFor(const Channel& channel, const Programme& programme) const
 {
     return services_.hasReminder && services_.hasReminder(channel, programme);

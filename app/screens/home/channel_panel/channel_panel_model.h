@@ -184,7 +184,6 @@ public:
     Q_INVOKABLE void activateGuideRow(int row);
     Q_INVOKABLE void programmeTap(int row, const QDateTime& start);
     Q_INVOKABLE void programmeDetails(int row, const QDateTime& start);
-    Q_INVOKABLE bool hasReminder(int row, const QDateTime& start) const;
     bool hasReminderFor(const Channel& channel, const Programme& programme) const;
 
     EpgGridController* gridController() const { return gridController_; }
