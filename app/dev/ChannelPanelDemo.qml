@@ -17,6 +17,7 @@ Rectangle {
     ChannelPanelSample { id: listSample }
     ChannelPanelSample {
         id: guideSample
+        timetable: true
         Component.onCompleted: model.guideMode = true
     }
 

@@ -13,7 +13,9 @@ MainWindowProgram::MainWindowProgram(QQmlApplicationEngine& engine, AppL10nConte
 
 MainWindowProgram::~MainWindowProgram()
 {
-    // The window goes before the services its screens use.
+    // The window goes before the services its screens use, and its homes stop using them first
+    // (items still alive while the services go must not reach them).
+    if (rootView_) rootView_->state().closeHomes();
     rootView_.reset();
 }
 

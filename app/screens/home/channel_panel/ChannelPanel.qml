@@ -270,16 +270,13 @@ FocusScope {
             guide: panel.model.guide
             now: panel.model.now
             initialStart: panel.model.anchored
-            span: panel.model.spanMs
+            spanMs: panel.model.spanMs
             rangeStart: panel.model.rangeStart
             rangeEnd: panel.model.rangeEnd
             controller: panel.model.gridController
-            selected: panel.model.selectedUrl
-            select: function (row) { panel.model.activateGuideRow(row) }
-            detached: panel.model.detachedUrls
-            programmeTap: function (row, start) { panel.model.programmeTap(row, start) }
-            details: function (row, start) { panel.model.programmeDetails(row, start) }
-            hasReminder: function (row, start) { return panel.model.hasReminder(row, start) }
+            onChannelTapped: function (row) { panel.model.activateGuideRow(row) }
+            onProgrammeTapped: function (row, start) { panel.model.programmeTap(row, start) }
+            onDetailsRequested: function (row, start) { panel.model.programmeDetails(row, start) }
         }
     }
 }

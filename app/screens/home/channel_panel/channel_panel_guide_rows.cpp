@@ -3,7 +3,7 @@
 #include "app/screens/home/channel_panel/channel_panel_model.h"
 
 ChannelPanelGuideRows::ChannelPanelGuideRows(const ChannelPanelModel& panel, QObject* parent)
-    : QAbstractListModel(parent), panel_(panel)
+    : EpgGridRows(parent), panel_(panel)
 {
 }
 
@@ -24,11 +24,23 @@ void ChannelPanelGuideRows::setRows(QList<ChannelPtr> rows)
 void ChannelPanelGuideRows::refreshMarks()
 {
     if (!rows_.isEmpty()) emit dataChanged(index(0), index(count() - 1), {DetachedRole, SelectedRole});
+    emit remindersChanged();
+}
+
+bool ChannelPanelGuideRows::isDetachedRow(int row) const
+{
+    const ChannelPtr channel = at(row);
+    return channel && panel_.isDetached(*channel);
+}
+
+bool ChannelPanelGuideRows::hasReminder(const Channel& channel, const Programme& programme) const
+{
+    return panel_.hasReminderFor(channel, programme);
 }
 
 int ChannelPanelGuideRows::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : count();
+    return parent.isValid() ? 0 : int(rows_.size());
 }
 
 QVariant ChannelPanelGuideRows::data(const QModelIndex& index, int role) const

@@ -5,7 +5,7 @@
 #include "app/app/date_formats.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
-#include "app/widgets/epg_grid_controller.h"
+#include "app/widgets/epg/epg_grid_controller.h"
 #include "core/lists/channel_index.h"
 #include "core/lists/title_matcher.h"
 #include "core/models/library_keys.h"
@@ -492,12 +492,9 @@ void ChannelPanelModel::programmeDetails(int row, const QDateTime& start)
     if (const auto programme = programmeAt(channel, start)) onDetails(channel, *programme);
 }
 
-bool ChannelPanelModel::hasReminder(int row, const QDateTime& start) const
+bool ChannelPanelModel::hasReminderFor(const Channel& channel, const Programme& programme) const
 {
-    if (!services_.hasReminder) return false;
-    const ChannelPtr channel = guideRows_->at(row);
-    const auto programme = programmeAt(channel, start);
-    return programme && services_.hasReminder(*channel, *programme);
+    return services_.hasReminder && services_.hasReminder(channel, programme);
 }
 
 void ChannelPanelModel::onProgramme(const ChannelPtr& channel, const Programme& programme)

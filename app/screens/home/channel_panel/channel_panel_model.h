@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "app/app/playlist_phase.h"
-#include "app/widgets/epg_grid_controller.h"
+#include "app/widgets/epg/epg_grid_controller.h"
 #include "core/epg/epg_guide.h"
 #include "core/epg/programme.h"
 #include "core/models/channel.h"
@@ -184,7 +184,7 @@ public:
     Q_INVOKABLE void activateGuideRow(int row);
     Q_INVOKABLE void programmeTap(int row, const QDateTime& start);
     Q_INVOKABLE void programmeDetails(int row, const QDateTime& start);
-    Q_INVOKABLE bool hasReminder(int row, const QDateTime& start) const;
+    bool hasReminderFor(const Channel& channel, const Programme& programme) const;
 
     EpgGridController* gridController() const { return gridController_; }
     ChannelPanelGuideRows* guideRowsModel() const { return guideRows_; }

@@ -1,0 +1,298 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// The guide as a time grid: a ruler on top, one 72-px row per channel with its channel cell
+// pinned at the start edge, programme blocks along a timeline that scrolls sideways, and the
+// now line. Rows are built lazily and reused; each row makes the blocks of the visible window
+// and a viewport either side. Taps are reported, never acted on. Right to left the channel
+// column stands on the right and time runs leftwards.
+FocusScope {
+    id: grid
+    objectName: "epg-grid"
+
+    required property EpgGridRows channels
+    property var guide: null
+    property date now
+    property date initialStart
+    property double spanMs: 0
+    property date rangeStart
+    property date rangeEnd
+    property EpgGridController controller: null
+
+    signal channelTapped(int row)
+    signal programmeTapped(int row, date start)
+    signal detailsRequested(int row, date start)
+
+    readonly property bool television: TelevisionScope.active
+    readonly property real rulerHeight: 32
+    readonly property real rowHeight: 72
+    readonly property color highlight: Theme.primary
+    readonly property alias layout: gridLayout
+    readonly property alias keyFocus: keyFocus
+    readonly property alias rowsView: rowsView
+
+    activeFocusOnTab: true
+    clip: true
+
+    EpgGridLayout {
+        id: gridLayout
+        width: grid.width
+        rangeStart: grid.rangeStart
+        rangeEnd: grid.rangeEnd
+        spanMs: grid.spanMs
+        initialStart: grid.initialStart
+        now: grid.now
+        mirrored: grid.LayoutMirroring.enabled
+        controller: grid.controller
+        onScrollRequested: function (contentX) { horizontal.contentX = contentX }
+    }
+    EpgRulerModel {
+        id: rulerModel
+        layout: gridLayout
+    }
+    EpgGridFocus {
+        id: keyFocus
+        layout: gridLayout
+        rows: grid.channels
+        guide: grid.guide
+        onRevealRow: function (row) { rowsView.positionViewAtIndex(row, ListView.Contain) }
+    }
+
+    onActiveFocusChanged: if (activeFocus) keyFocus.enter()
+
+    function tapFocused() {
+        if (grid.channels.isDetachedRow(keyFocus.row)) return
+        if (keyFocus.onChannel) grid.channelTapped(keyFocus.row)
+        else grid.programmeTapped(keyFocus.row, keyFocus.start)
+    }
+    function isOk(key) { return key === Qt.Key_Select || key === Qt.Key_Enter || key === Qt.Key_Return }
+
+    // Holding OK on a remote opens the focused programme's details, on detached rows too.
+    property bool holdFired: false
+    Timer {
+        id: holdTimer
+        interval: 500
+        onTriggered: {
+            grid.holdFired = true
+            if (keyFocus.onChannel) return
+            TvFocus.swallowHeldOk()
+            grid.detailsRequested(keyFocus.row, keyFocus.start)
+        }
+    }
+
+    Keys.onPressed: function (event) {
+        const later = gridLayout.mirrored ? -1 : 1
+        switch (event.key) {
+        case Qt.Key_Right:
+            event.accepted = keyFocus.move(later, 0)
+            return
+        case Qt.Key_Left:
+            event.accepted = keyFocus.move(-later, 0)
+            return
+        case Qt.Key_Up:
+            event.accepted = keyFocus.move(0, -1)
+            return
+        case Qt.Key_Down:
+            // The last row keeps the remote's focus in the grid.
+            event.accepted = keyFocus.move(0, 1) || grid.television
+            return
+        }
+        if (!grid.isOk(event.key)) return
+        event.accepted = true
+        if (event.isAutoRepeat) return
+        if (!grid.television) {
+            grid.tapFocused()
+            return
+        }
+        grid.holdFired = false
+        holdTimer.restart()
+    }
+    Keys.onReleased: function (event) {
+        if (!grid.isOk(event.key) || !grid.television || event.isAutoRepeat) return
+        event.accepted = true
+        const wasHold = grid.holdFired
+        holdTimer.stop()
+        grid.holdFired = false
+        if (!wasHold) grid.tapFocused()
+    }
+
+    // One tooltip for the whole grid, over the block or cell the pointer rests on.
+    property Item tipItem: null
+    function showTip(item, text, delay) {
+        if (!item) {
+            if (grid.tipItem) tip.close()
+            grid.tipItem = null
+            return
+        }
+        grid.tipItem = item
+        tip.text = text
+        tip.delay = delay
+        tip.parent = item
+        tip.open()
+    }
+    ToolTip {
+        id: tip
+        objectName: "epg-tooltip"
+    }
+
+    Flickable {
+        id: horizontal
+        objectName: "epg-horizontal"
+        anchors.fill: parent
+        contentWidth: gridLayout.contentWidth
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        onContentXChanged: gridLayout.scrolled(contentX)
+        onMovementStarted: gridLayout.stopMove()
+        ScrollBar.horizontal: AppScrollbar {}
+
+        // Stays over the viewport: everything inside is placed in screen positions.
+        Item {
+            id: pane
+            x: horizontal.contentX
+            width: horizontal.width
+            height: horizontal.height
+
+            Item {
+                id: ruler
+                objectName: "epg-ruler"
+                width: parent.width
+                height: grid.rulerHeight
+                clip: true
+
+                Item {
+                    id: rulerTrack
+                    x: gridLayout.trackX(gridLayout.offset)
+                    width: gridLayout.contentWidth
+                    height: ruler.height
+                    Repeater {
+                        model: rulerModel
+                        delegate: Item {
+                            id: tick
+                            required property real tickX
+                            required property string label
+                            required property bool day
+                            x: gridLayout.onTrack(tick.tickX, 1)
+                            width: 1
+                            height: ruler.height
+                            Rectangle {
+                                width: 1
+                                height: 10
+                                y: ruler.height - height
+                                color: tick.day ? grid.highlight : Theme.outline
+                            }
+                            Text {
+                                objectName: tick.day ? "epg-day-tick" : "epg-tick"
+                                anchors.left: parent.left
+                                anchors.leftMargin: 5
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: tick.label
+                                color: tick.day ? grid.highlight : Theme.secondaryText
+                                font.pixelSize: Theme.app.type.bodySmall
+                                font.weight: tick.day ? 700 : 400
+                            }
+                        }
+                    }
+                }
+                Rectangle {
+                    objectName: "epg-channels-header"
+                    anchors.left: parent.left
+                    width: gridLayout.channelWidth
+                    height: parent.height
+                    color: Theme.surface
+                    Text {
+                        anchors.fill: parent
+                        anchors.leftMargin: 12
+                        anchors.rightMargin: 12
+                        verticalAlignment: Text.AlignVCenter
+                        horizontalAlignment: Text.AlignLeft
+                        elide: Text.ElideRight
+                        text: l10n.guideChannelsHeader
+                        color: Theme.secondaryText
+                        font.pixelSize: Theme.app.type.bodySmall
+                        font.weight: 700
+                    }
+                }
+            }
+            Rectangle {
+                y: grid.rulerHeight
+                width: parent.width
+                height: 1
+                color: Theme.outline
+            }
+
+            ListView {
+                id: rowsView
+                objectName: "epg-rows"
+                y: grid.rulerHeight + 1
+                width: parent.width
+                height: parent.height - y
+                clip: true
+                model: grid.channels
+                reuseItems: true
+                cacheBuffer: 0
+                boundsBehavior: Flickable.StopAtBounds
+                flickableDirection: Flickable.VerticalFlick
+                ScrollBar.vertical: AppScrollbar {}
+                WheelHandler {
+                    acceptedModifiers: Qt.ShiftModifier
+                    onWheel: function (event) {
+                        const delta = event.angleDelta.y !== 0 ? event.angleDelta.y : event.angleDelta.x
+                        gridLayout.scrollBy((gridLayout.mirrored ? 1 : -1) * delta / 120 * grid.rowHeight)
+                    }
+                }
+                delegate: EpgGridRow {
+                    id: rowItem
+                    width: rowsView.width
+                    height: grid.rowHeight
+                    layout: grid.layout
+                    keyFocus: grid.keyFocus
+                    rows: grid.channels
+                    guide: grid.guide
+                    now: grid.now
+                    gridFocused: grid.activeFocus
+                    highlight: grid.highlight
+                    onChannelTapped: grid.channelTapped(rowItem.index)
+                    onProgrammeTapped: function (start) { grid.programmeTapped(rowItem.index, start) }
+                    onDetailsRequested: function (start) { grid.detailsRequested(rowItem.index, start) }
+                    onTipRequested: function (item, text, delay) { grid.showTip(item, text, delay) }
+                }
+            }
+
+            Item {
+                id: nowLine
+                objectName: "epg-now-line"
+                visible: gridLayout.nowDrawn
+                x: gridLayout.screenX(gridLayout.nowX, 0, gridLayout.offset)
+                width: 0
+                height: Math.min(grid.channels.count * grid.rowHeight + grid.rulerHeight + 1, pane.height)
+                Rectangle {
+                    x: -1
+                    y: nowLabel.height
+                    width: 2
+                    height: parent.height - y
+                    color: grid.highlight
+                }
+                Rectangle {
+                    id: nowLabel
+                    x: -width / 2
+                    width: nowText.implicitWidth + 8
+                    height: nowText.implicitHeight + 2
+                    radius: 4
+                    color: grid.highlight
+                    Text {
+                        id: nowText
+                        objectName: "epg-now-label"
+                        anchors.centerIn: parent
+                        text: gridLayout.nowLabel
+                        color: Theme.onPrimary
+                        font.pixelSize: Theme.app.type.bodySmall
+                        font.weight: 700
+                    }
+                }
+            }
+        }
+    }
+}

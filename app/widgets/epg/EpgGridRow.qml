@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import Vexilo
+
+// One channel of the guide grid, 72 px high: its programme blocks along the timeline and its
+// channel cell pinned at the start edge. Reused as the list scrolls.
+Item {
+    id: row
+    objectName: "epg-row"
+
+    required property int index
+    required property string name
+    required property bool detached
+    required property bool selected
+    required property EpgGridLayout layout
+    required property EpgGridFocus keyFocus
+    required property EpgGridRows rows
+    property var guide: null
+    property date now
+    property bool gridFocused: false
+    property color highlight: Theme.primary
+
+    signal channelTapped()
+    signal programmeTapped(date start)
+    signal detailsRequested(date start)
+    // The pointer rests on an item whose tooltip is `text`, or left it (`item` null).
+    signal tipRequested(Item item, string text, int delay)
+
+    EpgRowBlocks {
+        id: blocks
+        layout: row.layout
+        rows: row.rows
+        row: row.index
+        guide: row.guide
+        now: row.now
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: row.selected ? Theme.withOpacity(row.highlight, 0.10) : "transparent"
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: Theme.withOpacity(Theme.outline, 0.6)
+    }
+
+    // Moves with the timeline as a whole: its blocks keep their places as it scrolls.
+    Item {
+        id: track
+        x: row.layout.trackX(row.layout.offset)
+        width: row.layout.contentWidth
+        height: row.height
+        Repeater {
+        model: blocks
+        delegate: EpgProgrammeBlock {
+            id: blockItem
+            y: 5
+            height: row.height - 10
+            layout: row.layout
+            highlight: row.highlight
+            focused: row.gridFocused && !row.keyFocus.onChannel && row.keyFocus.row === row.index
+                     && row.keyFocus.start.getTime() === blockItem.start.getTime()
+            detached: row.detached
+            onTapped: row.programmeTapped(blockItem.start)
+            onDetailsRequested: row.detailsRequested(blockItem.start)
+            onHovered: function (inside) { row.tipRequested(inside ? blockItem : null, blockItem.tip, 400) }
+        }
+        }
+    }
+
+    Text {
+        objectName: "epg-no-info"
+        visible: !blocks.hasProgrammes
+        anchors.left: cell.right
+        anchors.leftMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        text: l10n.guideNoInfoAvailable
+        color: Theme.secondaryText
+        font.pixelSize: Theme.app.type.bodySmall
+    }
+
+    EpgChannelCell {
+        id: cell
+        anchors.left: parent.left
+        width: row.layout.channelWidth
+        height: parent.height
+        highlight: row.highlight
+        focused: row.gridFocused && row.keyFocus.onChannel && row.keyFocus.row === row.index
+        name: row.name
+        logo: blocks.logoUrl
+        detached: row.detached
+        selected: row.selected
+        onTapped: row.channelTapped()
+        onHovered: function (inside) { row.tipRequested(inside ? cell : null, row.name, 600) }
+    }
+}

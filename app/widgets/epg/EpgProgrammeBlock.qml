@@ -1,0 +1,114 @@
+import QtQuick
+import Vexilo
+
+// A programme on the guide's timeline, clipped at the channel column as the timeline scrolls.
+// What it shows depends on its visible width; a live one is highlighted. Taps and long presses
+// are reported; a channel playing in another window takes none. Kept light: rows make many.
+Item {
+    id: block
+    objectName: "epg-block"
+
+    required property real blockLeft
+    required property real blockRight
+    required property string title
+    required property string times
+    required property date start
+    required property bool live
+    required property bool reminder
+    required property string tip
+    required property EpgGridLayout layout
+    property bool detached: false
+    property bool focused: false
+    property color highlight: Theme.primary
+
+    signal tapped()
+    signal detailsRequested()
+    // The pointer rests on the block (the grid shows its one tooltip), or left it.
+    signal hovered(bool inside)
+
+    readonly property rect place: block.layout.placeBlock(block.blockLeft, block.blockRight, block.layout.offset)
+    readonly property int detail: block.layout.blockDetail(block.place.width)
+
+    x: block.place.x
+    width: block.place.width
+    visible: block.place.width > 0
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.leftMargin: 1
+        anchors.rightMargin: 1
+        radius: 6
+        color: block.live ? Theme.withOpacity(block.highlight, 0.22)
+             : gestures.containsMouse && !block.detached ? Theme.withOpacity(Theme.text, 0.10)
+             : Theme.withOpacity(Theme.text, 0.05)
+        border.width: block.focused ? 2 : 1
+        border.color: block.focused ? Theme.text
+                    : block.live ? block.highlight : Theme.withOpacity(Theme.outline, 0.8)
+    }
+
+    Text {
+        id: titleText
+        objectName: "epg-block-title"
+        visible: block.detail > 0
+        anchors.left: parent.left
+        anchors.right: bell.active ? bell.left : parent.right
+        anchors.leftMargin: 8
+        anchors.rightMargin: bell.active ? 4 : 8
+        y: block.detail >= 3 ? (parent.height - height - timesText.height - 2) / 2 : (parent.height - height) / 2
+        text: block.title
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        horizontalAlignment: Text.AlignLeft
+        color: Theme.text
+        font.pixelSize: Theme.app.type.bodySmall + 1
+        font.weight: block.live ? 700 : 500
+    }
+    Loader {
+        id: bell
+        active: block.reminder && block.detail >= 2
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: titleText.verticalCenter
+        sourceComponent: AppIcon {
+            objectName: "epg-reminder-icon"
+            width: 14
+            height: 14
+            name: "bell"
+            color: block.highlight
+        }
+    }
+    Text {
+        id: timesText
+        objectName: "epg-block-times"
+        visible: block.detail >= 3
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        anchors.top: titleText.bottom
+        anchors.topMargin: 2
+        text: visible ? block.times : ""
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        horizontalAlignment: Text.AlignLeft
+        color: Theme.secondaryText
+        font.pixelSize: Theme.app.type.bodySmall
+    }
+
+    MouseArea {
+        id: gestures
+        objectName: "epg-block-gestures"
+        anchors.fill: parent
+        enabled: !block.detached
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onContainsMouseChanged: block.hovered(containsMouse)
+        onClicked: function (mouse) {
+            if (mouse.button === Qt.RightButton) block.detailsRequested()
+            else block.tapped()
+        }
+        onPressAndHold: function (mouse) {
+            if (mouse.button === Qt.LeftButton) block.detailsRequested()
+        }
+    }
+}

@@ -1,0 +1,249 @@
+// The guide grid over a generated guide of 3,000 channels and 7 days, as the channel panel
+// shows it: a 51.5-hour range, 8 visible hours, a 1280×800 window. Measures the first frame, then
+// a horizontal scroll over the whole range and a vertical fling through every row, one step per
+// frame: the GUI thread's work per frame (the step, bindings, polish and scene sync), the
+// intervals between frames, and the memory the grid adds. Run it on a real X server:
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/bench_epg_grid
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "app/l10n/app_l10n_context.h"
+#include "app/main/app_bootstrap.h"
+#include "app/widgets/epg/epg_grid_controller.h"
+#include "app/widgets/epg/epg_grid_rows.h"
+#include "bench/support/guide_generator.h"
+#include "bench/support/process_memory.h"
+
+Q_IMPORT_QML_PLUGIN(VexiloPlugin)
+
+namespace {
+
+// The generated guide's channels as playlist rows, matched by guide id.
+class EpgBenchRows : public EpgGridRows {
+public:
+    QList<ChannelPtr> channels;
+
+    ChannelPtr channelAt(int row) const override
+    {
+        return row >= 0 && row < channels.size() ? channels[row] : nullptr;
+    }
+    bool isDetachedRow(int) const override { return false; }
+    bool hasReminder(const Channel&, const Programme&) const override { return false; }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(channels.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const ChannelPtr channel = channelAt(index.row());
+        if (!channel) return {};
+        switch (role) {
+        case Qt::UserRole + 1:
+            return channel->name();
+        case Qt::UserRole + 2:
+            return channel->logo().value_or(QString());
+        case Qt::UserRole + 3:
+            return channel->url();
+        }
+        return false;
+    }
+    QHash<int, QByteArray> roleNames() const override
+    {
+        return {{Qt::UserRole + 1, "name"},
+                {Qt::UserRole + 2, "logo"},
+                {Qt::UserRole + 3, "url"},
+                {Qt::UserRole + 4, "detached"},
+                {Qt::UserRole + 5, "selected"}};
+    }
+};
+
+struct EpgBenchFrames {
+    QList<double> work;      // ms of GUI-thread work per frame
+    QList<double> intervals; // ms between frames
+};
+
+double epgBenchPercentile(QList<double> values, double share)
+{
+    if (values.isEmpty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min<qsizetype>(values.size() - 1, qsizetype(share * (values.size() - 1) + 0.5))];
+}
+
+void epgBenchReport(const char* name, const EpgBenchFrames& frames)
+{
+    std::printf("%-22s frames %4lld  work p50 %6.2f p99 %6.2f max %6.2f ms  interval p50 %6.2f p99 %6.2f max "
+                "%6.2f ms\n",
+                name, static_cast<long long>(frames.work.size()), epgBenchPercentile(frames.work, 0.5),
+                epgBenchPercentile(frames.work, 0.99), epgBenchPercentile(frames.work, 1.0),
+                epgBenchPercentile(frames.intervals, 0.5), epgBenchPercentile(frames.intervals, 0.99),
+                epgBenchPercentile(frames.intervals, 1.0));
+}
+
+// Runs `step` once per frame, at the start of the frame, until it returns false; the work is
+// the time from the step to the end of the scene's sync.
+EpgBenchFrames epgBenchRun(QQuickWindow& window, const std::function<bool()>& step)
+{
+    EpgBenchFrames frames;
+    QElapsedTimer clock;
+    clock.start();
+    double started = -1;
+    double lastSwap = -1;
+    bool running = true;
+    const auto animating = QObject::connect(&window, &QQuickWindow::afterAnimating, &window, [&] {
+        if (!running) return;
+        started = clock.nsecsElapsed() / 1e6;
+        running = step();
+    });
+    const auto synced = QObject::connect(
+        &window, &QQuickWindow::afterSynchronizing, &window,
+        [&] {
+            if (started < 0) return;
+            frames.work.append(clock.nsecsElapsed() / 1e6 - started);
+            started = -1;
+        },
+        Qt::DirectConnection);
+    const auto swapped = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+        const double now = clock.nsecsElapsed() / 1e6;
+        if (lastSwap >= 0) frames.intervals.append(now - lastSwap);
+        lastSwap = now;
+        if (running) window.update();
+    });
+    window.update();
+    while (running)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(animating);
+    QObject::disconnect(synced);
+    QObject::disconnect(swapped);
+    return frames;
+}
+
+QQuickItem* epgBenchFind(QQuickItem* item, const QString& name)
+{
+    if (!item) return nullptr;
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = epgBenchFind(child, name)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    prepareGraphicsApi();
+    QGuiApplication app(argc, argv);
+    configureApplication(app);
+
+    GuideGeneratorOptions options;
+    options.channels = 3000;
+    options.programmes = 3000LL * 7 * 22;
+    const EpgGuidePtr guide = generateGuide(options);
+    EpgBenchRows rows;
+    for (const EpgChannel& channel : guide->channels()) {
+        ChannelFields fields;
+        fields.name = channel.displayNames.value(0, channel.id);
+        fields.tvgId = channel.id;
+        fields.url = QStringLiteral("http://127.0.0.1:9/live/") + channel.id;
+        // A logo of its own on loopback (refused at once): the guide's icons name outside hosts.
+        fields.logo = QStringLiteral("http://127.0.0.1:9/logo/") + channel.id + QStringLiteral(".png");
+        rows.channels.append(Channel::create(fields));
+    }
+    const QDateTime now = options.firstDay.toDateTime().addDays(3).addSecs(13 * 3600 + 10 * 60);
+    const QDateTime rangeStart = now.addSecs(-3 * 3600 - 10 * 60);
+    EpgGridController controller;
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    AppL10nContext l10n(engine);
+    QQmlContext* context = engine.rootContext();
+    context->setContextProperty("benchRows", &rows);
+    context->setContextProperty("benchGuide", QVariant::fromValue(guide));
+    context->setContextProperty("benchNow", now);
+    context->setContextProperty("benchRangeStart", rangeStart);
+    context->setContextProperty("benchRangeEnd", rangeStart.addSecs(185'400));
+    context->setContextProperty("benchStart", rangeStart.addSecs(3600));
+    context->setContextProperty("benchController", &controller);
+
+    // The window first, without the grid: the grid's first frame and memory are measured from there.
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Vexilo
+        Window {
+            width: 1280
+            height: 800
+            visible: true
+            color: Theme.background
+            property bool gridOn: false
+            Loader {
+                anchors.fill: parent
+                active: gridOn
+                sourceComponent: EpgGrid {
+                    channels: benchRows
+                    guide: benchGuide
+                    now: benchNow
+                    initialStart: benchStart
+                    spanMs: 8 * 3600000
+                    rangeStart: benchRangeStart
+                    rangeEnd: benchRangeEnd
+                    controller: benchController
+                }
+            }
+        })",
+                      QUrl(QStringLiteral("qrc:/bench/EpgGridBench.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    if (!window) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    int swaps = 0;
+    QObject::connect(window.get(), &QQuickWindow::frameSwapped, &app, [&] { ++swaps; });
+    while (swaps < 3) {
+        window->update();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    const qint64 before = resetPeakMemory();
+    QElapsedTimer firstFrame;
+    firstFrame.start();
+    window->setProperty("gridOn", true);
+    const int shownAt = swaps;
+    while (swaps == shownAt)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("first frame            %.1f ms\n", firstFrame.nsecsElapsed() / 1e6);
+
+    auto* horizontal =
+        qobject_cast<QQuickItem*>(epgBenchFind(window->contentItem(), QStringLiteral("epg-horizontal")));
+    auto* list = qobject_cast<QQuickItem*>(epgBenchFind(window->contentItem(), QStringLiteral("epg-rows")));
+    if (!horizontal || !list) return 1;
+
+    const qreal widest = horizontal->property("contentWidth").toReal() - horizontal->width();
+    horizontal->setProperty("contentX", 0);
+    const EpgBenchFrames sideways = epgBenchRun(*window, [&] {
+        const qreal x = horizontal->property("contentX").toReal() + 24;
+        horizontal->setProperty("contentX", std::min(x, widest));
+        return x < widest;
+    });
+    epgBenchReport("horizontal scroll", sideways);
+
+    const qreal deepest = list->property("contentHeight").toReal() - list->height();
+    const EpgBenchFrames down = epgBenchRun(*window, [&] {
+        const qreal y = list->property("contentY").toReal() + 72; // a row a frame
+        list->setProperty("contentY", std::min(y, deepest));
+        return y < deepest;
+    });
+    epgBenchReport("vertical fling", down);
+    std::printf("grid memory            %.1f MB (peak resident over the window without the grid)\n",
+                (processStatusBytes("VmHWM") - before) / 1048576.0);
+    return 0;
+}

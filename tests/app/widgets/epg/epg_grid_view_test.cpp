@@ -1,0 +1,252 @@
+#include <QQmlContext>
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+#include "app/l10n/app_l10n_context.h"
+#include "app/l10n/app_locale.h"
+#include "app/l10n/app_localizations_lookup.h"
+#include "app/widgets/epg/epg_grid_controller.h"
+#include "tests/app/widgets/epg/epg_grid_test_rows.h"
+#include "tests/support/item_tree.h"
+#include "tests/support/qml_window.h"
+
+namespace {
+
+const QDateTime epgViewRange(QDate(2026, 6, 15), QTime(10, 0), Qt::UTC);
+
+QDateTime epgViewAt(double hours)
+{
+    return epgViewRange.addMSecs(qint64(hours * 3'600'000));
+}
+
+// The grid in a 1,190 × 600 window (a 1,000-px timeline, 8 hours), over rows the test fills:
+// every row has hour-long programmes from the range start, row 1 plays in another window.
+class EpgGridViewTest : public ::testing::Test {
+protected:
+    EpgTestRows rows;
+    EpgGridController controller;
+    QDateTime now = epgViewAt(3.5);
+    std::unique_ptr<QmlWindow> view;
+
+    void SetUp() override
+    {
+        forgetRememberedAppLocale();
+        setPreferredLanguagesSource([] { return QStringList{"en-US"}; });
+        for (int i = 0; i < 4; ++i)
+            rows.channels.append(
+                epgTestChannel(QStringLiteral("Ch%1").arg(i), QStringLiteral("id%1").arg(i),
+                               i == 0 ? QStringLiteral("http://127.0.0.1:9/0.png") : QString()));
+        rows.detachedUrls.insert(rows.channels[1]->url());
+        rows.remindersAt.insert(epgViewAt(5).toMSecsSinceEpoch());
+    }
+
+    EpgGuidePtr guide() const
+    {
+        EpgProgrammeLists lists;
+        QList<EpgChannel> channels;
+        for (const ChannelPtr& channel : rows.channels) {
+            const QString id = *channel->tvgId();
+            QList<Programme> programmes;
+            for (int h = 0; h < 52; ++h)
+                programmes.append(
+                    epgTestProgramme(epgViewAt(h), epgViewAt(h + 1), id + "-" + QString::number(h)));
+            lists.append({id, programmes});
+            channels.append(EpgChannel{id, {channel->name()}, std::nullopt});
+        }
+        return std::make_shared<EpgGuide>(channels, lists);
+    }
+
+    void show(bool mirrored = false, const QDateTime& start = epgViewAt(2))
+    {
+        EpgGridViewTest* self = this;
+        const EpgGuidePtr shownGuide = guide();
+        view = std::make_unique<QmlWindow>(
+            QByteArray(R"(
+            Window {
+                id: window
+                property var events: []
+                width: 1190
+                height: 600
+                function record(event) { events = events.concat([event]) }
+                Item {
+                    anchors.fill: parent
+                    LayoutMirroring.enabled: )") +
+                (mirrored ? "true" : "false") + R"(
+                    LayoutMirroring.childrenInherit: true
+                    EpgGrid {
+                        objectName: "grid-under-test"
+                        anchors.fill: parent
+                        focus: true
+                        channels: gridRows
+                        guide: gridGuide
+                        now: gridNow
+                        initialStart: gridStart
+                        spanMs: 8 * 3600000
+                        rangeStart: gridRangeStart
+                        rangeEnd: gridRangeEnd
+                        controller: gridController
+                        onChannelTapped: function (row) { window.record("channel " + row) }
+                        onProgrammeTapped: function (row, start) { window.record("tap " + row + " " + start.toISOString()) }
+                        onDetailsRequested: function (row, start) { window.record("details " + row + " " + start.toISOString()) }
+                    }
+                }
+            })",
+            [self, shownGuide, start](QQmlEngine& engine) {
+                new AppL10nContext(engine, &engine);
+                QQmlContext* context = engine.rootContext();
+                context->setContextProperty("gridRows", &self->rows);
+                context->setContextProperty("gridGuide", QVariant::fromValue(shownGuide));
+                context->setContextProperty("gridNow", self->now);
+                context->setContextProperty("gridStart", start);
+                context->setContextProperty("gridRangeStart", epgViewRange);
+                context->setContextProperty("gridRangeEnd", epgViewRange.addSecs(185'400));
+                context->setContextProperty("gridController", &self->controller);
+            });
+        ASSERT_NE(view->window(), nullptr);
+        view->window()->requestActivate();
+        view->settle();
+    }
+
+    QQuickItem* grid() const { return view->item("grid-under-test"); }
+    QQuickItem* shown(const QString& name) const
+    {
+        QQuickItem* found = visibleItemNamed(view->window()->contentItem(), name);
+        return found && found->isVisible() ? found : nullptr;
+    }
+    // The visible block of `row` starting at hour `hour` of the range.
+    QQuickItem* block(int row, int hour) const
+    {
+        for (QQuickItem* item : itemsNamed(view->window()->contentItem(), "epg-row")) {
+            if (item->property("index").toInt() != row) continue;
+            for (QQuickItem* b : itemsNamed(item, "epg-block"))
+                if (b->isVisible() && b->property("start").toDateTime() == epgViewAt(hour)) return b;
+        }
+        return nullptr;
+    }
+    QString at(int hour) const { return epgViewAt(hour).toString(Qt::ISODateWithMs); }
+    QStringList events() const { return view->window()->property("events").toStringList(); }
+};
+
+TEST_F(EpgGridViewTest, ShowsTicksNowLineRemindersLogosAndBands)
+{
+    show();
+    EXPECT_NE(shown("epg-day-tick"), nullptr);
+    QQuickItem* nowLabel = shown("epg-now-label");
+    ASSERT_NE(nowLabel, nullptr);
+    EXPECT_EQ(nowLabel->property("text").toString(), epgViewAt(3.5).toLocalTime().toString("HH:mm"));
+    EXPECT_NE(shown("epg-reminder-icon"), nullptr); // row 0 at 5:00, 125 px wide
+    EXPECT_NE(shown("epg-channel-logo"), nullptr);
+    EXPECT_NE(shown("epg-channel-band"), nullptr);
+    EXPECT_NE(shown("epg-channel-detached"), nullptr);
+    EXPECT_EQ(shown("epg-no-info"), nullptr);
+    // The block at the left edge is clipped at the channel column.
+    QQuickItem* first = block(0, 2);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->mapToScene({0, 0}).x(), 190);
+}
+
+TEST_F(EpgGridViewTest, TapsReportAndDetachedRowsTakeNone)
+{
+    show();
+    view->click(block(0, 4));
+    ASSERT_NE(block(1, 4), nullptr);
+    view->click(block(1, 4));
+    QList<QQuickItem*> cells = itemsNamed(view->window()->contentItem(), "epg-channel-gestures");
+    std::sort(cells.begin(), cells.end(), [](QQuickItem* a, QQuickItem* b) {
+        return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+    });
+    ASSERT_GE(cells.size(), 2);
+    view->click(cells[0]);
+    view->click(cells[1]);
+    const QPointF right = block(0, 5)->mapToScene({20, 20});
+    QTest::mouseClick(view->window(), Qt::RightButton, {}, right.toPoint());
+    EXPECT_EQ(events(), (QStringList{"tap 0 " + at(4), "channel 0", "details 0 " + at(5)}));
+}
+
+TEST_F(EpgGridViewTest, NowLineIsAbsentBeforeTheRangeAndUnderTheChannelColumn)
+{
+    now = epgViewAt(-1);
+    show();
+    EXPECT_EQ(shown("epg-now-label"), nullptr);
+    now = epgViewAt(3.5);
+    show();
+    EXPECT_NE(shown("epg-now-label"), nullptr);
+    controller.goTo(epgViewAt(4));
+    ASSERT_TRUE(spinUntil([&] { return controller.visibleStart() == epgViewAt(4); }));
+    view->settle();
+    EXPECT_EQ(shown("epg-now-label"), nullptr);
+}
+
+TEST_F(EpgGridViewTest, KeysMoveBetweenBlocksAndEnterTaps)
+{
+    show();
+    grid()->forceActiveFocus();
+    view->settle();
+    view->press(Qt::Key_Return); // the programme under the left edge
+    view->press(Qt::Key_Right);
+    view->press(Qt::Key_Down);
+    view->press(Qt::Key_Down);
+    view->press(Qt::Key_Return);
+    for (int i = 0; i < 4; ++i)
+        view->press(Qt::Key_Left); // past the range's first programme: the cell
+    view->press(Qt::Key_Return);
+    EXPECT_EQ(events(), (QStringList{"tap 0 " + at(2), "tap 2 " + at(3), "channel 2"}));
+    // Far right: the timeline follows the focus.
+    for (int i = 0; i < 12; ++i)
+        view->press(Qt::Key_Right);
+    ASSERT_TRUE(spinUntil([&] { return controller.visibleStart() >= epgViewAt(4); }));
+}
+
+TEST_F(EpgGridViewTest, HoldingOkOnARemoteOpensDetailsOnDetachedRowsToo)
+{
+    TelevisionMode tv;
+    show();
+    grid()->forceActiveFocus();
+    view->press(Qt::Key_Down); // row 1 plays in another window
+    QTest::keyPress(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return !events().isEmpty(); }));
+    QTest::keyRelease(view->window(), Qt::Key_Return);
+    view->press(Qt::Key_Return); // a short press is a tap, which a detached row ignores
+    view->settle();
+    EXPECT_EQ(events(), (QStringList{"details 1 " + at(2)}));
+    // The last row keeps the focus.
+    view->press(Qt::Key_Down);
+    view->press(Qt::Key_Down);
+    view->press(Qt::Key_Down);
+    EXPECT_TRUE(grid()->hasActiveFocus());
+}
+
+TEST_F(EpgGridViewTest, RightToLeftPutsTheChannelColumnRightAndMirrorsKeys)
+{
+    show(true);
+    QQuickItem* cell = visibleItemNamed(view->window()->contentItem(), "epg-channel-cell");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->mapToScene({0, 0}).x(), 1190 - 190);
+    QQuickItem* first = block(0, 2);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->mapToScene({first->width(), 0}).x(), 1190 - 190);
+    EXPECT_LT(block(0, 3)->mapToScene({0, 0}).x(), first->mapToScene({0, 0}).x());
+    grid()->forceActiveFocus();
+    view->press(Qt::Key_Left); // later, right to left
+    view->press(Qt::Key_Return);
+    EXPECT_EQ(events(), (QStringList{"tap 0 " + at(3)}));
+}
+
+TEST_F(EpgGridViewTest, RowDelegatesStayFewWhileScrollingThousandsOfRows)
+{
+    for (int i = 4; i < 3000; ++i)
+        rows.channels.append(epgTestChannel(QStringLiteral("Ch%1").arg(i)));
+    show();
+    auto* list = view->find<QQuickItem>("epg-rows");
+    ASSERT_NE(list, nullptr);
+    int most = 0;
+    for (int y = 0; y < 3000 * 72; y += 72 * 150) {
+        list->setProperty("contentY", y);
+        view->settle(1);
+        most = std::max<int>(most, int(itemsNamed(view->window()->contentItem(), "epg-row").size()));
+    }
+    EXPECT_LT(most, 20);
+    EXPECT_GT(most, 5);
+}
+
+} // namespace
