@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 
 #include <functional>
@@ -17,6 +18,8 @@ class Channel;
 // `locked`, `hasPin` and `lock` are virtual so that tests can lock.
 class ParentalController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the program")
     Q_PROPERTY(bool locked READ locked NOTIFY changed)
     Q_PROPERTY(bool hasPin READ hasPin NOTIFY changed)
 

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QStringList>
 
 #include <memory>
@@ -18,6 +19,8 @@
 // list of setMpvFirst is the one setting that notifies nobody.
 class PlayerPreferences : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the program")
     Q_PROPERTY(QString fit READ fitName NOTIFY changed)
     Q_PROPERTY(bool autoplayNext READ autoplayNext NOTIFY changed)
     Q_PROPERTY(QString subtitleLanguage READ subtitleLanguageText NOTIFY changed)

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexilo
 
 // A labelled text field with its message under it. The field itself carries `key` as its

@@ -1,4 +1,3 @@
-import QtQuick
 import Vexilo
 
 // The mark in the headers of the home screens.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexilo
 
 // What the library knows of an item: a green check when watched, the position once past 15 s,
@@ -51,8 +50,8 @@ Item {
     }
     HoverHandler { id: hover }
     AppToolTip {
-        text: badge.showsCheck ? l10n.libraryWatched
-                               : l10n.libraryProgressOf(badge.clock(badge.positionMs), badge.clock(badge.durationMs))
+        text: badge.showsCheck ? L10n.texts.libraryWatched
+                               : L10n.texts.libraryProgressOf(badge.clock(badge.positionMs), badge.clock(badge.durationMs))
         wanted: hover.hovered && badge.visible
     }
 }

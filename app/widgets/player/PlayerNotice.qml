@@ -1,5 +1,4 @@
 import QtQuick
-import Vexilo
 
 // A short message over the picture; the player view places and times it.
 Rectangle {

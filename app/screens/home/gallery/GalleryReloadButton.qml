@@ -1,5 +1,3 @@
-import QtQuick
-import QtQuick.Controls
 import Vexilo
 
 // The header's reload button: reloads the selected playlist; disabled without one; while the
@@ -20,7 +18,7 @@ ChannelPanelIconButton {
     iconSize: 22
     implicitWidth: 40
     implicitHeight: 40
-    tooltip: l10n.homeReloadTooltip
+    tooltip: L10n.texts.homeReloadTooltip
 
     onClicked: if (!loading && controller) controller.reloadLater()
 
