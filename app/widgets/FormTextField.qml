@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Vexilo
 
 // A labelled text field with its message under it. The field itself carries `key` as its

@@ -1,3 +1,5 @@
+import QtQuick
+import QtQuick.Controls
 import Vexilo
 
 // Offers lite mode on a device that keeps freezing. "Turn on" closes with true and has the

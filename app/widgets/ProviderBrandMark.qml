@@ -1,3 +1,4 @@
+import QtQuick
 import Vexilo
 
 // The mark in the headers of the home screens.

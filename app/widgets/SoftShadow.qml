@@ -1,3 +1,4 @@
+import QtQuick
 import QtQuick.Controls.Material.impl as MaterialImpl
 
 // A blurred shadow of a rounded box the size of this item; place it under the box it belongs to.

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Vexilo
 
 // What the library knows of an item: a green check when watched, the position once past 15 s,

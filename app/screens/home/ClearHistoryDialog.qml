@@ -1,3 +1,5 @@
+import QtQuick
+import QtQuick.Controls
 import Vexilo
 
 // Asks before the playlist's whole history goes: "Clear" closes with true, "Cancel" with false.

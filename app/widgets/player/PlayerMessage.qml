@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Vexilo
 
 // A centred message over the picture: a spinner while busy, an icon, a title, a detail, the

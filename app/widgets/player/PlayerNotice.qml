@@ -1,4 +1,5 @@
 import QtQuick
+import Vexilo
 
 // A short message over the picture; the player view places and times it.
 Rectangle {

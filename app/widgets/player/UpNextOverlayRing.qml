@@ -1,4 +1,5 @@
 import QtQuick
+import Vexilo
 
 // The countdown ring: a 32 by 32 circle filled to `remaining` of `total`, the seconds inside.
 Item {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Vexilo
 
 // The classic view's top bar. From 1200 wide (always in TV mode) one row: the brand mark on the

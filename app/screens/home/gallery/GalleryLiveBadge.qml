@@ -1,4 +1,5 @@
 import QtQuick
+import Vexilo
 
 // A red box: the label in white bold letters, or without one a small on-air mark.
 Rectangle {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Vexilo
 
 // The navigation rail of the wide gallery: the three tabs, the guide (on tall enough windows or

@@ -1,3 +1,5 @@
+import QtQuick
+import QtQuick.Controls
 import Vexilo
 
 // The header's reload button: reloads the selected playlist; disabled without one; while the
