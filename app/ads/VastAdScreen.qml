@@ -57,8 +57,8 @@ FocusScope {
             objectName: "ad-badge-text"
             anchors.centerIn: parent
             text: screen.skippable || screen.page === null
-                  ? l10n.adBadge
-                  : l10n.adBadge + " · " + screen.page.secondsLeft + " s"
+                  ? L10n.texts.adBadge
+                  : L10n.texts.adBadge + " · " + screen.page.secondsLeft + " s"
             color: "white"
             font.pixelSize: 14
             font.weight: Font.DemiBold
@@ -78,7 +78,7 @@ FocusScope {
         padding: 0
         horizontalPadding: 20
         verticalPadding: 10
-        text: !screen.skippable ? "" : screen.page.canSkip ? l10n.adSkip : l10n.adSkipIn(screen.page.skipWaitSeconds)
+        text: !screen.skippable ? "" : screen.page.canSkip ? L10n.texts.adSkip : L10n.texts.adSkipIn(screen.page.skipWaitSeconds)
         onClicked: screen.page.skip()
 
         contentItem: Text {

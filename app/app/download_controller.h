@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -29,6 +30,8 @@ struct DownloadControllerOptions {
 // is restored when it is made; nothing resumes by itself.
 class DownloadController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the program")
     Q_PROPERTY(int activeCount READ activeCount NOTIFY changed)
 public:
     DownloadController(QString defaultFolder, std::shared_ptr<ConversionEngine> engine,

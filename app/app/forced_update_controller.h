@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -16,6 +17,8 @@
 // program that was blocked stays blocked offline and across restarts.
 class ForcedUpdateController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the program")
     Q_PROPERTY(bool blocked READ blocked NOTIFY blockedChanged)
     Q_PROPERTY(QString floorVersion READ floorVersion NOTIFY blockedChanged)
     Q_PROPERTY(QString runningVersion READ runningVersion CONSTANT)

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 
 #include <chrono>
@@ -25,6 +26,8 @@
 // change something are virtual so that tests can watch them.
 class LibraryController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the program")
 public:
     static constexpr const char* favoritesKey = "library_favorites";
     static constexpr const char* historyKey = "library_history";

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
@@ -34,6 +35,8 @@ struct MediaInfoClocks {
 // else is `unsupported`. `lookup` and `ensure` are virtual so that tests can answer.
 class MediaInfoController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the program")
 public:
     static constexpr std::chrono::seconds retryPause{120};
     static constexpr std::chrono::seconds seriesCacheAge{3 * 24 * 3600};

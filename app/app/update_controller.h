@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 
 #include <memory>
@@ -19,6 +20,8 @@
 // console, never thrown.
 class UpdateController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the program")
     Q_PROPERTY(int status READ statusValue NOTIFY changed)
     Q_PROPERTY(QString statusName READ statusName NOTIFY changed)
     Q_PROPERTY(bool working READ working NOTIFY changed)

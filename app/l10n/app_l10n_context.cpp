@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 
 #include "app/l10n/app_localizations_lookup.h"
+#include "app/l10n/l10n_texts.h"
 
 namespace {
 
@@ -70,8 +71,9 @@ void AppL10nContext::refresh()
     if (&table == m_table) return;
     m_table = &table;
 
-    m_engine.rootContext()->setContextProperty(QString::fromLatin1(propertyName),
-                                               QVariant::fromValue(scriptObject(table)));
+    const QJSValue texts = scriptObject(table);
+    m_engine.rootContext()->setContextProperty(QString::fromLatin1(propertyName), QVariant::fromValue(texts));
+    L10nTexts::publish(m_engine, texts);
     m_engine.setUiLanguage(table.localeName());
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         const bool rightToLeft = MessageLocale::forLanguage(table.localeName()).rightToLeft();

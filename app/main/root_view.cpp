@@ -31,7 +31,7 @@ RootViewState::RootViewState(AppServices& services, SiteOpener openSite, AppL10n
 {
 }
 
-QObject* RootViewState::createHomeController(QQuickItem* screen)
+HomeController* RootViewState::createHomeController(QQuickItem* screen)
 {
     HomeServices home;
     home.controller = services_.controller.get();

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QUrl>
 
@@ -10,6 +11,7 @@
 
 #include "app/diagnostics/lifecycle_log.h"
 #include "app/player/player_controller.h"
+#include "app/screens/home/home_controller.h"
 
 class AdPresenter;
 class AppL10nContext;
@@ -17,6 +19,7 @@ class HomeController;
 class PopOutLauncher;
 class QQuickItem;
 class QQmlApplicationEngine;
+#include <QQuickItem>
 #include <QQuickWindow>
 class QtWindowShell;
 class WindowManagerFrame;
@@ -26,6 +29,8 @@ struct AppServices;
 // screen, and the pop-out launcher, made the first time a screen asks for it.
 class RootViewState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the program")
     Q_PROPERTY(QObject* popOut READ popOut CONSTANT)
 
 public:
@@ -37,7 +42,7 @@ public:
 
     // The home screen's state, owned by the screen element and started at once; it lives as long
     // as the router shows the home screen.
-    Q_INVOKABLE QObject* createHomeController(QQuickItem* screen);
+    Q_INVOKABLE HomeController* createHomeController(QQuickItem* screen);
 
     // Disposes the home screens still shown: their last progress record and flush start their
     // writes now, while the closing program still waits for writes.

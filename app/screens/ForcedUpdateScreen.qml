@@ -18,7 +18,7 @@ FocusScope {
 
     readonly property bool working: updateController ? updateController.working === true : false
 
-    LayoutMirroring.enabled: l10n.rightToLeft
+    LayoutMirroring.enabled: L10n.texts.rightToLeft
     LayoutMirroring.childrenInherit: true
 
     Rectangle {
@@ -58,7 +58,7 @@ FocusScope {
                 width: column.lineWidth
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: l10n.forcedUpdateTitle
+                text: L10n.texts.forcedUpdateTitle
                 color: Theme.text
                 font.pixelSize: Theme.app.type.headlineSmall
                 font.weight: 800
@@ -69,7 +69,7 @@ FocusScope {
                 width: column.lineWidth
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: l10n.forcedUpdateBody
+                text: L10n.texts.forcedUpdateBody
                 color: Theme.secondaryText
                 font.pixelSize: Theme.app.type.bodyLarge
             }
@@ -85,7 +85,7 @@ FocusScope {
                 width: column.lineWidth
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: visible ? l10n.forcedUpdateVersions(screen.current, screen.required) : ""
+                text: visible ? L10n.texts.forcedUpdateVersions(screen.current, screen.required) : ""
                 color: Theme.secondaryText
                 font.pixelSize: Theme.app.type.bodySmall
             }
@@ -97,7 +97,7 @@ FocusScope {
                 kind: "filled"
                 focus: true
                 enabled: !screen.working
-                text: screen.working ? l10n.forcedUpdateWorking : l10n.forcedUpdateAction
+                text: screen.working ? L10n.texts.forcedUpdateWorking : L10n.texts.forcedUpdateAction
                 onClicked: screen.updateAction()
             }
         }

@@ -9,24 +9,24 @@ FocusScope {
     id: screen
     objectName: "home-screen"
 
-    property var rootState: null
-    property var controller: null
-    property var library: null
-    property var parental: null
-    property var mediaInfo: null
-    property var downloads: null
-    property var preferences: null
+    property RootViewState rootState: null
+    property AppController controller: null
+    property LibraryController library: null
+    property ParentalController parental: null
+    property MediaInfoController mediaInfo: null
+    property DownloadController downloads: null
+    property PlayerPreferences preferences: null
     property var popOut: null
     property SettingsDialogHost settingsDialogs: null
 
-    property var home: null
+    property HomeController home: null
     // Picture-in-picture is never armed on this platform, so back behaves as usual.
     readonly property bool pipArmed: false
 
     Component.onCompleted: if (rootState) home = rootState.createHomeController(screen)
     Component.onDestruction: if (home) home.dispose()
 
-    LayoutMirroring.enabled: l10n.rightToLeft
+    LayoutMirroring.enabled: L10n.texts.rightToLeft
     LayoutMirroring.childrenInherit: true
 
     DownloadsScope {

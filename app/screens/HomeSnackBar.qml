@@ -28,7 +28,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             wrapMode: Text.Wrap
             // In the language shown now, which may have changed since it appeared.
-            text: bar.home ? l10n.settingsUpdatesAvailable(bar.home.snackVersion) : ""
+            text: bar.home ? L10n.texts.settingsUpdatesAvailable(bar.home.snackVersion) : ""
             color: Theme.text
             font.pixelSize: Theme.app.type.bodyMedium
         }
@@ -37,7 +37,7 @@ Rectangle {
             objectName: "update-snack-action"
             kind: "text"
             anchors.verticalCenter: parent.verticalCenter
-            text: bar.home && bar.home.snackInstalls ? l10n.settingsUpdatesInstall : l10n.settingsUpdatesDownload
+            text: bar.home && bar.home.snackInstalls ? L10n.texts.settingsUpdatesInstall : L10n.texts.settingsUpdatesDownload
             onClicked: bar.home.triggerSnackAction()
         }
         AbstractButton {
@@ -50,7 +50,7 @@ Rectangle {
             contentItem: Item {
                 AppIcon { anchors.centerIn: parent; width: 20; height: 20; name: "close"; color: Theme.secondaryText }
             }
-            AppToolTip { text: l10n.commonClose; wanted: close.hovered }
+            AppToolTip { text: L10n.texts.commonClose; wanted: close.hovered }
         }
     }
 }

@@ -17,7 +17,7 @@ AppWindow {
     property var item: null
     property string itemName: ""
 
-    LayoutMirroring.enabled: l10n.rightToLeft
+    LayoutMirroring.enabled: L10n.texts.rightToLeft
     LayoutMirroring.childrenInherit: true
 
     ResizeSafeTooltips {

@@ -18,15 +18,15 @@ AppWindow {
     title: "Vexilon"
 
     // Given by the program entry.
-    property var controller: null
-    property var updates: null
-    property var forcedUpdate: null
-    property var library: null
-    property var downloads: null
-    property var parental: null
-    property var mediaInfo: null
-    property var preferences: null
-    property var rootState: null
+    property AppController controller: null
+    property UpdateController updates: null
+    property ForcedUpdateController forcedUpdate: null
+    property LibraryController library: null
+    property DownloadController downloads: null
+    property ParentalController parental: null
+    property MediaInfoController mediaInfo: null
+    property PlayerPreferences preferences: null
+    property RootViewState rootState: null
     property bool lite: false
     property bool television: false
     property string versionLabel: ""
@@ -41,7 +41,7 @@ AppWindow {
             id: liteScope
             objectName: app.lite ? "lite-scope" : "application-scope"
             anchors.fill: parent
-            LayoutMirroring.enabled: l10n.rightToLeft
+            LayoutMirroring.enabled: L10n.texts.rightToLeft
             LayoutMirroring.childrenInherit: true
 
             Item {

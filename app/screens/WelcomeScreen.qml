@@ -16,7 +16,7 @@ FocusScope {
 
     readonly property bool television: TelevisionScope.active
 
-    LayoutMirroring.enabled: l10n.rightToLeft
+    LayoutMirroring.enabled: L10n.texts.rightToLeft
     LayoutMirroring.childrenInherit: true
 
     function openLanguageDialog() {
@@ -73,7 +73,7 @@ FocusScope {
         Text {
             objectName: "welcome-title"
             width: parent.width
-            text: l10n.welcomeTitle
+            text: L10n.texts.welcomeTitle
             color: Theme.text
             font.pixelSize: parent.compact ? Theme.app.type.headlineSmall : Theme.app.type.headlineSmall * 1.25
             font.weight: 800
@@ -82,15 +82,15 @@ FocusScope {
         Item { width: 1; height: parent.compact ? 8 : 12 }
         Text {
             width: parent.width
-            text: l10n.welcomeSubtitle
+            text: L10n.texts.welcomeSubtitle
             color: Theme.secondaryText
             font.pixelSize: Theme.app.type.bodyLarge
             wrapMode: Text.Wrap
         }
         Item { width: 1; height: parent.compact ? 12 : 20 }
-        Point { icon: "playlist-check"; text: l10n.welcomePointNoChannels; gap: parent.compact ? 6 : 10 }
-        Point { icon: "server"; text: l10n.welcomePointCompatible; gap: parent.compact ? 6 : 10 }
-        Point { icon: "lock"; text: l10n.welcomePointPrivacy; gap: parent.compact ? 6 : 10 }
+        Point { icon: "playlist-check"; text: L10n.texts.welcomePointNoChannels; gap: parent.compact ? 6 : 10 }
+        Point { icon: "server"; text: L10n.texts.welcomePointCompatible; gap: parent.compact ? 6 : 10 }
+        Point { icon: "lock"; text: L10n.texts.welcomePointPrivacy; gap: parent.compact ? 6 : 10 }
     }
 
     component SetupCard: Rectangle {
@@ -110,7 +110,7 @@ FocusScope {
             y: Math.max(card.inset, (card.height - height) / 2)
             Text {
                 width: parent.width
-                text: l10n.welcomeSetupTitle
+                text: L10n.texts.welcomeSetupTitle
                 color: Theme.text
                 font.pixelSize: welcome.television ? Theme.app.type.titleMedium : Theme.app.type.titleLarge
                 font.weight: 800
@@ -119,7 +119,7 @@ FocusScope {
             Item { width: 1; height: welcome.television ? 4 : 6 }
             Text {
                 width: parent.width
-                text: l10n.welcomeSetupSubtitle
+                text: L10n.texts.welcomeSetupSubtitle
                 color: Theme.secondaryText
                 font.pixelSize: Theme.app.type.bodyMedium
                 wrapMode: Text.Wrap
@@ -134,7 +134,7 @@ FocusScope {
                 bottomPadding: welcome.television ? 12 : 20
                 Text {
                     width: parent.width
-                    text: l10n.errorSourcesUnreadable
+                    text: L10n.texts.errorSourcesUnreadable
                     color: Theme.error
                     font.pixelSize: Theme.app.type.bodyMedium
                     wrapMode: Text.Wrap
@@ -142,7 +142,7 @@ FocusScope {
                 AppButton {
                     objectName: "welcome-sources-retry"
                     kind: "text"
-                    text: l10n.commonRetry
+                    text: L10n.texts.commonRetry
                     onClicked: welcome.controller.retryReadingSources()
                 }
             }
@@ -159,7 +159,7 @@ FocusScope {
         AppButton {
             objectName: "welcome-language"
             kind: "text"
-            text: LanguageChoices.autonym(l10n.localeName)
+            text: LanguageChoices.autonym(L10n.texts.localeName)
             leftPadding: 40
             onClicked: welcome.openLanguageDialog()
             AppIcon {
@@ -179,7 +179,7 @@ FocusScope {
             width: 44
             onClicked: welcome.settingsDialogs.showSettingsDialog(SettingsSections.first())
             AppToolTip {
-                text: l10n.homeSettingsTooltip
+                text: L10n.texts.homeSettingsTooltip
                 wanted: settingsButton.hovered
             }
             AppIcon {

@@ -45,7 +45,7 @@ FocusScope {
             enabled: !formState.busy
             Repeater {
                 model: [
-                    { kind: "m3u", icon: "link", label: l10n.addSourceKindM3u },
+                    { kind: "m3u", icon: "link", label: L10n.texts.addSourceKindM3u },
                     { kind: "xtream", icon: "server", label: "Xtream Codes" }
                 ]
                 delegate: AbstractButton {
@@ -94,8 +94,8 @@ FocusScope {
             id: nameField
             width: parent.width
             key: "source-name"
-            label: l10n.addSourceNameLabel
-            hint: l10n.addSourceNameHint
+            label: L10n.texts.addSourceNameLabel
+            hint: L10n.texts.addSourceNameHint
             enabled: !formState.busy
             text: formState.name
             onTextChanged: formState.name = text
@@ -108,8 +108,8 @@ FocusScope {
             visible: formState.kind === "m3u"
             width: parent.width
             key: "m3u-url"
-            label: l10n.addSourceUrlLabel
-            hint: l10n.addSourceUrlHint
+            label: L10n.texts.addSourceUrlLabel
+            hint: L10n.texts.addSourceUrlHint
             message: formState.urlError
             enabled: !formState.busy
             inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoPredictiveText
@@ -121,8 +121,8 @@ FocusScope {
             visible: formState.kind === "m3u" && formState.offersCompleteList
             width: parent.width
             key: "complete-list"
-            text: l10n.addSourceCompleteListNotice
-            switchText: l10n.addSourceCompleteListSwitch
+            text: L10n.texts.addSourceCompleteListNotice
+            switchText: L10n.texts.addSourceCompleteListSwitch
             checked: formState.completeList
             switchEnabled: !formState.busy
             onToggled: (on) => formState.completeList = on
@@ -131,8 +131,8 @@ FocusScope {
             visible: formState.kind === "m3u" && formState.offersPanelGuide
             width: parent.width
             key: "panel-guide"
-            text: l10n.addSourcePanelGuideNotice
-            switchText: l10n.addSourcePanelGuideSwitch
+            text: L10n.texts.addSourcePanelGuideNotice
+            switchText: L10n.texts.addSourcePanelGuideSwitch
             checked: formState.panelGuide
             switchEnabled: !formState.busy
             onToggled: (on) => formState.panelGuide = on
@@ -142,8 +142,8 @@ FocusScope {
             visible: formState.kind === "m3u"
             width: parent.width
             key: "m3u-epg-url"
-            label: l10n.addSourceEpgLabel
-            hint: l10n.addSourceEpgHint
+            label: L10n.texts.addSourceEpgLabel
+            hint: L10n.texts.addSourceEpgHint
             message: formState.epgUrlError
             enabled: !formState.busy
             inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoPredictiveText
@@ -158,8 +158,8 @@ FocusScope {
             visible: formState.kind === "xtream"
             width: parent.width
             key: "xtream-server"
-            label: l10n.addSourceServerLabel
-            hint: l10n.addSourceServerHint
+            label: L10n.texts.addSourceServerLabel
+            hint: L10n.texts.addSourceServerHint
             message: formState.serverError
             enabled: !formState.busy
             inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoPredictiveText
@@ -172,7 +172,7 @@ FocusScope {
             visible: formState.kind === "xtream"
             width: parent.width
             key: "xtream-user"
-            label: l10n.addSourceUsernameLabel
+            label: L10n.texts.addSourceUsernameLabel
             message: formState.usernameError
             enabled: !formState.busy
             inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
@@ -186,7 +186,7 @@ FocusScope {
             visible: formState.kind === "xtream"
             width: parent.width
             key: "xtream-pass"
-            label: l10n.addSourcePasswordLabel
+            label: L10n.texts.addSourcePasswordLabel
             message: formState.passwordError
             input.enabled: !formState.busy
             echoMode: obscured ? TextInput.Password : TextInput.Normal
@@ -205,7 +205,7 @@ FocusScope {
                 height: 36
                 onClicked: passField.obscured = !passField.obscured
                 AppToolTip {
-                    text: passField.obscured ? l10n.addSourcePasswordShow : l10n.addSourcePasswordHide
+                    text: passField.obscured ? L10n.texts.addSourcePasswordShow : L10n.texts.addSourcePasswordHide
                     wanted: eye.hovered || eye.visualFocus
                 }
                 contentItem: AppIcon {
@@ -256,7 +256,7 @@ FocusScope {
             objectName: "add-source-submit"
             width: parent.width
             enabled: !formState.busy
-            text: formState.busy ? "" : l10n.addSourceSubmit
+            text: formState.busy ? "" : L10n.texts.addSourceSubmit
             onClicked: formState.startSubmit()
             BusyIndicator {
                 anchors.centerIn: parent

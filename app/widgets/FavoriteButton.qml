@@ -10,8 +10,8 @@ AbstractButton {
 
     property bool favorite: false
     property var toggle: null
-    property string addTooltip: l10n.favoritesAdd
-    property string removeTooltip: l10n.favoritesRemove
+    property string addTooltip: L10n.texts.favoritesAdd
+    property string removeTooltip: L10n.texts.favoritesRemove
     property real iconSize: 20
     property color color: Theme.secondaryText
 

@@ -30,7 +30,7 @@ Popup {
         clip: true
         contentHeight: body.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
-        LayoutMirroring.enabled: l10n.rightToLeft
+        LayoutMirroring.enabled: L10n.texts.rightToLeft
         LayoutMirroring.childrenInherit: true
 
         // On a television the selected language takes the first focus once the dialog is open.
@@ -49,7 +49,7 @@ Popup {
                     Text {
                         id: title
                         anchors { left: parent.left; right: close.left; verticalCenter: parent.verticalCenter }
-                        text: l10n.settingsLanguageTitle
+                        text: L10n.texts.settingsLanguageTitle
                         color: Theme.text
                         font.pixelSize: Theme.app.type.titleLarge
                         font.weight: 800
@@ -63,7 +63,7 @@ Popup {
                         height: 40
                         onClicked: dialog.close()
                         AppToolTip {
-                            text: l10n.commonClose
+                            text: L10n.texts.commonClose
                             wanted: close.hovered || close.visualFocus
                         }
                         contentItem: AppIcon { name: "close"; color: Theme.text }
@@ -76,7 +76,7 @@ Popup {
                 Item { width: 1; height: 4 }
                 Text {
                     width: parent.width
-                    text: l10n.settingsLanguageDescription
+                    text: L10n.texts.settingsLanguageDescription
                     color: Theme.secondaryText
                     font.pixelSize: Theme.app.type.bodySmall
                     wrapMode: Text.Wrap

@@ -38,8 +38,8 @@ Rectangle {
         LanguageRow {
             width: list.cell
             key: "language-system"
-            title: l10n.settingsLanguageAutomatic
-            subtitle: l10n.settingsLanguageAutomaticDetail(LanguageChoices.systemLanguageName())
+            title: L10n.texts.settingsLanguageAutomatic
+            subtitle: L10n.texts.settingsLanguageAutomaticDetail(LanguageChoices.systemLanguageName())
             selected: picker.current.length === 0
             dense: picker.television
             takeFocus: picker.focusSelected

@@ -10,19 +10,19 @@ ReaderAlertDialog {
     icon: "speed"
     tone: "info"
     maxWidth: 460
-    title: l10n.liteSuggestTitle
-    text: l10n.liteSuggestBody
+    title: L10n.texts.liteSuggestTitle
+    text: L10n.texts.liteSuggestBody
     actions: [
         AppButton {
             objectName: "lite-suggestion-no"
-            text: l10n.liteSuggestNo
+            text: L10n.texts.liteSuggestNo
             kind: "text"
             onClicked: dialog.done(false)
         },
         AppButton {
             id: yes
             objectName: "lite-suggestion-yes"
-            text: l10n.liteSuggestYes
+            text: L10n.texts.liteSuggestYes
             kind: "filled"
             onClicked: dialog.done(true)
         }

@@ -22,7 +22,7 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        text: PlaylistTexts.stageTitle(l10n.localeName, block.stage)
+        text: PlaylistTexts.stageTitle(L10n.texts.localeName, block.stage)
         color: Theme.text
         font.pixelSize: Theme.app.type.titleMedium
         font.weight: Font.Medium
@@ -60,7 +60,7 @@ Column {
         objectName: "list-progress-channels"
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
-        text: PlaylistTexts.detailLine(l10n.localeName, block.stage,
+        text: PlaylistTexts.detailLine(L10n.texts.localeName, block.stage,
                                        block.progress ? block.progress.entries : 0,
                                        block.progress ? block.progress.bytes : 0)
         color: Theme.secondaryText
@@ -76,7 +76,7 @@ Column {
         sourceComponent: AppButton {
             objectName: "list-progress-cancel"
             kind: "outlined"
-            text: l10n.commonCancel
+            text: L10n.texts.commonCancel
             onClicked: block.cancelAction()
             Component.onCompleted: forceActiveFocus()
         }

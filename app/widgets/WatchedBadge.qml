@@ -51,8 +51,8 @@ Item {
     }
     HoverHandler { id: hover }
     AppToolTip {
-        text: badge.showsCheck ? l10n.libraryWatched
-                               : l10n.libraryProgressOf(badge.clock(badge.positionMs), badge.clock(badge.durationMs))
+        text: badge.showsCheck ? L10n.texts.libraryWatched
+                               : L10n.texts.libraryProgressOf(badge.clock(badge.positionMs), badge.clock(badge.durationMs))
         wanted: hover.hovered && badge.visible
     }
 }

@@ -56,7 +56,7 @@ ReaderAlertDialog {
             objectName: "programme-watch-live"
             visible: dialog.programme.canWatch
             kind: "filled"
-            text: l10n.guideWatchLive
+            text: L10n.texts.guideWatchLive
             focus: dialog.programme.canWatch && !dialog.programme.upcoming
             onClicked: dialog.done("watch")
         },
@@ -89,7 +89,7 @@ ReaderAlertDialog {
         AppButton {
             objectName: "programme-close"
             kind: "text"
-            text: l10n.commonClose
+            text: L10n.texts.commonClose
             onClicked: dialog.close()
         }
     ]

@@ -16,14 +16,14 @@ ReaderAlertDialog {
         AppButton {
             objectName: "reminder-watch"
             kind: "filled"
-            text: l10n.guideReminderWatch
+            text: L10n.texts.guideReminderWatch
             focus: true
             onClicked: dialog.done(true)
         },
         AppButton {
             objectName: "reminder-close"
             kind: "text"
-            text: l10n.commonClose
+            text: L10n.texts.commonClose
             onClicked: dialog.done(false)
         }
     ]

@@ -12,8 +12,8 @@ ReaderAlertDialog {
 
     tone: "brand"
     maxWidth: 460
-    title: l10n.guideRemindersTitle
-    text: reminders.empty ? l10n.guideRemindersEmpty : ""
+    title: L10n.texts.guideRemindersTitle
+    text: reminders.empty ? L10n.texts.guideRemindersEmpty : ""
     content: Column {
         id: rows
         spacing: 2
@@ -63,7 +63,7 @@ ReaderAlertDialog {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     iconName: "bell-off"
-                    tooltip: l10n.guideRemoveReminder
+                    tooltip: L10n.texts.guideRemoveReminder
                     onClicked: dialog.reminders.remove(row.reminderId)
                 }
             }
@@ -73,7 +73,7 @@ ReaderAlertDialog {
         AppButton {
             objectName: "reminders-close"
             kind: "text"
-            text: l10n.commonClose
+            text: L10n.texts.commonClose
             focus: true
             onClicked: dialog.close()
         }

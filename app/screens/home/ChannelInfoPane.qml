@@ -28,7 +28,7 @@ Item {
         entry: pane.entry
         controller: pane.controller
         guideFeed: pane.guideFeed
-        language: l10n.localeName
+        language: L10n.texts.localeName
     }
 
     Text {
@@ -36,7 +36,7 @@ Item {
         objectName: "info-pick-channel"
         visible: details.kind === "none"
         width: parent.width
-        text: l10n.homePickChannel
+        text: L10n.texts.homePickChannel
         color: Theme.secondaryText
         font.pixelSize: Theme.app.type.bodyMedium
         wrapMode: Text.Wrap
@@ -111,11 +111,11 @@ Item {
         Text {
             horizontalAlignment: Text.AlignLeft
             width: parent.width
-            text: l10n.homeProgrammeHeading
+            text: L10n.texts.homeProgrammeHeading
             color: Theme.primary
             font.pixelSize: 11
             font.weight: Font.Bold
-            font.letterSpacing: l10n.rightToLeft ? 0 : 1.4
+            font.letterSpacing: L10n.texts.rightToLeft ? 0 : 1.4
         }
 
         Text {
@@ -181,7 +181,7 @@ Item {
             objectName: "estimated-note"
             visible: details.hasCurrent && details.estimated
             width: parent.width
-            text: l10n.homeEstimatedScheduleNote
+            text: L10n.texts.homeEstimatedScheduleNote
             color: Theme.secondaryText
             font.pixelSize: Theme.app.type.bodySmall
             wrapMode: Text.Wrap
@@ -212,7 +212,7 @@ Item {
                 color: Theme.secondaryText
                 font.pixelSize: 11
                 font.weight: Font.Bold
-                font.letterSpacing: l10n.rightToLeft ? 0 : 1.4
+                font.letterSpacing: L10n.texts.rightToLeft ? 0 : 1.4
             }
             Text {
                 horizontalAlignment: Text.AlignLeft

@@ -9,18 +9,18 @@ ReaderAlertDialog {
     icon: "delete"
     tone: "danger"
     maxWidth: 460
-    title: l10n.libraryClearHistoryTitle
-    text: l10n.libraryClearHistoryBody
+    title: L10n.texts.libraryClearHistoryTitle
+    text: L10n.texts.libraryClearHistoryBody
     actions: [
         AppButton {
             objectName: "clear-history-cancel"
-            text: l10n.commonCancel
+            text: L10n.texts.commonCancel
             kind: "text"
             onClicked: dialog.done(false)
         },
         AppButton {
             objectName: "clear-history-confirm"
-            text: l10n.libraryClearHistoryConfirm
+            text: L10n.texts.libraryClearHistoryConfirm
             kind: "filled"
             onClicked: dialog.done(true)
         }

@@ -28,11 +28,11 @@ Rectangle {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: l10n.homeDetachedBadge
+            text: L10n.texts.homeDetachedBadge
             color: Theme.text
             font.pixelSize: 11
             font.weight: Font.Bold
-            font.letterSpacing: l10n.rightToLeft ? 0 : 0.8
+            font.letterSpacing: L10n.texts.rightToLeft ? 0 : 0.8
         }
     }
 }

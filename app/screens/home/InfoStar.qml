@@ -15,8 +15,8 @@ FavoriteButton {
         return favoriteToggle !== null && favoriteToggle.isFavorite()
     }
     toggle: function () { if (star.favoriteToggle !== null) star.favoriteToggle.toggle() }
-    addTooltip: favoriteToggle && favoriteToggle.addLabel ? favoriteToggle.addLabel : l10n.favoritesAdd
-    removeTooltip: favoriteToggle && favoriteToggle.removeLabel ? favoriteToggle.removeLabel : l10n.favoritesRemove
+    addTooltip: favoriteToggle && favoriteToggle.addLabel ? favoriteToggle.addLabel : L10n.texts.favoritesAdd
+    removeTooltip: favoriteToggle && favoriteToggle.removeLabel ? favoriteToggle.removeLabel : L10n.texts.favoritesRemove
     iconSize: 28
     color: Theme.secondaryText
 

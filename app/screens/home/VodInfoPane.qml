@@ -38,7 +38,7 @@ Flickable {
         mediaInfo: pane.mediaInfo
         home: pane.home
         seriesMode: pane.seriesMode
-        language: l10n.localeName
+        language: L10n.texts.localeName
     }
     // Details are asked for once the first frame is out.
     Component.onCompleted: details.mounted = true
@@ -116,11 +116,11 @@ Flickable {
             Text {
                 horizontalAlignment: Text.AlignLeft
                 width: parent.width
-                text: details.episode ? l10n.homeKindSeries : l10n.homeKindMovie
+                text: details.episode ? L10n.texts.homeKindSeries : L10n.texts.homeKindMovie
                 color: Theme.primary
                 font.pixelSize: 11
                 font.weight: Font.Bold
-                font.letterSpacing: l10n.rightToLeft ? 0 : 1.4
+                font.letterSpacing: L10n.texts.rightToLeft ? 0 : 1.4
             }
             Text {
                 horizontalAlignment: Text.AlignLeft
@@ -230,7 +230,7 @@ Flickable {
                 objectName: "vod-director"
                 visible: details.director !== ""
                 width: parent.width
-                label: l10n.homeCreditDirector
+                label: L10n.texts.homeCreditDirector
                 value: details.director
             }
             InfoCreditLine {
@@ -238,7 +238,7 @@ Flickable {
                 objectName: "vod-cast"
                 visible: details.cast !== ""
                 width: parent.width
-                label: l10n.homeCreditCast
+                label: L10n.texts.homeCreditCast
                 value: details.cast
             }
             Text {
@@ -246,7 +246,7 @@ Flickable {
                 objectName: "vod-info-loading"
                 visible: details.loadingDetails
                 width: parent.width
-                text: l10n.homeSearchingInfo
+                text: L10n.texts.homeSearchingInfo
                 color: Theme.secondaryText
                 font.pixelSize: Theme.app.type.bodySmall
             }

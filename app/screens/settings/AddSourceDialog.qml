@@ -34,7 +34,7 @@ Popup {
     }
 
     contentItem: Item {
-        LayoutMirroring.enabled: l10n.rightToLeft
+        LayoutMirroring.enabled: L10n.texts.rightToLeft
         LayoutMirroring.childrenInherit: true
 
         Flickable {
@@ -60,7 +60,7 @@ Popup {
                 Text {
                     objectName: "add-source-dialog-title"
                     width: parent.width
-                    text: dialog.editing ? l10n.settingsEditPlaylist : l10n.settingsAddPlaylist
+                    text: dialog.editing ? L10n.texts.settingsEditPlaylist : L10n.texts.settingsAddPlaylist
                     color: Theme.text
                     font.pixelSize: Theme.app.type.headlineSmall
                     font.weight: 800

@@ -12,18 +12,18 @@ ReaderAlertDialog {
     icon: "delete"
     tone: "danger"
     maxWidth: 460
-    title: l10n.settingsPlaylistRemoveTitle
-    text: l10n.settingsPlaylistRemoveMessage(sourceName)
+    title: L10n.texts.settingsPlaylistRemoveTitle
+    text: L10n.texts.settingsPlaylistRemoveMessage(sourceName)
     actions: [
         AppButton {
             objectName: "playlist-remove-cancel"
-            text: l10n.commonCancel
+            text: L10n.texts.commonCancel
             kind: "text"
             onClicked: dialog.done(false)
         },
         AppButton {
             objectName: "playlist-remove-confirm"
-            text: l10n.settingsPlaylistRemove
+            text: L10n.texts.settingsPlaylistRemove
             kind: "filled"
             onClicked: dialog.done(true)
         }

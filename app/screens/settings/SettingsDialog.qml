@@ -48,7 +48,7 @@ Popup {
     }
 
     contentItem: FocusScope {
-        LayoutMirroring.enabled: l10n.rightToLeft
+        LayoutMirroring.enabled: L10n.texts.rightToLeft
         LayoutMirroring.childrenInherit: true
 
         Item {
@@ -79,7 +79,7 @@ Popup {
                 Text {
                     objectName: "settings-title"
                     width: parent.width
-                    text: l10n.settingsTitle
+                    text: L10n.texts.settingsTitle
                     color: Theme.text
                     font.pixelSize: Theme.app.type.titleLarge
                     font.weight: 800
@@ -89,7 +89,7 @@ Popup {
                     objectName: "settings-subtitle"
                     visible: !dialog.television
                     width: parent.width
-                    text: l10n.settingsSubtitle
+                    text: L10n.texts.settingsSubtitle
                     color: Theme.secondaryText
                     font.pixelSize: Theme.app.type.bodySmall
                     elide: Text.ElideRight
@@ -104,7 +104,7 @@ Popup {
                 hoverEnabled: true
                 onClicked: dialog.close()
                 AppToolTip {
-                    text: l10n.commonClose
+                    text: L10n.texts.commonClose
                     wanted: close.hovered || close.visualFocus
                 }
                 contentItem: Item {
@@ -136,7 +136,7 @@ Popup {
             objectName: "settings-body"
             anchors { left: parent.left; right: parent.right; top: divider.bottom; bottom: parent.bottom }
             readonly property bool sideNavigation: SettingsSections.sideNavigation(width)
-            readonly property var sections: SettingsSections.visible(l10n.localeName)
+            readonly property var sections: SettingsSections.visible(L10n.texts.localeName)
 
             TvInitialFocus {
                 id: navigation

@@ -15,7 +15,7 @@ Column {
 
     Text {
         width: section.innerWidth
-        text: l10n.settingsLanguageTitle
+        text: L10n.texts.settingsLanguageTitle
         color: Theme.text
         font.pixelSize: Theme.app.type.titleMedium
         font.weight: 800
@@ -24,7 +24,7 @@ Column {
     Item { width: 1; height: 4 }
     Text {
         width: section.innerWidth
-        text: l10n.settingsLanguageDescription
+        text: L10n.texts.settingsLanguageDescription
         color: Theme.secondaryText
         font.pixelSize: Theme.app.type.bodySmall
         wrapMode: Text.Wrap

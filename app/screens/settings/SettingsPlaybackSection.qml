@@ -20,7 +20,7 @@ Column {
 
     Text {
         width: section.innerWidth
-        text: l10n.settingsPlaybackTitle
+        text: L10n.texts.settingsPlaybackTitle
         color: Theme.text
         font.pixelSize: Theme.app.type.titleMedium
         font.weight: 800
@@ -34,8 +34,8 @@ Column {
     SettingsSwitchCard {
         width: section.innerWidth
         key: "autoplay-switch"
-        title: l10n.settingsAutoplayTitle
-        subtitle: l10n.settingsAutoplayDescription(30)
+        title: L10n.texts.settingsAutoplayTitle
+        subtitle: L10n.texts.settingsAutoplayDescription(30)
         checked: section.preferences !== null && section.preferences.autoplayNext
         onToggled: (on) => section.preferences.requestSetAutoplayNext(on)
     }
@@ -49,8 +49,8 @@ Column {
             SettingsSwitchCard {
                 width: parent.width
                 key: "pip-switch"
-                title: l10n.settingsPipTitle
-                subtitle: l10n.settingsPipDescription
+                title: L10n.texts.settingsPipTitle
+                subtitle: L10n.texts.settingsPipDescription
                 checked: section.preferences !== null && section.preferences.pipEnabled
                 onToggled: (on) => section.preferences.requestSetPipEnabled(on)
             }
@@ -67,7 +67,7 @@ Column {
                     objectName: "pip-permission-off"
                     visible: info.permissionOff
                     width: parent.width
-                    text: l10n.settingsPipPermissionOff
+                    text: L10n.texts.settingsPipPermissionOff
                     color: Theme.warning
                     font.pixelSize: Theme.app.type.bodySmall
                     wrapMode: Text.Wrap
@@ -76,7 +76,7 @@ Column {
                     objectName: "pip-open-settings"
                     visible: info.permissionOff
                     kind: "outlined"
-                    text: l10n.settingsPipOpenSystemSettings
+                    text: L10n.texts.settingsPipOpenSystemSettings
                     onClicked: info.openSystemSettings()
                 }
             }

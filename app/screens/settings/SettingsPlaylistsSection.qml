@@ -70,7 +70,7 @@ Column {
                 Text {
                     objectName: "playlist-subtitle-" + card.modelData.id
                     width: parent.width
-                    text: SettingsSections.cardSubtitle(l10n.localeName, card.modelData.kind, card.inUse)
+                    text: SettingsSections.cardSubtitle(L10n.texts.localeName, card.modelData.kind, card.inUse)
                     color: Theme.secondaryText
                     font.pixelSize: Theme.app.type.bodySmall
                     elide: Text.ElideRight
@@ -83,13 +83,13 @@ Column {
                 ChannelPanelIconButton {
                     objectName: "edit-playlist-" + card.modelData.id
                     iconName: "edit"
-                    tooltip: l10n.settingsEditPlaylist
+                    tooltip: L10n.texts.settingsEditPlaylist
                     onClicked: section.addSourceRequested(card.modelData.id)
                 }
                 ChannelPanelIconButton {
                     objectName: "remove-playlist-" + card.modelData.id
                     iconName: "delete"
-                    tooltip: l10n.settingsPlaylistRemove
+                    tooltip: L10n.texts.settingsPlaylistRemove
                     onClicked: section.confirmRemove(card.modelData.id, card.modelData.name)
                 }
             }
@@ -103,7 +103,7 @@ Column {
         AppButton {
             objectName: "settings-add-playlist"
             kind: "filled"
-            text: l10n.settingsAddPlaylist
+            text: L10n.texts.settingsAddPlaylist
             // Room for the icon at the start, mirrored right to left.
             leftPadding: mirrored ? 20 : 44
             rightPadding: mirrored ? 44 : 20

@@ -209,7 +209,7 @@ FocusScope {
                         verticalAlignment: Text.AlignVCenter
                         horizontalAlignment: Text.AlignLeft
                         elide: Text.ElideRight
-                        text: l10n.guideChannelsHeader
+                        text: L10n.texts.guideChannelsHeader
                         color: Theme.secondaryText
                         font.pixelSize: Theme.app.type.bodySmall
                         font.weight: 700

@@ -76,7 +76,7 @@ Item {
         anchors.left: cell.right
         anchors.leftMargin: 10
         anchors.verticalCenter: parent.verticalCenter
-        text: l10n.guideNoInfoAvailable
+        text: L10n.texts.guideNoInfoAvailable
         color: Theme.secondaryText
         font.pixelSize: Theme.app.type.bodySmall
     }

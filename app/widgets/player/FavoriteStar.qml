@@ -9,8 +9,8 @@ AbstractButton {
     objectName: "player-favorite"
 
     property bool favorite: false
-    property string addLabel: l10n.favoritesAdd
-    property string removeLabel: l10n.favoritesRemove
+    property string addLabel: L10n.texts.favoritesAdd
+    property string removeLabel: L10n.texts.favoritesRemove
     readonly property string label: favorite ? removeLabel : addLabel
 
     implicitWidth: 48

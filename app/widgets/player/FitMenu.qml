@@ -24,7 +24,7 @@ Item {
 
     PlayerButton {
         anchors.fill: parent
-        label: l10n.playerFitTooltip
+        label: L10n.texts.playerFitTooltip
         iconName: "aspect-ratio"
         onClicked: menu.open()
     }
@@ -35,7 +35,7 @@ Item {
         // A fixed width, placed from the button's far edge inward.
         width: 300
         y: -height - 8
-        x: l10n.rightToLeft ? 0 : menu.width - 300
+        x: L10n.texts.rightToLeft ? 0 : menu.width - 300
         padding: 0
         topPadding: 6
         bottomPadding: 6
@@ -51,7 +51,7 @@ Item {
         }
         contentItem: Column {
             id: column
-            LayoutMirroring.enabled: l10n.rightToLeft
+            LayoutMirroring.enabled: L10n.texts.rightToLeft
             LayoutMirroring.childrenInherit: true
             Repeater {
                 model: PlayerUi.fitNames
@@ -59,8 +59,8 @@ Item {
                     required property string modelData
                     objectName: "fit-" + modelData
                     width: 300
-                    text: Labels.videoFitLabel(l10n, modelData)
-                    hint: Labels.videoFitDescription(l10n, modelData)
+                    text: Labels.videoFitLabel(L10n.texts, modelData)
+                    hint: Labels.videoFitDescription(L10n.texts, modelData)
                     marked: modelData === menu.current
                     onClicked: {
                         menu.selected(modelData)

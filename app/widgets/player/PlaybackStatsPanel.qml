@@ -24,7 +24,7 @@ Rectangle {
     PlaybackStatsModel {
         id: stats
         player: panel.player
-        catalogue: l10n
+        catalogue: L10n.texts
         interval: panel.interval
         window: panel.Window.window
         running: true
@@ -64,7 +64,7 @@ Rectangle {
 
         Text {
             objectName: "playback-stats-title"
-            text: l10n.statsTitle
+            text: L10n.texts.statsTitle
             color: panel.valueColor
             font.family: stats.monospaceFamily
             font.pixelSize: 12
@@ -85,7 +85,7 @@ Rectangle {
         Text {
             objectName: "playback-stats-no-data"
             visible: stats.noMoreData
-            text: l10n.statsNoMoreData
+            text: L10n.texts.statsNoMoreData
             color: panel.labelColor
             font.family: stats.monospaceFamily
             font.pixelSize: 12

@@ -19,8 +19,8 @@ Item {
     // The favourite star: shown when `hasFavorite`; `favorite` is its state.
     property bool hasFavorite: false
     property bool favorite: false
-    property string favoriteAddLabel: l10n.favoritesAdd
-    property string favoriteRemoveLabel: l10n.favoritesRemove
+    property string favoriteAddLabel: L10n.texts.favoritesAdd
+    property string favoriteRemoveLabel: L10n.texts.favoritesRemove
     // Which optional actions the host offers.
     property bool canClose: false
     property bool canOpenInWindow: false
@@ -46,7 +46,7 @@ Item {
                                                           canOpenInWindow)
     readonly property real shownVolume: player === null ? 1 : player.muted ? 0 : player.volume
 
-    LayoutMirroring.enabled: l10n.rightToLeft
+    LayoutMirroring.enabled: L10n.texts.rightToLeft
     LayoutMirroring.childrenInherit: true
 
     // ---- Top bar ----
@@ -75,7 +75,7 @@ Item {
                 objectName: "player-back"
                 visible: controls.fullscreen
                 iconName: "arrow-back"
-                label: controls.canClose ? l10n.commonClose : l10n.playerExitFullscreen
+                label: controls.canClose ? L10n.texts.commonClose : L10n.texts.playerExitFullscreen
                 onClicked: controls.canClose ? controls.closeRequested() : controls.fullscreenRequested()
             }
             Item {
@@ -151,27 +151,27 @@ Item {
                 PlayerButton {
                     objectName: "player-play-pause"
                     iconName: controls.player && controls.player.playing ? "pause" : "play"
-                    label: controls.player && controls.player.playing ? l10n.playerPause : l10n.playerPlay
+                    label: controls.player && controls.player.playing ? L10n.texts.playerPause : L10n.texts.playerPlay
                     onClicked: if (controls.player) controls.player.requestTogglePause()
                 }
                 PlayerButton {
                     objectName: "player-skip-back"
                     visible: controls.layout.skipButtons
                     iconName: "replay-10"
-                    label: l10n.playerSkipBack(10)
+                    label: L10n.texts.playerSkipBack(10)
                     onClicked: if (controls.player) controls.player.requestSeekBy(-10000)
                 }
                 PlayerButton {
                     objectName: "player-skip-forward"
                     visible: controls.layout.skipButtons
                     iconName: "forward-10"
-                    label: l10n.playerSkipForward(10)
+                    label: L10n.texts.playerSkipForward(10)
                     onClicked: if (controls.player) controls.player.requestSeekBy(10000)
                 }
                 PlayerButton {
                     objectName: "player-mute"
                     iconName: controls.shownVolume === 0 ? "volume-off" : controls.shownVolume < 0.5 ? "volume-down" : "volume-up"
-                    label: controls.shownVolume !== 0 ? l10n.playerMute : l10n.playerUnmute
+                    label: controls.shownVolume !== 0 ? L10n.texts.playerMute : L10n.texts.playerUnmute
                     onClicked: if (controls.player) controls.player.requestToggleMute()
                 }
                 ThinSlider {
@@ -223,14 +223,14 @@ Item {
                     objectName: "player-open-in-window"
                     visible: controls.canOpenInWindow
                     iconName: "open-in-new"
-                    label: l10n.playerOpenInWindow
+                    label: L10n.texts.playerOpenInWindow
                     onClicked: controls.openInWindowRequested()
                 }
                 PlayerButton {
                     objectName: "player-pip"
                     visible: controls.layout.pip
                     iconName: "pip"
-                    label: l10n.playerPictureInPicture
+                    label: L10n.texts.playerPictureInPicture
                     onClicked: controls.pipRequested()
                 }
                 PlayerButton {
@@ -238,7 +238,7 @@ Item {
                     objectName: "player-fullscreen-toggle"
                     visible: controls.layout.fullscreenButton
                     iconName: entering ? "fullscreen" : "fullscreen-exit"
-                    label: entering ? l10n.playerEnterFullscreen : l10n.playerExitFullscreen
+                    label: entering ? L10n.texts.playerEnterFullscreen : L10n.texts.playerExitFullscreen
                     onClicked: controls.fullscreenRequested()
                 }
                 }

@@ -38,6 +38,6 @@ Row {
 
     HoverHandler { id: hover }
     ToolTip.visible: hover.hovered
-    ToolTip.text: l10n.playerLiveTooltip
-    Accessible.name: l10n.playerLiveTooltip
+    ToolTip.text: L10n.texts.playerLiveTooltip
+    Accessible.name: L10n.texts.playerLiveTooltip
 }

@@ -39,7 +39,7 @@ Item {
 
     PlayerSurfaceModel {
         id: rules
-        catalogue: l10n
+        catalogue: L10n.texts
         phase: surface.player ? surface.player.phase : "idle"
         detached: surface.detached
         hasItem: surface.hasItem
@@ -99,7 +99,7 @@ Item {
             detail: rules.detail
             technical: rules.technical
             busy: rules.busy
-            actionLabel: rules.retry ? l10n.commonRetry : ""
+            actionLabel: rules.retry ? L10n.texts.commonRetry : ""
             onAction: surface.player.requestRetry()
         }
     }

@@ -176,7 +176,7 @@ FocusScope {
     PlayerViewState {
         id: viewRules
         player: view.player
-        catalogue: l10n
+        catalogue: L10n.texts
         heartbeat: view.fullscreen
         onFellAsleep: if (controlsFocus.activeFocus) playerFocus.forceActiveFocus()
     }
@@ -294,9 +294,9 @@ FocusScope {
                 showTitle: view.showTitle
                 hasFavorite: view.favorite !== null
                 favorite: view.favorite !== null && view.favorite.isFavorite()
-                favoriteAddLabel: view.favorite !== null && view.favorite.addLabel ? view.favorite.addLabel : l10n.favoritesAdd
+                favoriteAddLabel: view.favorite !== null && view.favorite.addLabel ? view.favorite.addLabel : L10n.texts.favoritesAdd
                 favoriteRemoveLabel: view.favorite !== null && view.favorite.removeLabel ? view.favorite.removeLabel
-                                                                                        : l10n.favoritesRemove
+                                                                                        : L10n.texts.favoritesRemove
                 canClose: view.enhanced && view.fullscreen
                 canOpenInWindow: typeof view.onOpenInWindow === "function"
                 canPip: view.fullscreen || view.inlinePreview
@@ -323,7 +323,7 @@ FocusScope {
             height: 48
             radius: 24
             color: "#66000000"
-            Accessible.name: view.enhanced ? l10n.commonClose : l10n.playerExitFullscreen
+            Accessible.name: view.enhanced ? L10n.texts.commonClose : L10n.texts.playerExitFullscreen
 
             AppIcon {
                 anchors.centerIn: parent

@@ -10,7 +10,7 @@ Item {
 
     property QtObject player: null
     property int bars: PlayerUi.signalBars(player)
-    property string tooltip: PlayerUi.signalTooltip(l10n, player)
+    property string tooltip: PlayerUi.signalTooltip(L10n.texts, player)
 
     implicitWidth: 28
     LayoutMirroring.enabled: false
@@ -18,7 +18,7 @@ Item {
 
     function refresh() {
         bars = PlayerUi.signalBars(player)
-        tooltip = PlayerUi.signalTooltip(l10n, player)
+        tooltip = PlayerUi.signalTooltip(L10n.texts, player)
     }
 
     Timer {

@@ -19,7 +19,7 @@ Item {
     implicitHeight: 48
 
     function open() {
-        entries = PlayerUi.trackMenuEntries(l10n, player)
+        entries = PlayerUi.trackMenuEntries(L10n.texts, player)
         opened()
         popup.open()
     }
@@ -34,7 +34,7 @@ Item {
 
     PlayerButton {
         anchors.fill: parent
-        label: l10n.playerTracksTooltip
+        label: L10n.texts.playerTracksTooltip
         iconName: menu.subtitlesOn ? "captions" : "captions-off"
         iconColor: menu.subtitlesOn ? Theme.primary : "white"
         onClicked: menu.open()
@@ -46,7 +46,7 @@ Item {
         // A fixed width, placed from the button's far edge inward.
         width: 280
         y: -height - 8
-        x: l10n.rightToLeft ? 0 : menu.width - 280
+        x: L10n.texts.rightToLeft ? 0 : menu.width - 280
         padding: 0
         topPadding: 6
         bottomPadding: 6
@@ -61,7 +61,7 @@ Item {
         }
         contentItem: Column {
             id: column
-            LayoutMirroring.enabled: l10n.rightToLeft
+            LayoutMirroring.enabled: L10n.texts.rightToLeft
             LayoutMirroring.childrenInherit: true
             Repeater {
                 model: menu.entries

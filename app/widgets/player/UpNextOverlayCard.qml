@@ -24,7 +24,7 @@ Rectangle {
     readonly property alias continueButton: continueButton
     readonly property string detail: {
         if (!upNext) return ""
-        if (upNext.hasEpisode) return Labels.episodeLabel(l10n, upNext.season, upNext.episode)
+        if (upNext.hasEpisode) return Labels.episodeLabel(L10n.texts, upNext.season, upNext.episode)
         return upNext.group || ""
     }
 
@@ -62,7 +62,7 @@ Rectangle {
                 Text {
                     objectName: "upnext-heading"
                     Layout.fillWidth: true
-                    text: card.counting ? l10n.upNextCountdownHeading : l10n.upNextHeading
+                    text: card.counting ? L10n.texts.upNextCountdownHeading : L10n.texts.upNextHeading
                     color: "#B3FFFFFF"
                     font.pixelSize: 12
                     font.bold: true
@@ -108,26 +108,26 @@ Rectangle {
                     objectName: "upnext-play"
                     filled: true
                     iconName: "play"
-                    text: l10n.upNextContinue
+                    text: L10n.texts.upNextContinue
                     onClicked: card.continueClicked()
                 }
                 UpNextOverlayButton {
                     objectName: "upnext-cancel"
                     visible: card.counting
-                    text: l10n.commonCancel
+                    text: L10n.texts.commonCancel
                     onClicked: card.cancelClicked()
                 }
                 UpNextOverlayButton {
                     objectName: "upnext-replay"
                     visible: !card.counting && card.ended
                     iconName: "replay"
-                    text: l10n.upNextReplay
+                    text: L10n.texts.upNextReplay
                     onClicked: card.replayClicked()
                 }
                 UpNextOverlayButton {
                     objectName: "upnext-hide"
                     visible: !card.counting && !card.ended
-                    text: l10n.upNextHide
+                    text: L10n.texts.upNextHide
                     onClicked: card.hideClicked()
                 }
             }
@@ -138,7 +138,7 @@ Rectangle {
                 Layout.fillWidth: true
                 focusPolicy: Qt.StrongFocus
                 hoverEnabled: true
-                text: l10n.upNextDisableAutoplay
+                text: L10n.texts.upNextDisableAutoplay
                 Accessible.name: text
                 implicitHeight: linkText.implicitHeight + 8
                 contentItem: Text {

@@ -35,7 +35,7 @@ Rectangle {
             Text {
                 objectName: "upnext-suggestions-heading"
                 Layout.fillWidth: true
-                text: panel.empty ? l10n.upNextFinished : l10n.upNextSuggestionsHeading
+                text: panel.empty ? L10n.texts.upNextFinished : L10n.texts.upNextSuggestionsHeading
                 color: "white"
                 font.pixelSize: 13
                 font.bold: true
@@ -47,7 +47,7 @@ Rectangle {
                 id: replayButton
                 objectName: "upnext-replay"
                 iconName: "replay"
-                text: l10n.upNextReplay
+                text: L10n.texts.upNextReplay
                 onClicked: panel.replayClicked()
             }
         }

@@ -11,7 +11,7 @@ AbstractButton {
     property var suggestion: null
     property bool compact: false
 
-    readonly property string detail: suggestion ? Labels.upNextDetail(l10n, suggestion) : ""
+    readonly property string detail: suggestion ? Labels.upNextDetail(L10n.texts, suggestion) : ""
 
     implicitWidth: compact ? 150 : 104
     focusPolicy: Qt.StrongFocus

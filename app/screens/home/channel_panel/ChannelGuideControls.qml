@@ -44,7 +44,7 @@ Item {
             width: hoursRow.implicitWidth + 16
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
-            Accessible.name: l10n.guideVisibleHoursTooltip
+            Accessible.name: L10n.texts.guideVisibleHoursTooltip
             onClicked: hoursMenu.open()
             contentItem: Item {
                 Row {
@@ -54,7 +54,7 @@ Item {
                     Text {
                         objectName: "epg-span-label"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: l10n.guideHoursCurrent(controls.spanHours)
+                        text: L10n.texts.guideHoursCurrent(controls.spanHours)
                         color: Theme.text
                         font.pixelSize: Theme.app.type.labelLarge
                     }
@@ -74,7 +74,7 @@ Item {
                 border.color: Theme.outline
             }
             AppToolTip {
-                text: l10n.guideVisibleHoursTooltip
+                text: L10n.texts.guideVisibleHoursTooltip
                 wanted: hours.hovered || hours.visualFocus
             }
             Menu {
@@ -85,7 +85,7 @@ Item {
                     model: controls.spanOptions
                     MenuItem {
                         objectName: "epg-span-" + modelData
-                        text: l10n.guideHoursOption(modelData)
+                        text: L10n.texts.guideHoursOption(modelData)
                         onTriggered: if (typeof controls.spanAction === "function") controls.spanAction(modelData)
                     }
                 }
@@ -106,7 +106,7 @@ Item {
             id: earlier
             objectName: "epg-earlier"
             iconName: "chevron-left"
-            tooltip: l10n.guideEarlierTooltip
+            tooltip: L10n.texts.guideEarlierTooltip
             onClicked: if (typeof controls.shiftAction === "function") controls.shiftAction(-controls.step)
         }
         AppButton {
@@ -114,21 +114,21 @@ Item {
             objectName: "epg-now"
             kind: "text"
             height: 36
-            text: l10n.guideNowButton
+            text: L10n.texts.guideNowButton
             onClicked: if (typeof controls.nowAction === "function") controls.nowAction()
         }
         ChannelPanelIconButton {
             id: later
             objectName: "epg-later"
             iconName: "chevron-right"
-            tooltip: l10n.guideLaterTooltip
+            tooltip: L10n.texts.guideLaterTooltip
             onClicked: if (typeof controls.shiftAction === "function") controls.shiftAction(controls.step)
         }
         ChannelPanelIconButton {
             id: reminders
             objectName: "epg-reminders"
             iconName: "bell"
-            tooltip: l10n.guideRemindersTitle
+            tooltip: L10n.texts.guideRemindersTitle
             onClicked: if (typeof controls.remindersAction === "function") controls.remindersAction()
         }
     }

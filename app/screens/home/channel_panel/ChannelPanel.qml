@@ -54,7 +54,7 @@ FocusScope {
                 anchors.right: afterSearch.left
                 anchors.rightMargin: inlineTools.visible ? 8 : 0
                 anchors.verticalCenter: parent.verticalCenter
-                placeholderText: l10n.homeChannelSearchHint
+                placeholderText: L10n.texts.homeChannelSearchHint
                 leftPadding: LayoutMirroring.enabled ? 12 : 40
                 rightPadding: LayoutMirroring.enabled ? 40 : 12
                 topPadding: 8
@@ -110,14 +110,14 @@ FocusScope {
                     ChannelPanelIconButton {
                         objectName: "guide-mode-list"
                         iconName: "list"
-                        tooltip: l10n.guideModeListTooltip
+                        tooltip: L10n.texts.guideModeListTooltip
                         selected: !panel.guideMode
                         onClicked: if (panel.model) panel.model.guideMode = false
                     }
                     ChannelPanelIconButton {
                         objectName: "guide-mode-guide"
                         iconName: "calendar"
-                        tooltip: l10n.guideModeGuideTooltip
+                        tooltip: L10n.texts.guideModeGuideTooltip
                         selected: panel.guideMode
                         onClicked: if (panel.model) panel.model.guideMode = true
                     }
@@ -155,7 +155,7 @@ FocusScope {
             width: parent.width
             visible: panel.model !== null && panel.model.derivedNote
             wrapMode: Text.Wrap
-            text: l10n.guideDerivedNote
+            text: L10n.texts.guideDerivedNote
             color: Theme.secondaryText
             font.pixelSize: Theme.app.type.bodySmall
         }
@@ -172,7 +172,7 @@ FocusScope {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: l10n.guideRefreshing
+                text: L10n.texts.guideRefreshing
                 color: Theme.secondaryText
                 font.pixelSize: Theme.app.type.bodySmall
             }
@@ -213,7 +213,7 @@ FocusScope {
                 width: parent.width - 48
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: l10n.homeNoChannelMatches
+                text: L10n.texts.homeNoChannelMatches
                 color: Theme.secondaryText
                 font.pixelSize: Theme.app.type.bodyLarge
             }
@@ -228,14 +228,14 @@ FocusScope {
             icon: panel.body === "error" ? "cloud-off" : "calendar-busy"
             text: {
                 switch (panel.body) {
-                case "loading": return l10n.guideLoading
-                case "error": return l10n.guideDownloadFailed
-                case "unavailable": return l10n.guideUnavailable
-                case "noEvents": return l10n.guideNoEventsInRange
+                case "loading": return L10n.texts.guideLoading
+                case "error": return L10n.texts.guideDownloadFailed
+                case "unavailable": return L10n.texts.guideUnavailable
+                case "noEvents": return L10n.texts.guideNoEventsInRange
                 }
                 return ""
             }
-            actionText: panel.body === "error" ? l10n.commonRetry : ""
+            actionText: panel.body === "error" ? L10n.texts.commonRetry : ""
             action: function () { if (panel.model) panel.model.retry() }
         }
     }

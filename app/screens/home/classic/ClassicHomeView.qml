@@ -228,7 +228,7 @@ FocusScope {
     Drawer {
         id: drawer
         objectName: "classic-drawer"
-        edge: l10n.rightToLeft ? Qt.RightEdge : Qt.LeftEdge
+        edge: L10n.texts.rightToLeft ? Qt.RightEdge : Qt.LeftEdge
         width: Math.min(320, classic.width * 0.85)
         height: classic.height
         interactive: classic.arrangement.drawer

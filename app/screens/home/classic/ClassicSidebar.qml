@@ -29,7 +29,7 @@ FocusScope {
             Text {
                 width: parent.width - count.width
                 horizontalAlignment: Text.AlignLeft
-                text: l10n.categoryListTitle
+                text: L10n.texts.categoryListTitle
                 color: Theme.text
                 font.pixelSize: Theme.app.type.titleSmall
                 font.weight: Font.Bold
@@ -46,7 +46,7 @@ FocusScope {
         AppTextField {
             objectName: "sidebar-search"
             width: parent.width - 24
-            placeholderText: l10n.categorySearchHint
+            placeholderText: L10n.texts.categorySearchHint
             font.pixelSize: Theme.app.type.bodyMedium
             topPadding: 8
             bottomPadding: 8

@@ -23,7 +23,7 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 1
         Repeater {
-            model: [l10n.homeTabLive, l10n.homeTabMovies, l10n.homeTabSeries]
+            model: [L10n.texts.homeTabLive, L10n.texts.homeTabMovies, L10n.texts.homeTabSeries]
             delegate: AbstractButton {
                 id: segment
                 required property int index

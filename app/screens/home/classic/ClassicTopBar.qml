@@ -54,7 +54,7 @@ Item {
         objectName: "categories-menu"
         visible: !bar.oneRow && !bar.wide && bar.menuShown
         iconName: "menu"
-        tooltip: l10n.homeCategoriesMenuTooltip
+        tooltip: L10n.texts.homeCategoriesMenuTooltip
         x: LayoutMirroring.enabled ? bar.width - width : 0
         y: (56 - height) / 2
         onClicked: if (typeof bar.openMenu === "function") bar.openMenu()
@@ -78,7 +78,7 @@ Item {
             objectName: "reload-button"
             anchors.verticalCenter: parent.verticalCenter
             iconName: "refresh"
-            tooltip: l10n.homeReloadTooltip
+            tooltip: L10n.texts.homeReloadTooltip
             enabled: bar.controller !== null && bar.controller.selectedSourceId !== ""
             onClicked: bar.controller.reloadLater()
         }
@@ -88,7 +88,7 @@ Item {
             visible: bar.downloads !== null
             anchors.verticalCenter: parent.verticalCenter
             iconName: "download"
-            tooltip: l10n.downloadsButtonTooltip
+            tooltip: L10n.texts.downloadsButtonTooltip
             onClicked: if (bar.home) bar.home.requestOpenDownloads()
             readonly property int active: bar.downloads ? bar.downloads.activeCount : 0
             Rectangle {
@@ -116,7 +116,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             readonly property bool locked: bar.parental !== null && bar.parental.locked
             iconName: locked ? "lock" : "lock-open"
-            tooltip: locked ? l10n.homeUnlockAdultTooltip : l10n.homeLockAdultTooltip
+            tooltip: locked ? L10n.texts.homeUnlockAdultTooltip : L10n.texts.homeLockAdultTooltip
             onClicked: if (bar.home) bar.home.requestToggleParentalLock()
         }
         ChannelPanelIconButton {
@@ -124,7 +124,7 @@ Item {
             visible: bar.dialogs !== null
             anchors.verticalCenter: parent.verticalCenter
             iconName: "settings"
-            tooltip: l10n.homeSettingsTooltip
+            tooltip: L10n.texts.homeSettingsTooltip
             onClicked: bar.dialogs.showSettings("")
         }
     }

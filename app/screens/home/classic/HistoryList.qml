@@ -21,7 +21,7 @@ FocusScope {
             objectName: "history-count"
             x: LayoutMirroring.enabled ? parent.width - width : 0
             anchors.verticalCenter: parent.verticalCenter
-            text: l10n.libraryItemCount(history.list ? history.list.count : 0)
+            text: L10n.texts.libraryItemCount(history.list ? history.list.count : 0)
             color: Theme.secondaryText
             font.pixelSize: Theme.app.type.bodySmall
         }
@@ -30,7 +30,7 @@ FocusScope {
             kind: "text"
             x: LayoutMirroring.enabled ? 0 : parent.width - width
             anchors.verticalCenter: parent.verticalCenter
-            text: l10n.libraryClearHistory
+            text: L10n.texts.libraryClearHistory
             onClicked: if (history.views) history.views.requestClearHistory(history)
         }
     }
@@ -62,7 +62,7 @@ FocusScope {
             height: 68
             titleLines: 1
             mainText: name
-            subText: detached ? l10n.libraryDetached : line
+            subText: detached ? L10n.texts.libraryDetached : line
             selectedEntry: selected
             greyed: detached
             barProgress: detached ? -1 : progress
@@ -86,7 +86,7 @@ FocusScope {
                 visible: !rowItem.detached
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: "close"
-                tooltip: l10n.libraryRemoveFromHistory
+                tooltip: L10n.texts.libraryRemoveFromHistory
                 onClicked: history.list.remove(rowItem.index)
             }
         }

@@ -25,7 +25,7 @@ Item {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: l10n.homeLoadingList
+            text: L10n.texts.homeLoadingList
             color: Theme.secondaryText
             font.pixelSize: Theme.app.type.bodyLarge
         }

@@ -33,7 +33,7 @@ FocusScope {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: failure.controller && failure.controller.hasLoadError ? failure.controller.loadErrorMessage
-                                                                        : l10n.homeLoadFailed
+                                                                        : L10n.texts.homeLoadFailed
             color: Theme.text
             font.pixelSize: Theme.app.type.bodyLarge
         }
@@ -43,14 +43,14 @@ FocusScope {
             AppButton {
                 objectName: "load-error-retry"
                 focus: true
-                text: l10n.commonRetry
+                text: L10n.texts.commonRetry
                 onClicked: if (failure.controller) failure.controller.reloadLater()
             }
             AppButton {
                 objectName: "load-error-edit"
                 visible: failure.hasSource && !failure.offline
                 kind: "outlined"
-                text: l10n.settingsEditPlaylist
+                text: L10n.texts.settingsEditPlaylist
                 onClicked: if (failure.home) failure.home.requestEditSource()
             }
         }

@@ -27,7 +27,7 @@ FocusScope {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: l10n.parentalCategoryProtected(locked.label)
+            text: L10n.texts.parentalCategoryProtected(locked.label)
             color: Theme.text
             font.pixelSize: Theme.app.type.titleMedium
             font.weight: Font.Bold
@@ -36,7 +36,7 @@ FocusScope {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: l10n.parentalLockedBody
+            text: L10n.texts.parentalLockedBody
             color: Theme.secondaryText
             font.pixelSize: Theme.app.type.bodyMedium
         }
@@ -45,7 +45,7 @@ FocusScope {
             objectName: "locked-unlock"
             anchors.horizontalCenter: parent.horizontalCenter
             focus: true
-            text: l10n.parentalEnterPin
+            text: L10n.texts.parentalEnterPin
             leftPadding: 44
             onClicked: if (typeof locked.unlock === "function") locked.unlock()
             AppIcon {

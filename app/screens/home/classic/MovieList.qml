@@ -22,8 +22,8 @@ FocusScope {
         id: header
         width: parent.width
         focus: true
-        hint: l10n.libraryMovieSearchHint
-        countText: l10n.libraryMovieCount(filter.count)
+        hint: L10n.texts.libraryMovieSearchHint
+        countText: L10n.texts.libraryMovieCount(filter.count)
     }
 
     ListView {
@@ -52,7 +52,7 @@ FocusScope {
             objectName: "movie-" + key
             width: ListView.view.width
             mainText: name
-            subText: detached ? l10n.libraryDetached : group
+            subText: detached ? L10n.texts.libraryDetached : group
             selectedEntry: selected
             greyed: detached
             barProgress: detached ? -1 : progress
@@ -86,7 +86,7 @@ FocusScope {
         objectName: "movie-no-matches"
         visible: filter.count === 0 && header.text.trim() !== ""
         anchors.centerIn: parent
-        text: l10n.libraryNoMovieMatches
+        text: L10n.texts.libraryNoMovieMatches
         color: Theme.secondaryText
         font.pixelSize: Theme.app.type.bodyMedium
     }

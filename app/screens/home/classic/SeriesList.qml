@@ -63,8 +63,8 @@ FocusScope {
             id: header
             width: parent.width
             focus: shows.openRow < 0
-            hint: l10n.librarySeriesSearchHint
-            countText: l10n.librarySeriesCount(filter.count)
+            hint: L10n.texts.librarySeriesSearchHint
+            countText: L10n.texts.librarySeriesCount(filter.count)
         }
 
         ListView {
@@ -94,9 +94,9 @@ FocusScope {
                 mainText: title
                 subText: {
                     const parts = []
-                    if (seasonCount > 0) parts.push(l10n.librarySeasonCount(seasonCount))
-                    parts.push(l10n.libraryEpisodeCount(episodeCount))
-                    if (watchedCount > 0) parts.push(l10n.libraryWatchedCount(watchedCount))
+                    if (seasonCount > 0) parts.push(L10n.texts.librarySeasonCount(seasonCount))
+                    parts.push(L10n.texts.libraryEpisodeCount(episodeCount))
+                    if (watchedCount > 0) parts.push(L10n.texts.libraryWatchedCount(watchedCount))
                     return parts.join(" · ")
                 }
                 onClicked: shows.open(sourceRow, title, key)
@@ -111,8 +111,8 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     iconSize: 22
                     favorite: rowItem.favorite
-                    addTooltip: l10n.favoritesAddSeries
-                    removeTooltip: l10n.favoritesRemoveSeries
+                    addTooltip: L10n.texts.favoritesAddSeries
+                    removeTooltip: L10n.texts.favoritesRemoveSeries
                     toggle: function () { shows.list.toggleFavorite(rowItem.sourceRow) }
                 }
                 AppIcon {
@@ -128,7 +128,7 @@ FocusScope {
         Text {
             visible: filter.count === 0 && header.text.trim() !== ""
             anchors.centerIn: parent
-            text: l10n.libraryNoSeriesMatches
+            text: L10n.texts.libraryNoSeriesMatches
             color: Theme.secondaryText
             font.pixelSize: Theme.app.type.bodyMedium
         }
@@ -148,7 +148,7 @@ FocusScope {
                 objectName: "series-back"
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: LayoutMirroring.enabled ? "chevron-right" : "chevron-left"
-                tooltip: l10n.libraryBackToSeries
+                tooltip: L10n.texts.libraryBackToSeries
                 onClicked: shows.close()
             }
             Text {
@@ -184,7 +184,7 @@ FocusScope {
                     Text {
                         id: seasonLabel
                         anchors.centerIn: parent
-                        text: l10n.librarySeason(parent.modelData)
+                        text: L10n.texts.librarySeason(parent.modelData)
                         color: parent.selected ? Theme.primary : Theme.text
                         font.pixelSize: Theme.app.type.bodySmall
                     }
@@ -207,8 +207,8 @@ FocusScope {
                 required property var modelData
                 objectName: "episode-" + modelData.url
                 width: ListView.view.width
-                mainText: modelData.number >= 0 ? l10n.libraryEpisode(modelData.number) : modelData.name
-                subText: modelData.detached ? l10n.libraryDetached : modelData.number >= 0 ? modelData.name : ""
+                mainText: modelData.number >= 0 ? L10n.texts.libraryEpisode(modelData.number) : modelData.name
+                subText: modelData.detached ? L10n.texts.libraryDetached : modelData.number >= 0 ? modelData.name : ""
                 selectedEntry: modelData.selected
                 greyed: modelData.detached
                 onClicked: shows.list.selectEpisode(shows.openRow, shows.episodes.indexOf(modelData))

@@ -18,7 +18,7 @@ AbstractButton {
 
     readonly property string selectedId: controller ? controller.selectedSourceId : ""
     readonly property string selectedName: controller && controller.selectedSourceName !== ""
-                                            ? controller.selectedSourceName : l10n.homeNoSource
+                                            ? controller.selectedSourceName : L10n.texts.homeNoSource
 
     function pick(id) {
         menu.close()
@@ -28,7 +28,7 @@ AbstractButton {
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    Accessible.name: l10n.homeSourcePickerTooltip
+    Accessible.name: L10n.texts.homeSourcePickerTooltip
     implicitHeight: 36
     implicitWidth: compact ? 36 : content.implicitWidth + 20
     onClicked: menu.opened ? menu.close() : menu.open()
@@ -83,7 +83,7 @@ AbstractButton {
         border.color: Theme.text
     }
     AppToolTip {
-        text: l10n.homeSourcePickerTooltip
+        text: L10n.texts.homeSourcePickerTooltip
         wanted: picker.hovered && !menu.opened
     }
 
@@ -112,7 +112,7 @@ AbstractButton {
         MenuSeparator {}
         MenuItem {
             objectName: "source-picker-add"
-            text: l10n.homeAddSource
+            text: L10n.texts.homeAddSource
             onTriggered: picker.pick("__add__")
         }
     }

@@ -35,7 +35,7 @@ FocusScope {
     DetailPageModel {
         id: ownModel
         gallery: page.gallery
-        language: l10n.localeName
+        language: L10n.texts.localeName
     }
 
     Keys.onEscapePressed: page.closeRequested()
@@ -116,7 +116,7 @@ FocusScope {
                             color: Theme.primary
                             font.pixelSize: 12
                             font.weight: Font.Bold
-                            font.letterSpacing: l10n.rightToLeft ? 0 : 1.4
+                            font.letterSpacing: L10n.texts.rightToLeft ? 0 : 1.4
                         }
                         Text {
                             objectName: "detail-title"
@@ -187,7 +187,7 @@ FocusScope {
                     id: shelf
                     x: page.margin - 4
                     width: parent.width - 2 * page.margin + 8
-                    label: l10n.homeSimilarTitle
+                    label: L10n.texts.homeSimilarTitle
                     view: -1
                     items: page.model ? page.model.similar : null
                     windowWidth: page.windowWidth
@@ -332,7 +332,7 @@ FocusScope {
                 objectName: "detail-director"
                 visible: value !== ""
                 width: parent.width
-                label: l10n.homeCreditDirector
+                label: L10n.texts.homeCreditDirector
                 value: page.model ? page.model.director : ""
             }
             Text {
@@ -340,7 +340,7 @@ FocusScope {
                 horizontalAlignment: Text.AlignLeft
                 visible: page.model !== null && page.model.loading
                 width: parent.width
-                text: l10n.homeSearchingInfo
+                text: L10n.texts.homeSearchingInfo
                 color: Theme.secondaryText
                 font.pixelSize: 13
                 font.italic: true

@@ -15,8 +15,8 @@ Rectangle {
     property real textScale: 1
 
     readonly property int selectedIndex: pageState ? pageState.barIndex : 0
-    readonly property var labels: [l10n.homeTabLive, l10n.homeTabMovies, l10n.homeTabSeries,
-                                   l10n.galleryFavorites, l10n.categoryHistory]
+    readonly property var labels: [L10n.texts.homeTabLive, L10n.texts.homeTabMovies, L10n.texts.homeTabSeries,
+                                   L10n.texts.galleryFavorites, L10n.texts.categoryHistory]
     readonly property var icons: ["tv", "movie", "video-collection", "star", "history"]
     readonly property var keys: ["bar-live", "bar-movies", "bar-series", "bar-favorites", "bar-history"]
     readonly property real labelSize: GallerySizes.navigationLabelFontSize(labels, fontProbe.font, textScale, width)

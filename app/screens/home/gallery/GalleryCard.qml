@@ -76,7 +76,7 @@ GalleryFocusTile {
                     anchors.top: parent.top
                     anchors.margins: 6
                     visible: !card.hasRating && card.liveProgress >= 0
-                    Accessible.name: l10n.playerLiveTooltip
+                    Accessible.name: L10n.texts.playerLiveTooltip
                 }
                 GalleryWatchedMark {
                     anchors.right: parent.right

@@ -21,8 +21,8 @@ Item {
     readonly property bool groups: GallerySizes.showsGroupsChip(entries.length)
     readonly property var chipList: {
         const list = []
-        if (allView >= 0) list.push({ key: "chip-all", label: l10n.galleryAllChip, icon: "", view: allView })
-        if (groups) list.push({ key: "chip-groups", label: l10n.galleryGroupsChip, icon: "list", view: -1 })
+        if (allView >= 0) list.push({ key: "chip-all", label: L10n.texts.galleryAllChip, icon: "", view: allView })
+        if (groups) list.push({ key: "chip-groups", label: L10n.texts.galleryGroupsChip, icon: "list", view: -1 })
         for (const entry of entries)
             list.push({ key: "chip-" + entry.label, label: entry.label, icon: "", view: entry.view })
         return list

@@ -76,17 +76,17 @@ FocusScope {
     }
     function sortLabel(order) {
         switch (order) {
-        case 1: return l10n.gallerySortNameAsc
-        case 2: return l10n.gallerySortNameDesc
-        case 3: return l10n.gallerySortRecent
-        case 4: return l10n.gallerySortRating
-        default: return l10n.gallerySortDefault
+        case 1: return L10n.texts.gallerySortNameAsc
+        case 2: return L10n.texts.gallerySortNameDesc
+        case 3: return L10n.texts.gallerySortRecent
+        case 4: return L10n.texts.gallerySortRating
+        default: return L10n.texts.gallerySortDefault
         }
     }
 
     Component.onCompleted: focusSearchSoon()
 
-    LayoutMirroring.enabled: l10n.rightToLeft
+    LayoutMirroring.enabled: L10n.texts.rightToLeft
     LayoutMirroring.childrenInherit: true
 
     // In a compact height the whole page scrolls as one column.
@@ -130,7 +130,7 @@ FocusScope {
                         objectName: "grid-view"
                         anchors.verticalCenter: parent.verticalCenter
                         iconName: page.listMode ? "grid" : "list"
-                        tooltip: page.listMode ? l10n.galleryViewGrid : l10n.galleryViewList
+                        tooltip: page.listMode ? L10n.texts.galleryViewGrid : L10n.texts.galleryViewList
                         onClicked: page.listMode = !page.listMode
                     }
                     ChannelPanelIconButton {
@@ -138,7 +138,7 @@ FocusScope {
                         objectName: "grid-sort"
                         anchors.verticalCenter: parent.verticalCenter
                         iconName: "sort"
-                        tooltip: l10n.gallerySort
+                        tooltip: L10n.texts.gallerySort
                         selected: page.proxy.sort !== 0
                         onClicked: sortMenu.popup(sortButton, 0, sortButton.height)
                         Menu {
@@ -161,7 +161,7 @@ FocusScope {
                         objectName: "grid-search"
                         anchors.verticalCenter: parent.verticalCenter
                         iconName: page.searching ? "close" : "search"
-                        tooltip: l10n.gallerySearch
+                        tooltip: L10n.texts.gallerySearch
                         onClicked: page.toggleSearch()
                     }
                 }
@@ -183,7 +183,7 @@ FocusScope {
                     bottomPadding: 8
                     leftPadding: 40
                     rightPadding: closeSearch.visible ? 44 : 12
-                    placeholderText: l10n.gallerySearch
+                    placeholderText: L10n.texts.gallerySearch
                     onTextChanged: page.proxy.query = text
                     Keys.onEscapePressed: function (event) {
                         page.leaveSearch()
@@ -207,7 +207,7 @@ FocusScope {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: page.flags.closeButton
                         iconName: "close"
-                        tooltip: l10n.commonClose
+                        tooltip: L10n.texts.commonClose
                         onClicked: page.leaveSearch()
                     }
                 }
@@ -223,7 +223,7 @@ FocusScope {
                     visible: page.searching && page.proxy.capped
                     x: 16
                     width: parent.width - 32
-                    text: l10n.gallerySearchRefine(960)
+                    text: L10n.texts.gallerySearchRefine(960)
                     color: Theme.secondaryText
                     font.pixelSize: Theme.app.type.bodySmall
                     elide: Text.ElideRight

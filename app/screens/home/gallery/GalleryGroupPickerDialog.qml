@@ -34,7 +34,7 @@ Popup {
     contentItem: Column {
         id: body
         spacing: 0
-        LayoutMirroring.enabled: l10n.rightToLeft
+        LayoutMirroring.enabled: L10n.texts.rightToLeft
         LayoutMirroring.childrenInherit: true
 
         Item {
@@ -44,7 +44,7 @@ Popup {
                 id: title
                 objectName: "group-picker-title"
                 anchors { left: parent.left; right: close.left; verticalCenter: parent.verticalCenter }
-                text: l10n.galleryGroupsTitle + " (" + dialog.entries.length + ")"
+                text: L10n.texts.galleryGroupsTitle + " (" + dialog.entries.length + ")"
                 color: Theme.text
                 font.pixelSize: Theme.app.type.titleLarge
                 font.weight: 800
@@ -59,7 +59,7 @@ Popup {
                 height: 40
                 onClicked: dialog.close()
                 AppToolTip {
-                    text: l10n.commonClose
+                    text: L10n.texts.commonClose
                     wanted: close.hovered || close.visualFocus
                 }
                 contentItem: AppIcon { name: "close"; color: Theme.text }
@@ -75,7 +75,7 @@ Popup {
             objectName: "group-picker-field"
             width: parent.width
             leftPadding: 40
-            placeholderText: l10n.galleryGroupsSearchHint
+            placeholderText: L10n.texts.galleryGroupsSearchHint
             onTextChanged: dialog.query = text
             AppIcon {
                 anchors.left: parent.left
@@ -131,7 +131,7 @@ Popup {
             topPadding: 24
             bottomPadding: 24
             horizontalAlignment: Text.AlignHCenter
-            text: l10n.galleryGroupsNoMatches
+            text: L10n.texts.galleryGroupsNoMatches
             color: Theme.secondaryText
             font.pixelSize: Theme.app.type.bodyMedium
             wrapMode: Text.Wrap

@@ -59,7 +59,7 @@ Rectangle {
             // The arrow points against the reading direction.
             LayoutMirroring.enabled: false
             rotation: header.LayoutMirroring.enabled ? 180 : 0
-            tooltip: l10n.playerBackFromError
+            tooltip: L10n.texts.playerBackFromError
             onClicked: if (header.pageState) header.pageState.headerBack()
         }
         ProviderBrandMark {
@@ -122,7 +122,7 @@ Rectangle {
             iconSize: 22
             implicitWidth: 40
             implicitHeight: 40
-            tooltip: locked ? l10n.homeUnlockAdultTooltip : l10n.homeLockAdultTooltip
+            tooltip: locked ? L10n.texts.homeUnlockAdultTooltip : L10n.texts.homeLockAdultTooltip
             onClicked: if (header.home) header.home.requestToggleParentalLock()
         }
         ChannelPanelIconButton {
@@ -132,7 +132,7 @@ Rectangle {
             iconSize: 22
             implicitWidth: 40
             implicitHeight: 40
-            tooltip: l10n.gallerySearch
+            tooltip: L10n.texts.gallerySearch
             onClicked: header.pageState.requestOpenFullKind("all")
         }
         ChannelPanelIconButton {
@@ -142,7 +142,7 @@ Rectangle {
             iconSize: 22
             implicitWidth: 40
             implicitHeight: 40
-            tooltip: l10n.homeSettingsTooltip
+            tooltip: L10n.texts.homeSettingsTooltip
             onClicked: header.home.dialogs.showSettings("")
         }
         WindowControlsHost {

@@ -44,7 +44,7 @@ Column {
             isVod: model.isVod
             liveProgress: model.liveProgress
             phone: carousel.phone
-            liveText: l10n.galleryLiveBadge
+            liveText: L10n.texts.galleryLiveBadge
             onTapped: carousel.openRequested(index)
             onLongPressed: carousel.favoriteRequested(index)
             onOrganizeRequested: carousel.organizeRequested(index)

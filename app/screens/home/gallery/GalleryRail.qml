@@ -15,14 +15,14 @@ Rectangle {
     readonly property bool loaded: pageState !== null && pageState.loaded
     readonly property string selectedKey: pageState ? pageState.railSelected : ""
     readonly property var entries: [
-        { key: "rail-live", icon: "tv", label: l10n.homeTabLive, shown: true },
-        { key: "rail-movies", icon: "movie", label: l10n.homeTabMovies, shown: true },
-        { key: "rail-series", icon: "video-collection", label: l10n.homeTabSeries, shown: true },
-        { key: "rail-guide", icon: "timeline", label: l10n.guideModeGuideTooltip,
+        { key: "rail-live", icon: "tv", label: L10n.texts.homeTabLive, shown: true },
+        { key: "rail-movies", icon: "movie", label: L10n.texts.homeTabMovies, shown: true },
+        { key: "rail-series", icon: "video-collection", label: L10n.texts.homeTabSeries, shown: true },
+        { key: "rail-guide", icon: "timeline", label: L10n.texts.guideModeGuideTooltip,
           shown: pageState !== null && pageState.guideEntry },
-        { key: "rail-favorites", icon: "star", label: l10n.galleryFavorites, shown: loaded },
-        { key: "rail-history", icon: "history", label: l10n.categoryHistory, shown: loaded },
-        { key: "rail-search", icon: "search", label: l10n.gallerySearch, shown: loaded }
+        { key: "rail-favorites", icon: "star", label: L10n.texts.galleryFavorites, shown: loaded },
+        { key: "rail-history", icon: "history", label: L10n.texts.categoryHistory, shown: loaded },
+        { key: "rail-search", icon: "search", label: L10n.texts.gallerySearch, shown: loaded }
     ]
 
     function activate(key) {

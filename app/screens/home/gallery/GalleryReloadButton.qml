@@ -20,7 +20,7 @@ ChannelPanelIconButton {
     iconSize: 22
     implicitWidth: 40
     implicitHeight: 40
-    tooltip: l10n.homeReloadTooltip
+    tooltip: L10n.texts.homeReloadTooltip
 
     onClicked: if (!loading && controller) controller.reloadLater()
 

@@ -80,7 +80,7 @@ Column {
             anchors.rightMargin: 12
             label: shelf.label
             phone: shelf.phone
-            tooltip: l10n.gallerySeeAll
+            tooltip: L10n.texts.gallerySeeAll
             opens: shelf.view >= 0
             onActivated: shelf.openView(shelf.view)
         }
@@ -139,7 +139,7 @@ Column {
                     x: list.spacing
                     cardWidth: shelf.cardWidth
                     cardHeight: shelf.cardHeight
-                    label: l10n.gallerySeeAll
+                    label: L10n.texts.gallerySeeAll
                     onTapped: shelf.openView(shelf.view)
                 }
             }

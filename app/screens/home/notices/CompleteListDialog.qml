@@ -15,18 +15,18 @@ ReaderAlertDialog {
     tone: "info"
     maxWidth: 460
     closePolicy: Popup.CloseOnEscape
-    title: l10n.homeCompleteListTitle
-    text: l10n.homeCompleteListBody(sourceName)
+    title: L10n.texts.homeCompleteListTitle
+    text: L10n.texts.homeCompleteListBody(sourceName)
     actions: [
         AppButton {
             objectName: "complete-list-keep"
-            text: l10n.homeCompleteListKeep
+            text: L10n.texts.homeCompleteListKeep
             kind: "text"
             onClicked: dialog.done(false)
         },
         AppButton {
             objectName: "complete-list-accept"
-            text: l10n.homeCompleteListAccept
+            text: L10n.texts.homeCompleteListAccept
             kind: "filled"
             onClicked: dialog.done(true)
         }

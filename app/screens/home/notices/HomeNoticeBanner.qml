@@ -30,7 +30,7 @@ Item {
 
         // Placed by hand rather than by anchors, which do not switch cleanly between the two
         // layouts; mirrored for right-to-left languages.
-        readonly property bool rightToLeft: l10n.rightToLeft
+        readonly property bool rightToLeft: L10n.texts.rightToLeft
         readonly property real textLeft: 48
         readonly property real textRight: banner.wide && banner.hasButtons
                                           ? width - 8 - buttonRow.implicitWidth - 12 : width - 14

@@ -20,7 +20,7 @@ Column {
         maximumLineCount: 3
         AppButton {
             objectName: "list-sync-retry"
-            text: l10n.commonRetry
+            text: L10n.texts.commonRetry
             onClicked: banners.notices.retrySync()
         }
         HomeNoticeCloseButton {
@@ -43,11 +43,11 @@ Column {
         visible: banners.notices ? banners.notices.introVisible : false
         icon: "sparkle"
         tone: "#FF5FC8"
-        text: l10n.organizerIntroNotice
+        text: L10n.texts.organizerIntroNotice
         AppButton {
             objectName: "organizer-intro-notice-ok"
             kind: "text"
-            text: l10n.organizerIntroGotIt
+            text: L10n.texts.organizerIntroGotIt
             onClicked: banners.notices.dismissIntro()
         }
         HomeNoticeCloseButton {

@@ -7,7 +7,7 @@ AbstractButton {
     id: close
     width: 36
     height: 36
-    Accessible.name: l10n.commonClose
+    Accessible.name: L10n.texts.commonClose
     contentItem: Item {
         AppIcon { anchors.centerIn: parent; width: 20; height: 20; name: "close"; color: Theme.secondaryText }
     }
@@ -16,5 +16,5 @@ AbstractButton {
         color: close.down ? Theme.withOpacity(Theme.text, 0.12)
                           : close.hovered || close.visualFocus ? Theme.withOpacity(Theme.text, 0.08) : "transparent"
     }
-    AppToolTip { text: l10n.commonClose; wanted: close.hovered }
+    AppToolTip { text: L10n.texts.commonClose; wanted: close.hovered }
 }

@@ -10,8 +10,8 @@ Rectangle {
     property string style: "enhanced"
     property bool selected: false
     readonly property bool enhanced: style === "enhanced"
-    readonly property string title: enhanced ? l10n.homeViewEnhancedTitle : l10n.homeViewClassicTitle
-    readonly property string body: enhanced ? l10n.homeViewEnhancedBody : l10n.homeViewClassicBody
+    readonly property string title: enhanced ? L10n.texts.homeViewEnhancedTitle : L10n.texts.homeViewClassicTitle
+    readonly property string body: enhanced ? L10n.texts.homeViewEnhancedBody : L10n.texts.homeViewClassicBody
     readonly property color accent: "#FF5FC8"
     readonly property color muted: "#9EA2D0"
 
@@ -86,7 +86,7 @@ Rectangle {
                 Text {
                     id: badge
                     anchors.centerIn: parent
-                    text: l10n.homeViewRecommended
+                    text: L10n.texts.homeViewRecommended
                     color: card.accent
                     font.pixelSize: Theme.app.type.bodySmall
                     font.weight: 700

@@ -34,7 +34,7 @@ Popup {
 
     contentItem: ReaderGlassCard {
         id: card
-        LayoutMirroring.enabled: l10n.rightToLeft
+        LayoutMirroring.enabled: L10n.texts.rightToLeft
         LayoutMirroring.childrenInherit: true
         padding: dialog.areaWidth < 600 ? 18 : 28
         contentItem: Flickable {
@@ -55,7 +55,7 @@ Popup {
                 Text {
                     objectName: "home-view-dialog-title"
                     width: parent.width
-                    text: l10n.homeViewChoiceTitle
+                    text: L10n.texts.homeViewChoiceTitle
                     wrapMode: Text.Wrap
                     color: Theme.text
                     font.pixelSize: Theme.app.type.headlineSmall
@@ -64,7 +64,7 @@ Popup {
                 Item { width: 1; height: 8 }
                 Text {
                     width: parent.width
-                    text: l10n.homeViewChoiceSubtitle
+                    text: L10n.texts.homeViewChoiceSubtitle
                     wrapMode: Text.Wrap
                     color: "#9EA2D0"
                     font.pixelSize: Theme.app.type.bodyMedium
@@ -108,7 +108,7 @@ Popup {
                         id: confirm
                         objectName: "home-view-confirm"
                         anchors.right: parent.right
-                        text: l10n.homeViewChoiceConfirm
+                        text: L10n.texts.homeViewChoiceConfirm
                         leftPadding: 18
                         contentItem: Row {
                             spacing: 8

@@ -17,7 +17,7 @@ Column {
 
     Text {
         width: parent.width
-        text: l10n.settingsHomeViewTitle
+        text: L10n.texts.settingsHomeViewTitle
         wrapMode: Text.Wrap
         color: Theme.text
         font.pixelSize: Theme.app.type.titleMedium
@@ -25,7 +25,7 @@ Column {
     }
     Text {
         width: parent.width
-        text: l10n.settingsHomeViewDescription
+        text: L10n.texts.settingsHomeViewDescription
         wrapMode: Text.Wrap
         color: "#9EA2D0"
         font.pixelSize: Theme.app.type.bodyMedium

@@ -10,7 +10,7 @@ Rectangle {
     property string style: "enhanced"
     property bool selected: false
     readonly property bool enhanced: style === "enhanced"
-    readonly property string title: enhanced ? l10n.homeViewEnhancedTitle : l10n.homeViewClassicTitle
+    readonly property string title: enhanced ? L10n.texts.homeViewEnhancedTitle : L10n.texts.homeViewClassicTitle
 
     signal tapped()
 
@@ -55,7 +55,7 @@ Rectangle {
         }
         Text {
             width: parent.width
-            text: row.enhanced ? l10n.homeViewEnhancedBody : l10n.homeViewClassicBody
+            text: row.enhanced ? L10n.texts.homeViewEnhancedBody : L10n.texts.homeViewClassicBody
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight

@@ -15,18 +15,18 @@ ReaderAlertDialog {
     tone: "info"
     maxWidth: 460
     closePolicy: Popup.CloseOnEscape
-    title: l10n.homePanelGuideTitle
-    text: l10n.homePanelGuideBody(sourceName)
+    title: L10n.texts.homePanelGuideTitle
+    text: L10n.texts.homePanelGuideBody(sourceName)
     actions: [
         AppButton {
             objectName: "panel-guide-decline"
-            text: l10n.homePanelGuideDecline
+            text: L10n.texts.homePanelGuideDecline
             kind: "text"
             onClicked: dialog.done(false)
         },
         AppButton {
             objectName: "panel-guide-accept"
-            text: l10n.homePanelGuideAccept
+            text: L10n.texts.homePanelGuideAccept
             kind: "filled"
             onClicked: dialog.done(true)
         }
