@@ -1,5 +1,6 @@
 #include "organize_job.h"
 
+#include "core/models/channel_builder.h"
 #include "core/organize/channel_classifier.h"
 #include "core/organize/live_organizer.h"
 #include "core/util/off_thread.h"
@@ -27,6 +28,41 @@ std::vector<bool> guideCandidatesOf(const ChannelProfileList& profiles)
     }
     return candidates;
 }
+
+// Entries' best copies renamed and grouped under a label, as withNameAndGroup makes them but by
+// one pooled builder: stored UTF-8 texts are copied as they are, and a run of one label shares
+// its traits.
+class OrganizedCopyMaker {
+public:
+    ChannelPtr copy(const Channel& channel, const QString& name, const QString& group)
+    {
+        ChannelBuilder::Utf8Fields fields;
+        m_name = name.toUtf8();
+        fields.name = m_name;
+        fields.url = joined(channel.urlUtf8(), m_url);
+        if (const auto tvgId = channel.tvgIdUtf8()) fields.tvgId = joined(*tvgId, m_tvgId);
+        if (const auto tvgName = channel.tvgNameUtf8()) fields.tvgName = joined(*tvgName, m_tvgName);
+        if (const auto logo = channel.logoUtf8()) fields.logo = joined(*logo, m_logo);
+        fields.group = group;
+        fields.number = channel.number();
+        fields.catchup = channel.catchup();
+        fields.headers = channel.headers();
+        fields.country = channel.country();
+        fields.language = channel.language();
+        return m_builder.build(fields);
+    }
+
+private:
+    static QByteArrayView joined(const Channel::Utf8& text, QByteArray& buffer)
+    {
+        buffer.clear();
+        buffer.append(text.head).append(text.rest);
+        return buffer;
+    }
+
+    ChannelBuilder m_builder;
+    QByteArray m_name, m_url, m_tvgId, m_tvgName, m_logo;
+};
 
 } // namespace
 
@@ -132,8 +168,9 @@ PlaylistPtr buildOrganizedPlaylist(const Playlist& input, const LiveOrganization
 
     auto catalog = std::make_shared<Catalog>();
     const Catalog& original = input.catalog();
-    QHash<const LiveEntry*, ChannelPtr> copyOfEntry;
-    copyOfEntry.reserve(organization.entries().size());
+    // Entries' positions are distinct list indexes.
+    std::vector<ChannelPtr> copyAtPosition(size_t(original.live.size()));
+    OrganizedCopyMaker copies;
     qsizetype made = 0;
     catalog->liveCategories.reserve(groups.size());
     for (const auto& [text, members] : groups) {
@@ -141,8 +178,9 @@ PlaylistPtr buildOrganizedPlaylist(const Playlist& input, const LiveOrganization
         for (const OrganizedCategory* member : members) {
             for (const LiveEntryPtr& entry : member->entries) {
                 if (organizeJobStopsAt(++made, stop)) return nullptr;
-                ChannelPtr copy = entry->primary()->withNameAndGroup(entry->name, text);
-                copyOfEntry.insert(entry.get(), copy);
+                ChannelPtr copy = copies.copy(*entry->primary(), entry->name, text);
+                if (size_t(entry->position) < copyAtPosition.size())
+                    copyAtPosition[size_t(entry->position)] = copy;
                 category.items.append(std::move(copy));
             }
         }
@@ -151,7 +189,9 @@ PlaylistPtr buildOrganizedPlaylist(const Playlist& input, const LiveOrganization
     catalog->live.reserve(organization.entries().size());
     for (const LiveEntryPtr& entry : organization.entries()) {
         if (organizeJobStopsAt(++made, stop)) return nullptr;
-        ChannelPtr copy = copyOfEntry.value(entry.get());
+        ChannelPtr copy = size_t(entry->position) < copyAtPosition.size()
+                              ? copyAtPosition[size_t(entry->position)]
+                              : nullptr;
         // Every visible entry sits in a category; this only guards against a gap there.
         if (!copy) copy = entry->primary()->withNameAndGroup(entry->name, entry->primary()->group());
         catalog->live.append(std::move(copy));

@@ -68,7 +68,8 @@ QString catalogText(const Playlist& playlist)
     for (const ChannelCategory& category : catalog.liveCategories) {
         QStringList items;
         for (const ChannelPtr& c : category.items)
-            items << c->name() + "@" + c->url() + "/" + c->group().value_or("-");
+            items << c->name() + "@" + c->url() + "/" + c->group().value_or("-") + "/" +
+                         c->tvgId().value_or("-");
         parts << category.name.value_or("-") + ": " + items.join(' ');
     }
     QStringList live;
