@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kGuideProgrammesLooked = 12;
+constexpr int kOrganizeJobGuideProgrammes = 12;
 // How many items a long loop handles between looks at the stop request.
 constexpr qsizetype kOrganizeJobStopStride = 4096;
 
@@ -19,7 +19,7 @@ bool organizeJobStopsAt(qsizetype index, const std::stop_token& stop)
     return index % kOrganizeJobStopStride == 0 && stop.stop_requested();
 }
 
-std::vector<bool> guideCandidatesOf(const ChannelProfileList& profiles)
+std::vector<bool> organizeJobGuideCandidates(const ChannelProfileList& profiles)
 {
     std::vector<bool> candidates(size_t(profiles.size()));
     for (qsizetype i = 0; i < profiles.size(); ++i) {
@@ -72,7 +72,7 @@ std::optional<QString> guideCategoryOf(const EpgGuide& guide, const Channel& cha
     if (!id) return std::nullopt;
     // At most a dozen texts: a list beats a map.
     QList<std::pair<QString, int>> counts;
-    for (QString& category : guide.firstCategories(*id, kGuideProgrammesLooked)) {
+    for (QString& category : guide.firstCategories(*id, kOrganizeJobGuideProgrammes)) {
         if (category.trimmed().isEmpty()) continue;
         auto counted = std::find_if(counts.begin(), counts.end(),
                                     [&](const std::pair<QString, int>& c) { return c.first == category; });
@@ -124,7 +124,7 @@ OrganizeJobResultPtr runOrganizeJob(const OrganizeJobInput& input, std::stop_tok
     }
     if (stop.stop_requested()) return nullptr;
 
-    result->guideCandidates = guideCandidatesOf(*result->profiles);
+    result->guideCandidates = organizeJobGuideCandidates(*result->profiles);
     const QHash<QString, QString> guideGenres =
         input.guide ? guideGenresFor(*input.guide, live, result->guideCandidates) : QHash<QString, QString>();
     if (stop.stop_requested()) return nullptr;

@@ -61,7 +61,7 @@ ChannelEdits jobEdits(const Playlist& playlist)
 }
 
 // "category: name@url …; live: …; movies: n".
-QString catalogText(const Playlist& playlist)
+QString jobCatalogText(const Playlist& playlist)
 {
     QStringList parts;
     const Catalog& catalog = playlist.catalog();
@@ -79,7 +79,7 @@ QString catalogText(const Playlist& playlist)
     return parts.join("; ");
 }
 
-QString organizationText(const LiveOrganization& organization)
+QString jobOrganizationText(const LiveOrganization& organization)
 {
     QStringList parts;
     for (const auto* list : {&organization.entries(), &organization.hiddenEntries()}) {
@@ -99,7 +99,7 @@ struct PlainOrganizeRun {
     QString catalog;
 };
 
-PlainOrganizeRun plainRun(const Playlist& playlist, const ChannelEdits& edits, ChannelDimension dimension)
+PlainOrganizeRun plainJobRun(const Playlist& playlist, const ChannelEdits& edits, ChannelDimension dimension)
 {
     const QList<ChannelPtr>& live = playlist.catalog().live;
     const ChannelProfileList profiles = classifyChannels(live);
@@ -122,7 +122,7 @@ PlainOrganizeRun plainRun(const Playlist& playlist, const ChannelEdits& edits, C
         catalog->live.append(copies.value(entry.get()));
     catalog->movies = playlist.catalog().movies;
     const Playlist built(playlist.channels(), 0, {}, {}, {}, catalog);
-    return {organization, catalogText(built)};
+    return {organization, jobCatalogText(built)};
 }
 
 OrganizeJobInput jobInput(PlaylistPtr playlist, ChannelDimension dimension = ChannelDimension::genre)
@@ -137,7 +137,7 @@ OrganizeJobInput jobInput(PlaylistPtr playlist, ChannelDimension dimension = Cha
 }
 
 // A store that keeps the cache file's content in memory and counts its writes.
-struct MemoryProfileStore {
+struct JobMemoryProfileStore {
     std::shared_ptr<QByteArray> json = std::make_shared<QByteArray>();
     std::shared_ptr<int> writes = std::make_shared<int>(0);
 
@@ -158,19 +158,19 @@ TEST(OrganizeJob, ResultOnAWorkerEqualsAPlainRunOfEachStage)
     const PlaylistPtr playlist = jobPlaylist();
     for (const ChannelDimension dimension : {ChannelDimension::genre, ChannelDimension::country}) {
         SCOPED_TRACE(nameOf(dimension).toString().toStdString());
-        const PlainOrganizeRun plain = plainRun(*playlist, jobEdits(*playlist), dimension);
+        const PlainOrganizeRun plain = plainJobRun(*playlist, jobEdits(*playlist), dimension);
         const OrganizeJobResultPtr result = runTask(runOrganizeJobOffThread(jobInput(playlist, dimension)));
         ASSERT_TRUE(result);
         EXPECT_EQ(result->profileOrigin, OrganizeProfileOrigin::classified);
         EXPECT_EQ(*result->profiles, classifyChannels(playlist->catalog().live));
-        EXPECT_EQ(organizationText(*result->organization), organizationText(*plain.organization));
-        EXPECT_EQ(catalogText(*result->playlist), plain.catalog);
+        EXPECT_EQ(jobOrganizationText(*result->organization), jobOrganizationText(*plain.organization));
+        EXPECT_EQ(jobCatalogText(*result->playlist), plain.catalog);
         // Everything but the catalogue is the input's.
         EXPECT_EQ(result->playlist->channels(), playlist->channels());
         EXPECT_EQ(result->playlist->catalog().movies, playlist->catalog().movies);
     }
     // The joined label holds the sports and the news entries.
-    EXPECT_TRUE(catalogText(*runOrganizeJob(jobInput(playlist))->playlist).contains("Info: "));
+    EXPECT_TRUE(jobCatalogText(*runOrganizeJob(jobInput(playlist))->playlist).contains("Info: "));
 }
 
 TEST(OrganizeJob, AnotherDimensionOfAKeptOrganizationEqualsAFreshRun)
@@ -181,14 +181,14 @@ TEST(OrganizeJob, AnotherDimensionOfAKeptOrganizationEqualsAFreshRun)
     const PlaylistPtr byCountry = runTask(
         buildOrganizedPlaylistOffThread(playlist, genre->organization, ChannelDimension::country, jobLabel));
     ASSERT_TRUE(byCountry);
-    EXPECT_EQ(catalogText(*byCountry),
-              plainRun(*playlist, jobEdits(*playlist), ChannelDimension::country).catalog);
+    EXPECT_EQ(jobCatalogText(*byCountry),
+              plainJobRun(*playlist, jobEdits(*playlist), ChannelDimension::country).catalog);
 }
 
 TEST(OrganizeJob, StoredAndKeptProfilesGiveTheSameOrganizationWithoutClassifying)
 {
     const PlaylistPtr playlist = jobPlaylist();
-    const MemoryProfileStore memory;
+    const JobMemoryProfileStore memory;
     OrganizeJobInput input = jobInput(playlist);
     input.profileStore = memory.store();
 
@@ -201,8 +201,8 @@ TEST(OrganizeJob, StoredAndKeptProfilesGiveTheSameOrganizationWithoutClassifying
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->profileOrigin, OrganizeProfileOrigin::stored);
     EXPECT_EQ(*stored->profiles, *fresh->profiles);
-    EXPECT_EQ(organizationText(*stored->organization), organizationText(*fresh->organization));
-    EXPECT_EQ(catalogText(*stored->playlist), catalogText(*fresh->playlist));
+    EXPECT_EQ(jobOrganizationText(*stored->organization), jobOrganizationText(*fresh->organization));
+    EXPECT_EQ(jobCatalogText(*stored->playlist), jobCatalogText(*fresh->playlist));
 
     input.keptProfiles = fresh->profiles;
     input.profileStore.read = [](const QList<ChannelPtr>&) -> std::optional<ChannelProfileList> {
@@ -213,14 +213,14 @@ TEST(OrganizeJob, StoredAndKeptProfilesGiveTheSameOrganizationWithoutClassifying
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->profileOrigin, OrganizeProfileOrigin::kept);
     EXPECT_EQ(kept->profiles, fresh->profiles);
-    EXPECT_EQ(organizationText(*kept->organization), organizationText(*fresh->organization));
+    EXPECT_EQ(jobOrganizationText(*kept->organization), jobOrganizationText(*fresh->organization));
     EXPECT_EQ(*memory.writes, 1);
 }
 
 TEST(OrganizeJob, ACancelledJobAnswersNothingAndStoresNothing)
 {
     const PlaylistPtr playlist = jobPlaylist();
-    const MemoryProfileStore memory;
+    const JobMemoryProfileStore memory;
     OrganizeJobInput input = jobInput(playlist);
     input.profileStore = memory.store();
 
@@ -243,7 +243,7 @@ TEST(OrganizeJob, ACancelledJobAnswersNothingAndStoresNothing)
                                         before.get_token()));
 }
 
-EpgGuidePtr categoryGuide(const QList<std::optional<QString>>& categories)
+EpgGuidePtr jobCategoryGuide(const QList<std::optional<QString>>& categories)
 {
     QList<Programme> programmes;
     for (qsizetype i = 0; i < categories.size(); ++i) {
@@ -276,8 +276,8 @@ TEST(OrganizeJob, GuideCategoryCountsTheFirstTwelveProgrammes)
          sport}, // the 13th and later are never looked at
     };
     for (const auto& c : cases)
-        EXPECT_EQ(guideCategoryOf(*categoryGuide(c.categories), *zeta), c.expected) << c.categories.size();
-    EXPECT_EQ(guideCategoryOf(*categoryGuide({}), *jobChannel("Other", "http://x/live/1.ts", {})),
+        EXPECT_EQ(guideCategoryOf(*jobCategoryGuide(c.categories), *zeta), c.expected) << c.categories.size();
+    EXPECT_EQ(guideCategoryOf(*jobCategoryGuide({}), *jobChannel("Other", "http://x/live/1.ts", {})),
               std::nullopt);
 }
 
@@ -285,7 +285,7 @@ TEST(OrganizeJob, AGuideGivesAGenreOnlyToChannelsClassifiedOther)
 {
     const PlaylistPtr playlist = jobPlaylist();
     OrganizeJobInput input = jobInput(playlist);
-    input.guide = categoryGuide({QStringLiteral("Deportes"), QStringLiteral("Deportes")});
+    input.guide = jobCategoryGuide({QStringLiteral("Deportes"), QStringLiteral("Deportes")});
     const OrganizeJobResultPtr withGuide = runOrganizeJob(input);
     const OrganizeJobResultPtr without = runOrganizeJob(jobInput(playlist));
     ASSERT_TRUE(withGuide && without);
