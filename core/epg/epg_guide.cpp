@@ -129,6 +129,18 @@ QList<Programme> EpgGuide::programmesFor(const QString& id) const
     return programmes;
 }
 
+QStringList EpgGuide::firstCategories(const QString& id, int count) const
+{
+    QStringList categories;
+    const List* list = listOf(id);
+    if (!list) return categories;
+    const quint32 end = std::min(list->end, list->begin + quint32(std::max(count, 0)));
+    for (quint32 i = list->begin; i < end; ++i)
+        if (std::optional<QString> category = epgOptionalQString(m_texts, m_records[i].category))
+            categories.append(std::move(*category));
+    return categories;
+}
+
 std::optional<Programme> EpgGuide::currentAt(const QString& id, EpgTime t) const
 {
     const List* list = listOf(id);

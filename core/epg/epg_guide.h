@@ -59,6 +59,9 @@ public:
 
     const EpgChannel* channel(const QString& id) const;
     QList<Programme> programmesFor(const QString& id) const;
+    // The category of each of the first `count` programmes of the id that has one, in start
+    // order, without making the programmes.
+    QStringList firstCategories(const QString& id, int count) const;
     // The first programme with start <= t < stop.
     std::optional<Programme> currentAt(const QString& id, EpgTime t) const;
     // The first programme starting strictly after t.
