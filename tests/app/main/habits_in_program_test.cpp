@@ -29,6 +29,11 @@ protected:
         seed(QString::fromLatin1(ViewingHabitsController::logKey),
              QStringLiteral(R"({"0123456789ABCDEF":[%1]})").arg(events.join(u',')));
     }
+    // Whether the setting on disk comes to be this; the store saves on a worker.
+    bool written(const char* key, const std::optional<QString>& expected) const
+    {
+        return spinUntil([&] { return storedSetting(QString::fromLatin1(key)) == expected; });
+    }
     QObject* home() const
     {
         QObject* screen = find<QObject>(QStringLiteral("home-screen"));
@@ -100,7 +105,7 @@ TEST_F(HabitsInProgramTest, ErasingAndSwitchingOffTakeForYouOffTheLiveTab)
     press(QStringLiteral("habits-clear"));
     ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("habits-cleared-notice")); }));
     EXPECT_FALSE(shown(QStringLiteral("habits-clear")));
-    EXPECT_EQ(storedSetting(QString::fromLatin1(ViewingHabitsController::logKey)), std::nullopt);
+    EXPECT_TRUE(written(ViewingHabitsController::logKey, std::nullopt));
     closeSettings();
     EXPECT_TRUE(spinUntil([&] { return !liveTabSuggests(); }));
 
@@ -111,13 +116,12 @@ TEST_F(HabitsInProgramTest, ErasingAndSwitchingOffTakeForYouOffTheLiveTab)
     press(QStringLiteral("habits-switch"));
     ASSERT_TRUE(spinUntil([&] { return !habits.enabled(); }));
     EXPECT_FALSE(shown(QStringLiteral("habits-clear")));
-    EXPECT_EQ(storedSetting(QString::fromLatin1(ViewingHabitsController::enabledKey)),
-              QStringLiteral("false"));
+    EXPECT_TRUE(written(ViewingHabitsController::enabledKey, QStringLiteral("false")));
     runTask(habits.record(QStringLiteral("0123456789ABCDEF"), QStringLiteral("live:3")));
     EXPECT_FALSE(habits.hasData(QStringLiteral("0123456789ABCDEF")));
     press(QStringLiteral("habits-switch"));
     ASSERT_TRUE(spinUntil([&] { return habits.enabled(); }));
-    EXPECT_EQ(storedSetting(QString::fromLatin1(ViewingHabitsController::enabledKey)), std::nullopt);
+    EXPECT_TRUE(written(ViewingHabitsController::enabledKey, std::nullopt));
     closeSettings();
     EXPECT_FALSE(liveTabSuggests());
 }
