@@ -27,7 +27,11 @@ Rectangle {
 
     Connections {
         target: card.habits
-        function onChanged() { card.revision += 1 }
+        // A later change (the switch, another list's erase) makes the notice old news.
+        function onChanged() {
+            card.revision += 1
+            notice.visible = false
+        }
         function onCleared(id: string) {
             if (!card.clearing || id !== card.sourceId) return
             card.clearing = false
