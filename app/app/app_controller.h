@@ -87,6 +87,8 @@ class AppController : public QObject {
     Q_PROPERTY(int phase READ phaseValue NOTIFY changed)
     Q_PROPERTY(QString phaseName READ phaseName NOTIFY changed)
     Q_PROPERTY(ThrottledProgress* loadProgress READ loadProgress CONSTANT)
+    Q_PROPERTY(ViewingHabitsController* habits READ habitsObject CONSTANT)
+    Q_MOC_INCLUDE("app/app/viewing_habits_controller.h")
     Q_PROPERTY(bool hasLoadError READ hasLoadError NOTIFY changed)
     Q_PROPERTY(QString loadErrorMessage READ loadErrorMessage NOTIFY changed)
     Q_PROPERTY(QString loadErrorFailure READ loadErrorFailure NOTIFY changed)
@@ -189,6 +191,7 @@ public:
     PlaylistPtr displayPlaylist(const AppLocalizations& l10n) const;
 
     ViewingHabitsController& habits() const { return *m_habits; }
+    ViewingHabitsController* habitsObject() const { return m_habits.get(); }
     ReminderStore& reminders();
     UpdateController* updates() const { return m_updates.get(); }
     ChannelOrganizer& organizer() const { return *m_organizer; }

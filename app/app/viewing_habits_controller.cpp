@@ -1,6 +1,9 @@
 #include "app/app/viewing_habits_controller.h"
 
+#include <QPointer>
+
 #include "core/library/library_json.h"
+#include "core/util/start_detached.h"
 
 namespace {
 
@@ -79,6 +82,24 @@ QCoro::Task<void> ViewingHabitsController::clear(QString sourceId)
     emit changed();
     QCoro::Task<void> writing = writeLogs();
     co_await std::move(writing);
+}
+
+void ViewingHabitsController::requestClear(const QString& sourceId)
+{
+    startDetached(clearAndAnnounce(sourceId), QStringLiteral("No se pudieron borrar los hábitos"));
+}
+
+QCoro::Task<void> ViewingHabitsController::clearAndAnnounce(QString sourceId)
+{
+    const QPointer<ViewingHabitsController> self(this);
+    QCoro::Task<void> clearing = clear(sourceId);
+    co_await std::move(clearing);
+    if (self) emit self->cleared(sourceId);
+}
+
+void ViewingHabitsController::requestSetEnabled(bool on)
+{
+    startDetached(setEnabled(on), QStringLiteral("No se pudieron cambiar los hábitos"));
 }
 
 QCoro::Task<void> ViewingHabitsController::clearAll()

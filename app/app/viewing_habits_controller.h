@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimeZone>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <utility>
@@ -19,6 +20,9 @@
 // any. A failed write is ignored: memory keeps the log and the next change writes it whole.
 class ViewingHabitsController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the application controller")
+    Q_PROPERTY(bool enabled READ enabled NOTIFY changed)
 public:
     static constexpr const char* enabledKey = "habits_enabled";
     static constexpr const char* logKey = "habits_log";
@@ -30,7 +34,7 @@ public:
     void setTimeZone(const QTimeZone& zone) { zone_ = zone; }
 
     bool enabled() const { return enabled_; }
-    bool hasData(const QString& sourceId) const { return !log(sourceId).isEmpty(); }
+    Q_INVOKABLE bool hasData(const QString& sourceId) const { return !log(sourceId).isEmpty(); }
     const ViewingLog& log(const QString& sourceId) const;
 
     // The source's suggestions now; none while switched off.
@@ -45,11 +49,17 @@ public:
     // Off also forgets every log.
     QCoro::Task<void> setEnabled(bool on);
 
+    // For the screens, without waiting: `cleared` follows once the log is forgotten and written.
+    Q_INVOKABLE void requestClear(const QString& sourceId);
+    Q_INVOKABLE void requestSetEnabled(bool on);
+
 signals:
     void changed();
+    void cleared(const QString& sourceId);
 
 private:
     QCoro::Task<void> writeLogs();
+    QCoro::Task<void> clearAndAnnounce(QString sourceId);
 
     std::shared_ptr<KeyValueStore> store_;
     AppClock clock_ = appClock();

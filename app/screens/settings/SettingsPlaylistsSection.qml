@@ -119,4 +119,14 @@ Column {
     }
     // The per-playlist cards (the organizer's, then the viewing habits') follow here, only while
     // a playlist exists.
+    Loader {
+        objectName: "settings-habits"
+        active: section.controller !== null && section.controller.hasSources
+        visible: active
+        width: section.width - section.leftPadding - section.rightPadding
+        sourceComponent: HabitsSettingsCard {
+            habits: section.controller.habits
+            sourceId: section.controller.selectedSourceId
+        }
+    }
 }
