@@ -49,8 +49,8 @@ Rectangle {
             color: "transparent"
             border.width: 0
             key: "habits-switch"
-            title: l10n.habitsTitle
-            subtitle: l10n.habitsDescription
+            title: L10n.texts.habitsTitle
+            subtitle: L10n.texts.habitsDescription
             checked: card.habits !== null && card.habits.enabled
             onToggled: (on) => card.habits.requestSetEnabled(on)
         }
@@ -62,7 +62,7 @@ Rectangle {
             anchors.leftMargin: 16
             width: Math.min(implicitWidth, card.width - 32)
             kind: "outlined"
-            text: l10n.habitsClear
+            text: L10n.texts.habitsClear
             onClicked: {
                 card.clearing = true
                 card.habits.requestClear(card.sourceId)
@@ -75,7 +75,7 @@ Rectangle {
             anchors.left: parent.left
             anchors.leftMargin: 16
             width: card.width - 32
-            text: l10n.habitsCleared
+            text: L10n.texts.habitsCleared
             color: Theme.success
             font.pixelSize: Theme.app.type.bodyMedium
             wrapMode: Text.Wrap
