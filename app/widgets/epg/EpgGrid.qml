@@ -68,17 +68,12 @@ FocusScope {
     }
     function isOk(key) { return key === Qt.Key_Select || key === Qt.Key_Enter || key === Qt.Key_Return }
 
-    // Holding OK on a remote opens the focused programme's details, on detached rows too.
-    property bool holdFired: false
-    Timer {
-        id: holdTimer
-        interval: 500
-        onTriggered: {
-            grid.holdFired = true
-            if (keyFocus.onChannel) return
-            TvFocus.swallowHeldOk()
-            grid.detailsRequested(keyFocus.row, keyFocus.start)
-        }
+    // Holding OK on a remote opens the focused programme's details, on detached rows too; a
+    // short press taps it.
+    TvHoldToFavorite {
+        target: grid
+        onFavoriteRequested: if (!keyFocus.onChannel) grid.detailsRequested(keyFocus.row, keyFocus.start)
+        onActivated: grid.tapFocused()
     }
 
     Keys.onPressed: function (event) {
@@ -100,21 +95,7 @@ FocusScope {
         }
         if (!grid.isOk(event.key)) return
         event.accepted = true
-        if (event.isAutoRepeat) return
-        if (!grid.television) {
-            grid.tapFocused()
-            return
-        }
-        grid.holdFired = false
-        holdTimer.restart()
-    }
-    Keys.onReleased: function (event) {
-        if (!grid.isOk(event.key) || !grid.television || event.isAutoRepeat) return
-        event.accepted = true
-        const wasHold = grid.holdFired
-        holdTimer.stop()
-        grid.holdFired = false
-        if (!wasHold) grid.tapFocused()
+        if (!event.isAutoRepeat) grid.tapFocused()
     }
 
     // One tooltip for the whole grid, over the block or cell the pointer rests on.

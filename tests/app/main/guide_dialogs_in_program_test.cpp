@@ -24,7 +24,7 @@
 namespace {
 
 constexpr const char* guideShotsVariable = "VEXILO_GUIDE_SHOTS";
-constexpr const char* guideShotsChild = "VEXILO_GUIDE_SHOTS_UNDER_XVFB";
+constexpr const char* guideDialogShotsChild = "VEXILO_GUIDE_SHOTS_UNDER_XVFB";
 
 QString guideInProgramLong(const QString& word, int times)
 {
@@ -187,8 +187,8 @@ TEST_F(GuideDialogsInProgram, Screenshots)
 {
     const QString out = qEnvironmentVariable(guideShotsVariable);
     if (out.isEmpty()) GTEST_SKIP() << "set " << guideShotsVariable << " to an output folder";
-    if (!qEnvironmentVariableIsSet(guideShotsChild)) {
-        rerunTestUnderXvfb(guideShotsChild, QStringLiteral("GuideDialogsInProgram.Screenshots"), true);
+    if (!qEnvironmentVariableIsSet(guideDialogShotsChild)) {
+        rerunTestUnderXvfb(guideDialogShotsChild, QStringLiteral("GuideDialogsInProgram.Screenshots"), true);
         return;
     }
     ASSERT_TRUE(QDir().mkpath(out));

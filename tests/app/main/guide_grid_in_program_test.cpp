@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* guideShotsChild = "VEXILO_GUIDE_SHOTS_UNDER_XVFB";
+constexpr const char* guideGridShotsChild = "VEXILO_GUIDE_GRID_SHOTS_UNDER_XVFB";
 
 class GuideGridInProgramTest : public MainWindowWithListTest {
 protected:
@@ -163,8 +163,8 @@ TEST_F(GuideGridInProgramTest, TheGuideSwitchShowsTheGridWhoseToolbarMovesItAndW
 TEST_F(GuideGridInProgramTest, Screenshots)
 {
     if (shotsFolder().isEmpty()) GTEST_SKIP() << "set VEXILO_HOME_SHOTS to an output folder";
-    if (!qEnvironmentVariableIsSet(guideShotsChild)) {
-        rerunTestUnderXvfb(guideShotsChild, QStringLiteral("GuideGridInProgramTest.Screenshots"), true);
+    if (!qEnvironmentVariableIsSet(guideGridShotsChild)) {
+        rerunTestUnderXvfb(guideGridShotsChild, QStringLiteral("GuideGridInProgramTest.Screenshots"), true);
         return;
     }
     ASSERT_TRUE(QDir().mkpath(shotsFolder()));

@@ -17,8 +17,9 @@ TEST(DurableWriters, OnlyTheOneHelperRenamesFilesIntoPlace)
         // (renameat2 with RENAME_NOREPLACE), which replaceFile does not offer.
         QStringLiteral("core/downloads/download_manager.cpp"),
     };
+    // ".rename()" without arguments reads the channel edits' renames; it moves no file.
     static const QRegularExpression rename(
-        QStringLiteral(R"(((::|std::|QFile::)rename\s*\(|QSaveFile|\.rename\s*\())"));
+        QStringLiteral(R"(((::|std::|QFile::)rename\s*\(|QSaveFile|\.rename\s*\((?!\s*\))))"));
     QStringList offenders;
     const QString root = QStringLiteral(VEXILO_SOURCE_DIR);
     for (const QString& folder : {QStringLiteral("core"), QStringLiteral("app")}) {
