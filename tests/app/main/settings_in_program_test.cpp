@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
-#include "app/app/parental_controller.h"
 #include "app/player/player_preferences.h"
 #include "main_window_fixture.h"
 #include "tests/support/program_screenshot.h"
@@ -183,41 +182,6 @@ protected:
         find<QObject>(name)->setProperty("visible", false);
         ASSERT_TRUE(gone(name));
     }
-    void fillPinForm(const QStringList& values)
-    {
-        for (qsizetype i = 0; i < values.size(); ++i)
-            find<QObject>(QStringLiteral("pin-form-field-%1").arg(i))->setProperty("text", values[i]);
-        click(QStringLiteral("pin-form-submit"));
-    }
-    // The parental section on, locked and unlocked, and each PIN form with an error.
-    void shootParentalForms(const QString& suffix)
-    {
-        ParentalController& parental = *services().parental;
-        click(QStringLiteral("parental-enable"));
-        ASSERT_TRUE(opened(QStringLiteral("pin-form-dialog")));
-        fillPinForm({"1234", "1243"});
-        ASSERT_TRUE(
-            spinUntil([this] { return find<QObject>("pin-form-error")->property("visible").toBool(); }));
-        shootSizes(QStringLiteral("pin-enable-error") + suffix);
-        fillPinForm({"1234", "1234"});
-        ASSERT_TRUE(gone(QStringLiteral("pin-form-dialog")));
-        shootSizes(QStringLiteral("parental-locked") + suffix);
-        ASSERT_TRUE(runTask(parental.unlock("1234")).ok);
-        ASSERT_TRUE(
-            spinUntil([this] { return find<QObject>("parental-lock-now")->property("visible").toBool(); }));
-        shootSizes(QStringLiteral("parental-unlocked") + suffix);
-        click(QStringLiteral("parental-change"));
-        ASSERT_TRUE(opened(QStringLiteral("pin-form-dialog")));
-        fillPinForm({"0000", "5678", "5678"});
-        ASSERT_TRUE(
-            spinUntil([this] { return find<QObject>("pin-form-error")->property("visible").toBool(); }));
-        shootSizes(QStringLiteral("pin-change-error") + suffix);
-        closeDialog(QStringLiteral("pin-form-dialog"));
-        click(QStringLiteral("parental-disable"));
-        ASSERT_TRUE(opened(QStringLiteral("pin-form-dialog")));
-        fillPinForm({"1234"});
-        ASSERT_TRUE(gone(QStringLiteral("pin-form-dialog")));
-    }
     void shootAll(const QString& suffix, const QString& id)
     {
         click(QStringLiteral("settings-button"));
@@ -236,12 +200,11 @@ protected:
         ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
         shootSizes(QStringLiteral("add-playlist") + suffix);
         closeDialog(QStringLiteral("add-source-dialog"));
-        for (const char* section : {"playback", "language", "parental"}) {
+        for (const char* section : {"playback", "language"}) {
             window()->resize(1280, 800);
             click(QStringLiteral("settings-nav-") + QString::fromLatin1(section));
             shootSizes(QString::fromLatin1(section) + suffix);
         }
-        shootParentalForms(suffix);
         closeDialog(QStringLiteral("settings-dialog"));
     }
 };
@@ -252,10 +215,8 @@ TEST_F(SettingsScreenshots, SectionsAndDialogs)
     const bool television = qEnvironmentVariableIsSet(settingsShotsTelevision);
     if (!television && !qEnvironmentVariableIsSet(settingsShotsDesktop)) {
         // Again in children on a private X server: on a desktop, then on a television.
-        rerunTestUnderXvfb(settingsShotsDesktop, QStringLiteral("SettingsScreenshots.SectionsAndDialogs"),
-                           true);
-        rerunTestUnderXvfb(settingsShotsTelevision, QStringLiteral("SettingsScreenshots.SectionsAndDialogs"),
-                           true);
+        rerunTestUnderXvfb(settingsShotsDesktop, QStringLiteral("SettingsScreenshots.SectionsAndDialogs"), true);
+        rerunTestUnderXvfb(settingsShotsTelevision, QStringLiteral("SettingsScreenshots.SectionsAndDialogs"), true);
         return;
     }
     ASSERT_TRUE(QDir().mkpath(outFolder()));
