@@ -185,7 +185,7 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
                                            updatePublicKeys(), enginePlatformKey(), converterDownloadPath());
     services->downloads = std::make_unique<DownloadController>(
         QDir(data.supportDirectory).filePath(QStringLiteral("downloads")), services->conversion, store);
-    services->parental = std::make_unique<ParentalController>(store);
+    services->parental = std::make_unique<ParentalController>(store, services->clock);
     services->mediaInfo = std::make_unique<MediaInfoController>(
         std::make_shared<HttpMediaInfoLoader>(), CacheFactories::mediaInfoCache(services->cacheDirectory));
     services->forcedUpdate = std::make_unique<ForcedUpdateController>(

@@ -102,6 +102,9 @@ AppWindow {
                 parental: app.parental
                 preferences: app.preferences
             }
+            PinDialogHost {
+                parental: app.parental
+            }
 
             TvFocusRing {
                 root: tvFocusRoot

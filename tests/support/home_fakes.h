@@ -65,7 +65,7 @@ public:
     }
 
     bool locked() const override { return pin && isLocked; }
-    bool hasPin() const override { return pin; }
+    bool enabled() const override { return pin; }
     void lock() override
     {
         if (!pin) return;

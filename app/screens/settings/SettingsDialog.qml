@@ -197,6 +197,7 @@ Popup {
                         focus: true
                         sourceComponent: settingsState.section === "playback" ? playbackSection
                                        : settingsState.section === "language" ? languageSection
+                                       : settingsState.section === "parental" ? parentalSection
                                        : playlistsSection
                     }
                 }
@@ -222,6 +223,13 @@ Popup {
         SettingsPlaybackSection {
             controller: dialog.controller
             preferences: dialog.preferences
+        }
+    }
+    Component {
+        id: parentalSection
+        SettingsParentalSection {
+            controller: dialog.controller
+            parental: dialog.parental
         }
     }
     Component {

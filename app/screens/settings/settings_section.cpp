@@ -1,6 +1,8 @@
 #include "app/screens/settings/settings_section.h"
 
+#include "app/app/app_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
+#include "app/screens/settings/parental_categories.h"
 
 namespace {
 
@@ -77,7 +79,8 @@ QString settingsSectionLabel(const AppLocalizations& l10n, SettingsSection secti
 
 QList<SettingsSection> visibleSettingsSections()
 {
-    return {SettingsSection::playlists, SettingsSection::playback, SettingsSection::language};
+    return {SettingsSection::playlists, SettingsSection::playback, SettingsSection::language,
+            SettingsSection::parental};
 }
 
 SettingsSection initialSettingsSection(const std::optional<SettingsSection>& asked)
@@ -117,4 +120,9 @@ QString SettingsSections::first() const
 QString SettingsSections::cardSubtitle(const QString& localeName, const QString& kind, bool inUse) const
 {
     return playlistCardSubtitle(settingsTableOf(localeName), kind == QLatin1String("xtream"), inUse);
+}
+
+QStringList SettingsSections::parentalCategories(AppController* controller, int) const
+{
+    return controller ? parentalProtectedCategories(controller->playlist().get()) : QStringList();
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -10,6 +11,7 @@
 
 #include "app/l10n/app_localizations.h"
 
+class AppController;
 class QJSEngine;
 class QQmlEngine;
 
@@ -21,8 +23,8 @@ std::optional<SettingsSection> settingsSectionFromName(const QString& name);
 QString settingsSectionIcon(SettingsSection section);
 QString settingsSectionLabel(const AppLocalizations& l10n, SettingsSection section);
 
-// The sections the dialog offers, in order. Parental control and about join once their screens
-// exist; until then the navigation lists only the built ones.
+// The sections the dialog offers, in order. About joins once its screen exists; until then the
+// navigation lists only the built ones.
 QList<SettingsSection> visibleSettingsSections();
 // Where an opening starts: the section asked for when the dialog offers it, else the first.
 SettingsSection initialSettingsSection(const std::optional<SettingsSection>& asked);
@@ -52,6 +54,9 @@ public:
     Q_INVOKABLE bool sideNavigation(double bodyWidth) const { return settingsUsesSideNavigation(bodyWidth); }
     // `kind` is a source's kind as the application controller lists it: "m3u" or "xtream".
     Q_INVOKABLE QString cardSubtitle(const QString& localeName, const QString& kind, bool inUse) const;
+    // The categories the parental lock protects in the loaded playlist. `revision` is any value
+    // of the controller that changes with the playlist, so that a binding evaluates it again.
+    Q_INVOKABLE QStringList parentalCategories(AppController* controller, int revision) const;
 
 private:
     SettingsSections() = default;

@@ -9,6 +9,7 @@
 #include "app/stores/file_key_value_store.h"
 #include "core/models/channel.h"
 #include "core/util/io_error.h"
+#include "tests/support/counting_store.h"
 #include "tests/support/home_fakes.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"
@@ -16,37 +17,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// A store that keeps values in memory, counts the writes of each key and fails them on demand
-// (the value is then not stored).
-class LibraryTestStore final : public KeyValueStore {
-public:
-    std::optional<QString> getString(const QString& key) const override { return values.value(key); }
-    QCoro::Task<void> setString(QString key, QString value) override
-    {
-        ++writes[key];
-        if (failing) throw IoError(QStringLiteral("disco lleno"));
-        values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<void> remove(QString key) override
-    {
-        ++removals[key];
-        values.remove(key);
-        co_return;
-    }
-
-    // The stored setting as JSON.
-    QJsonObject object(const char* key) const
-    {
-        return QJsonDocument::fromJson(values.value(QString::fromLatin1(key)).toUtf8()).object();
-    }
-
-    QHash<QString, QString> values;
-    QHash<QString, int> writes;
-    QHash<QString, int> removals;
-    bool failing = false;
-};
 
 struct LibraryTestClock {
     QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(20, 0), Qt::UTC);
@@ -64,7 +34,7 @@ protected:
     }
     int progressWrites() const { return store->writes.value(QStringLiteral("library_progress")); }
 
-    std::shared_ptr<LibraryTestStore> store = std::make_shared<LibraryTestStore>();
+    std::shared_ptr<CountingStore> store = std::make_shared<CountingStore>();
     LibraryTestClock clock;
     int changes = 0;
 };
@@ -258,35 +228,4 @@ TEST_F(LibraryControllerFileTest, ANewControllerReadsWhatAnotherWrote)
         EXPECT_TRUE(library.progressOf(source, "series:5")->completed);
     }
     EXPECT_TRUE(library.history("0000000000000000").isEmpty());
-}
-
-TEST(ParentalController, RestrictsAdultGroupsOnlyWhileLocked)
-{
-    FakeParental parental;
-    ChannelFields adultFields;
-    adultFields.name = "Late";
-    adultFields.url = "http://h/live/1.ts";
-    adultFields.group = "XXX Adults";
-    const ChannelPtr adult = Channel::create(adultFields);
-    ChannelFields newsFields = adultFields;
-    newsFields.group = "News";
-    const ChannelPtr news = Channel::create(newsFields);
-
-    EXPECT_FALSE(parental.restrictsChannel(*adult));
-    EXPECT_TRUE(runTask(parental.askForPin("pin")));
-
-    parental.setLocked(true);
-    EXPECT_TRUE(parental.restrictsChannel(*adult));
-    EXPECT_FALSE(parental.restrictsChannel(*news));
-    EXPECT_TRUE(parental.restrictsLabel(QStringLiteral("Adult")));
-    EXPECT_FALSE(parental.restrictsLabel(std::nullopt));
-    // Locked without a PIN dialog: no.
-    EXPECT_FALSE(runTask(parental.askForPin("pin")));
-
-    // The program's own stand-in has no PIN: never locked, the PIN question answers yes.
-    ParentalController plain(std::make_shared<MemoryStore>());
-    EXPECT_FALSE(plain.locked());
-    plain.lock();
-    EXPECT_FALSE(plain.restrictsChannel(*adult));
-    EXPECT_TRUE(runTask(plain.askForPin("pin")));
 }

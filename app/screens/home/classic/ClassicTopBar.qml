@@ -112,7 +112,7 @@ Item {
         }
         ChannelPanelIconButton {
             objectName: "parental-lock"
-            visible: bar.parental !== null && bar.parental.hasPin
+            visible: bar.parental !== null && bar.parental.enabled
             anchors.verticalCenter: parent.verticalCenter
             readonly property bool locked: bar.parental !== null && bar.parental.locked
             iconName: locked ? "lock" : "lock-open"

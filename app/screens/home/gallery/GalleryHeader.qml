@@ -116,7 +116,7 @@ Rectangle {
         }
         ChannelPanelIconButton {
             objectName: "parental-lock"
-            visible: header.parental !== null && header.parental.hasPin
+            visible: header.parental !== null && header.parental.enabled
             readonly property bool locked: header.parental !== null && header.parental.locked
             iconName: locked ? "lock" : "lock-open"
             iconSize: 22

@@ -36,14 +36,15 @@ TEST(SettingsSections, XtreamIsNeverTranslated)
 
 TEST(SettingsSections, TheBuiltSectionsInOrderAndWhereAnOpeningStarts)
 {
-    EXPECT_EQ(visibleSettingsSections(),
-              (QList{SettingsSection::playlists, SettingsSection::playback, SettingsSection::language}));
+    EXPECT_EQ(visibleSettingsSections(), (QList{SettingsSection::playlists, SettingsSection::playback,
+                                                SettingsSection::language, SettingsSection::parental}));
     const struct {
         const char* asked;
         SettingsSection start;
     } cases[] = {{"", SettingsSection::playlists},
                  {"playback", SettingsSection::playback},
                  {"language", SettingsSection::language},
+                 {"parental", SettingsSection::parental},
                  // Not offered yet, or unknown: the first.
                  {"about", SettingsSection::playlists},
                  {"Playback", SettingsSection::playlists}};
