@@ -14,7 +14,7 @@ ReaderAlertDialog {
     icon: "lock"
     tone: "brand"
     maxWidth: 460
-    title: l10n.pinAdultContentTitle
+    title: L10n.texts.pinAdultContentTitle
     text: dialog.message
 
     PinDialogState {
@@ -34,7 +34,7 @@ ReaderAlertDialog {
             id: pinField
             key: "pin-field"
             width: Math.min(parent.width, 360)
-            label: l10n.pinFieldLabel
+            label: L10n.texts.pinFieldLabel
             onAccepted: pinState.startSubmit(pinField.text)
         }
         Text {
@@ -51,13 +51,13 @@ ReaderAlertDialog {
     actions: [
         AppButton {
             objectName: "pin-cancel"
-            text: l10n.commonCancel
+            text: L10n.texts.commonCancel
             kind: "text"
             onClicked: dialog.done(false)
         },
         AppButton {
             objectName: "pin-submit"
-            text: l10n.pinUnlock
+            text: L10n.texts.pinUnlock
             kind: "filled"
             enabled: !pinState.busy
             onClicked: pinState.startSubmit(pinField.text)

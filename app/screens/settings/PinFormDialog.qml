@@ -61,7 +61,7 @@ ReaderAlertDialog {
     actions: [
         AppButton {
             objectName: "pin-form-cancel"
-            text: l10n.commonCancel
+            text: L10n.texts.commonCancel
             kind: "text"
             onClicked: dialog.done(false)
         },

@@ -26,7 +26,7 @@ Column {
 
     Text {
         width: section.innerWidth
-        text: l10n.settingsParentalTitle
+        text: L10n.texts.settingsParentalTitle
         color: Theme.text
         font.pixelSize: Theme.app.type.titleMedium
         font.weight: 800
@@ -60,9 +60,9 @@ Column {
                     objectName: "parental-status"
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - statusIcon.width - parent.spacing
-                    text: !section.pinSet ? l10n.settingsParentalOff
-                        : section.pinLocked ? l10n.settingsParentalOnLocked
-                        : l10n.settingsParentalOnUnlocked
+                    text: !section.pinSet ? L10n.texts.settingsParentalOff
+                        : section.pinLocked ? L10n.texts.settingsParentalOnLocked
+                        : L10n.texts.settingsParentalOnUnlocked
                     color: Theme.text
                     font.pixelSize: Theme.app.type.bodyMedium
                     font.weight: Font.Bold
@@ -71,7 +71,7 @@ Column {
             }
             Text {
                 width: parent.width
-                text: l10n.settingsParentalExplanation
+                text: L10n.texts.settingsParentalExplanation
                 color: Theme.secondaryText
                 font.pixelSize: Theme.app.type.bodySmall
                 wrapMode: Text.Wrap
@@ -83,28 +83,28 @@ Column {
                     objectName: "parental-enable"
                     visible: !section.pinSet
                     kind: "filled"
-                    text: l10n.settingsParentalEnable
+                    text: L10n.texts.settingsParentalEnable
                     onClicked: section.openForm("enable")
                 }
                 AppButton {
                     objectName: "parental-lock-now"
                     visible: section.pinSet && !section.pinLocked
                     kind: "outlined"
-                    text: l10n.settingsParentalLockNow
+                    text: L10n.texts.settingsParentalLockNow
                     onClicked: section.parental.lock()
                 }
                 AppButton {
                     objectName: "parental-change"
                     visible: section.pinSet
                     kind: "outlined"
-                    text: l10n.settingsParentalChangePin
+                    text: L10n.texts.settingsParentalChangePin
                     onClicked: section.openForm("change")
                 }
                 AppButton {
                     objectName: "parental-disable"
                     visible: section.pinSet
                     kind: "outlined"
-                    text: l10n.settingsParentalDisable
+                    text: L10n.texts.settingsParentalDisable
                     onClicked: section.openForm("disable")
                 }
             }
@@ -112,7 +112,7 @@ Column {
     }
     Text {
         width: section.innerWidth
-        text: l10n.settingsParentalProtectedCategories
+        text: L10n.texts.settingsParentalProtectedCategories
         color: Theme.text
         font.pixelSize: Theme.app.type.titleSmall
         wrapMode: Text.Wrap
@@ -121,7 +121,7 @@ Column {
         objectName: "parental-none"
         visible: section.detected.length === 0
         width: section.innerWidth
-        text: l10n.settingsParentalNoneDetected
+        text: L10n.texts.settingsParentalNoneDetected
         color: Theme.secondaryText
         font.pixelSize: Theme.app.type.bodySmall
         wrapMode: Text.Wrap
@@ -152,7 +152,7 @@ Column {
     }
     Text {
         width: section.innerWidth
-        text: l10n.settingsParentalForgotPin
+        text: L10n.texts.settingsParentalForgotPin
         color: Theme.secondaryText
         font.pixelSize: Theme.app.type.labelSmall
         wrapMode: Text.Wrap
