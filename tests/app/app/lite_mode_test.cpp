@@ -16,7 +16,7 @@
 namespace {
 
 // Counts writes, so a test can tell one write from two of the same value.
-class CountingStore final : public KeyValueStore {
+class MotionWriteCountingStore final : public KeyValueStore {
 public:
     std::optional<QString> getString(const QString& key) const override { return inner.getString(key); }
     QCoro::Task<void> setString(QString key, QString value) override
@@ -104,7 +104,7 @@ TEST(MotionPolicy, MarkerOfAnotherVersionNoLongerApplies)
 
 TEST(MotionPolicy, SlowFramesFromTwoWatchersWriteTheMarkerOnce)
 {
-    auto store = std::make_shared<CountingStore>();
+    auto store = std::make_shared<MotionWriteCountingStore>();
     MotionPolicy* policy =
         MotionPolicy::initialize(store, "1.4.0+12", [](const std::optional<QString>& marker) {
             return MotionInputs{.slowMarker = marker, .versionCode = "1.4.0+12"};
@@ -132,7 +132,7 @@ TEST(MotionPolicy, SlowFramesFromTwoWatchersWriteTheMarkerOnce)
 
 TEST(MotionPolicy, FastFramesStopTheWatchWithoutAReport)
 {
-    auto store = std::make_shared<CountingStore>();
+    auto store = std::make_shared<MotionWriteCountingStore>();
     MotionPolicy* policy = MotionPolicy::initialize(
         store, "2.0.0", [](const std::optional<QString>&) { return MotionInputs{}; });
     FakeFrames frames;

@@ -11,7 +11,7 @@
 namespace {
 
 // A memory store that counts its writes and can be made to fail them.
-class CountingStore final : public KeyValueStore {
+class PreferenceWriteCountingStore final : public KeyValueStore {
 public:
     int writes = 0;
     bool failing = false;
@@ -54,7 +54,7 @@ TEST(PlayerPreferencesTest, EmptyStoreReadsTheDefaults)
 
 TEST(PlayerPreferencesTest, StoredTextsReadAsValues)
 {
-    auto store = std::make_shared<CountingStore>();
+    auto store = std::make_shared<PreferenceWriteCountingStore>();
     const PlayerPreferences prefs(store);
     const auto fitOf = [&](const QString& text) {
         store->put(QStringLiteral("player_fit"), text);
@@ -100,7 +100,7 @@ TEST(PlayerPreferencesTest, StoredTextsReadAsValues)
 
 TEST(PlayerPreferencesTest, SettersWriteTheStoredForms)
 {
-    auto store = std::make_shared<CountingStore>();
+    auto store = std::make_shared<PreferenceWriteCountingStore>();
     PlayerPreferences prefs(store);
     runTask(prefs.setFit(VideoFit::standard));
     runTask(prefs.setAutoplayNext(false));
@@ -122,7 +122,7 @@ TEST(PlayerPreferencesTest, SettersWriteTheStoredForms)
 
 TEST(PlayerPreferencesTest, HostListKeepsTwentyAndWritesOnlyChanges)
 {
-    auto store = std::make_shared<CountingStore>();
+    auto store = std::make_shared<PreferenceWriteCountingStore>();
     PlayerPreferences prefs(store);
     QSignalSpy notified(&prefs, &PlayerPreferences::changed);
     for (int i = 1; i <= 20; ++i) runTask(prefs.setMpvFirst(QStringLiteral("h%1").arg(i), true));
@@ -149,7 +149,7 @@ TEST(PlayerPreferencesTest, HostListKeepsTwentyAndWritesOnlyChanges)
 
 TEST(PlayerPreferencesTest, FailedWriteFailsTheSetterAndNotifiesNobody)
 {
-    auto store = std::make_shared<CountingStore>();
+    auto store = std::make_shared<PreferenceWriteCountingStore>();
     PlayerPreferences prefs(store);
     QSignalSpy notified(&prefs, &PlayerPreferences::changed);
     store->failing = true;
