@@ -44,10 +44,12 @@ Item {
         onReadyChanged: if (ready) Qt.callLater(image.takeAspect)
     }
 
+    // Once a picture of this address has shown, a re-decode at the inset size does not bring
+    // the initial back for a moment.
     Text {
         objectName: "card-initial"
         anchors.centerIn: parent
-        visible: !image.loaded
+        visible: !image.loaded && image.aspect === 0
         text: image.initial
         color: Theme.secondaryText
         opacity: 0.55
