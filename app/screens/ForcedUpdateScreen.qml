@@ -26,6 +26,7 @@ FocusScope {
         color: Theme.background
     }
     MouseArea {
+        objectName: "forced-update-scrim"
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
         hoverEnabled: true

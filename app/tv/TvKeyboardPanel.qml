@@ -39,7 +39,7 @@ Rectangle {
     Binding {
         target: TvKeyboard
         property: "language"
-        value: L10n.texts.localeName
+        value: L10n.texts ? L10n.texts.localeName : ""
     }
 
     Column {

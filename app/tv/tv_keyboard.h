@@ -46,7 +46,9 @@ public:
     static constexpr int showDelayMs = 300;
     static constexpr int missesToClose = 3;
 
-    explicit TvKeyboard(QObject* parent = nullptr);
+    // Not default-constructible, so QML takes the process's one through create(); tests make
+    // their own.
+    explicit TvKeyboard(QObject* parent);
     static TvKeyboard* instance();
     static TvKeyboard* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 

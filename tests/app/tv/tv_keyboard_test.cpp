@@ -33,7 +33,7 @@ public:
 
 // A keyboard of its own with a scripted probe, opened on the window's field until its watch runs.
 struct TvKeyboardUnderTest {
-    TvKeyboard keyboard;
+    TvKeyboard keyboard{nullptr};
     std::optional<bool> answer;
     bool fails = false;
 

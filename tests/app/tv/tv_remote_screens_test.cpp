@@ -98,12 +98,14 @@ TEST(TvRemoteScreens, EveryControlIsReachedOkActivatesAndBackLeavesDialogs)
         SCOPED_TRACE(c.name);
         QmlWindow view(tvScreensWindow(c.content));
         ASSERT_TRUE(view.window());
-        if (!c.dialog.isEmpty())
+        if (!c.dialog.isEmpty()) {
             ASSERT_TRUE(spinUntil([&] {
                 QObject* dialog = view.find<QObject>(c.dialog);
                 return dialog && dialog->property("opened").toBool();
             }));
-        const RemoteWalk walk = walkWithRemote(view.window(), 300);
+        }
+        // The forced-update screen's cover takes every click away from the program below.
+        const RemoteWalk walk = walkWithRemote(view.window(), 300, {QStringLiteral("forced-update-scrim")});
         EXPECT_TRUE(walk.complete()) << walk.report().toStdString();
         for (const QString& name : c.reached)
             EXPECT_TRUE(walk.reachedName(name)) << name.toStdString() << ": " << walk.report().toStdString();
