@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vexilo
 
@@ -6,7 +7,7 @@ import Vexilo
 // 46 % of the window's height. The remote moves its key cursor through the focus root; the
 // pointer may press a key too. Never mirrored: the keys keep their order in every language.
 Rectangle {
-    id: panel
+    id: keyboardPanel
 
     objectName: "tv-keyboard"
     readonly property TvKeyboardLayout keys: TvKeyboard.layout
@@ -14,7 +15,7 @@ Rectangle {
     // The widest row, in key units.
     readonly property int rowUnits: {
         let widest = 1
-        for (const row of panel.rows) {
+        for (const row of keyboardPanel.rows) {
             let units = 0
             for (const key of row) units += key.span
             widest = Math.max(widest, units)
@@ -44,10 +45,10 @@ Rectangle {
 
     Column {
         anchors.centerIn: parent
-        spacing: panel.gap
+        spacing: keyboardPanel.gap
 
         Repeater {
-            model: panel.rows
+            model: keyboardPanel.rows
 
             Row {
                 id: keyRow
@@ -55,7 +56,7 @@ Rectangle {
                 required property int index
                 readonly property int rowIndex: index
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: panel.gap
+                spacing: keyboardPanel.gap
 
                 Repeater {
                     model: keyRow.modelData
@@ -64,11 +65,11 @@ Rectangle {
                         id: keyCap
                         required property var modelData
                         required property int index
-                        readonly property bool current: panel.keys.cursorRow === keyRow.rowIndex
-                                                         && panel.keys.cursorColumn === index
+                        readonly property bool current: keyboardPanel.keys.cursorRow === keyRow.rowIndex
+                                                         && keyboardPanel.keys.cursorColumn === keyCap.index
                         objectName: "tv-key-" + modelData.label
-                        width: panel.unit * modelData.span + panel.gap * (modelData.span - 1)
-                        height: panel.keyHeight
+                        width: keyboardPanel.unit * modelData.span + keyboardPanel.gap * (modelData.span - 1)
+                        height: keyboardPanel.keyHeight
                         radius: 8
                         color: current ? Theme.primary : (modelData.kind === "insert" ? Theme.surface : Theme.background)
                         border.width: current ? 3 : (modelData.active ? 2 : 1)
@@ -78,7 +79,7 @@ Rectangle {
                             anchors.centerIn: parent
                             text: keyCap.modelData.label
                             color: keyCap.current ? Theme.onPrimary : Theme.text
-                            font.pixelSize: Math.round(panel.keyHeight * 0.42)
+                            font.pixelSize: Math.round(keyboardPanel.keyHeight * 0.42)
                             font.bold: keyCap.current
                         }
                         MouseArea {
