@@ -100,7 +100,7 @@ protected:
         pressRemoteKey(window(), Qt::Key_Back);
 
         emit services().parental->pinRequested(QStringLiteral("PIN"));
-        ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("pin-dialog")) != nullptr; }));
+        ASSERT_TRUE(spinUntil([&] { return find<QObject>(QStringLiteral("pin-dialog")) != nullptr; }));
         ASSERT_TRUE(openOn(QStringLiteral("pin-field")));
         typeWithPanel(window(), QStringLiteral("12"));
         settleFrames();
