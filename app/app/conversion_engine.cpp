@@ -57,6 +57,14 @@ struct EngineInflateOutcome {
     QString text;
     qint64 total = 0;
     QString sha256;
+
+    static EngineInflateOutcome failed(Kind kind, QString text)
+    {
+        EngineInflateOutcome outcome;
+        outcome.kind = kind;
+        outcome.text = std::move(text);
+        return outcome;
+    }
 };
 
 // Streams the gzip file into a new executable (0700, never through a link), hashing what it
@@ -67,14 +75,14 @@ EngineInflateOutcome inflateEngine(const QString& from, const QString& to, qint6
     using Kind = EngineInflateOutcome::Kind;
     EngineInflateOutcome outcome;
     QFile input(from);
-    if (!input.open(QIODevice::ReadOnly)) return {Kind::io, input.errorString()};
+    if (!input.open(QIODevice::ReadOnly)) return EngineInflateOutcome::failed(Kind::io, input.errorString());
     const int out =
         ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
-    if (out < 0) return {Kind::io, QString::fromLocal8Bit(std::strerror(errno))};
+    if (out < 0) return EngineInflateOutcome::failed(Kind::io, QString::fromLocal8Bit(std::strerror(errno)));
     z_stream stream{};
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
         ::close(out);
-        return {Kind::io, QStringLiteral("zlib")};
+        return EngineInflateOutcome::failed(Kind::io, QStringLiteral("zlib"));
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray chunk(256 * 1024, Qt::Uninitialized);
@@ -85,7 +93,7 @@ EngineInflateOutcome inflateEngine(const QString& from, const QString& to, qint6
         const bool synced = ::fsync(out) == 0;
         const bool closed = ::close(out) == 0;
         if (kind == Kind::done && (!synced || !closed))
-            return EngineInflateOutcome{Kind::io, QString::fromLocal8Bit(std::strerror(errno))};
+            return EngineInflateOutcome::failed(Kind::io, QString::fromLocal8Bit(std::strerror(errno)));
         outcome.kind = kind;
         outcome.text = std::move(text);
         return outcome;

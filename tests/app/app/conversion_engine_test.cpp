@@ -298,7 +298,7 @@ TEST_F(ConversionEngineTest, AFailedInstallLeavesThePreviousOneAndNoPartFile)
              cut.closeAfterBytes = 10;
              server.route("/download/" + r.file.toUtf8(), cut);
          },
-         EngineProblem::network, std::nullopt},
+         EngineProblem::integrity, "Descarga incompleta"},
         {"other bytes",
          [&] {
              const EngineRelease r = publish(other, false);
@@ -349,7 +349,9 @@ TEST_F(ConversionEngineTest, AFailedInstallLeavesThePreviousOneAndNoPartFile)
         std::optional<QString> detail;
         EXPECT_EQ(problemOf(engine.install(std::make_shared<ConvertAbort>(), {}), &detail), c.problem)
             << c.name;
-        if (c.detail) EXPECT_EQ(detail, c.detail) << c.name;
+        if (c.detail) {
+            EXPECT_EQ(detail, c.detail) << c.name;
+        }
         EXPECT_EQ(engineFiles(), (QStringList{"engine.json", "ffmpeg-old.exe"})) << c.name;
         EXPECT_EQ(readFile("support/engine/engine.json"), record) << c.name;
         EXPECT_EQ(readFile("support/engine/ffmpeg-old.exe"), good) << c.name;

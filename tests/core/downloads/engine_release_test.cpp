@@ -34,7 +34,7 @@ QJsonObject gzipEntry()
     return entry;
 }
 
-QJsonObject with(QJsonObject entry, const char* key, const QJsonValue& value)
+QJsonObject entryWith(QJsonObject entry, const char* key, const QJsonValue& value)
 {
     if (value.isUndefined())
         entry.remove(QLatin1String(key));
@@ -64,24 +64,24 @@ TEST(EngineRelease, AcceptsOnlyWellFormedEntries)
     } cases[] = {
         {"plain", plainEntry(), true},
         {"gzip", gzipEntry(), true},
-        {"encoding null is plain", with(plainEntry(), "encoding", QJsonValue::Null), true},
-        {"largest size", with(plainEntry(), "size", 157286400), true},
-        {"size 0", with(plainEntry(), "size", 0), false},
-        {"one byte above 150 MiB", with(plainEntry(), "size", 157286401), false},
-        {"size as text", with(plainEntry(), "size", "999"), false},
-        {"size with a fraction", with(plainEntry(), "size", 999.5), false},
-        {"upper-case digest", with(plainEntry(), "sha256", QString(64, u'A')), false},
-        {"short digest", with(plainEntry(), "sha256", QString(63, u'a')), false},
-        {"file without the prefix", with(plainEntry(), "file", "ffprobe-7.1"), false},
-        {"file with a folder", with(plainEntry(), "file", "ffmpeg-7/../../x"), false},
-        {"file name too long", with(plainEntry(), "file", "ffmpeg-" + QString(81, u'a')), false},
-        {"GPL licence", with(plainEntry(), "license", "GPL-3.0-or-later"), false},
-        {"no source", with(plainEntry(), "source", QJsonValue::Undefined), false},
-        {"no signature", with(plainEntry(), "sig", QJsonValue::Undefined), false},
-        {"other encoding", with(gzipEntry(), "encoding", "br"), false},
-        {"gzip without binarySize", with(gzipEntry(), "binarySize", QJsonValue::Undefined), false},
-        {"gzip with a bad binary digest", with(gzipEntry(), "binarySha256", "x"), false},
-        {"binary above 300 MiB", with(gzipEntry(), "binarySize", 314572801), false},
+        {"encoding null is plain", entryWith(plainEntry(), "encoding", QJsonValue::Null), true},
+        {"largest size", entryWith(plainEntry(), "size", 157286400), true},
+        {"size 0", entryWith(plainEntry(), "size", 0), false},
+        {"one byte above 150 MiB", entryWith(plainEntry(), "size", 157286401), false},
+        {"size as text", entryWith(plainEntry(), "size", "999"), false},
+        {"size with a fraction", entryWith(plainEntry(), "size", 999.5), false},
+        {"upper-case digest", entryWith(plainEntry(), "sha256", QString(64, u'A')), false},
+        {"short digest", entryWith(plainEntry(), "sha256", QString(63, u'a')), false},
+        {"file without the prefix", entryWith(plainEntry(), "file", "ffprobe-7.1"), false},
+        {"file with a folder", entryWith(plainEntry(), "file", "ffmpeg-7/../../x"), false},
+        {"file name too long", entryWith(plainEntry(), "file", "ffmpeg-" + QString(81, u'a')), false},
+        {"GPL licence", entryWith(plainEntry(), "license", "GPL-3.0-or-later"), false},
+        {"no source", entryWith(plainEntry(), "source", QJsonValue::Undefined), false},
+        {"no signature", entryWith(plainEntry(), "sig", QJsonValue::Undefined), false},
+        {"other encoding", entryWith(gzipEntry(), "encoding", "br"), false},
+        {"gzip without binarySize", entryWith(gzipEntry(), "binarySize", QJsonValue::Undefined), false},
+        {"gzip with a bad binary digest", entryWith(gzipEntry(), "binarySha256", "x"), false},
+        {"binary above 300 MiB", entryWith(gzipEntry(), "binarySize", 314572801), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EngineRelease::tryParse(c.entry).has_value(), c.accepted) << c.name;
@@ -89,7 +89,7 @@ TEST(EngineRelease, AcceptsOnlyWellFormedEntries)
     EXPECT_FALSE(EngineRelease::tryParse(QJsonValue("ffmpeg")));
 
     // Plain entries drop stray encoding members; the JSON form keeps the manifest's order.
-    const auto plain = EngineRelease::tryParse(with(plainEntry(), "binarySize", 5));
+    const auto plain = EngineRelease::tryParse(entryWith(plainEntry(), "binarySize", 5));
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->binarySize);
     EXPECT_EQ(plain->toJson(), "{\"version\":\"7.1\",\"file\":\"ffmpeg-7.1-linux-x64\",\"sha256\":\"" +
@@ -108,9 +108,9 @@ TEST(EngineRelease, ExecutableNamesAndSignedMessages)
     EXPECT_EQ(gzip->executableName(), "ffmpeg-7.1-linux-x64.exe");
     EXPECT_EQ(gzip->executableSha256(), binaryDigest);
     EXPECT_EQ(gzip->executableSize(), 5000);
-    EXPECT_EQ(EngineRelease::tryParse(with(gzipEntry(), "file", "ffmpeg-7.1.exe.gz"))->executableName(),
+    EXPECT_EQ(EngineRelease::tryParse(entryWith(gzipEntry(), "file", "ffmpeg-7.1.exe.gz"))->executableName(),
               "ffmpeg-7.1.exe");
-    const auto plain = EngineRelease::tryParse(with(plainEntry(), "file", "ffmpeg-7.1.gz"));
+    const auto plain = EngineRelease::tryParse(entryWith(plainEntry(), "file", "ffmpeg-7.1.gz"));
     EXPECT_EQ(plain->executableName(), "ffmpeg-7.1.gz.exe");
 
     EXPECT_EQ(plain->message("linux-x64"), "vexilo-ffmpeg-1\nlinux-x64\n7.1\nffmpeg-7.1.gz\n" +

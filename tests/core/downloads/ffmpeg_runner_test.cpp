@@ -104,7 +104,7 @@ TEST_F(FfmpegRunnerTest, ReadsLatin1OutputAndReportsProgress)
     const FfmpegResult result = runTask(runner.run(
         {"-progress", "pipe:1"}, 1000, [&](double f) { fractions.append(f); }, nullptr));
     EXPECT_EQ(result.exitCode, 3);
-    EXPECT_TRUE(result.errorText.contains(QStringLiteral("Pel\uFFFDcula"))) << result.errorText;
+    EXPECT_TRUE(result.errorText.contains(QStringLiteral("Pel\uFFFDcula"))) << result.errorText.toStdString();
     EXPECT_EQ(fractions, (QList<double>{0.25, 1.0}));
 
     // Without an expected duration nothing is reported.
