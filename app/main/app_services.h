@@ -8,12 +8,12 @@
 #include <optional>
 
 #include "app/app/app_clock.h"
+#include "app/app/conversion_engine.h"
 #include "app/loading/http_playlist_loader.h"
 
 class AppController;
 class VastInterstitialService;
 class ChannelOrganizer;
-class ConversionEngine;
 class DataProtection;
 class DeviceCapabilities;
 class DownloadController;
@@ -47,6 +47,9 @@ struct StartupOptions {
     AppClock clock;
     // Remote-control mode (the program entry's television check).
     bool television = false;
+    // Replaces the converter's settings (its folder, when empty, stays "engine" under the
+    // support folder): tests hide the system's ffmpeg or give a service of their own.
+    std::optional<ConversionEngineSettings> converter;
     // Replaces the application controller's start (tests give a failing one).
     std::function<QCoro::Task<void>(AppController&)> initController;
 };
