@@ -2,12 +2,14 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/app/app_clock.h"
+#include "core/update/update_public_keys.h"
 #include "app/loading/http_playlist_loader.h"
 
 class AppController;
@@ -47,6 +49,12 @@ struct StartupOptions {
     AppClock clock;
     // Remote-control mode (the program entry's television check).
     bool television = false;
+    // Opens a site page; empty: the system browser (tests record the links).
+    std::function<void(const QUrl&)> openUrl;
+    // The update service's origin; empty: the maker's service (tests give a loopback one).
+    QUrl updateOrigin;
+    // Release signing keys in place of the build's (tests sign with keys of their own).
+    std::optional<UpdatePublicKeys> updateKeys;
     // Replaces the application controller's start (tests give a failing one).
     std::function<QCoro::Task<void>(AppController&)> initController;
 };
