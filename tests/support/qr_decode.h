@@ -6,7 +6,7 @@
 
 #include <zbar.h>
 
-// The texts of the QR codes in `image`, read by zbar (the image laid on white first).
+// The texts of the QR codes in `image` as UTF-8, read by zbar (the image laid on white first).
 inline QStringList decodeQrCodes(const QImage& image)
 {
     QImage flat(image.size(), QImage::Format_ARGB32_Premultiplied);
@@ -23,9 +23,12 @@ inline QStringList decodeQrCodes(const QImage& image)
     for (int y = 0; y < grey.height(); ++y)
         pixels.append(reinterpret_cast<const char*>(grey.constScanLine(y)), grey.width());
 
+    using namespace zbar;
     zbar_image_scanner_t* scanner = zbar_image_scanner_create();
     zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
     zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
+    // The bytes as encoded: zbar's own guess of the character set reads short UTF-8 as Shift JIS.
+    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
     zbar_image_t* frame = zbar_image_create();
     zbar_image_set_format(frame, zbar_fourcc('Y', '8', '0', '0'));
     zbar_image_set_size(frame, unsigned(grey.width()), unsigned(grey.height()));

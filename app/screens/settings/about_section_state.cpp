@@ -80,6 +80,8 @@ AboutSectionState::AboutSectionState(QObject* parent)
 {
 }
 
+AboutSectionState::~AboutSectionState() = default;
+
 void AboutSectionState::setController(AppController* controller)
 {
     if (controller_ == controller) return;

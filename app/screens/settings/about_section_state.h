@@ -52,6 +52,7 @@ class AboutSectionState : public QObject {
 
 public:
     explicit AboutSectionState(QObject* parent = nullptr);
+    ~AboutSectionState() override;
 
     AppController* controller() const { return controller_; }
     void setController(AppController* controller);

@@ -11,6 +11,8 @@
 
 #include "app/app/app_controller.h"
 #include "app/app/app_version_text.h"
+#include "app/app/update_controller.h"
+#include "app/player/player_preferences.h"
 #include "core/update/update_release.h"
 #include "core/util/service_host.h"
 #include "main_window_fixture.h"

@@ -2,6 +2,7 @@
 // the legal links in the interface language.
 #include <gtest/gtest.h>
 
+#include "app/app/app_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/settings/about_section_state.h"
 #include "core/util/service_host.h"
@@ -43,7 +44,9 @@ TEST(AboutVersionCard, LineAndButtonsForEachState)
         EXPECT_EQ(view.check, row.check);
         EXPECT_EQ(view.install, row.install);
         EXPECT_EQ(view.download, row.download);
-        if (row.download) EXPECT_EQ(view.downloadFilled, row.downloadFilled);
+        if (row.download) {
+            EXPECT_EQ(view.downloadFilled, row.downloadFilled);
+        }
     }
     // Without a service host nothing is checked or downloaded; the line stays.
     const VersionCardView idle = versionCardFor(en, Status::idle, {}, false, 0, false);

@@ -5,6 +5,16 @@
 
 #include "tests/support/qml_window.h"
 
+namespace {
+
+void pinFieldType(QQuickWindow* window, const QString& text)
+{
+    for (const QChar character : text)
+        QTest::keyClick(window, character.toLatin1());
+}
+
+} // namespace
+
 TEST(PinField, KeepsAsciiDigitsOnlyUpToEightFromKeysAndPastes)
 {
     QmlWindow window(QByteArrayLiteral(R"(
@@ -18,9 +28,9 @@ TEST(PinField, KeepsAsciiDigitsOnlyUpToEightFromKeysAndPastes)
     input->forceActiveFocus();
     ASSERT_TRUE(spinUntil([&] { return window.focused() == input; }));
 
-    QTest::keyClicks(window.window(), QStringLiteral("1a2 3"));
+    pinFieldType(window.window(), QStringLiteral("1a2 3"));
     EXPECT_EQ(input->property("text").toString(), QStringLiteral("123"));
-    QTest::keyClicks(window.window(), QStringLiteral("456789"));
+    pinFieldType(window.window(), QStringLiteral("456789"));
     EXPECT_EQ(input->property("text").toString(), QStringLiteral("12345678"));
 
     input->setProperty("text", QString());

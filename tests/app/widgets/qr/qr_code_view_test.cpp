@@ -89,7 +89,7 @@ TEST(QrCodeView, TheElementIsExactlyItsSize)
     QmlWindow window(QByteArrayLiteral(R"(
         Window {
             width: 300; height: 300
-            QrCodeView { objectName: "qr"; data: "https://h.test/"; size: 176 }
+            QrCodeView { objectName: "qr"; data: "h.test"; size: 176 }
         }
     )"));
     QQuickItem* view = window.item(QStringLiteral("qr"));
