@@ -112,7 +112,7 @@ Popup {
                     Column {
                         id: entry
                         required property var modelData
-                        width: column.width - 48
+                        width: parent ? parent.width - 48 : 0
                         spacing: 8
                         Text {
                             width: parent.width

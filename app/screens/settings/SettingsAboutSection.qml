@@ -143,12 +143,17 @@ Column {
         spacing: 8
         Repeater {
             model: about.legalPages
+            // The buttons are wired here: a delegate sees nothing of the section.
+            onItemAdded: (index, item) => {
+                const page = about.legalPages[index]
+                const button = item as AppButton
+                if (button) button.clicked.connect(() => section.openSiteLink(page.url, page.label))
+            }
             AppButton {
                 required property var modelData
                 objectName: modelData.key
                 kind: "text"
                 text: modelData.label
-                onClicked: section.openSiteLink(modelData.url, modelData.label)
             }
         }
     }

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+
 import Vexilo
 
 // A site page on a television, where no browser exists: its QR code for a phone and its short
