@@ -163,6 +163,7 @@ namespace {
 constexpr const char* aboutShotsVariable = "VEXILO_SETTINGS_SHOTS";
 constexpr const char* aboutShotsDesktop = "VEXILO_ABOUT_SHOTS_CHILD";
 constexpr const char* aboutShotsTelevision = "VEXILO_ABOUT_SHOTS_TV";
+constexpr const char* aboutShotsArabic = "VEXILO_ABOUT_SHOTS_AR";
 
 // The version card in each state, without a host, the licence page, and on a television the
 // address dialog. The update service signs with a key of the test's own.
@@ -213,9 +214,11 @@ TEST_F(SettingsAboutScreenshots, TheCardInEachStateTheLicencesAndTheTvAddress)
 {
     if (outFolder().isEmpty()) GTEST_SKIP() << "set " << aboutShotsVariable << " to an output folder";
     const bool television = qEnvironmentVariableIsSet(aboutShotsTelevision);
-    if (!television && !qEnvironmentVariableIsSet(aboutShotsDesktop)) {
+    const bool arabic = qEnvironmentVariableIsSet(aboutShotsArabic);
+    if (!television && !arabic && !qEnvironmentVariableIsSet(aboutShotsDesktop)) {
         const QString name = QStringLiteral("SettingsAboutScreenshots.TheCardInEachStateTheLicencesAndTheTvAddress");
         rerunTestUnderXvfb(aboutShotsDesktop, name, true);
+        rerunTestUnderXvfb(aboutShotsArabic, name, true);
         rerunTestUnderXvfb(aboutShotsTelevision, name, true);
         return;
     }
@@ -230,16 +233,10 @@ TEST_F(SettingsAboutScreenshots, TheCardInEachStateTheLicencesAndTheTvAddress)
         shoot(QStringLiteral("tv-address-dialog"));
         return;
     }
-    for (const QString suffix : {QString(), QStringLiteral("-arabic")}) {
-        if (!suffix.isEmpty()) {
-            runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"ar")));
-            server.route("/latest.json", HttpResponse::text("", 503));
-            click(QStringLiteral("update-check"));
-            ASSERT_TRUE(status(UpdateController::Status::failed));
-            shootSizes(QStringLiteral("about-check-failed") + suffix);
-        } else {
-            shootSizes(QStringLiteral("about-idle") + suffix);
-        }
+    {
+        const QString suffix = arabic ? QStringLiteral("-arabic") : QString();
+        if (arabic) runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"ar")));
+        shootSizes(QStringLiteral("about-idle") + suffix);
         // A manifest that never finishes: checking.
         HttpResponse stalled = HttpResponse::text(QByteArray(200, ' '));
         stalled.stallAfterBytes = 10;
@@ -292,17 +289,5 @@ TEST_F(SettingsAboutScreenshots, TheCardInEachStateTheLicencesAndTheTvAddress)
         QMetaObject::invokeMethod(home->property("dialogs").value<QObject*>(), "showSettings",
                                   Q_ARG(QString, QStringLiteral("about")));
         ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
-        if (suffix.isEmpty()) {
-            // The stalled download ends only with the program; the Arabic pass starts over.
-            program.reset();
-            l10n.reset();
-            engine.reset();
-            server.route("/latest.json", HttpResponse::text("", 503));
-            ASSERT_TRUE(start());
-            QObject* again = find<QObject>(QStringLiteral("home-screen"))->property("home").value<QObject*>();
-            QMetaObject::invokeMethod(again->property("dialogs").value<QObject*>(), "showSettings",
-                                      Q_ARG(QString, QStringLiteral("about")));
-            ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
-        }
     }
 }
