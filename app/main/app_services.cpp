@@ -107,8 +107,14 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     QCoro::Task<void> organizerDefault = ChannelOrganizer::applyInstallDefault(*store);
     co_await std::move(organizerDefault);
 
-    services->updates = std::make_shared<UpdateController>(store, AppVersion::tryParse(loadVersionCode()),
-                                                           updateSettings(services->cacheDirectory));
+    const auto updating = [&options, &services] {
+        UpdateSettings settings = updateSettings(services->cacheDirectory);
+        if (!options.updateOrigin.isEmpty()) settings.origin = options.updateOrigin;
+        if (options.updateKeys) settings.keys = *options.updateKeys;
+        return settings;
+    };
+    services->updates =
+        std::make_shared<UpdateController>(store, AppVersion::tryParse(loadVersionCode()), updating());
 
     // The television flag, then lite mode (image limits, memory-pressure guard) and the motion
     // policy of the welcome animation.
@@ -150,6 +156,7 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     controllerServices.clock = services->clock;
     controllerServices.lite = services->lite;
     controllerServices.homeViewChoiceAllowed = services->homeViewChoiceAllowed;
+    controllerServices.openUrl = options.openUrl;
     controllerServices.makeReminders = [](std::shared_ptr<KeyValueStore> remindersStore) {
         return std::make_unique<GuidePrefs>(std::move(remindersStore));
     };
@@ -183,7 +190,7 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     services->mediaInfo = std::make_unique<MediaInfoController>(
         std::make_shared<HttpMediaInfoLoader>(), CacheFactories::mediaInfoCache(services->cacheDirectory));
     services->forcedUpdate = std::make_unique<ForcedUpdateController>(
-        store, AppVersion::tryParse(loadVersionCode()), updateSettings(services->cacheDirectory));
+        store, AppVersion::tryParse(loadVersionCode()), updating());
     services->ads = std::make_shared<VastInterstitialService>(adTagTemplate());
     co_return services;
 }
