@@ -15,6 +15,8 @@ FocusScope {
     property var controller: null
     property var parental: null
     property var downloads: null
+    // The DownloadsScope the list rows' download buttons find the downloads through.
+    property var downloadsScope: null
     property var mediaInfo: null
     property var notices: null
 
@@ -219,6 +221,7 @@ FocusScope {
                     home: classic.home
                     panelHost: panelHost
                     organizer: null
+                    downloadsScope: classic.downloadsScope
                 }
             }
         }

@@ -12,6 +12,7 @@ Item {
     // The channel panel's host (fed by the home at every rebuild).
     property var panelHost: null
     property var organizer: null
+    property var downloadsScope: null
 
     readonly property var views: home ? home.views : null
     readonly property int position: views ? views.currentIndex : -1
@@ -20,6 +21,13 @@ Item {
     readonly property string panel: view.panel !== undefined ? view.panel : ""
     readonly property string listKey: view.listKey !== undefined ? view.listKey : ""
     readonly property bool tall: ClassicLayout.listTall(height)
+    // The continue-watching cards show only in a tall area.
+    Binding {
+        target: area.views
+        property: "listTall"
+        value: area.tall
+        when: area.views !== null
+    }
 
     function refresh() { view = views && position >= 0 ? views.viewAt(position) : ({}) }
     onPositionChanged: refresh()
@@ -66,16 +74,24 @@ Item {
         id: historyList
         HistoryList {
             list: area.views.listModel(area.position)
-            views: area.views
+            library: area.home.homeLibrary
         }
     }
     Component {
         id: seriesList
-        SeriesList { list: area.views.listModel(area.position) }
+        SeriesList {
+            list: area.views.listModel(area.position)
+            continueRow: area.views.continueRow
+            downloadsScope: area.downloadsScope
+        }
     }
     Component {
         id: movieList
-        MovieList { list: area.views.listModel(area.position) }
+        MovieList {
+            list: area.views.listModel(area.position)
+            continueRow: area.views.continueRow
+            downloadsScope: area.downloadsScope
+        }
     }
     Component {
         id: channelList
