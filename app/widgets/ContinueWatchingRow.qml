@@ -54,7 +54,7 @@ Item {
             height: ListView.view.height
             padding: 10
             enabled: !detached
-            onClicked: if (row.model) row.model.select(index)
+            onClicked: if (card.ListView.view.model) card.ListView.view.model.select(card.index)
 
             background: Rectangle {
                 radius: 12

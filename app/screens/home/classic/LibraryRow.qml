@@ -5,8 +5,8 @@ import Vexilo
 // One row of the movie, series, episode and history lists: a leading element, a title of at
 // most `titleLines` lines, an optional subtitle, trailing elements, the selected tint, and a
 // progress bar along the bottom while in progress. A detached row is greyed and not tappable.
-// On a remote the last row stops Down, and with `holdFavorite` holding OK runs it while a short
-// press selects.
+// On a remote the last row stops Down, and with `holdsFavorite` holding OK asks for the row's
+// favorite (favoriteHeld) while a short press selects.
 ItemDelegate {
     id: row
 
@@ -17,8 +17,8 @@ ItemDelegate {
     property bool greyed: false
     property real barProgress: -1
     property bool last: false
-    // What holding OK does on a remote (toggles the row's favorite), or null.
-    property var holdFavorite: null
+    property bool holdsFavorite: false
+    signal favoriteHeld()
     default property alias trailing: trailingRow.data
     property alias leading: leadingSlot.data
 
@@ -34,8 +34,8 @@ ItemDelegate {
     function isOk(key) { return key === Qt.Key_Select || key === Qt.Key_Enter || key === Qt.Key_Return }
     TvHoldToFavorite {
         target: row
-        enabled: typeof row.holdFavorite === "function"
-        onFavoriteRequested: row.holdFavorite()
+        enabled: row.holdsFavorite
+        onFavoriteRequested: row.favoriteHeld()
         onActivated: row.clicked()
     }
     Keys.onPressed: function (event) {

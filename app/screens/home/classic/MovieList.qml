@@ -88,7 +88,8 @@ FocusScope {
                 greyed: detached
                 barProgress: progress
                 onClicked: movies.list.select(sourceRow)
-                holdFavorite: function () { movies.list.toggleFavorite(rowItem.sourceRow) }
+                holdsFavorite: true
+                onFavoriteHeld: movies.list.toggleFavorite(rowItem.sourceRow)
                 leading: PosterImage {
                     width: 44
                     height: 62

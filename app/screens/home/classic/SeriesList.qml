@@ -135,7 +135,8 @@ FocusScope {
                         return parts.join(" · ")
                     }
                     onClicked: shows.open(sourceRow, title, key)
-                    holdFavorite: function () { shows.list.toggleFavorite(rowItem.sourceRow) }
+                    holdsFavorite: true
+                    onFavoriteHeld: shows.list.toggleFavorite(rowItem.sourceRow)
                     leading: PosterImage {
                         width: 44
                         height: 62
