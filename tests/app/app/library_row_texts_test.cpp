@@ -87,7 +87,7 @@ TEST(LibraryRowTexts, BadgeAndBarStartAtFifteenSecondsAndACompletedItemHasOnlyTh
 
 TEST(LibraryRowTexts, HistoryLinesShowProgressOnlyForMoviesAndEpisodesInThisWindow)
 {
-    const QDateTime now(QDate(2026, 3, 2), QTime(12, 0), QTimeZone::UTC);
+    const QDateTime now(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
     const QDateTime time = now.addSecs(-3600);
     const ChannelPtr live = rowTextsEntry("News", "live/u/p/1.ts");
     const ChannelPtr movie = rowTextsEntry("Film", "movie/u/p/2.mkv");

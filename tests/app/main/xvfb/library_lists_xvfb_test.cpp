@@ -40,7 +40,10 @@ protected:
     QString textOf(QQuickItem* item) const { return item ? item->property("text").toString() : QString(); }
     QQuickItem* within(QQuickItem* root, const QString& name) const
     {
-        return root ? visibleItemNamed(root, name) : nullptr;
+        if (!root) return nullptr;
+        for (QQuickItem* one : itemsNamed(root, name))
+            if (one->isVisible()) return one;
+        return nullptr;
     }
 };
 

@@ -68,7 +68,7 @@ protected:
                 "; height: " + QByteArray::number(height) +
                 "\n"
                 "    ClassicHomeView {\n"
-                "        anchors.fill: parent\n"
+                "        anchors.fill: parent; focus: true\n"
                 "        home: homeState; controller: appController; parental: lockState\n"
                 "        notices: homeState.notices\n"
                 "    }\n"
@@ -98,8 +98,15 @@ protected:
     }
     QString key(const QString& name) const { return contentKey(*entry(name)); }
 
-    QQuickItem* item(const QString& name) const { return visibleItemNamed(view->window()->contentItem(), name); }
-    QQuickItem* within(QQuickItem* root, const QString& name) const { return visibleItemNamed(root, name); }
+    // Only shown items count.
+    QQuickItem* within(QQuickItem* root, const QString& name) const
+    {
+        if (!root) return nullptr;
+        for (QQuickItem* one : itemsNamed(root, name))
+            if (one->isVisible()) return one;
+        return nullptr;
+    }
+    QQuickItem* item(const QString& name) const { return within(view->window()->contentItem(), name); }
     bool shown(const QString& name) const
     {
         QQuickItem* found = item(name);
@@ -187,7 +194,7 @@ TEST_F(LibraryListsTest, ANextEpisodeCardAndADetachedCard)
     openTab(HomeController::Tab::series);
     QQuickItem* card = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (card = item("continue-" + key("Show S01E02"))) != nullptr; }));
-    EXPECT_EQ(textOf(within(card, "continue-detail")), "S1 E2 · next");
+    EXPECT_EQ(textOf(within(card, "continue-detail")), "Season 1 · Episode 2 · next");
     EXPECT_TRUE(within(card, "continue-next"));
     EXPECT_FALSE(within(card, "continue-progress"));
 
