@@ -111,7 +111,8 @@ FocusScope {
             cancelAction: function () { if (classic.controller) classic.controller.cancelListLoad() }
         }
 
-        Item {
+        // A focus scope, so that the focus reaches the list area inside it.
+        FocusScope {
             id: loaded
             objectName: "classic-loaded"
             anchors.fill: parent

@@ -4,7 +4,7 @@ import Vexilo
 // The classic view's list area: the list element of the current view, made anew for each
 // source, tab and view (its key): the locked placeholder, the history, the series or movie list,
 // the channel panel of a live view, or the empty text. The area's height sets the tall flag.
-Item {
+FocusScope {
     id: area
     objectName: "list-area"
 
@@ -73,6 +73,7 @@ Item {
     Component {
         id: historyList
         HistoryList {
+            focus: true
             list: area.views.listModel(area.position)
             library: area.home.homeLibrary
         }
@@ -80,6 +81,7 @@ Item {
     Component {
         id: seriesList
         SeriesList {
+            focus: true
             list: area.views.listModel(area.position)
             continueRow: area.views.continueRow
             downloadsScope: area.downloadsScope
@@ -88,6 +90,7 @@ Item {
     Component {
         id: movieList
         MovieList {
+            focus: true
             list: area.views.listModel(area.position)
             continueRow: area.views.continueRow
             downloadsScope: area.downloadsScope

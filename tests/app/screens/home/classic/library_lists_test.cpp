@@ -298,7 +298,12 @@ TEST_F(LibraryListsTest, OnARemoteTheListTakesTheFocusTheLastRowStopsAndHoldingO
     ASSERT_TRUE(spinUntil([&] {
         first = item("movie-" + key("Long Film"));
         return first && first->hasActiveFocus();
-    }));
+    })) << [&] {
+        QStringList chain;
+        for (QQuickItem* at = view->window()->activeFocusItem(); at; at = at->parentItem())
+            chain << at->objectName() + "/" + at->metaObject()->className();
+        return chain.join(" < ").toStdString();
+    }();
     // Down to the last row, where Down stays.
     view->press(Qt::Key_Down);
     view->press(Qt::Key_Down);
