@@ -665,7 +665,8 @@ TEST_F(HomeClearHistoryTest, CancelAndDismissKeepEverythingAndClearEmptiesHistor
             return d && d->property("opened").toBool();
         }));
         view.settle();
-        EXPECT_EQ(view.item("reader-dialog-title")->property("text").toString(),
+        // The questions hold other dialogs too: this one's title.
+        EXPECT_EQ(view.find("clear-history-dialog")->property("title").toString(),
                   texts->libraryClearHistoryTitle());
         EXPECT_EQ(view.item("clear-history-confirm")->property("text").toString(), "Clear");
         if (QByteArray(c.press) == "escape")
