@@ -360,7 +360,12 @@ QCoro::Task<void> ConversionEngine::installRelease(EngineRelease release, std::s
         QCoro::Task<void> fetching = fetchForUpdate(std::move(fetch));
         co_await std::move(fetching);
     } catch (const UpdateError& error) {
+        const qint64 received = file->written();
         file->discard();
+        // A connection closed part-way through the file is an incomplete download, whichever
+        // way the transport reports the cut.
+        if (!noted && !(abort && abort->cancelled()) && received > 0 && received < release.size)
+            throw EngineException(EngineProblem::integrity, QStringLiteral("Descarga incompleta"));
         throw engineFetchFailure(error, noted, abort);
     }
     QString digest;

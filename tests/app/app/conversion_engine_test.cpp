@@ -295,7 +295,7 @@ TEST_F(ConversionEngineTest, AFailedInstallLeavesThePreviousOneAndNoPartFile)
              const EngineRelease r = publish(other, false);
              HttpResponse cut = HttpResponse::text(other);
              cut.chunkedEncoding = true;
-             cut.closeAfterBytes = 10;
+             cut.closeAfterBytes = other.size() / 2;
              server.route("/download/" + r.file.toUtf8(), cut);
          },
          EngineProblem::integrity, "Descarga incompleta"},

@@ -131,7 +131,8 @@ TEST_F(SettingsParentalInProgramTest, TurnedOnLocksTheCategoryAndARestartKeepsLo
 {
     ASSERT_NO_FATAL_FAILURE(startWithList());
     ParentalController& parental = *services().parental;
-    ASSERT_GE(adultView(), 0);
+    // The home builds its views a turn after the list loads.
+    ASSERT_TRUE(spinUntil([&] { return adultView() >= 0; }));
     EXPECT_FALSE(adultViewLocked());
 
     // Settings → Parental controls: off, with the list's adult category detected.
