@@ -49,9 +49,7 @@ protected:
 
 } // namespace
 
-// Off until it holds: in two runs of three the rows' "watched" badge is read before the row has
-// it, and the screenshot child fails the same way; the offscreen library list tests cover the rows.
-TEST_F(LibraryListsUnderX, DISABLED_ContinueCardSeriesSeasonAndHistoryInTheProgram)
+TEST_F(LibraryListsUnderX, ContinueCardSeriesSeasonAndHistoryInTheProgram)
 {
     if (!qEnvironmentVariableIsSet(libraryListsChild)) {
         rerunTestUnderXvfb(libraryListsChild,
@@ -106,9 +104,15 @@ TEST_F(LibraryListsUnderX, DISABLED_ContinueCardSeriesSeasonAndHistoryInTheProgr
     home()->setTab(HomeController::Tab::movies);
     QQuickItem* card = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (card = visible(QStringLiteral("continue-movie:10"))) != nullptr; }));
-    EXPECT_EQ(textOf(within(card, QStringLiteral("continue-remaining"))), QStringLiteral("1 h 15 min left"));
-    EXPECT_TRUE(within(visible(QStringLiteral("movie-movie:10")), QStringLiteral("progress-bar")));
-    EXPECT_TRUE(within(visible(QStringLiteral("movie-movie:11")), QStringLiteral("watched")));
+    // The rows take their badges once the library's answer reaches them: wait for it.
+    EXPECT_TRUE(spinUntil([&] {
+        return textOf(within(visible(QStringLiteral("continue-movie:10")), QStringLiteral("continue-remaining"))) ==
+               QStringLiteral("1 h 15 min left");
+    }));
+    EXPECT_TRUE(spinUntil(
+        [&] { return within(visible(QStringLiteral("movie-movie:10")), QStringLiteral("progress-bar")) != nullptr; }));
+    EXPECT_TRUE(spinUntil(
+        [&] { return within(visible(QStringLiteral("movie-movie:11")), QStringLiteral("watched")) != nullptr; }));
     shootTall(QStringLiteral("library-lists-movies"));
 
     // Tapping the card plays the movie.
@@ -133,20 +137,24 @@ TEST_F(LibraryListsUnderX, DISABLED_ContinueCardSeriesSeasonAndHistoryInTheProgr
     EXPECT_TRUE(visible(QStringLiteral("season-1")));
     EXPECT_TRUE(visible(QStringLiteral("season-2"))->property("selected").toBool());
     const QString episodeUrl = home()->index()->channelOf(QStringLiteral("series:121"))->url();
-    QQuickItem* episode = visible(QStringLiteral("episode-") + episodeUrl);
-    ASSERT_TRUE(episode);
-    EXPECT_EQ(textOf(within(episode, QStringLiteral("in-progress"))), QStringLiteral("5:00"));
-    EXPECT_TRUE(within(episode, QStringLiteral("progress-bar")));
+    const QString episodeName = QStringLiteral("episode-") + episodeUrl;
+    ASSERT_TRUE(spinUntil([&] { return visible(episodeName) != nullptr; }));
+    EXPECT_TRUE(spinUntil([&] {
+        return textOf(within(visible(episodeName), QStringLiteral("in-progress"))) == QStringLiteral("5:00");
+    }));
+    EXPECT_TRUE(spinUntil(
+        [&] { return within(visible(episodeName), QStringLiteral("progress-bar")) != nullptr; }));
     shootTall(QStringLiteral("library-lists-series-page"));
 
     // The history of the movie tab: a line removed, then all cleared after the question.
     home()->setTab(HomeController::Tab::movies);
     ASSERT_TRUE(spinUntil([&] { return home()->viewIds().contains(QStringLiteral("history")); }));
     home()->chooseView(int(home()->viewIds().indexOf(QStringLiteral("history"))));
-    QQuickItem* line = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (line = visible(QStringLiteral("history-movie:10"))) != nullptr; }));
-    EXPECT_TRUE(textOf(within(line, QStringLiteral("library-row-subtitle")))
-                    .endsWith(QStringLiteral(" · Stopped at 20:00")));
+    ASSERT_TRUE(spinUntil([&] { return visible(QStringLiteral("history-movie:10")) != nullptr; }));
+    EXPECT_TRUE(spinUntil([&] {
+        return textOf(within(visible(QStringLiteral("history-movie:10")), QStringLiteral("library-row-subtitle")))
+            .endsWith(QStringLiteral(" · Stopped at 20:00"));
+    }));
     shootTall(QStringLiteral("library-lists-history"));
     click(visible(QStringLiteral("history-remove-movie:11")));
     ASSERT_TRUE(spinUntil([&] { return visible(QStringLiteral("history-movie:11")) == nullptr; }));
