@@ -1,5 +1,6 @@
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include "app/app/update_controller.h"
@@ -109,7 +110,12 @@ TEST_F(HomeControllerTest, AMissingViewOrAnotherTabStartsAtTheFirstView)
 TEST_F(HomeControllerTest, SixNotificationsInOneTurnRebuildOnce)
 {
     HomeController& h = startLoaded();
-    turn();
+    // What the first build started on workers lands first, so that only the six notices count.
+    for (int seen = -1; seen != h.rebuildCount();) {
+        seen = h.rebuildCount();
+        QThreadPool::globalInstance()->waitForDone();
+        turn();
+    }
     const int before = h.rebuildCount();
     emit controller->changed();
     emit controller->organizer().changed();
