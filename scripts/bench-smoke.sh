@@ -103,7 +103,7 @@ for program in "${programs[@]}"; do
         failures+=("$program: not built")
         continue
     fi
-    row="$(printf '%s\n' "$table" | awk -F'|' -v p="$program" '{gsub(/ /,"",$1)} $1==p')"
+    row="$(printf '%s\n' "$table" | awk -F'|' -v p="$program" '{ n = $1; gsub(/ /, "", n) } n == p')"
     filter="."
     limit="$default_limit"
     if [ -n "$row" ]; then
