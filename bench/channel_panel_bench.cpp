@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace {
 
 const IndexLabels kPanelLabels{"en", "All channels", "All movies", "All series", "Uncategorized"};
@@ -65,7 +67,9 @@ void typedQuery(benchmark::State& state)
 }
 BENCHMARK(typedQuery)->DenseRange(0, int(std::size(kPanelQueries)) - 1)->Unit(benchmark::kMillisecond);
 
-// Clearing the query: the category passes as it is.
+// Clearing the query: the category passes as it is. Setting the query before each clear is a
+// full search, so the clear alone is timed by hand over a fixed number of rounds (left to the
+// library, the untimed searches of its many rounds would run for hours).
 void emptyQuery(benchmark::State& state)
 {
     const auto index = panelIndex();
@@ -73,15 +77,15 @@ void emptyQuery(benchmark::State& state)
     ChannelPanelModel panel(ChannelPanelServices{});
     panel.setChannels(category, index);
     for (auto _ : state) {
-        state.PauseTiming();
         panel.setQuery(QStringLiteral("a"));
-        state.ResumeTiming();
+        const auto started = std::chrono::steady_clock::now();
         panel.setQuery(QString());
         benchmark::DoNotOptimize(panel.channelCount());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
     state.counters["channels"] = double(panel.channelCount());
 }
-BENCHMARK(emptyQuery)->Unit(benchmark::kMicrosecond);
+BENCHMARK(emptyQuery)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

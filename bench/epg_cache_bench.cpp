@@ -2,13 +2,16 @@
 // channels (titles and descriptions in seven languages, categories, icons; the week of a guide
 // of about 560 MB of XMLTV): writing (the guide's JSON streamed through gzip level 6 into the
 // file) and reading back (the file inflated in pieces, the JSON read as it streams, the compact
-// guide built as it goes), each on one thread as the cache's workers run them. The old file form
-// (one gzip member, as zlib writes it) is read too. peak_MB is the peak resident memory of one
-// operation above what the process held before it; CPU is the one thread's time, which a busy
-// machine moves less than the wall time.
+// guide built as it goes), each on one thread as the cache's workers run them; writing
+// compresses its 1 MiB members on a few threads (writeWithThreads compares their counts: same
+// file, 1, 2 or 4 compressing threads). The old file form (one gzip member, as zlib writes it) is
+// read too. peak_MB is the peak resident memory of one operation above what the process held
+// before it; CPU is the calling thread's time, which a busy machine moves less than the wall
+// time, and process_cpu_s the whole process's (every compressing thread) per operation.
 #include "bench/support/guide_generator.h"
 #include "bench/support/process_memory.h"
 #include "core/epg/epg_snapshot_codec.h"
+#include "core/epg/gzip_member_writer.h"
 #include "core/epg/json_text_writer.h"
 #include "core/util/gzip.h"
 
@@ -18,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <ctime>
 
 namespace {
 
@@ -43,6 +48,28 @@ QString filePath()
     return folder().filePath(QStringLiteral("epg_bench.json.gz"));
 }
 
+// Seconds of CPU time of every thread of the process.
+double epgCacheProcessCpu()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Writes the snapshot as the cache does, with `threads` compressing threads.
+class EpgBenchFileSink final : public ByteSink {
+public:
+    explicit EpgBenchFileSink(QFile& file) : m_file(file) {}
+    void write(std::string_view bytes) override
+    {
+        if (m_file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) m_ok = false;
+    }
+    bool m_ok = true;
+
+private:
+    QFile& m_file;
+};
+
 void writeSnapshotFile(benchmark::State& state)
 {
     const EpgSnapshot& value = snapshot();
@@ -58,6 +85,30 @@ void writeSnapshotFile(benchmark::State& state)
     state.counters["peak_MB"] = peak / 1e6;
 }
 BENCHMARK(writeSnapshotFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// range(0): compressing threads.
+void writeWithThreads(benchmark::State& state)
+{
+    const EpgSnapshot& value = snapshot();
+    const QString path = folder().filePath(QStringLiteral("epg_bench_threads.json.gz"));
+    double cpu = 0;
+    for (auto _ : state) {
+        const double cpuBefore = epgCacheProcessCpu();
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) state.SkipWithError("cannot open");
+        EpgBenchFileSink sink(file);
+        GzipMemberWriter gzip(sink, 6, int(state.range(0)));
+        epg_snapshot_codec::writeJson(value, gzip);
+        if (!gzip.finish() || !sink.m_ok || !file.flush()) state.SkipWithError("write failed");
+        cpu += epgCacheProcessCpu() - cpuBefore;
+    }
+    state.counters["process_cpu_s"] = cpu / double(state.iterations());
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
+    state.counters["us_per_programme"] = benchmark::Counter(
+        double(value.guide()->programmeCount()) * double(state.iterations()) / 1e6,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(writeWithThreads)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The same snapshot as one gzip member, as files of earlier versions hold it.
 QString oldFormatPath()

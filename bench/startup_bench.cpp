@@ -1,9 +1,12 @@
 // Start-up of the main window with a stored 300,000-entry playlist, in a fresh process each run:
 // the program's services, the application controller reading the snapshot, and the root view,
-// measured from the moment the process is started to the first frame that shows the loaded
-// home placeholder. The parent generates the playlist's snapshot once in a temporary data folder
-// (under the program's own application name, so the child finds it) and starts itself as the
-// child; the child reports the time of that frame and its peak resident memory.
+// measured from the moment the process is started to the first frame that shows a browsable
+// item of the chosen home view (a gallery card, or a channel row of the classic home). The
+// parent generates the playlist's snapshot once in a temporary data folder (under the program's
+// own application name, so the child finds it) and starts itself as the child; the child reports
+// the time of that frame and its peak resident memory. Every link of the list (logos, artwork,
+// streams, guides) and the update service point at a loopback server of the parent, so nothing
+// is looked up outside the machine.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,12 +34,14 @@
 #include "app/main/main_window_program.h"
 #include "app/stores/app_data.h"
 #include "app/stores/secure_key_value_store.h"
+#include "bench/support/loopback_body_server.h"
 #include "bench/support/m3u_playlist_generator.h"
 #include "bench/support/process_memory.h"
 #include "core/m3u/m3u_chunked_parser.h"
 #include "core/models/playlist_binary_writer.h"
 #include "core/snapshots/playlist_cache_key.h"
 #include "core/sources/m3u_url_source.h"
+#include "core/util/service_host.h"
 #include "core/util/whole_file.h"
 
 Q_IMPORT_QML_PLUGIN(VexiloPlugin)
@@ -53,14 +58,39 @@ double bootClockMs()
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
-QQuickItem* startupFindItem(QQuickItem* item, const QString& name)
+// The first item of that name the window shows: visible, with a size, inside the window.
+QQuickItem* startupShownItem(QQuickItem* item, const QString& name, const QRectF& window)
 {
-    if (!item) return nullptr;
-    if (item->objectName() == name) return item;
+    if (!item || !item->isVisible()) return nullptr;
+    if (item->objectName() == name && item->width() > 0 && item->height() > 0 &&
+        item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).intersects(window))
+        return item;
     for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = startupFindItem(child, name)) return found;
+        if (QQuickItem* found = startupShownItem(child, name, window)) return found;
     }
     return nullptr;
+}
+
+// A 1x1 PNG: the body of every logo and artwork link.
+const QByteArray& startupPixelPng()
+{
+    static const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+    return png;
+}
+
+// The loopback server every generated link points at: pictures for image links, an empty
+// guide for guide links, and nothing for the rest (streams are never played here).
+LoopbackBodyServer& startupLinkServer()
+{
+    static const QByteArray emptyGuide = "<?xml version=\"1.0\"?><tv></tv>";
+    static const QByteArray nothing;
+    static LoopbackBodyServer server([](const QByteArray& target) -> const QByteArray& {
+        if (target.endsWith(".png") || target.endsWith(".jpg")) return startupPixelPng();
+        if (target.contains("xmltv") || target.contains("guide")) return emptyGuide;
+        return nothing;
+    });
+    return server;
 }
 
 int runChild(int argc, char** argv)
@@ -71,9 +101,16 @@ int runChild(int argc, char** argv)
     configureApplication(app);
     QQmlApplicationEngine engine;
     AppL10nContext l10n(engine);
-    MainWindowProgram program(engine, l10n);
+    // The update service and the online probe stay on the parent's loopback server.
+    const QString links = qEnvironmentVariable("VEXILO_STARTUP_LINKS");
+    overrideMakerServiceHost(QUrl(links).authority());
+    StartupOptions options;
+    options.updateOrigin = QUrl(links);
+    options.onlineProbe = []() -> QCoro::Task<bool> { co_return true; };
+    const QString wanted = qEnvironmentVariable("VEXILO_STARTUP_ITEM");
+    MainWindowProgram program(engine, l10n, options);
     bool reported = false;
-    // Waits for the loaded playlist's channel count on the home placeholder, then for the
+    // Waits for the loaded playlist's first browsable item of the chosen view, then for the
     // frame that shows it.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -81,8 +118,8 @@ int runChild(int argc, char** argv)
         if (!services || !program.rootView() || !program.rootView()->window()) return;
         if (services->controller->phase() != PlaylistPhase::loaded) return;
         QQuickWindow* window = program.rootView()->window();
-        QQuickItem* count = startupFindItem(window->contentItem(), QStringLiteral("home-channel-count"));
-        if (!count || !count->isVisible()) return;
+        const QRectF shown(0, 0, window->width(), window->height());
+        if (!startupShownItem(window->contentItem(), wanted, shown)) return;
         poll.stop();
         QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
             if (reported) return;
@@ -106,14 +143,19 @@ QString prepareData(const QString& root)
     qputenv("XDG_DATA_HOME", QDir(root).filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CACHE_HOME", QDir(root).filePath(QStringLiteral("cache")).toUtf8());
     qputenv("XDG_CONFIG_HOME", QDir(root).filePath(QStringLiteral("config")).toUtf8());
+    const QByteArray links = startupLinkServer().origin().toUtf8();
     const auto source = std::make_shared<M3uUrlSource>(QStringLiteral("0123456789ABCDEF"), QStringLiteral("Casa"),
-                                                       QStringLiteral("http://127.0.0.1:9/lista.m3u"));
+                                                       QString::fromUtf8(links + "/lista.m3u"));
     AppData data = QCoro::waitFor(AppData::open());
     std::shared_ptr<KeyValueStore> store = QCoro::waitFor(openAppStore(data.store, data.directory));
     QCoro::waitFor(store->setString(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({source}))));
     QCoro::waitFor(store->setString(QStringLiteral("selected_source"), source->id()));
     M3uChunkedParser parser(std::nullopt, {});
-    parser.add(generateM3uPlaylist(kEntries));
+    QByteArray text = generateM3uPlaylist(kEntries);
+    for (const char* host : {"http://picons.provider-cdn.example", "https://image.tmdb.example",
+                             "http://line.provider-panel.example:8080", "http://epg.provider-panel.example"})
+        text.replace(host, links);
+    parser.add(text);
     const PlaylistPtr playlist = parser.finish();
     const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("playlists"));
     tryMakePrivateFolder(folder);
@@ -123,10 +165,20 @@ QString prepareData(const QString& root)
     return root;
 }
 
-void StartupToLoadedHome(benchmark::State& state)
+// The home view the next child opens with ("enhanced": the gallery, "classic": the channel list).
+void chooseHomeView(const QString& style)
+{
+    AppData data = QCoro::waitFor(AppData::open());
+    QCoro::waitFor(data.store->setString(QStringLiteral("home_view"), style));
+}
+
+// range(0): 0 the gallery, waiting for a card; 1 the classic home, waiting for a channel row.
+void StartupToBrowsableHome(benchmark::State& state)
 {
     static QTemporaryDir root;
     static const QString prepared = prepareData(root.path());
+    const bool classic = state.range(0) == 1;
+    chooseHomeView(classic ? QStringLiteral("classic") : QStringLiteral("enhanced"));
     double totalMs = 0;
     double peakMiB = 0;
     int reports = 0;
@@ -134,6 +186,9 @@ void StartupToLoadedHome(benchmark::State& state)
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("VEXILO_STARTUP_CHILD"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("VEXILO_STARTUP_LINKS"), startupLinkServer().origin());
+        environment.insert(QStringLiteral("VEXILO_STARTUP_ITEM"),
+                           classic ? QStringLiteral("channel-row") : QStringLiteral("gallery-card"));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const double startedMs = bootClockMs();
@@ -142,7 +197,7 @@ void StartupToLoadedHome(benchmark::State& state)
         child.waitForFinished(5000);
         const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
         if (child.exitCode() != 0 || values.size() != 2) {
-            state.SkipWithError("the child process did not reach the loaded home screen");
+            state.SkipWithError("the child process did not show the home's first browsable item");
             break;
         }
         const double ms = values.value(0).toDouble() - startedMs;
@@ -155,8 +210,9 @@ void StartupToLoadedHome(benchmark::State& state)
     state.counters["start_ms"] = totalMs / reports;
     state.counters["peak_MiB"] = peakMiB;
     state.counters["entries"] = kEntries;
+    state.SetLabel(classic ? "classic" : "gallery");
 }
-BENCHMARK(StartupToLoadedHome)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartupToBrowsableHome)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "app/loading/provider_network.h"
 #include "core/epg/epg_load_exception.h"
 #include "core/epg/xmltv_reader.h"
+#include "core/util/byte_handoff.h"
 #include "core/util/console_log.h"
 #include "core/util/error_text.h"
 #include "core/util/url_redaction.h"
@@ -172,8 +173,21 @@ EpgGuide HttpEpgLoader::fetchAndParse(const QUrl& url, const PackedEpgFilter& fi
     XmltvReader reader(filter);
     InflateLimits inflateLimits;
     inflateLimits.maxOutput = limits.maxInflatedBytes;
-    GunzipIfNeeded body([&reader](std::string_view bytes) { reader.feed(bytes); }, inflateLimits, tooLarge,
-                        checkLimits);
+    // A gzip guide is parsed on a thread of its own while this one inflates what follows, through
+    // a few buffers; a plain one is parsed here as it arrives.
+    std::unique_ptr<ByteHandoff> parsing;
+    const GunzipIfNeeded* inflater = nullptr;
+    GunzipIfNeeded body(
+        [&](std::string_view bytes) {
+            if (!parsing && inflater && inflater->inflating())
+                parsing = std::make_unique<ByteHandoff>([&reader](std::string_view text) { reader.feed(text); });
+            if (parsing)
+                parsing->write(bytes);
+            else
+                reader.feed(bytes);
+        },
+        inflateLimits, tooLarge, checkLimits);
+    inflater = &body;
 
     // Waits until the reply has news or `limitMs` passes, looking at the cancel flag meanwhile.
     QEventLoop loop;
@@ -236,5 +250,6 @@ EpgGuide HttpEpgLoader::fetchAndParse(const QUrl& url, const PackedEpgFilter& fi
     if (declared.isValid() && received < declared.toLongLong())
         throw EpgNetworkError("La guía llegó cortada.");
     body.finish();
+    if (parsing) parsing->finish();
     return reader.finish();
 }

@@ -133,7 +133,8 @@ bool writeFile(const EpgSnapshot& snapshot, const QString& path)
     QFile file(path);
     if (!openPrivateFile(file, QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     SnapshotFileSink sink(file);
-    GzipMemberWriter gzip(sink, 6);
+    // A week's guide is hundreds of members: they compress on a few cores.
+    GzipMemberWriter gzip(sink, 6, gzipMemberWriterThreads());
     writeJson(snapshot, gzip);
     return gzip.finish() && sink.ok() && file.flush() && syncFile(file);
 }
@@ -141,7 +142,7 @@ bool writeFile(const EpgSnapshot& snapshot, const QString& path)
 QByteArray encode(const EpgSnapshot& snapshot)
 {
     ByteArraySink sink;
-    GzipMemberWriter gzip(sink, 6);
+    GzipMemberWriter gzip(sink, 6, gzipMemberWriterThreads());
     writeJson(snapshot, gzip);
     if (!gzip.finish()) return {};
     return std::move(sink.bytes());

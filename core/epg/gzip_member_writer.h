@@ -12,10 +12,16 @@ struct libdeflate_compressor;
 // a time with the fast whole-buffer inflater, into a window of fixed size.
 inline constexpr size_t gzipMemberPlainBytes = size_t(1) << 20;
 
-// Compresses what it is given into such members and passes them to a sink.
+// The compressing threads a big cache file uses: a few cores, never more than the machine has.
+int gzipMemberWriterThreads();
+
+// Compresses what it is given into such members and passes them to a sink, in order. With more
+// than one thread, the members are compressed on that many threads of the writer's own while
+// the caller goes on writing, a few members held at most; the bytes are the same as with one
+// (each member is compressed on its own, the same way).
 class GzipMemberWriter final : public ByteSink {
 public:
-    explicit GzipMemberWriter(ByteSink& out, int level = 6);
+    explicit GzipMemberWriter(ByteSink& out, int level = 6, int threads = 1);
     ~GzipMemberWriter() override;
     GzipMemberWriter(const GzipMemberWriter&) = delete;
     GzipMemberWriter& operator=(const GzipMemberWriter&) = delete;
@@ -25,14 +31,19 @@ public:
     bool finish();
 
 private:
-    void writeMember();
+    struct Pool;
+    struct Slot;
+
+    Slot& freeSlot();
+    void submit(bool last);
+    void writeOldest();
 
     ByteSink& m_out;
+    int m_level;
+    int m_threads;
     libdeflate_compressor* m_compressor = nullptr;
-    std::unique_ptr<char[]> m_plain;
-    size_t m_used = 0;
-    std::unique_ptr<char[]> m_packed;
-    size_t m_packedCapacity = 0;
+    std::unique_ptr<Pool> m_pool;
+    Slot* m_current = nullptr;
     bool m_wroteMember = false;
     bool m_ok = false;
 };
