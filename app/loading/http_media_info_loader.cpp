@@ -114,11 +114,8 @@ QCoro::Task<SeriesInfoMapPtr> HttpMediaInfoLoader::series(XtreamApi panel)
     auto fetching = get(panel.seriesListUri(), limits_.seriesTimeout, limits_.maxSeriesBody);
     QByteArray body = co_await std::move(fetching);
     auto decoding = runOffThread([body = std::move(body)]() mutable -> SeriesInfoMapPtr {
-        SeriesInfoMapPtr map;
-        readPanelReply(std::move(body), [&map](const simdjson::dom::element& root) {
-            map = std::make_shared<const SeriesInfoMap>(parseSeriesList(root));
-        });
-        return map;
+        std::optional<SeriesInfoMap> map = parseSeriesList(std::move(body));
+        return map ? std::make_shared<const SeriesInfoMap>(std::move(*map)) : nullptr;
     });
     SeriesInfoMapPtr map = co_await std::move(decoding);
     if (!map) throw MediaInfoException::invalid();
