@@ -14,6 +14,8 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
+
 namespace {
 
 // What a reply ran into while it arrived.
@@ -66,8 +68,14 @@ QCoro::Task<QByteArray> HttpMediaInfoLoader::get(QUrl uri, std::chrono::millisec
             reply->readAll();
             return;
         }
-        state->body.append(reply->readAll());
-        if (state->body.size() > maxBody) {
+        // Read straight into the body: the UI thread copies each byte once.
+        const qint64 available = reply->bytesAvailable();
+        const qsizetype size = state->body.size();
+        if (available > 0 && size + available <= maxBody) {
+            state->body.resize(size + qsizetype(available));
+            const qint64 read = reply->read(state->body.data() + size, available);
+            state->body.resize(size + qsizetype(std::max<qint64>(read, 0)));
+        } else if (available > 0) {
             state->tooLarge = true;
             state->body = QByteArray();
             mediaReplyAbortLater(reply);
