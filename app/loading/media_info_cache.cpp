@@ -1,8 +1,8 @@
 #include "app/loading/media_info_cache.h"
 
 #include "app/loading/gunzip_if_needed.h"
-#include "core/snapshots/snapshot_files.h"
 #include "core/library/media_info_json.h"
+#include "core/snapshots/snapshot_files.h"
 #include "core/util/off_thread.h"
 #include "core/util/safe_name.h"
 #include "core/util/whole_file.h"
@@ -20,8 +20,6 @@
 
 namespace {
 
-namespace ondemand = simdjson::ondemand;
-
 // A damaged or hostile file is refused before it fills memory: a series list of hundreds of
 // thousands of titles stays far below these.
 constexpr qint64 seriesCacheMaxFile = qint64(256) << 20;
@@ -36,12 +34,14 @@ std::optional<QByteArray> seriesCacheInflate(QIODevice& file)
 {
     QByteArray json;
     const auto append = [&json](std::string_view piece) {
-        const qsizetype needed = json.size() + qsizetype(piece.size()) + qsizetype(simdjson::SIMDJSON_PADDING);
+        const qsizetype needed =
+            json.size() + qsizetype(piece.size()) + qsizetype(simdjson::SIMDJSON_PADDING);
         if (json.capacity() < needed) json.reserve(std::max(needed, json.capacity() * 2));
         json.append(piece.data(), qsizetype(piece.size()));
     };
     try {
-        GunzipIfNeeded gunzip(append, seriesCacheInflateLimits, [] { throw SeriesCacheInflateTooLarge(); }, [] {});
+        GunzipIfNeeded gunzip(
+            append, seriesCacheInflateLimits, [] { throw SeriesCacheInflateTooLarge(); }, [] {});
         QByteArray piece(seriesCachePiece, Qt::Uninitialized);
         for (;;) {
             const qint64 read = file.read(piece.data(), piece.size());
@@ -60,23 +60,23 @@ std::optional<QByteArray> seriesCacheInflate(QIODevice& file)
 }
 
 // The members of "i", each record read with mediaInfoFromJson.
-simdjson::error_code seriesCacheReadRecords(ondemand::object records, SeriesInfoMap& series)
+simdjson::error_code seriesCacheReadRecords(simdjson::ondemand::object records, SeriesInfoMap& series)
 {
     std::optional<MediaInfo> previous;
     qsizetype previousRecord = -1;
     for (auto member : records) {
-        ondemand::field field;
+        simdjson::ondemand::field field;
         if (const auto error = std::move(member).get(field)) return error;
         std::string_view key;
         if (const auto error = strictJsonKey(field, key)) return error;
-        ondemand::value value = field.value();
-        ondemand::json_type type;
+        simdjson::ondemand::value value = field.value();
+        simdjson::ondemand::json_type type;
         if (const auto error = value.type().get(type)) return error;
-        if (type != ondemand::json_type::object) {
+        if (type != simdjson::ondemand::json_type::object) {
             if (const auto error = skipStrictJson(value, 3)) return error;
             continue;
         }
-        ondemand::object object;
+        simdjson::ondemand::object object;
         if (const auto error = value.get_object().get(object)) return error;
         MediaInfo info;
         if (const auto error = mediaInfoFromJson(object, 3, info)) return error;
@@ -92,35 +92,35 @@ simdjson::error_code seriesCacheReadRecords(ondemand::object records, SeriesInfo
 
 std::optional<FileMediaInfoCache::Stored> seriesCacheDecode(const QByteArray& json)
 {
-    ondemand::parser parser;
-    ondemand::document document;
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document document;
     if (parser.iterate(json.constData(), size_t(json.size()), size_t(json.capacity())).get(document))
         return std::nullopt;
-    ondemand::object root;
+    simdjson::ondemand::object root;
     if (document.get_object().get(root)) return std::nullopt;
     std::optional<QDateTime> time;
     std::shared_ptr<SeriesInfoMap> series;
     bool seenTime = false;
     for (auto member : root) {
-        ondemand::field field;
+        simdjson::ondemand::field field;
         std::string_view key;
         if (std::move(member).get(field) || strictJsonKey(field, key)) return std::nullopt;
-        ondemand::value value = field.value();
+        simdjson::ondemand::value value = field.value();
         simdjson::error_code error = simdjson::SUCCESS;
-        ondemand::json_type type;
+        simdjson::ondemand::json_type type;
         if (key == "t" && !seenTime) {
             seenTime = true;
             std::string_view text;
-            if (value.type().get(type) || type != ondemand::json_type::string ||
+            if (value.type().get(type) || type != simdjson::ondemand::json_type::string ||
                 strictJsonString(value, text))
                 return std::nullopt;
-            QDateTime parsed =
-                QDateTime::fromString(QString::fromUtf8(text.data(), qsizetype(text.size())), Qt::ISODateWithMs);
+            QDateTime parsed = QDateTime::fromString(QString::fromUtf8(text.data(), qsizetype(text.size())),
+                                                     Qt::ISODateWithMs);
             if (!parsed.isValid()) return std::nullopt;
             if (parsed.timeSpec() == Qt::LocalTime) parsed.setTimeSpec(Qt::UTC);
             time = parsed.toUTC();
         } else if (key == "i" && !series) {
-            ondemand::object records;
+            simdjson::ondemand::object records;
             if (value.get_object().get(records)) return std::nullopt;
             series = std::make_shared<SeriesInfoMap>();
             error = seriesCacheReadRecords(records, *series);
@@ -255,9 +255,8 @@ QCoro::Task<void> FileMediaInfoCache::writeSeries(QString hostKey, SeriesInfoMap
     const QString directory = directory_;
     const QString path = pathFor(hostKey);
     try {
-        auto writing = runOffThread([directory, path, series, now] {
-            return seriesCacheWriteFile(directory, path, *series, now);
-        });
+        auto writing = runOffThread(
+            [directory, path, series, now] { return seriesCacheWriteFile(directory, path, *series, now); });
         co_await std::move(writing);
     } catch (...) {
     }

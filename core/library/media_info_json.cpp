@@ -4,19 +4,17 @@
 
 namespace {
 
-namespace ondemand = simdjson::ondemand;
-
 QString mediaJsonText(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 // A string member's text; anything else is walked and left absent.
-simdjson::error_code mediaJsonString(ondemand::value value, int depth, std::optional<QString>& out)
+simdjson::error_code mediaJsonString(simdjson::ondemand::value value, int depth, std::optional<QString>& out)
 {
-    ondemand::json_type type;
+    simdjson::ondemand::json_type type;
     if (const auto error = value.type().get(type)) return error;
-    if (type != ondemand::json_type::string) return skipStrictJson(value, depth);
+    if (type != simdjson::ondemand::json_type::string) return skipStrictJson(value, depth);
     std::string_view text;
     if (const auto error = strictJsonString(value, text)) return error;
     out = mediaJsonText(text);
@@ -24,27 +22,27 @@ simdjson::error_code mediaJsonString(ondemand::value value, int depth, std::opti
 }
 
 // A number member; `integer` takes only integers that fit a signed 64-bit one.
-simdjson::error_code mediaJsonNumber(ondemand::value value, int depth, bool integer,
-                                     std::optional<ondemand::number>& out)
+simdjson::error_code mediaJsonNumber(simdjson::ondemand::value value, int depth, bool integer,
+                                     std::optional<simdjson::ondemand::number>& out)
 {
-    ondemand::json_type type;
+    simdjson::ondemand::json_type type;
     if (const auto error = value.type().get(type)) return error;
-    if (type != ondemand::json_type::number) return skipStrictJson(value, depth);
-    ondemand::number number;
+    if (type != simdjson::ondemand::json_type::number) return skipStrictJson(value, depth);
+    simdjson::ondemand::number number;
     if (const auto error = value.get_number().get(number)) return error;
-    if (!integer || number.get_number_type() == ondemand::number_type::signed_integer) out = number;
+    if (!integer || number.get_number_type() == simdjson::ondemand::number_type::signed_integer) out = number;
     return simdjson::SUCCESS;
 }
 
-simdjson::error_code mediaJsonGenres(ondemand::value value, int depth, QStringList& genres)
+simdjson::error_code mediaJsonGenres(simdjson::ondemand::value value, int depth, QStringList& genres)
 {
-    ondemand::json_type type;
+    simdjson::ondemand::json_type type;
     if (const auto error = value.type().get(type)) return error;
-    if (type != ondemand::json_type::array) return skipStrictJson(value, depth);
-    ondemand::array array;
+    if (type != simdjson::ondemand::json_type::array) return skipStrictJson(value, depth);
+    simdjson::ondemand::array array;
     if (const auto error = value.get_array().get(array)) return error;
     for (auto element : array) {
-        ondemand::value item;
+        simdjson::ondemand::value item;
         if (const auto error = element.get(item)) return error;
         std::optional<QString> genre;
         if (const auto error = mediaJsonString(item, depth + 1, genre)) return error;
@@ -55,13 +53,13 @@ simdjson::error_code mediaJsonGenres(ondemand::value value, int depth, QStringLi
 
 } // namespace
 
-simdjson::error_code mediaInfoFromJson(ondemand::object object, int depth, MediaInfo& info)
+simdjson::error_code mediaInfoFromJson(simdjson::ondemand::object object, int depth, MediaInfo& info)
 {
     info = MediaInfo();
     // The first member of a name counts, as with a full parser's lookup.
     unsigned seen = 0;
     for (auto member : object) {
-        ondemand::field field;
+        simdjson::ondemand::field field;
         if (const auto error = std::move(member).get(field)) return error;
         std::string_view key;
         if (const auto error = strictJsonKey(field, key)) return error;
@@ -69,7 +67,7 @@ simdjson::error_code mediaInfoFromJson(ondemand::object object, int depth, Media
         int known = -1;
         for (int i = 0; i < int(std::size(keys)); ++i)
             if (keys[i] == key) known = i;
-        ondemand::value value = field.value();
+        simdjson::ondemand::value value = field.value();
         if (known < 0 || seen & (1u << known)) {
             if (const auto error = skipStrictJson(value, depth + 1)) return error;
             continue;
@@ -77,7 +75,7 @@ simdjson::error_code mediaInfoFromJson(ondemand::object object, int depth, Media
         seen |= 1u << known;
         simdjson::error_code error = simdjson::SUCCESS;
         std::optional<QString> text;
-        std::optional<ondemand::number> number;
+        std::optional<simdjson::ondemand::number> number;
         switch (known) {
         case 0:
             error = mediaJsonString(value, depth + 1, text);

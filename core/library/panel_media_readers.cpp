@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -94,8 +94,7 @@ std::optional<int> panelYear(const std::optional<QString>& text)
 
 template <typename TextOf> std::optional<std::chrono::seconds> panelRuntime(const TextOf& textOf)
 {
-    if (const std::optional<qint64> seconds = panelInteger(textOf("duration_secs"));
-        seconds && *seconds > 0)
+    if (const std::optional<qint64> seconds = panelInteger(textOf("duration_secs")); seconds && *seconds > 0)
         return std::chrono::seconds(*seconds);
     static const QRegularExpression clockPattern(QStringLiteral("^([0-9]+):([0-9]{2}):([0-9]{2})$"));
     if (const std::optional<QString> duration = textOf("duration")) {
@@ -180,14 +179,13 @@ void panelReadSeason(const simdjson::dom::element& season, const QString& season
     }
 }
 
-namespace ondemand = simdjson::ondemand;
-
 // The members a series of the list is read from: its name, its id and those of panelMediaInfo.
 constexpr std::string_view panelSeriesKeys[] = {
-    "name",         "series_id",   "genre",         "cover_big",   "movie_image", "cover",
-    "plot",         "description", "rating",        "rating_5based", "releasedate", "releaseDate",
-    "release_date", "year",        "cast",          "actors",      "director",    "duration_secs",
-    "duration",     "episode_run_time", "country"};
+    "name",        "series_id",   "genre",         "cover_big", "movie_image",
+    "cover",       "plot",        "description",   "rating",    "rating_5based",
+    "releasedate", "releaseDate", "release_date",  "year",      "cast",
+    "actors",      "director",    "duration_secs", "duration",  "episode_run_time",
+    "country"};
 constexpr int panelSeriesNameKey = 0;
 constexpr int panelSeriesIdKey = 1;
 constexpr int panelSeriesKeyCount = int(std::size(panelSeriesKeys));
@@ -215,25 +213,26 @@ struct PanelSeriesFields {
 };
 
 // panelText of an on-demand value, which it consumes.
-simdjson::error_code panelOnDemandText(ondemand::value value, int depth, std::optional<QString>& out)
+simdjson::error_code panelOnDemandText(simdjson::ondemand::value value, int depth,
+                                       std::optional<QString>& out)
 {
-    ondemand::json_type type;
+    simdjson::ondemand::json_type type;
     if (const auto error = value.type().get(type)) return error;
-    if (type == ondemand::json_type::string) {
+    if (type == simdjson::ondemand::json_type::string) {
         std::string_view text;
         if (const auto error = strictJsonString(value, text)) return error;
         QString trimmed = panelUtf8(text).trimmed();
         if (!trimmed.isEmpty()) out = std::move(trimmed);
         return simdjson::SUCCESS;
     }
-    if (type == ondemand::json_type::number) {
-        ondemand::number number;
+    if (type == simdjson::ondemand::json_type::number) {
+        simdjson::ondemand::number number;
         if (const auto error = value.get_number().get(number)) return error;
         switch (number.get_number_type()) {
-        case ondemand::number_type::signed_integer:
+        case simdjson::ondemand::number_type::signed_integer:
             out = QString::number(number.get_int64());
             break;
-        case ondemand::number_type::unsigned_integer:
+        case simdjson::ondemand::number_type::unsigned_integer:
             out = QString::number(number.get_uint64());
             break;
         default:
@@ -246,38 +245,38 @@ simdjson::error_code panelOnDemandText(ondemand::value value, int depth, std::op
 
 // The text form of a series id (panelIdText): a string as it stands, a number as its text,
 // anything else but null as its JSON text.
-simdjson::error_code panelOnDemandId(ondemand::value value, int depth, std::optional<QString>& out)
+simdjson::error_code panelOnDemandId(simdjson::ondemand::value value, int depth, std::optional<QString>& out)
 {
-    ondemand::json_type type;
+    simdjson::ondemand::json_type type;
     if (const auto error = value.type().get(type)) return error;
     switch (type) {
-    case ondemand::json_type::string: {
+    case simdjson::ondemand::json_type::string: {
         std::string_view text;
         if (const auto error = strictJsonString(value, text)) return error;
         out = panelUtf8(text);
         return simdjson::SUCCESS;
     }
-    case ondemand::json_type::number:
+    case simdjson::ondemand::json_type::number:
         return panelOnDemandText(value, depth, out);
-    case ondemand::json_type::boolean: {
+    case simdjson::ondemand::json_type::boolean: {
         bool flag = false;
         if (const auto error = value.get_bool().get(flag)) return error;
         out = flag ? QStringLiteral("true") : QStringLiteral("false");
         return simdjson::SUCCESS;
     }
-    case ondemand::json_type::null:
+    case simdjson::ondemand::json_type::null:
         return skipStrictJson(value, depth);
-    case ondemand::json_type::array:
-    case ondemand::json_type::object: {
+    case simdjson::ondemand::json_type::array:
+    case simdjson::ondemand::json_type::object: {
         // Rare: checked and minified by the full parser.
         std::string_view raw;
         simdjson::error_code error = simdjson::SUCCESS;
-        if (type == ondemand::json_type::array) {
-            ondemand::array array;
+        if (type == simdjson::ondemand::json_type::array) {
+            simdjson::ondemand::array array;
             error = value.get_array().get(array);
             if (!error) error = array.raw_json().get(raw);
         } else {
-            ondemand::object object;
+            simdjson::ondemand::object object;
             error = value.get_object().get(object);
             if (!error) error = object.raw_json().get(raw);
         }
@@ -294,23 +293,24 @@ simdjson::error_code panelOnDemandId(ondemand::value value, int depth, std::opti
     return simdjson::INCORRECT_TYPE;
 }
 
-simdjson::error_code panelReadSeriesFields(ondemand::object object, int depth, PanelSeriesFields& fields)
+simdjson::error_code panelReadSeriesFields(simdjson::ondemand::object object, int depth,
+                                           PanelSeriesFields& fields)
 {
     for (auto member : object) {
-        ondemand::field field;
+        simdjson::ondemand::field field;
         if (const auto error = std::move(member).get(field)) return error;
         std::string_view key;
         if (const auto error = strictJsonKey(field, key)) return error;
         const int known = panelSeriesKeyIndex(key);
-        ondemand::value value = field.value();
+        simdjson::ondemand::value value = field.value();
         simdjson::error_code error = simdjson::SUCCESS;
         if (known < 0 || fields.seen[known]) {
             error = skipStrictJson(value, depth + 1);
         } else if (known == panelSeriesNameKey) {
             fields.seen[known] = true;
-            ondemand::json_type type;
+            simdjson::ondemand::json_type type;
             error = value.type().get(type);
-            if (!error && type == ondemand::json_type::string) {
+            if (!error && type == simdjson::ondemand::json_type::string) {
                 std::string_view text;
                 error = strictJsonString(value, text);
                 if (!error) fields.name = panelUtf8(text);
@@ -330,24 +330,24 @@ simdjson::error_code panelReadSeriesFields(ondemand::object object, int depth, P
 }
 
 // parseSeriesList over the whole document, which it checks as strict JSON on the way.
-simdjson::error_code panelReadSeriesList(ondemand::document& document, SeriesInfoMap& map)
+simdjson::error_code panelReadSeriesList(simdjson::ondemand::document& document, SeriesInfoMap& map)
 {
-    ondemand::json_type type;
+    simdjson::ondemand::json_type type;
     if (const auto error = document.type().get(type)) return error;
     // Any other document gives no series, once it is known to be JSON.
-    if (type != ondemand::json_type::array) return skipStrictJsonDocument(document);
-    ondemand::array list;
+    if (type != simdjson::ondemand::json_type::array) return skipStrictJsonDocument(document);
+    simdjson::ondemand::array list;
     if (const auto error = document.get_array().get(list)) return error;
     for (auto element : list) {
-        ondemand::value item;
+        simdjson::ondemand::value item;
         if (const auto error = element.get(item)) return error;
-        ondemand::json_type itemType;
+        simdjson::ondemand::json_type itemType;
         if (const auto error = item.type().get(itemType)) return error;
-        if (itemType != ondemand::json_type::object) {
+        if (itemType != simdjson::ondemand::json_type::object) {
             if (const auto error = skipStrictJson(item, 2)) return error;
             continue;
         }
-        ondemand::object series;
+        simdjson::ondemand::object series;
         if (const auto error = item.get_object().get(series)) return error;
         PanelSeriesFields fields;
         if (const auto error = panelReadSeriesFields(series, 2, fields)) return error;
@@ -357,7 +357,8 @@ simdjson::error_code panelReadSeriesList(ondemand::document& document, SeriesInf
         info.seriesId = std::move(fields.seriesId);
         // A series whose keys are all taken is not kept.
         const QStringList keys = seriesInfoKeys(*fields.name);
-        if (std::all_of(keys.begin(), keys.end(), [&map](const QString& key) { return map.recordOf(key) >= 0; }))
+        if (std::all_of(keys.begin(), keys.end(),
+                        [&map](const QString& key) { return map.recordOf(key) >= 0; }))
             continue;
         const qsizetype record = map.add(info);
         for (const QString& key : keys)

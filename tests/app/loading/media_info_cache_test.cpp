@@ -66,7 +66,8 @@ TEST_F(MediaInfoCacheTest, SeriesListIsStoredPerPanelAndReadBackWhileFresh)
     const SeriesInfoMapPtr fresh = readAt(seriesSavedAt.addSecs(60));
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->size(), 3);
-    EXPECT_EQ(fresh->recordOf(u"dark waters"), fresh->recordOf(u"loose:darkwaters")) << "one record in memory";
+    EXPECT_EQ(fresh->recordOf(u"dark waters"), fresh->recordOf(u"loose:darkwaters"))
+        << "one record in memory";
     EXPECT_EQ(fresh->recordCount(), 2);
     EXPECT_EQ(fresh->find(u"dark waters")->seriesId, QStringLiteral("7"));
     EXPECT_TRUE(readAt(seriesSavedAt.addSecs(-3600))) << "a time after now counts as fresh";

@@ -122,8 +122,8 @@ TEST(PanelMediaReaders, SeriesListFilesRecordsUnderLookupKeys)
     QStringList keys;
     for (qsizetype entry = 0; entry < map->size(); ++entry)
         keys << map->keyAt(entry);
-    EXPECT_EQ(keys, QStringList({"dark waters", "loose:darkwaters", "solo", "odé", "loose:ode",
-                                 "escaped key", "loose:escapedkey"}));
+    EXPECT_EQ(keys, QStringList({"dark waters", "loose:darkwaters", "solo", "odé", "loose:ode", "escaped key",
+                                 "loose:escapedkey"}));
     EXPECT_EQ(map->recordOf(u"dark waters"), map->recordOf(u"loose:darkwaters"));
     EXPECT_EQ(map->recordCount(), 4) << "the second Dark Waters is not kept";
     EXPECT_EQ(map->find(u"dark waters")->plot, QStringLiteral("First."));
