@@ -14,6 +14,8 @@
 
 #include <simdjson.h>
 
+#include <malloc.h>
+
 #include <vector>
 
 namespace {
@@ -43,10 +45,19 @@ QByteArray mediaJoinPieces(std::vector<QByteArray> pieces)
         return std::move(pieces.front());
     QByteArray body;
     body.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
+    qsizetype sinceTrim = 0;
     for (QByteArray& piece : pieces) {
         body.append(piece.constData(), piece.size());
+        sinceTrim += piece.size();
         piece = QByteArray();
+        // The pieces are small heap blocks: their memory goes back to the system as they are
+        // copied, or the body would be held twice at its end.
+        if (sinceTrim >= qsizetype(8) << 20) {
+            malloc_trim(0);
+            sinceTrim = 0;
+        }
     }
+    if (sinceTrim > 0) malloc_trim(0);
     return body;
 }
 
