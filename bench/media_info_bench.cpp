@@ -103,27 +103,6 @@ template <typename T> T runMediaTask(QCoro::Task<T> task, double* longestPauseMs
     return std::move(*result);
 }
 
-qint64 heldBytes(const SeriesInfoMap& map)
-{
-    qint64 total = qint64(map.entries().capacity() * sizeof(SeriesInfoMap::Entry));
-    const MediaInfo* previous = nullptr;
-    for (const SeriesInfoMap::Entry& entry : map.entries()) {
-        total += entry.first.capacity() * 2 + 40; // key text and its hash slot
-        const MediaInfo* info = entry.second.get();
-        if (info == previous) continue;
-        previous = info;
-        total += qint64(sizeof(MediaInfo)) + 32;
-        for (const QString* text : {&info->plot, &info->director})
-            total += text->capacity() * 2;
-        for (const std::optional<QString>* text :
-             {&info->seriesId, &info->image, &info->cast, &info->country})
-            if (*text) total += (*text)->capacity() * 2;
-        for (const QString& genre : info->genres)
-            total += genre.capacity() * 2 + 8;
-    }
-    return total;
-}
-
 void BM_SeriesListLoad(benchmark::State& state)
 {
     SeriesPanel panel;
@@ -135,7 +114,7 @@ void BM_SeriesListLoad(benchmark::State& state)
         const qint64 before = resetPeakMemory();
         SeriesInfoMapPtr map = runMediaTask(loader.series(panel.api()), &pause);
         peak = std::max(peak, processStatusBytes("VmHWM") - before);
-        held = heldBytes(*map);
+        held = map->heldBytes();
         if (map->size() < kSeriesCount) state.SkipWithError("series missing");
     }
     const double body = double(seriesBody().size());

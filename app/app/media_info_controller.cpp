@@ -40,8 +40,8 @@ MediaInfoResult MediaInfoController::lookup(const ChannelPtr& entry, const Serie
         const QString host = panel->hostKey();
         const SeriesInfoMapPtr map = seriesByHost_.value(host);
         if (!map) return seriesLoading_.contains(host) ? loading : unavailable;
-        const MediaInfo* info = map->findFirst(seriesInfoKeys(series->title));
-        return info ? MediaInfoResult{MediaInfoStatus::ready, *info} : unavailable;
+        std::optional<MediaInfo> info = map->findFirst(seriesInfoKeys(series->title));
+        return info ? MediaInfoResult{MediaInfoStatus::ready, std::move(info)} : unavailable;
     }
     if (kind == ContentKind::movie) {
         if (const std::optional<QString> streamId = xtreamStreamId(url)) {

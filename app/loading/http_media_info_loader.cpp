@@ -14,11 +14,16 @@
 
 #include <simdjson.h>
 
+#include <malloc.h>
+
+#include <vector>
+
 namespace {
 
 // What a reply ran into while it arrived.
 struct MediaReplyState {
-    QByteArray body;
+    std::vector<QByteArray> pieces;
+    qint64 size = 0;
     bool timedOut = false;
     bool tooLarge = false;
 };
@@ -27,6 +32,33 @@ struct MediaReplyState {
 void mediaReplyAbortLater(QNetworkReply* reply)
 {
     QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+// One buffer with the parser's padding after it; each piece is let go once copied. Blocks: for
+// the worker.
+QByteArray mediaJoinPieces(std::vector<QByteArray> pieces)
+{
+    qsizetype size = 0;
+    for (const QByteArray& piece : pieces)
+        size += piece.size();
+    if (pieces.size() == 1 && pieces.front().capacity() - size >= qsizetype(simdjson::SIMDJSON_PADDING))
+        return std::move(pieces.front());
+    QByteArray body;
+    body.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
+    qsizetype sinceTrim = 0;
+    for (QByteArray& piece : pieces) {
+        body.append(piece.constData(), piece.size());
+        sinceTrim += piece.size();
+        piece = QByteArray();
+        // The pieces are small heap blocks: their memory goes back to the system as they are
+        // copied, or the body would be held twice at its end.
+        if (sinceTrim >= qsizetype(8) << 20) {
+            malloc_trim(0);
+            sinceTrim = 0;
+        }
+    }
+    if (sinceTrim > 0) malloc_trim(0);
+    return body;
 }
 
 struct MediaMovieDecoding {
@@ -43,7 +75,8 @@ HttpMediaInfoLoader::HttpMediaInfoLoader(MediaInfoLoaderLimits limits)
 
 HttpMediaInfoLoader::~HttpMediaInfoLoader() = default;
 
-QCoro::Task<QByteArray> HttpMediaInfoLoader::get(QUrl uri, std::chrono::milliseconds timeout, qint64 maxBody)
+QCoro::Task<std::vector<QByteArray>> HttpMediaInfoLoader::get(QUrl uri, std::chrono::milliseconds timeout,
+                                                              qint64 maxBody)
 {
     QNetworkReply* reply = network_->get(providerRequest(uri));
     // Qt's own buffer stays small: the body is gathered here, where its cap is checked.
@@ -55,22 +88,21 @@ QCoro::Task<QByteArray> HttpMediaInfoLoader::get(QUrl uri, std::chrono::millisec
         state->timedOut = true;
         mediaReplyAbortLater(reply);
     });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, state, maxBody] {
-        // Room for the whole announced body and the parser's padding, so it is never copied.
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (announced > 0 && announced <= maxBody && state->body.isEmpty())
-            state->body.reserve(qsizetype(announced) + qsizetype(simdjson::SIMDJSON_PADDING));
-    });
     QObject::connect(reply, &QIODevice::readyRead, reply, [reply, state, maxBody] {
         if (state->tooLarge || state->timedOut) {
             reply->readAll();
             return;
         }
-        state->body.append(reply->readAll());
-        if (state->body.size() > maxBody) {
+        // The pieces are kept as Qt hands them over and joined on the worker: the UI thread
+        // neither copies nor touches a big body's memory.
+        QByteArray piece = reply->readAll();
+        state->size += piece.size();
+        if (state->size > maxBody) {
             state->tooLarge = true;
-            state->body = QByteArray();
+            state->pieces.clear();
             mediaReplyAbortLater(reply);
+        } else if (!piece.isEmpty()) {
+            state->pieces.push_back(std::move(piece));
         }
     });
     const auto release = qScopeGuard([reply] {
@@ -89,19 +121,24 @@ QCoro::Task<QByteArray> HttpMediaInfoLoader::get(QUrl uri, std::chrono::millisec
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() != 200) throw MediaInfoException::status(status.toInt());
     if (!status.isValid() || reply->error() != QNetworkReply::NoError) throw MediaInfoException::offline();
-    if (reply->bytesAvailable() > 0) state->body.append(reply->readAll());
-    if (state->body.size() > maxBody) throw MediaInfoException::invalid();
-    co_return std::move(state->body);
+    if (reply->bytesAvailable() > 0) {
+        QByteArray piece = reply->readAll();
+        state->size += piece.size();
+        state->pieces.push_back(std::move(piece));
+    }
+    if (state->size > maxBody) throw MediaInfoException::invalid();
+    co_return std::move(state->pieces);
 }
 
 QCoro::Task<std::optional<MediaInfo>> HttpMediaInfoLoader::movie(XtreamApi panel, QString streamId)
 {
     auto fetching = get(panel.vodInfoUri(streamId), limits_.movieTimeout, limits_.maxMovieBody);
-    QByteArray body = co_await std::move(fetching);
-    auto decoding = runOffThread([body = std::move(body)]() mutable {
+    std::vector<QByteArray> pieces = co_await std::move(fetching);
+    auto decoding = runOffThread([pieces = std::move(pieces)]() mutable {
         MediaMovieDecoding out;
-        out.valid = readPanelReply(
-            std::move(body), [&out](const simdjson::dom::element& root) { out.info = parseVodInfo(root); });
+        out.valid =
+            readPanelReply(mediaJoinPieces(std::move(pieces)),
+                           [&out](const simdjson::dom::element& root) { out.info = parseVodInfo(root); });
         return out;
     });
     MediaMovieDecoding decoded = co_await std::move(decoding);
@@ -112,13 +149,10 @@ QCoro::Task<std::optional<MediaInfo>> HttpMediaInfoLoader::movie(XtreamApi panel
 QCoro::Task<SeriesInfoMapPtr> HttpMediaInfoLoader::series(XtreamApi panel)
 {
     auto fetching = get(panel.seriesListUri(), limits_.seriesTimeout, limits_.maxSeriesBody);
-    QByteArray body = co_await std::move(fetching);
-    auto decoding = runOffThread([body = std::move(body)]() mutable -> SeriesInfoMapPtr {
-        SeriesInfoMapPtr map;
-        readPanelReply(std::move(body), [&map](const simdjson::dom::element& root) {
-            map = std::make_shared<const SeriesInfoMap>(parseSeriesList(root));
-        });
-        return map;
+    std::vector<QByteArray> pieces = co_await std::move(fetching);
+    auto decoding = runOffThread([pieces = std::move(pieces)]() mutable -> SeriesInfoMapPtr {
+        std::optional<SeriesInfoMap> map = parseSeriesList(mediaJoinPieces(std::move(pieces)));
+        return map ? std::make_shared<const SeriesInfoMap>(std::move(*map)) : nullptr;
     });
     SeriesInfoMapPtr map = co_await std::move(decoding);
     if (!map) throw MediaInfoException::invalid();

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -38,7 +39,7 @@ public:
     virtual QCoro::Task<SeriesInfoMapPtr> series(XtreamApi panel);
 
 private:
-    QCoro::Task<QByteArray> get(QUrl uri, std::chrono::milliseconds timeout, qint64 maxBody);
+    QCoro::Task<std::vector<QByteArray>> get(QUrl uri, std::chrono::milliseconds timeout, qint64 maxBody);
 
     MediaInfoLoaderLimits limits_;
     std::unique_ptr<QNetworkAccessManager> network_;

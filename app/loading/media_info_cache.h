@@ -26,7 +26,8 @@ public:
 
 // One gzip-compressed JSON file per panel, "series_<safe host key>.json.gz", holding
 // {"t":"<write time, ISO-8601 UTC>","i":{"<lookup key>":<compact details>,…}}. Files are 0600 in
-// a 0700 folder: the records hold the panel's addresses.
+// a 0700 folder: the records hold the panel's addresses. A worker writes the file while it
+// compresses the text it makes, and reads it while it inflates it, in pieces.
 class FileMediaInfoCache final : public MediaInfoCache {
 public:
     explicit FileMediaInfoCache(QString directory);
@@ -42,8 +43,8 @@ public:
         SeriesInfoMapPtr series;
         QDateTime time;
     };
-    static QByteArray encode(const SeriesInfoMap& series, const QDateTime& time);
-    // Nothing for a damaged file, one that inflates past its bounds, or any other shape.
+    // The contents of a cache file. Nothing for a damaged file, one that inflates past its bounds,
+    // or any other shape.
     static std::optional<Stored> decode(const QByteArray& fileBytes);
 
 private:

@@ -4,16 +4,15 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
-
-namespace simdjson::dom {
-class element;
-}
 
 // Details of a movie or a series from its panel. An empty text counts as absent.
 struct MediaInfo {
@@ -32,11 +31,9 @@ struct MediaInfo {
     bool operator==(const MediaInfo&) const = default;
 
     // The compact JSON object the series-list cache stores: "p", "g", "r", "y", "c", "d", "t",
-    // "n", "i", "sid", each only when present.
-    void appendJson(QString& out) const;
+    // "n", "i", "sid", each only when present. Its reader is mediaInfoFromJson
+    // (media_info_json.h).
     QString toJson() const;
-    // A member of the wrong type counts as absent, and so does an image that is not a web address.
-    static MediaInfo fromJson(const simdjson::dom::element& object);
 };
 
 enum class MediaInfoStatus { loading, ready, unavailable, unsupported };
@@ -46,30 +43,76 @@ struct MediaInfoResult {
     std::optional<MediaInfo> info; // when ready
 };
 
-using MediaInfoPtr = std::shared_ptr<const MediaInfo>;
-
-// A panel's series details by lookup key (seriesInfoKeys of the title), in the order filed. A
-// record filed under two keys is held once.
+// A panel's series details by lookup key (seriesInfoKeys of the title), in the order filed.
+// A panel may list tens of thousands of series: records are held packed (UTF-8 texts with their
+// lengths, in large blocks) and a lookup unpacks the one it finds, so the map stays smaller than
+// the reply it was read from. A record filed under two keys is held once.
 class SeriesInfoMap {
 public:
-    using Entry = std::pair<QString, MediaInfoPtr>;
+    SeriesInfoMap();
+    ~SeriesInfoMap();
+    SeriesInfoMap(SeriesInfoMap&&) noexcept;
+    SeriesInfoMap& operator=(SeriesInfoMap&&) noexcept;
+    SeriesInfoMap(const SeriesInfoMap&) = delete;
+    SeriesInfoMap& operator=(const SeriesInfoMap&) = delete;
 
+    // Packs a record and gives its number.
+    qsizetype add(const MediaInfo& info);
     // Files the record under the key unless the key is taken (the first writer wins).
-    void file(const QString& key, MediaInfoPtr info);
-    // The record under the key, or null.
-    const MediaInfo* find(const QString& key) const;
-    // The record under the first of the keys that has one, or null.
-    const MediaInfo* findFirst(const QStringList& keys) const;
+    void file(QStringView key, qsizetype record);
+    void file(QStringView key, const MediaInfo& info) { file(key, add(info)); }
 
-    const std::vector<Entry>& entries() const { return entries_; }
+    // The record under the key.
+    std::optional<MediaInfo> find(QStringView key) const;
+    // The record under the first of the keys that has one.
+    std::optional<MediaInfo> findFirst(const QStringList& keys) const;
+    // The number of the record under the key, or -1.
+    qsizetype recordOf(QStringView key) const;
+
+    // Keys filed.
     qsizetype size() const { return qsizetype(entries_.size()); }
     bool isEmpty() const { return entries_.empty(); }
+    qsizetype recordCount() const { return qsizetype(records_.size()); }
     // True when some record carries the panel's series id.
-    bool hasSeriesIds() const;
+    bool hasSeriesIds() const { return hasSeriesIds_; }
+
+    // The entries in the order filed: their keys and record numbers.
+    QString keyAt(qsizetype entry) const;
+    qsizetype recordAt(qsizetype entry) const { return qsizetype(entries_[size_t(entry)].record); }
+    MediaInfo record(qsizetype record) const;
+
+    // Appends the entry as a member of a JSON object, its key then the record's compact JSON
+    // (MediaInfo::toJson), in UTF-8.
+    void appendEntryJson(std::string& out, qsizetype entry) const;
+
+    // The bytes the map holds, its spare room included.
+    qint64 heldBytes() const;
 
 private:
+    struct Entry {
+        quint32 keyOffset;
+        quint32 keySize;
+        quint32 record;
+    };
+    struct RecordAt {
+        quint32 block;
+        quint32 offset;
+    };
+
+    const char* recordBytes(qsizetype record) const;
+    std::string_view keyOf(const Entry& entry) const;
+    qsizetype entryOf(std::string_view key) const;
+    void growIndex();
+
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::vector<size_t> blockSizes_;
+    size_t blockUsed_ = 0;
+    std::vector<RecordAt> records_;
+    std::string keys_;
     std::vector<Entry> entries_;
-    QHash<QString, qsizetype> index_; // Qt seeds its hashes per process
+    std::vector<quint32> index_; // entry number + 1 by a seeded hash of the key, 0 when free
+    std::string scratch_;
+    bool hasSeriesIds_ = false;
 };
 
 using SeriesInfoMapPtr = std::shared_ptr<const SeriesInfoMap>;

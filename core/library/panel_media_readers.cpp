@@ -1,14 +1,17 @@
 #include "core/library/panel_media_readers.h"
 
 #include "core/sources/xtream_api.h"
+#include "core/util/strict_json.h"
 
 #include <QRegularExpression>
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -26,12 +29,27 @@ std::optional<QString> panelMemberText(const simdjson::dom::object& object, std:
 }
 
 // The first alias whose text is present; later aliases are not consulted.
+template <typename TextOf>
+std::optional<QString> panelFirstText(const TextOf& textOf, std::initializer_list<std::string_view> aliases)
+{
+    for (const std::string_view key : aliases)
+        if (std::optional<QString> text = textOf(key)) return text;
+    return std::nullopt;
+}
+
 std::optional<QString> panelFirstText(const simdjson::dom::object& object,
                                       std::initializer_list<std::string_view> aliases)
 {
-    for (const std::string_view key : aliases)
-        if (std::optional<QString> text = panelMemberText(object, key)) return text;
-    return std::nullopt;
+    return panelFirstText([&object](std::string_view key) { return panelMemberText(object, key); }, aliases);
+}
+
+QString panelRealText(double value)
+{
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    QString text = QString::fromLatin1(buffer, written.ptr - buffer);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QLatin1String(".0");
+    return text;
 }
 
 bool panelIsWebAddress(const QString& text)
@@ -74,13 +92,12 @@ std::optional<int> panelYear(const std::optional<QString>& text)
     return match.captured(0).toInt();
 }
 
-std::optional<std::chrono::seconds> panelRuntime(const simdjson::dom::object& object)
+template <typename TextOf> std::optional<std::chrono::seconds> panelRuntime(const TextOf& textOf)
 {
-    if (const std::optional<qint64> seconds = panelInteger(panelMemberText(object, "duration_secs"));
-        seconds && *seconds > 0)
+    if (const std::optional<qint64> seconds = panelInteger(textOf("duration_secs")); seconds && *seconds > 0)
         return std::chrono::seconds(*seconds);
     static const QRegularExpression clockPattern(QStringLiteral("^([0-9]+):([0-9]{2}):([0-9]{2})$"));
-    if (const std::optional<QString> duration = panelMemberText(object, "duration")) {
+    if (const std::optional<QString> duration = textOf("duration")) {
         const QRegularExpressionMatch match = clockPattern.match(*duration);
         bool ok = false;
         const qint64 hours = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
@@ -90,7 +107,7 @@ std::optional<std::chrono::seconds> panelRuntime(const simdjson::dom::object& ob
             if (total > 0) return std::chrono::seconds(total);
         }
     }
-    if (const std::optional<qint64> minutes = panelInteger(panelMemberText(object, "episode_run_time"));
+    if (const std::optional<qint64> minutes = panelInteger(textOf("episode_run_time"));
         minutes && *minutes > 0 && *minutes < (qint64(1) << 40))
         return std::chrono::minutes(*minutes);
     return std::nullopt;
@@ -105,13 +122,28 @@ QStringList panelGenres(const std::optional<QString>& text)
     return genres;
 }
 
-// The text form of a series id: a string as it stands, anything else as its JSON text.
-QString panelIdText(const simdjson::dom::element& value)
+// The common reader of a details object, whatever parser holds it: `textOf` gives the text of
+// a member.
+template <typename TextOf> MediaInfo panelMediaInfo(const TextOf& textOf)
 {
-    std::string_view text;
-    if (!value.get_string().get(text)) return panelUtf8(text);
-    if (const std::optional<QString> number = panelText(value)) return *number;
-    return QString::fromStdString(simdjson::minify(value));
+    MediaInfo info;
+    info.genres = panelGenres(textOf("genre"));
+    for (const std::string_view key : {"cover_big", "movie_image", "cover"}) {
+        const std::optional<QString> image = textOf(key);
+        if (image && panelIsWebAddress(*image)) {
+            info.image = image;
+            break;
+        }
+    }
+    info.plot = panelFirstText(textOf, {"plot", "description"}).value_or(QString());
+    info.rating = panelRating(textOf("rating"));
+    if (!info.rating) info.rating = panelRating(textOf("rating_5based"), 2);
+    info.year = panelYear(panelFirstText(textOf, {"releasedate", "releaseDate", "release_date", "year"}));
+    info.cast = panelFirstText(textOf, {"cast", "actors"});
+    info.director = textOf("director").value_or(QString());
+    info.runtime = panelRuntime(textOf);
+    info.country = textOf("country");
+    return info;
 }
 
 void panelReadEpisode(const simdjson::dom::object& episode, const QString& seasonKey, SeriesDetail& detail)
@@ -147,6 +179,194 @@ void panelReadSeason(const simdjson::dom::element& season, const QString& season
     }
 }
 
+// The members a series of the list is read from: its name, its id and those of panelMediaInfo.
+constexpr std::string_view panelSeriesKeys[] = {
+    "name",        "series_id",   "genre",         "cover_big", "movie_image",
+    "cover",       "plot",        "description",   "rating",    "rating_5based",
+    "releasedate", "releaseDate", "release_date",  "year",      "cast",
+    "actors",      "director",    "duration_secs", "duration",  "episode_run_time",
+    "country"};
+constexpr int panelSeriesNameKey = 0;
+constexpr int panelSeriesIdKey = 1;
+constexpr int panelSeriesKeyCount = int(std::size(panelSeriesKeys));
+
+int panelSeriesKeyIndex(std::string_view key)
+{
+    for (int i = 0; i < panelSeriesKeyCount; ++i)
+        if (panelSeriesKeys[i] == key) return i;
+    return -1;
+}
+
+// One series of the list, read in a single pass over its members (the first of a name counts).
+struct PanelSeriesFields {
+    std::optional<QString> texts[panelSeriesKeyCount];
+    bool seen[panelSeriesKeyCount] = {};
+    std::optional<QString> name; // as it stands
+    std::optional<QString> seriesId;
+
+    std::optional<QString> textOf(std::string_view key) const
+    {
+        const int index = panelSeriesKeyIndex(key);
+        Q_ASSERT(index >= 0);
+        return index < 0 ? std::nullopt : texts[index];
+    }
+};
+
+// panelText of an on-demand value, which it consumes.
+simdjson::error_code panelOnDemandText(simdjson::ondemand::value value, int depth,
+                                       std::optional<QString>& out)
+{
+    simdjson::ondemand::json_type type;
+    if (const auto error = value.type().get(type)) return error;
+    if (type == simdjson::ondemand::json_type::string) {
+        std::string_view text;
+        if (const auto error = strictJsonString(value, text)) return error;
+        QString trimmed = panelUtf8(text).trimmed();
+        if (!trimmed.isEmpty()) out = std::move(trimmed);
+        return simdjson::SUCCESS;
+    }
+    if (type == simdjson::ondemand::json_type::number) {
+        simdjson::ondemand::number number;
+        if (const auto error = value.get_number().get(number)) return error;
+        switch (number.get_number_type()) {
+        case simdjson::ondemand::number_type::signed_integer:
+            out = QString::number(number.get_int64());
+            break;
+        case simdjson::ondemand::number_type::unsigned_integer:
+            out = QString::number(number.get_uint64());
+            break;
+        default:
+            out = panelRealText(number.get_double());
+        }
+        return simdjson::SUCCESS;
+    }
+    return skipStrictJson(value, depth);
+}
+
+// The text form of a series id (panelIdText): a string as it stands, a number as its text,
+// anything else but null as its JSON text.
+simdjson::error_code panelOnDemandId(simdjson::ondemand::value value, int depth, std::optional<QString>& out)
+{
+    simdjson::ondemand::json_type type;
+    if (const auto error = value.type().get(type)) return error;
+    switch (type) {
+    case simdjson::ondemand::json_type::string: {
+        std::string_view text;
+        if (const auto error = strictJsonString(value, text)) return error;
+        out = panelUtf8(text);
+        return simdjson::SUCCESS;
+    }
+    case simdjson::ondemand::json_type::number:
+        return panelOnDemandText(value, depth, out);
+    case simdjson::ondemand::json_type::boolean: {
+        bool flag = false;
+        if (const auto error = value.get_bool().get(flag)) return error;
+        out = flag ? QStringLiteral("true") : QStringLiteral("false");
+        return simdjson::SUCCESS;
+    }
+    case simdjson::ondemand::json_type::null:
+        return skipStrictJson(value, depth);
+    case simdjson::ondemand::json_type::array:
+    case simdjson::ondemand::json_type::object: {
+        // Rare: checked and minified by the full parser.
+        std::string_view raw;
+        simdjson::error_code error = simdjson::SUCCESS;
+        if (type == simdjson::ondemand::json_type::array) {
+            simdjson::ondemand::array array;
+            error = value.get_array().get(array);
+            if (!error) error = array.raw_json().get(raw);
+        } else {
+            simdjson::ondemand::object object;
+            error = value.get_object().get(object);
+            if (!error) error = object.raw_json().get(raw);
+        }
+        if (error) return error;
+        simdjson::dom::parser parser;
+        const size_t depthLeft = size_t(std::max(1, maxStrictJsonDepth - depth + 1));
+        if (const auto error = parser.allocate(raw.size(), depthLeft)) return error;
+        simdjson::dom::element element;
+        if (const auto error = parser.parse(raw.data(), raw.size(), true).get(element)) return error;
+        out = QString::fromStdString(simdjson::minify(element));
+        return simdjson::SUCCESS;
+    }
+    }
+    return simdjson::INCORRECT_TYPE;
+}
+
+simdjson::error_code panelReadSeriesFields(simdjson::ondemand::object object, int depth,
+                                           PanelSeriesFields& fields)
+{
+    for (auto member : object) {
+        simdjson::ondemand::field field;
+        if (const auto error = std::move(member).get(field)) return error;
+        std::string_view key;
+        if (const auto error = strictJsonKey(field, key)) return error;
+        const int known = panelSeriesKeyIndex(key);
+        simdjson::ondemand::value value = field.value();
+        simdjson::error_code error = simdjson::SUCCESS;
+        if (known < 0 || fields.seen[known]) {
+            error = skipStrictJson(value, depth + 1);
+        } else if (known == panelSeriesNameKey) {
+            fields.seen[known] = true;
+            simdjson::ondemand::json_type type;
+            error = value.type().get(type);
+            if (!error && type == simdjson::ondemand::json_type::string) {
+                std::string_view text;
+                error = strictJsonString(value, text);
+                if (!error) fields.name = panelUtf8(text);
+            } else if (!error) {
+                error = skipStrictJson(value, depth + 1);
+            }
+        } else if (known == panelSeriesIdKey) {
+            fields.seen[known] = true;
+            error = panelOnDemandId(value, depth + 1, fields.seriesId);
+        } else {
+            fields.seen[known] = true;
+            error = panelOnDemandText(value, depth + 1, fields.texts[known]);
+        }
+        if (error) return error;
+    }
+    return simdjson::SUCCESS;
+}
+
+// parseSeriesList over the whole document, which it checks as strict JSON on the way.
+simdjson::error_code panelReadSeriesList(simdjson::ondemand::document& document, SeriesInfoMap& map)
+{
+    simdjson::ondemand::json_type type;
+    if (const auto error = document.type().get(type)) return error;
+    // Any other document gives no series, once it is known to be JSON.
+    if (type != simdjson::ondemand::json_type::array) return skipStrictJsonDocument(document);
+    simdjson::ondemand::array list;
+    if (const auto error = document.get_array().get(list)) return error;
+    for (auto element : list) {
+        simdjson::ondemand::value item;
+        if (const auto error = element.get(item)) return error;
+        simdjson::ondemand::json_type itemType;
+        if (const auto error = item.type().get(itemType)) return error;
+        if (itemType != simdjson::ondemand::json_type::object) {
+            if (const auto error = skipStrictJson(item, 2)) return error;
+            continue;
+        }
+        simdjson::ondemand::object series;
+        if (const auto error = item.get_object().get(series)) return error;
+        PanelSeriesFields fields;
+        if (const auto error = panelReadSeriesFields(series, 2, fields)) return error;
+        if (!fields.name || fields.name->trimmed().isEmpty()) continue;
+        MediaInfo info = panelMediaInfo([&fields](std::string_view key) { return fields.textOf(key); });
+        if (info.isEmpty()) continue;
+        info.seriesId = std::move(fields.seriesId);
+        // A series whose keys are all taken is not kept.
+        const QStringList keys = seriesInfoKeys(*fields.name);
+        if (std::all_of(keys.begin(), keys.end(),
+                        [&map](const QString& key) { return map.recordOf(key) >= 0; }))
+            continue;
+        const qsizetype record = map.add(info);
+        for (const QString& key : keys)
+            map.file(key, record);
+    }
+    return document.current_location().error() ? simdjson::SUCCESS : simdjson::TRAILING_CONTENT;
+}
+
 } // namespace
 
 std::optional<QString> panelText(const simdjson::dom::element& value)
@@ -161,13 +381,8 @@ std::optional<QString> panelText(const simdjson::dom::element& value)
         return QString::number(value.get_int64().value_unsafe());
     case simdjson::dom::element_type::UINT64:
         return QString::number(value.get_uint64().value_unsafe());
-    case simdjson::dom::element_type::DOUBLE: {
-        char buffer[32];
-        const auto written = std::to_chars(buffer, buffer + sizeof buffer, value.get_double().value_unsafe());
-        QString text = QString::fromLatin1(buffer, written.ptr - buffer);
-        if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QLatin1String(".0");
-        return text;
-    }
+    case simdjson::dom::element_type::DOUBLE:
+        return panelRealText(value.get_double().value_unsafe());
     default:
         return std::nullopt;
     }
@@ -175,24 +390,7 @@ std::optional<QString> panelText(const simdjson::dom::element& value)
 
 MediaInfo mediaInfoFromFields(const simdjson::dom::object& object)
 {
-    MediaInfo info;
-    info.genres = panelGenres(panelMemberText(object, "genre"));
-    for (const std::string_view key : {"cover_big", "movie_image", "cover"}) {
-        const std::optional<QString> image = panelMemberText(object, key);
-        if (image && panelIsWebAddress(*image)) {
-            info.image = image;
-            break;
-        }
-    }
-    info.plot = panelFirstText(object, {"plot", "description"}).value_or(QString());
-    info.rating = panelRating(panelMemberText(object, "rating"));
-    if (!info.rating) info.rating = panelRating(panelMemberText(object, "rating_5based"), 2);
-    info.year = panelYear(panelFirstText(object, {"releasedate", "releaseDate", "release_date", "year"}));
-    info.cast = panelFirstText(object, {"cast", "actors"});
-    info.director = panelMemberText(object, "director").value_or(QString());
-    info.runtime = panelRuntime(object);
-    info.country = panelMemberText(object, "country");
-    return info;
+    return panelMediaInfo([&object](std::string_view key) { return panelMemberText(object, key); });
 }
 
 std::optional<MediaInfo> parseVodInfo(const simdjson::dom::element& reply)
@@ -204,25 +402,18 @@ std::optional<MediaInfo> parseVodInfo(const simdjson::dom::element& reply)
     return info;
 }
 
-SeriesInfoMap parseSeriesList(const simdjson::dom::element& reply)
+std::optional<SeriesInfoMap> parseSeriesList(QByteArray body)
 {
+    // The parser reads a little past the end; a body with room there is parsed in place.
+    const qsizetype size = body.size();
+    if (body.capacity() - size < qsizetype(simdjson::SIMDJSON_PADDING))
+        body.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document document;
+    if (parser.iterate(body.constData(), size_t(size), size_t(body.capacity())).get(document))
+        return std::nullopt;
     SeriesInfoMap map;
-    simdjson::dom::array list;
-    if (reply.get_array().get(list)) return map;
-    for (const simdjson::dom::element element : list) {
-        simdjson::dom::object series;
-        std::string_view name;
-        if (element.get_object().get(series) || series["name"].get_string().get(name)) continue;
-        const QString title = panelUtf8(name);
-        if (title.trimmed().isEmpty()) continue;
-        MediaInfo info = mediaInfoFromFields(series);
-        if (info.isEmpty()) continue;
-        simdjson::dom::element id;
-        if (!series["series_id"].get(id) && !id.is_null()) info.seriesId = panelIdText(id);
-        const MediaInfoPtr shared = std::make_shared<const MediaInfo>(std::move(info));
-        for (const QString& key : seriesInfoKeys(title))
-            map.file(key, shared);
-    }
+    if (panelReadSeriesList(document, map)) return std::nullopt;
     return map;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/library/media_info.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -25,8 +26,11 @@ MediaInfo mediaInfoFromFields(const simdjson::dom::object& object);
 // "get_vod_info": the details of its "info" object, nothing when there are none.
 std::optional<MediaInfo> parseVodInfo(const simdjson::dom::element& reply);
 
-// "get_series": every named series with details, filed under its title's lookup keys.
-SeriesInfoMap parseSeriesList(const simdjson::dom::element& reply);
+// "get_series": every named series with details, filed under its title's lookup keys. Reads the
+// reply's bytes in one pass (a panel's list may be tens of megabytes) and checks them as strict
+// JSON on the way: nothing when they are not UTF-8 JSON nested at most 1024 deep. A reply of any
+// other shape gives an empty map. Blocks: for worker threads.
+std::optional<SeriesInfoMap> parseSeriesList(QByteArray body);
 
 // "get_series_info": the series' cast and its episodes.
 SeriesDetail parseSeriesDetail(const simdjson::dom::element& reply);

@@ -206,9 +206,7 @@ TEST_F(MediaInfoControllerTest, SeriesComeFromTheCachedListOrThePanel)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        simdjson::dom::parser parser;
-        const auto cached = std::make_shared<SeriesInfoMap>(parseSeriesList(
-            parser.parse(c.cachedRecords.constData(), size_t(c.cachedRecords.size())).value()));
+        const auto cached = std::make_shared<SeriesInfoMap>(*parseSeriesList(c.cachedRecords));
         runTask(cache->writeSeries(host, cached, utcNow));
         const int before = actionCount("get_series");
         auto media = makeController(cache);

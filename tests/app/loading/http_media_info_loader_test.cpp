@@ -56,9 +56,9 @@ TEST_F(HttpMediaInfoLoaderTest, SeriesListIsReadWholeAndGzipBodiesAreInflated)
     HttpMediaInfoLoader loader;
     const SeriesInfoMapPtr map = runTask(loader.series(panel()));
     ASSERT_TRUE(map);
-    ASSERT_TRUE(map->find("dark waters"));
-    EXPECT_EQ(map->find("dark waters")->seriesId, QStringLiteral("7"));
-    EXPECT_EQ(map->find("solo")->plot, QStringLiteral("One."));
+    ASSERT_TRUE(map->find(u"dark waters"));
+    EXPECT_EQ(map->find(u"dark waters")->seriesId, QStringLiteral("7"));
+    EXPECT_EQ(map->find(u"solo")->plot, QStringLiteral("One."));
     EXPECT_TRUE(server.requests().first().url().query().contains("action=get_series"));
 }
 

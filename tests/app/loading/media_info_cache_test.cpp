@@ -23,12 +23,12 @@ SeriesInfoMapPtr sampleSeries()
     dark.plot = QStringLiteral("Deep.");
     dark.seriesId = QStringLiteral("7");
     dark.image = QStringLiteral("http://panel.test/cover.jpg");
-    const MediaInfoPtr shared = std::make_shared<const MediaInfo>(dark);
-    map->file("dark waters", shared);
-    map->file("loose:darkwaters", shared);
+    const qsizetype shared = map->add(dark);
+    map->file(u"dark waters", shared);
+    map->file(u"loose:darkwaters", shared);
     MediaInfo solo;
     solo.genres = {"Drama"};
-    map->file("solo", std::make_shared<const MediaInfo>(solo));
+    map->file(u"solo", solo);
     return map;
 }
 
@@ -66,8 +66,10 @@ TEST_F(MediaInfoCacheTest, SeriesListIsStoredPerPanelAndReadBackWhileFresh)
     const SeriesInfoMapPtr fresh = readAt(seriesSavedAt.addSecs(60));
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->size(), 3);
-    EXPECT_EQ(fresh->find("dark waters"), fresh->find("loose:darkwaters")) << "one record in memory";
-    EXPECT_EQ(fresh->find("dark waters")->seriesId, QStringLiteral("7"));
+    EXPECT_EQ(fresh->recordOf(u"dark waters"), fresh->recordOf(u"loose:darkwaters"))
+        << "one record in memory";
+    EXPECT_EQ(fresh->recordCount(), 2);
+    EXPECT_EQ(fresh->find(u"dark waters")->seriesId, QStringLiteral("7"));
     EXPECT_TRUE(readAt(seriesSavedAt.addSecs(-3600))) << "a time after now counts as fresh";
     EXPECT_FALSE(readAt(seriesSavedAt.addSecs(3 * 24 * 3600 + 1)));
     EXPECT_FALSE(runTask(cache.readSeries(QStringLiteral("other"), threeDays, seriesSavedAt)));
@@ -95,7 +97,7 @@ TEST_F(MediaInfoCacheTest, DamagedOrStrangeFilesGiveNothing)
         const SeriesInfoMapPtr map = readAt(seriesSavedAt.addSecs(60));
         EXPECT_EQ(map ? int(map->size()) : -1, c.entries);
         if (c.entries == 2) {
-            EXPECT_FALSE(map->find("c")->image);
+            EXPECT_FALSE(map->find(u"c")->image);
         }
     }
 
@@ -114,7 +116,7 @@ TEST_F(MediaInfoCacheTest, TwoWritersAtOnceLeaveOneReadableFile)
     auto other = std::make_shared<SeriesInfoMap>();
     MediaInfo info;
     info.plot = QStringLiteral("Other.");
-    other->file("other", std::make_shared<const MediaInfo>(info));
+    other->file(u"other", info);
     FileMediaInfoCache second{path(QStringLiteral("cache/media"))};
     for (int round = 0; round < 5; ++round) {
         QCoro::Task<void> first =

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/library/media_info.h"
+#include "core/library/media_info_json.h"
 #include "core/library/panel_media_readers.h"
 
 #include <simdjson.h>
@@ -101,28 +102,63 @@ TEST(PanelMediaReaders, MovieRepliesWithoutDetailsGiveNothing)
 
 TEST(PanelMediaReaders, SeriesListFilesRecordsUnderLookupKeys)
 {
-    {
-        PanelParsedReply reply(R"({"name":"x","plot":"p"})");
-        EXPECT_TRUE(parseSeriesList(reply.root).isEmpty());
+    for (const char* other : {R"({"name":"x","plot":"p"})", R"("list")", "3", "null"}) {
+        SCOPED_TRACE(other);
+        const std::optional<SeriesInfoMap> map = parseSeriesList(other);
+        ASSERT_TRUE(map);
+        EXPECT_TRUE(map->isEmpty());
     }
-    PanelParsedReply reply(R"([
-        {"name":"Dark Waters","series_id":12,"plot":"First."},
+    const std::optional<SeriesInfoMap> map = parseSeriesList(R"([
+        {"name":"Dark Waters","series_id":12,"plot":"First.","plot":"Later."},
         {"name":"dark   waters","series_id":"13","plot":"Second."},
         {"name":42,"plot":"Numbered."},
         {"name":"  ","plot":"Blank."},
-        {"name":"Empty","series_id":14},
-        {"name":"Solo","series_id":null,"plot":"Alone."},
-        "not an object"])");
-    const SeriesInfoMap map = parseSeriesList(reply.root);
+        {"name":"Empty","series_id":14,"backdrop_path":["http:\/\/i\/b.jpg"],"tmdb":{"id":[1,true]}},
+        {"name":"Solo","series_id":null,"plot":"Alone.","name":"Other","rating":"8.0"},
+        {"name":"Od\u00e9","series_id":{"a": [1, "b"]},"cover":"http:\/\/i\/c.jpg","genre":"A|B"},
+        {"n\u0061me":"Escaped key","series_id":false,"plot":7.0},
+        "not an object", [], 5])");
+    ASSERT_TRUE(map);
     QStringList keys;
-    for (const SeriesInfoMap::Entry& entry : map.entries())
-        keys << entry.first;
-    EXPECT_EQ(keys, QStringList({"dark waters", "loose:darkwaters", "solo"}));
-    EXPECT_EQ(map.find("dark waters"), map.find("loose:darkwaters"));
-    EXPECT_EQ(map.find("dark waters")->plot, QStringLiteral("First."));
-    EXPECT_EQ(map.find("dark waters")->seriesId, QStringLiteral("12"));
-    EXPECT_FALSE(map.find("solo")->seriesId);
-    EXPECT_TRUE(map.hasSeriesIds());
+    for (qsizetype entry = 0; entry < map->size(); ++entry)
+        keys << map->keyAt(entry);
+    EXPECT_EQ(keys, QStringList({"dark waters", "loose:darkwaters", "solo", "odé", "loose:ode", "escaped key",
+                                 "loose:escapedkey"}));
+    EXPECT_EQ(map->recordOf(u"dark waters"), map->recordOf(u"loose:darkwaters"));
+    EXPECT_EQ(map->recordCount(), 4) << "the second Dark Waters is not kept";
+    EXPECT_EQ(map->find(u"dark waters")->plot, QStringLiteral("First."));
+    EXPECT_EQ(map->find(u"dark waters")->seriesId, QStringLiteral("12"));
+    EXPECT_FALSE(map->find(u"solo")->seriesId);
+    EXPECT_EQ(map->find(u"solo")->rating, 8.0);
+    EXPECT_EQ(map->find(u"odé")->seriesId, QStringLiteral(R"({"a":[1,"b"]})"));
+    EXPECT_EQ(map->find(u"odé")->image, QStringLiteral("http://i/c.jpg"));
+    EXPECT_EQ(map->find(u"odé")->genres, QStringList({"A", "B"}));
+    EXPECT_EQ(map->find(u"escaped key")->seriesId, QStringLiteral("false"));
+    EXPECT_EQ(map->find(u"escaped key")->plot, QStringLiteral("7.0"));
+    EXPECT_FALSE(map->find(u"missing"));
+    EXPECT_TRUE(map->hasSeriesIds());
+}
+
+TEST(PanelMediaReaders, SeriesListThatIsNotStrictJsonGivesNothing)
+{
+    const QList<QByteArray> replies = {
+        "",
+        "<html><body>Panel</body></html>",
+        R"([{"name":"a","plot":"p","x":tru}])",
+        R"([{"name":"a","plot":"p","x":01}])",
+        R"([{"name":"a","plot":"p\q"}])",
+        R"([{"name":"a","plot":"p"}] [])",
+        R"([{"name":"a","plot":"p"})",
+        R"([{"name":"a","plot":"p",}])",
+        "[{\"name\":\"a\",\"plot\":\"\xC3\x28\"}]",
+        "[{\"name\":\"a\",\"plot\":\"tab\there\"}]",
+        "[" + QByteArray(2000, '[') + QByteArray(2000, ']') + "]",
+        R"([{"name":"a","plot":"p","series_id":{"x":[1,]}}])",
+    };
+    for (const QByteArray& reply : replies) {
+        SCOPED_TRACE(reply.left(60).toStdString());
+        EXPECT_FALSE(parseSeriesList(reply));
+    }
 }
 
 TEST(PanelMediaReaders, SeriesDetailFilesEpisodesByIdAndPosition)
@@ -157,10 +193,24 @@ TEST(PanelMediaReaders, SeriesDetailFilesEpisodesByIdAndPosition)
     EXPECT_TRUE(parseSeriesDetail(notObject.root).episodes.isEmpty());
 }
 
+// The compact form read back (MediaInfo::fromJson); nothing for text that is not strict JSON.
+std::optional<MediaInfo> compactRecordOf(const std::string& json)
+{
+    simdjson::padded_string padded(json);
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document document;
+    simdjson::ondemand::object object;
+    MediaInfo info;
+    if (parser.iterate(padded).get(document) || document.get_object().get(object) ||
+        mediaInfoFromJson(object, 1, info) || !document.current_location().error())
+        return std::nullopt;
+    return info;
+}
+
 TEST(MediaInfoJson, CompactFormReadsBack)
 {
     MediaInfo info;
-    info.plot = QStringLiteral("Line\n\"quoted\" \u00e9");
+    info.plot = QStringLiteral("Line\n\"quoted\" \u00e9 \\ \ufeffmark \x01");
     info.genres = {"Drama", "Crime"};
     info.rating = 8;
     info.year = 2001;
@@ -171,44 +221,62 @@ TEST(MediaInfoJson, CompactFormReadsBack)
     info.image = QStringLiteral("https://i.test/p.jpg");
     info.seriesId = QStringLiteral("77");
     const QString json = info.toJson();
-    EXPECT_TRUE(json.startsWith(QLatin1String(R"({"p":)")));
+    EXPECT_TRUE(json.startsWith(QString::fromUtf8(R"({"p":"Line\n\"quoted\" é \\ \ufeffmark \u0001",)")));
     EXPECT_TRUE(json.contains(QLatin1String(R"("r":8.0,"y":2001)")));
 
-    const QByteArray utf8 = json.toUtf8();
-    simdjson::dom::parser parser;
-    const MediaInfo back = MediaInfo::fromJson(parser.parse(utf8.constData(), size_t(utf8.size())).value());
-    EXPECT_EQ(back.plot, info.plot);
-    EXPECT_EQ(back.genres, info.genres);
-    EXPECT_EQ(back.rating, info.rating);
-    EXPECT_EQ(back.year, info.year);
-    EXPECT_EQ(back.cast, info.cast);
-    EXPECT_EQ(back.director, info.director);
-    EXPECT_EQ(back.runtime, info.runtime);
-    EXPECT_EQ(back.country, info.country);
-    EXPECT_EQ(back.image, info.image);
-    EXPECT_EQ(back.seriesId, info.seriesId);
-
+    const std::optional<MediaInfo> back = compactRecordOf(json.toStdString());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, info);
     EXPECT_EQ(MediaInfo().toJson(), QStringLiteral("{}"));
+
+    // The packed form a series map holds gives the same record and the same text.
+    SeriesInfoMap map;
+    map.file(u"key", info);
+    EXPECT_EQ(map.find(u"key"), info);
+    std::string entry;
+    map.appendEntryJson(entry, 0);
+    EXPECT_EQ(QString::fromStdString(entry), QStringLiteral("\"key\":") + json);
 }
 
 TEST(MediaInfoJson, MembersOfTheWrongTypeAreAbsent)
 {
-    const std::string json =
-        R"({"p":1,"g":["a",2,"b"],"r":7,"y":"2001","c":null,"d":[],"t":1.5,"n":"X","sid":3})";
-    simdjson::dom::parser parser;
-    const MediaInfo info = MediaInfo::fromJson(parser.parse(json).value());
-    EXPECT_TRUE(info.plot.isEmpty());
-    EXPECT_EQ(info.genres, QStringList({"a", "b"}));
-    EXPECT_EQ(info.rating, 7.0);
-    EXPECT_FALSE(info.year);
-    EXPECT_FALSE(info.cast);
-    EXPECT_TRUE(info.director.isEmpty());
-    EXPECT_FALSE(info.runtime);
-    EXPECT_EQ(info.country, QStringLiteral("X"));
-    EXPECT_FALSE(info.seriesId);
+    const std::optional<MediaInfo> info = compactRecordOf(
+        R"({"p":1,"g":["a",2,"b"],"r":7,"y":"2001","c":null,"d":[],"t":1.5,"n":"X","sid":3,"x":{"y":[]}})");
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->plot.isEmpty());
+    EXPECT_EQ(info->genres, QStringList({"a", "b"}));
+    EXPECT_EQ(info->rating, 7.0);
+    EXPECT_FALSE(info->year);
+    EXPECT_FALSE(info->cast);
+    EXPECT_TRUE(info->director.isEmpty());
+    EXPECT_FALSE(info->runtime);
+    EXPECT_EQ(info->country, QStringLiteral("X"));
+    EXPECT_FALSE(info->seriesId);
 
-    const std::string notArray = R"({"g":"Drama"})";
-    EXPECT_TRUE(MediaInfo::fromJson(parser.parse(notArray).value()).genres.isEmpty());
+    EXPECT_TRUE(compactRecordOf(R"({"g":"Drama"})")->genres.isEmpty());
+    EXPECT_FALSE(compactRecordOf(R"({"g":["a",tru]})")) << "still checked as JSON";
+}
+
+TEST(SeriesInfoMap, FindsEveryKeyAndRecordsLargerThanABlock)
+{
+    SeriesInfoMap map;
+    MediaInfo huge;
+    huge.plot = QString(3 << 20, QLatin1Char('x'));
+    for (int i = 0; i < 3000; ++i) {
+        MediaInfo info;
+        info.plot = QString::number(i);
+        const qsizetype record = map.add(i == 1500 ? huge : info);
+        map.file(QStringLiteral("k%1").arg(i), record);
+        map.file(QStringLiteral("k%1").arg(i / 2), record); // half of these are taken
+    }
+    EXPECT_EQ(map.size(), 3000);
+    EXPECT_EQ(map.recordCount(), 3000);
+    for (int i : {0, 1, 1499, 1501, 2999})
+        EXPECT_EQ(map.find(QStringLiteral("k%1").arg(i))->plot, QString::number(i));
+    EXPECT_EQ(map.find(u"k1500")->plot.size(), huge.plot.size());
+    EXPECT_FALSE(map.find(u"k3000"));
+    EXPECT_FALSE(map.hasSeriesIds());
+    EXPECT_GT(map.heldBytes(), qint64(3) << 20);
 }
 
 } // namespace
