@@ -22,6 +22,8 @@
 #include "app/screens/home/home_controller.h"
 #include "app/player/player_preferences.h"
 #include "app/player/process_pop_out_launcher.h"
+#include "app/widgets/player/player_route.h"
+#include "app/widgets/short_message.h"
 #include "app/window/window_manager_frame.h"
 #include "core/util/console_log.h"
 #include "core/util/start_detached.h"
@@ -57,6 +59,11 @@ HomeController* RootViewState::createHomeController(QQuickItem* screen)
     QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
     if (l10n_)
         connect(l10n_, &AppL10nContext::localeChanged, controller, &HomeController::languageChanged);
+    // A change of home view closes the home's fullscreen player; a failed pop-out says so.
+    connect(controller, &HomeController::fullscreenCloseRequested, PlayerRoute::instance(),
+            &PlayerRoute::closePlayerFullscreen);
+    connect(&controller->selection(), &SelectionRoutine::messageShown, ShortMessage::instance(),
+            &ShortMessage::show);
     controller->start();
     homes_.append(controller);
     return controller;
