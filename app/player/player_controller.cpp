@@ -112,7 +112,6 @@ QCoro::Task<void> PlayerController::play(ChannelPtr entry, std::chrono::millisec
     retries_ = 0;
     failureDetail_.reset();
     vodPlayed_ = startAt > resumeThreshold;
-    playedTo_ = startAt;
     livePlayed_ = false;
     trace_.clear();
     forgetLoop();
@@ -147,7 +146,6 @@ QCoro::Task<void> PlayerController::stop()
     failure_ = PlaybackFailure::none;
     phase_ = PlayerPhase::idle;
     resumeAt_ = 0ms;
-    playedTo_ = 0ms;
     watchClock_.reset();
     setPlayback(PlaybackState::empty());
     setTracks(MediaTracks::empty());
@@ -580,7 +578,6 @@ void PlayerController::onEnginePlayback()
     if (current_ && !isLiveEntry(*current_)) {
         if (state.position > 0ms) resumeAt_ = state.position;
         if (state.position >= 2s) vodPlayed_ = true;
-        if (state.playing && state.position > 0ms) playedTo_ = state.position;
     }
     if (state.duration >= 10s) knownDuration_ = state.duration;
     checkSeekProgress(state);

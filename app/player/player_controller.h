@@ -364,9 +364,6 @@ private:
     bool awake_ = false;
     std::chrono::milliseconds resumeAt_{0};
     std::chrono::milliseconds knownDuration_{0};
-    // Where a movie last stood while it played. A seek that fails after a reopening reports the
-    // whole length with playback stopped: only a position reached while playing tells an end.
-    std::chrono::milliseconds playedTo_{0};
     bool livePlayed_ = false;
     bool vodPlayed_ = false;
     std::optional<std::chrono::milliseconds> liveBaseline_;

@@ -149,8 +149,6 @@ void PlayerController::onEngineEnded()
         const std::optional<QString> error = engine_ ? engine_->error() : std::nullopt;
         const AppLocalizations& l10n = currentL10n();
         endSeek();
-        // Back to where it played, not to where a failed seek left the figure.
-        if (!isLive() && playedTo_ > 0ms) resumeAt_ = playedTo_;
         onLost(error ? l10n.playerStreamCutDetail(*error) : l10n.playerStreamCut());
         return;
     }
@@ -173,10 +171,9 @@ bool PlayerController::endsShort() const
 {
     // A stream without a known length ends wherever it ends.
     if (knownDuration_ < 10s) return false;
-    // The engine's own figure may be newer than the last one it reported, but counts only
-    // while playing.
-    const PlaybackState engineState = engine_ ? engine_->playback() : PlaybackState::empty();
-    const std::chrono::milliseconds reached = std::max(playedTo_, engineState.playing ? engineState.position : 0ms);
+    // The engine's own figure may be newer than the last one it reported.
+    const std::chrono::milliseconds reached =
+        std::max({playback_.position, resumeAt_, engine_ ? engine_->playback().position : 0ms});
     const std::chrono::milliseconds margin = std::max<std::chrono::milliseconds>(3s, knownDuration_ / 100);
     return reached < knownDuration_ - margin;
 }
@@ -184,7 +181,7 @@ bool PlayerController::endsShort() const
 void PlayerController::watchSilentEnd(const PlaybackState& state)
 {
     const auto silentlyEnded = [this](const PlaybackState& s) {
-        return !ended_ && !userPaused_ && !s.playing && nearEnd(s) && !endsShort() &&
+        return !ended_ && !userPaused_ && !s.playing && nearEnd(s) &&
                (phase_ == PlayerPhase::playing || phase_ == PlayerPhase::buffering);
     };
     if (!silentlyEnded(state)) {
