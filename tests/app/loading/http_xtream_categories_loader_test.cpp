@@ -20,8 +20,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Quick limits; each case that tests one of them stays well clear of the others.
+// Limits no busy machine reaches, but a quick retry: the cases that are not about time.
 const XtreamFetchLimits categoryLimits{
+    .connectTimeout = 30000ms, .responseTimeout = 30000ms, .idleTimeout = 30000ms, .retryPause = 10ms};
+// Quick limits for the case about them; each of its answers stays well clear of the others.
+const XtreamFetchLimits categorySlowAnswerLimits{
     .connectTimeout = 300ms, .responseTimeout = 1000ms, .idleTimeout = 400ms, .retryPause = 10ms};
 
 const char* const sixActions[] = {"get_live_categories", "get_vod_categories", "get_series_categories",
@@ -330,7 +333,7 @@ TEST(HttpXtreamCategoriesLoaderTest, SlowAnswersFailOnlyTheirOwnAttempt)
         SCOPED_TRACE(c.what);
         FakePanel panel;
         panel.set("get_vod_streams", c.vodStreams);
-        HttpXtreamCategoriesLoader loader(categoryLimits);
+        HttpXtreamCategoriesLoader loader(categorySlowAnswerLimits);
 
         const XtreamCategories categories = runTask(loader.load(panel.api()));
         EXPECT_EQ(mappedKinds(categories), c.mapped ? "live movie series" : "live series");

@@ -58,10 +58,10 @@ TEST_F(HomeRoutesInProgram, ChangingTheHomeViewClosesTheFullscreenPlayer)
     }));
 }
 
-// Off: the temporary folder did not fail as meant and the launcher started this test program
-// as a window; it needs a launcher seam in the root view.
-TEST_F(HomeRoutesInProgram, DISABLED_APopOutWindowThatCannotStartSaysSo)
+TEST_F(HomeRoutesInProgram, APopOutWindowThatCannotStartSaysSo)
 {
+    // The window's program is missing: its process cannot start.
+    options.popOutProgram = path(QStringLiteral("missing/vexilotv"));
     storeSourceWithSnapshot(3);
     ASSERT_TRUE(start());
     ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
@@ -71,16 +71,9 @@ TEST_F(HomeRoutesInProgram, DISABLED_APopOutWindowThatCannotStartSaysSo)
     ASSERT_NE(channel, nullptr);
     routine->select(channel);
 
-    // No temporary folder can be made: the window's request file has nowhere to go.
-    const QByteArray savedTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", path(QStringLiteral("missing/folder")).toUtf8());
     const int serial = ShortMessage::instance()->serial();
     routine->requestOpenInWindow();
-    const bool shown = spinUntil([serial] { return ShortMessage::instance()->serial() > serial; });
-    if (savedTemp.isEmpty())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", savedTemp);
-    ASSERT_TRUE(shown);
+    ASSERT_TRUE(spinUntil([serial] { return ShortMessage::instance()->serial() > serial; }, std::chrono::seconds(30)))
+        << "the failure showed nothing";
     EXPECT_EQ(ShortMessage::instance()->text(), currentL10n().homeOpenWindowFailed());
 }

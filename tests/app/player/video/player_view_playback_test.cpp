@@ -244,6 +244,30 @@ TEST_F(PlayerViewPlaybackTest, ControlsStayUnderThePointerAndAClickWhileHiddenOn
     // With the bar up, a tap pauses as before.
     QTest::mouseClick(window->window(), Qt::LeftButton, {}, QPoint(480, 200));
     EXPECT_TRUE(spinUntil([&] { return !controller->playing(); }, 5s));
+
+    // For a person to look at: held by the pointer, wide, narrow and in Arabic.
+    const struct {
+        const char* name;
+        QSize size;
+        const char* language;
+    } shots[] = {{"view-held-wide", {1280, 720}, "en"},
+                 {"view-held-narrow", {480, 800}, "en"},
+                 {"view-held-arabic", {1280, 720}, "ar"}};
+    for (const auto& shot : shots) {
+        SCOPED_TRACE(shot.name);
+        l10n->setFixedLocale(AppLocale{QString::fromLatin1(shot.language), {}, {}});
+        window->window()->resize(shot.size);
+        QTest::mouseMove(window->window(), QPoint(4, 4));
+        ASSERT_TRUE(window->settle());
+        const QPoint centre =
+            playPause->mapToScene(QPointF(playPause->width() / 2, playPause->height() / 2)).toPoint();
+        QTest::mouseMove(window->window(), centre);
+        ASSERT_TRUE(spinUntil([&] { return viewState->held(); }, 5s));
+        clock->advance(7s);
+        EXPECT_TRUE(viewState->awake());
+        ASSERT_TRUE(window->settle());
+        grab(*window, QString::fromLatin1(shot.name));
+    }
 }
 
 TEST_F(PlayerViewPlaybackTest, WhileOpeningAndInErrorOnlyTheExitButtonShows)
