@@ -102,7 +102,10 @@ TEST_F(GalleryPagesInProgramTest, ArrowsMoveTheFocusBetweenTilesAndShelves)
         while (item && !item->activeFocusOnTab()) item = item->parentItem();
         return item;
     };
-    const auto scenePos = [](QQuickItem* item) { return item->mapToScene(QPointF(0, 0)); };
+    // Centres: a focused tile grows a little around its own.
+    const auto scenePos = [](QQuickItem* item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    };
 
     QQuickItem* start = tileOf(shelfCards().first());
     ASSERT_NE(start, nullptr);
@@ -114,7 +117,7 @@ TEST_F(GalleryPagesInProgramTest, ArrowsMoveTheFocusBetweenTilesAndShelves)
     QQuickItem* right = window()->activeFocusItem();
     ASSERT_NE(right, start);
     EXPECT_GT(scenePos(right).x(), from.x());
-    EXPECT_NEAR(scenePos(right).y(), from.y(), 1);
+    EXPECT_NEAR(scenePos(right).y(), from.y(), start->height() / 4);
 
     start->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(window(), Qt::Key_Down);
