@@ -7,13 +7,13 @@
 
 namespace {
 
-bool isEnterKey(int key)
+bool buttonEnterKeyPressed(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 // Buttons of the toolkit (plain, tool, check, radio, delegates, chips and tabs alike).
-bool isButton(const QQuickItem* item)
+bool buttonEnterTakes(const QQuickItem* item)
 {
     return item && item->inherits("QQuickAbstractButton") && item->isEnabled() && item->isVisible();
 }
@@ -31,7 +31,7 @@ bool ButtonEnterKeys::eventFilter(QObject* watched, QEvent* event)
     if (watched != window_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (!isEnterKey(key->key()) || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    if (!buttonEnterKeyPressed(key->key()) || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
 
     if (event->type() == QEvent::KeyRelease) {
         if (!pressed_ || key->isAutoRepeat()) return false;
@@ -48,7 +48,7 @@ bool ButtonEnterKeys::eventFilter(QObject* watched, QEvent* event)
     if (key->isAutoRepeat()) return pressed_ != nullptr;
     if (active_ && !active_()) return false;
     QQuickItem* focused = window_->activeFocusItem();
-    if (!isButton(focused)) return false;
+    if (!buttonEnterTakes(focused)) return false;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     press.ignore();
     QCoreApplication::sendEvent(window_, &press);
