@@ -1087,12 +1087,15 @@ QCoro::Task<void> AppController::loadEpg(bool force)
         }
     }
     if (!keep) keep = m_guide && m_epgPhase == EpgPhase::ready;
+    // Without a guide to keep, the names' events show while the first download runs (it may
+    // take minutes), and stay if it fails.
+    const bool namesMeanwhile = !keep && haveNames;
     if (!keep) {
-        m_guide.reset();
-        m_guideDerived = false;
-        m_epgPhase = EpgPhase::loading;
+        m_guide = namesMeanwhile ? names : nullptr;
+        m_guideDerived = namesMeanwhile;
+        m_epgPhase = namesMeanwhile ? EpgPhase::ready : EpgPhase::loading;
     }
-    m_epgRefreshing = keep;
+    m_epgRefreshing = keep || namesMeanwhile;
     notify();
 
     QCoro::Task<PackedEpgFilter> filtering =
@@ -1128,7 +1131,7 @@ QCoro::Task<void> AppController::loadEpg(bool force)
             startDetached(cache->write(source->id(), EpgSnapshot(downloaded, now.toUTC(), urlTexts)),
                           QStringLiteral("No se pudo guardar la guía"), cache);
         }
-    } else if (!keep) {
+    } else if (!keep && !namesMeanwhile) {
         const auto link = std::dynamic_pointer_cast<const M3uUrlSource>(source);
         m_epgPhase = link && link->usesPanelGuide(*playlist) ? EpgPhase::unavailable : EpgPhase::error;
     }

@@ -58,6 +58,12 @@ private:
 
 using Promise = QPromise<XtreamLoadOutcome>;
 
+// The address answered its first action with 404: no panel API there.
+class XtreamNoPanelException final : public XtreamCategoriesException {
+public:
+    XtreamNoPanelException() : XtreamCategoriesException(QStringLiteral("El panel no contestó.")) {}
+};
+
 QCoro::Task<XtreamCategories> buildStreaming(XtreamActionFetcher* fetcher)
 {
     int answered = 0;
@@ -75,6 +81,9 @@ QCoro::Task<XtreamCategories> buildStreaming(XtreamActionFetcher* fetcher)
         if (co_await fetch) {
             ++answered;
             categoryLists[i] = collected;
+        } else if (i == 0 && fetcher->lastNotFound()) {
+            // Links that look like a panel's without one behind them: nothing more to ask.
+            throw XtreamNoPanelException();
         }
     }
 
@@ -183,6 +192,9 @@ QCoro::Task<XtreamLoadOutcome> HttpXtreamCategoriesLoader::loadAndApply(XtreamAp
 QCoro::Task<XtreamLoadOutcome> HttpXtreamCategoriesLoader::runOnWorker(XtreamApi api,
                                                                        std::optional<XtreamFollowUp> followUp)
 {
+    // Asked once per start: an address without a panel is not asked again on every switch.
+    const QString key = api.hostKey() + u'|' + api.username();
+    if (m_noPanel.contains(key)) throw XtreamCategoriesException(QStringLiteral("El panel no contestó."));
     auto promise = std::make_shared<Promise>();
     QFuture<XtreamLoadOutcome> future = promise->future();
     promise->start();
@@ -204,6 +216,9 @@ QCoro::Task<XtreamLoadOutcome> HttpXtreamCategoriesLoader::runOnWorker(XtreamApi
     std::optional<QString> failure;
     try {
         outcome = co_await future;
+    } catch (const XtreamNoPanelException& error) {
+        m_noPanel.insert(key);
+        failure = error.message();
     } catch (const XtreamCategoriesException& error) {
         // Its text never shows the panel's credentials, whatever their form.
         failure = redactSecrets(redactUrls(error.message()), secrets);

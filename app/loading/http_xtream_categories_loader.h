@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -39,4 +40,6 @@ private:
 
     XtreamFetchLimits m_limits;
     QList<QPointer<QThread>> m_workers;
+    // Panels (address and user) that answered 404 this session.
+    QSet<QString> m_noPanel;
 };

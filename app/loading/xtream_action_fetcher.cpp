@@ -133,7 +133,8 @@ XtreamActionFetcher::~XtreamActionFetcher()
 
 void XtreamActionFetcher::abortCurrent()
 {
-    if (m_current && !m_current->isFinished()) m_current->abort();
+    // A reply that reported its error already is ending: aborting it reports a second one.
+    if (m_current && !m_current->isFinished() && m_current->error() == QNetworkReply::NoError) m_current->abort();
 }
 
 void XtreamActionFetcher::throwIfCancelled() const
@@ -143,6 +144,7 @@ void XtreamActionFetcher::throwIfCancelled() const
 
 QCoro::Task<bool> XtreamActionFetcher::fetch(QString action, JsonArrayScanner::ObjectHandler onObject)
 {
+    m_lastNotFound = false;
     for (int round = 0; round < 2; ++round) {
         throwIfCancelled();
         if (round > 0) {
@@ -151,7 +153,10 @@ QCoro::Task<bool> XtreamActionFetcher::fetch(QString action, JsonArrayScanner::O
             throwIfCancelled();
         }
         auto run = attempt(action, onObject);
-        if (co_await run == Attempt::answered) co_return true;
+        const Attempt outcome = co_await run;
+        if (outcome == Attempt::answered) co_return true;
+        // A refusal a second later would be the same refusal.
+        if (outcome == Attempt::refused) co_return false;
     }
     co_return false;
 }
@@ -172,7 +177,8 @@ XtreamActionFetcher::attempt(QString action, JsonArrayScanner::ObjectHandler onO
         QObject::connect(reply, &QNetworkReply::requestSent, [&sent] { sent = true; });
     const auto release = qScopeGuard([&] {
         QObject::disconnect(sentConnection);
-        if (!reply->isFinished()) reply->abort();
+        // A reply that reported its error is ending already: aborting it reports a second one.
+        if (!reply->isFinished() && reply->error() == QNetworkReply::NoError) reply->abort();
         reply->deleteLater();
     });
     QElapsedTimer clock;
@@ -192,7 +198,10 @@ XtreamActionFetcher::attempt(QString action, JsonArrayScanner::ObjectHandler onO
     }
 
     // Another status: the body is read and dropped, and the attempt fails.
-    const bool ok = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool ok = status == 200;
+    const Attempt notOk = status >= 400 && status < 500 ? Attempt::refused : Attempt::failed;
+    if (status == 404) m_lastNotFound = true;
     JsonArrayScanner scanner(std::move(onObject));
     bool isJson = false;
     qint64 received = 0;
@@ -211,7 +220,7 @@ XtreamActionFetcher::attempt(QString action, JsonArrayScanner::ObjectHandler onO
             continue;
         }
         // A failure ends the attempt at once, finished or not.
-        if (reply->error() != QNetworkReply::NoError) co_return Attempt::failed;
+        if (reply->error() != QNetworkReply::NoError) co_return ok ? Attempt::failed : notOk;
         if (reply->isFinished()) break;
         ReplyNews news(reply, m_limits.idleTimeout);
         auto waiting = news.wait();
@@ -220,7 +229,8 @@ XtreamActionFetcher::attempt(QString action, JsonArrayScanner::ObjectHandler onO
         if (!moved) co_return Attempt::failed;
     }
     throwIfCancelled();
-    if (!ok || reply->error() != QNetworkReply::NoError || !isJson) co_return Attempt::failed;
+    if (!ok) co_return notOk;
+    if (reply->error() != QNetworkReply::NoError || !isJson) co_return Attempt::failed;
     // The client may finish a reply whose connection closed before the announced length
     // without reporting an error; a cut list is no answer. (An inflated body has no length to
     // compare.)

@@ -41,7 +41,7 @@ public:
     XtreamActionFetcher& operator=(const XtreamActionFetcher&) = delete;
 
     // Passes every object of the action's JSON list to `onObject`; true when the panel answered
-    // with a body in one of two attempts. Objects passed during a failed attempt stay passed:
+    // with a body in one of two attempts (a refusal, 4xx, is not asked again). Objects passed during a failed attempt stay passed:
     // the second attempt passes the whole list again. Timeouts, network errors, statuses other
     // than 200, empty bodies and bodies that are not JSON fail an attempt; a failure of
     // `onObject` ends the fetch with that failure.
@@ -52,9 +52,11 @@ public:
 
     // List elements that answered attempts skipped as undecodable, too large or too deep.
     qint64 skippedElements() const { return m_skipped; }
+    // The last fetch was answered 404: there is no panel API at that address.
+    bool lastNotFound() const { return m_lastNotFound; }
 
 private:
-    enum class Attempt { answered, failed };
+    enum class Attempt { answered, failed, refused };
     QCoro::Task<Attempt> attempt(QString action, JsonArrayScanner::ObjectHandler onObject);
     void throwIfCancelled() const;
 
@@ -64,4 +66,5 @@ private:
     QNetworkAccessManager* m_client;
     QPointer<QNetworkReply> m_current;
     qint64 m_skipped = 0;
+    bool m_lastNotFound = false;
 };

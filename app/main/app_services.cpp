@@ -119,6 +119,7 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     // The television flag, then lite mode (image limits, memory-pressure guard) and the motion
     // policy of the welcome animation.
     services->television = options.television;
+    services->popOutProgram = options.popOutProgram;
     TelevisionScope::instance()->setActive(services->television);
     services->lite = startLiteMode(*store, services->television, device);
     services->motion =

@@ -60,6 +60,8 @@ struct StartupOptions {
     std::optional<UpdatePublicKeys> updateKeys;
     // Replaces the application controller's start (tests give a failing one).
     std::function<QCoro::Task<void>(AppController&)> initController;
+    // The program a pop-out window runs; empty: this program itself.
+    QString popOutProgram;
 };
 
 // Every long-lived service of the main window, built once by the program entry in a fixed
@@ -82,6 +84,8 @@ struct AppServices {
     bool television = false;
     bool lite = false;
     bool homeViewChoiceAllowed = true;
+    // The program a pop-out window runs; empty: this program itself.
+    QString popOutProgram;
     MotionPolicy* motion = nullptr;
     AppClock clock;
     // The title bar's label ("v1.4.0 (12)"); empty when the version cannot be read.

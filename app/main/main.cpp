@@ -1,7 +1,9 @@
 // Program entry: sets up the toolkit and the media engine's requirements, decides the process's
 // role, builds the main window's services once and shows the root view.
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <clocale>
@@ -32,7 +34,9 @@ int main(int argc, char* argv[])
     if (processRoleOf(app.arguments()) == ProcessRole::popOut) return runPopOutProcess(app);
 
     QQmlApplicationEngine engine;
-    installSafeImageNetwork(engine);
+    // Pictures (logos, posters) are kept on disk between starts, within a bound.
+    installSafeImageNetwork(engine, QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                                        .filePath(QStringLiteral("pictures")));
     AppL10nContext l10n(engine);
     StartupOptions options;
     options.television = TelevisionScope::detectTelevision(app.arguments());

@@ -22,6 +22,10 @@
 #include "app/screens/home/home_controller.h"
 #include "app/player/player_preferences.h"
 #include "app/player/process_pop_out_launcher.h"
+#include "app/widgets/player/player_route.h"
+#include "app/widgets/short_message.h"
+#include "app/tv/television_scope.h"
+#include "app/window/button_enter_keys.h"
 #include "app/window/window_manager_frame.h"
 #include "core/util/console_log.h"
 #include "core/util/start_detached.h"
@@ -57,6 +61,11 @@ HomeController* RootViewState::createHomeController(QQuickItem* screen)
     QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
     if (l10n_)
         connect(l10n_, &AppL10nContext::localeChanged, controller, &HomeController::languageChanged);
+    // A change of home view closes the home's fullscreen player; a failed pop-out says so.
+    connect(controller, &HomeController::fullscreenCloseRequested, PlayerRoute::instance(),
+            &PlayerRoute::closePlayerFullscreen);
+    connect(&controller->selection(), &SelectionRoutine::messageShown, ShortMessage::instance(),
+            &ShortMessage::show);
     controller->start();
     homes_.append(controller);
     return controller;
@@ -76,7 +85,11 @@ RootViewState::~RootViewState()
 
 PopOutLauncher* RootViewState::popOutLauncher()
 {
-    if (!popOut_) popOut_ = std::make_unique<ProcessPopOutLauncher>();
+    if (!popOut_) {
+        ProcessPopOutLauncher::Options options;
+        options.program = services_.popOutProgram;
+        popOut_ = std::make_unique<ProcessPopOutLauncher>(std::move(options));
+    }
     return popOut_.get();
 }
 
@@ -156,6 +169,8 @@ bool RootView::show()
     window_ = qobject_cast<QQuickWindow*>(engine_.rootObjects().constLast());
     if (!window_) return false;
     lifecycle_.watch(window_);
+    // A remote's OK has its own route to the focused button.
+    new ButtonEnterKeys(window_, [] { return !TelevisionScope::of(); });
     // Ad pages go on the window's ad navigator (none is ever shown: ads are not enabled).
     adPresenter_ = std::make_unique<AdPresenter>(window_->findChild<QObject*>(QStringLiteral("ad-navigator")));
 

@@ -58,10 +58,24 @@ QCoro::Task<void> disposePlayerLater(std::shared_ptr<MpvPlayer> player)
 
 } // namespace
 
+std::optional<QString> playableStreamUrl(const QString& url)
+{
+    const auto allowed = [](const QUrl& parsed) {
+        return parsed.isValid() && playableSchemes.contains(parsed.scheme().toLower()) && !parsed.host().isEmpty();
+    };
+    const QString trimmed = url.trimmed();
+    // A link that parses strictly goes as it stands; another is mended, never widened: the
+    // scheme and host rules are the same.
+    const QUrl strict(trimmed, QUrl::StrictMode);
+    if (strict.isValid()) return allowed(strict) ? std::optional(trimmed) : std::nullopt;
+    const QUrl tolerant(trimmed, QUrl::TolerantMode);
+    if (!allowed(tolerant)) return std::nullopt;
+    return tolerant.toString(QUrl::FullyEncoded);
+}
+
 bool isPlayableStreamUrl(const QString& url)
 {
-    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
-    return parsed.isValid() && playableSchemes.contains(parsed.scheme().toLower()) && !parsed.host().isEmpty();
+    return playableStreamUrl(url).has_value();
 }
 
 bool isBenignMpvMessage(const QString& text)
@@ -205,7 +219,9 @@ QCoro::Task<void> MpvPlaybackEngine::open(StreamRequest request)
     if (openCalled_) throw PlaybackException(QStringLiteral("El motor ya se abrió."));
     openCalled_ = true;
     if (disposed_) throw PlaybackException(cancelledText);
-    if (!isPlayableStreamUrl(request.url)) throw PlaybackException(QStringLiteral("Tipo de enlace no soportado."));
+    const std::optional<QString> playable = playableStreamUrl(request.url);
+    if (!playable) throw PlaybackException(QStringLiteral("Tipo de enlace no soportado."));
+    request.url = *playable;
 
     const QString cacheDirectory = settings_.cacheDirectory;
     // libmpv does not make the folder itself; without it the disk cache (and seeking back in a
@@ -543,6 +559,8 @@ QCoro::Task<void> MpvPlaybackEngine::dispose()
     std::shared_ptr<MpvVideoOutput> output = std::move(output_);
     if (output) emit videoOutputChanged();
     if (!player) co_return;
+    // Silent and off the network at once, even when a hidden view keeps the instance a while.
+    player->stopLater();
     if (output) {
         // The render context goes before the instance, where it was made: the view frees it
         // the next time it draws. A view that never draws again keeps the instance alive.

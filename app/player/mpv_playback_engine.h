@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QPointer>
 #include <QStringList>
 
@@ -26,6 +28,9 @@ struct MpvEngineSettings {
 
 // The URL schemes an engine opens; anything else (files, paths, lavfi, edl, memory…) is refused.
 bool isPlayableStreamUrl(const QString& url);
+// The link as libmpv gets it, or none when refused. Providers' lists hold links with raw
+// blanks, `|`, braces or a lone `%`: those are percent-encoded rather than refused.
+std::optional<QString> playableStreamUrl(const QString& url);
 
 // Error lines that say nothing about the stream: seeking limits and a codec that could not open
 // for a track nobody needs.

@@ -391,6 +391,15 @@ void MpvPlayer::setPropertyLater(const QString& name, const QString& value)
     mpv_set_property_async(handle_, 0, name.toUtf8().constData(), MPV_FORMAT_STRING, &text);
 }
 
+void MpvPlayer::stopLater()
+{
+    if (!handle_) return;
+    const char* pause[] = {"set", "pause", "yes", nullptr};
+    mpv_command_async(handle_, 0, pause);
+    const char* stop[] = {"stop", nullptr};
+    mpv_command_async(handle_, 0, stop);
+}
+
 QCoro::Task<void> MpvPlayer::setStringList(QString name, QStringList values)
 {
     if (!handle_) throw MpvError(MPV_ERROR_UNINITIALIZED, QStringLiteral("reproductor cerrado"));

@@ -87,6 +87,9 @@ public:
 
     // Sets a property without waiting for libmpv's answer (view settings such as the fit).
     void setPropertyLater(const QString& name, const QString& value);
+    // Ends the playback without waiting: no more sound, and the stream's connection closes,
+    // while the instance itself may have to wait for its view.
+    void stopLater();
 
     // The libmpv instance, for the video output's render context (which binds to it and must
     // be freed before dispose()); null once disposed.

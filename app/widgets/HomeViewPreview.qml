@@ -40,4 +40,9 @@ Item {
         loops: Animation.Infinite
         running: !preview.still && preview.visible && preview.width > 0 && preview.height > 0
     }
+    // A loop that makes the window drop frames is told to the motion policy, which stills it.
+    MotionFrameWatch {
+        objectName: "home-view-frame-watch"
+        running: loop.running
+    }
 }

@@ -212,6 +212,8 @@ QCoro::Task<void> AddSourceFormModel::submit()
     if (busy_ || !controller_) co_return;
     errors_ = SourceForm::validate(input_, currentL10n());
     if (errors_.any()) {
+        // One failure at a time: the previous attempt's no longer applies.
+        error_.clear();
         emit changed();
         co_return;
     }
@@ -235,9 +237,11 @@ QCoro::Task<void> AddSourceFormModel::submit()
     } catch (const SourcesUnreadableError&) {
         failure = currentL10n().errorSourcesUnreadable();
     } catch (const std::exception& error) {
-        // Not a load failure: nothing the user can correct in the form.
+        // Not a load failure (the store, the secrets): nothing to correct in the form, but the
+        // user is told it was not saved.
         consoleLine(QStringLiteral("No se pudo guardar la lista: ") +
                     redactUrls(QString::fromUtf8(error.what())));
+        failure = currentL10n().addSourceSaveFailed();
     }
     if (!self) co_return;
     error_ = failure;

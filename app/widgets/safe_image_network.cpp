@@ -1,11 +1,20 @@
 #include "app/widgets/safe_image_network.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QMutex>
+#include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QThread>
+
+#include <map>
+#include <memory>
 
 #include "core/util/safe_image_url.h"
+#include "core/util/whole_file.h"
 
 SafeImageNetworkAccessManager::SafeImageNetworkAccessManager(qint64 cap, QObject* parent)
     : QNetworkAccessManager(parent), cap_(cap)
@@ -46,13 +55,29 @@ QNetworkReply* SafeImageNetworkAccessManager::createRequest(Operation op, const 
 
 QNetworkAccessManager* SafeImageNetworkFactory::create(QObject* parent)
 {
-    return new SafeImageNetworkAccessManager(cap_, parent);
+    auto* manager = new SafeImageNetworkAccessManager(cap_, parent);
+    if (cacheFolder_.isEmpty()) return manager;
+    // One folder per thread's manager: a disk cache expects its folder to itself.
+    const bool mainThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    auto* cache = new QNetworkDiskCache(manager);
+    cache->setCacheDirectory(QDir(cacheFolder_).filePath(mainThread ? QStringLiteral("engine") : QStringLiteral("pictures")));
+    cache->setMaximumCacheSize(diskCacheSize);
+    manager->setCache(cache);
+    return manager;
 }
 
-void installSafeImageNetwork(QQmlEngine& engine)
+void installSafeImageNetwork(QQmlEngine& engine, const QString& cacheFolder)
 {
-    static SafeImageNetworkFactory factory;
-    engine.setNetworkAccessManagerFactory(&factory);
+    static QMutex mutex;
+    static std::map<QString, std::unique_ptr<SafeImageNetworkFactory>> factories;
+    QMutexLocker lock(&mutex);
+    std::unique_ptr<SafeImageNetworkFactory>& factory = factories[cacheFolder];
+    if (!factory) {
+        // Pictures of the user's lists are nobody else's to read.
+        if (!cacheFolder.isEmpty()) tryMakePrivateFolder(cacheFolder);
+        factory = std::make_unique<SafeImageNetworkFactory>(cacheFolder);
+    }
+    engine.setNetworkAccessManagerFactory(factory.get());
 }
 
 QUrl ImageAddress::safe(const QString& address) const

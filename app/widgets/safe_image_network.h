@@ -26,18 +26,29 @@ private:
     qint64 cap_;
 };
 
+// Each manager it makes gets a bounded disk cache under `cacheFolder` (none when empty), so that
+// a logo is fetched once and afterwards only revalidated as its HTTP headers say.
 class SafeImageNetworkFactory : public QQmlNetworkAccessManagerFactory {
 public:
-    explicit SafeImageNetworkFactory(qint64 cap = SafeImageNetworkAccessManager::defaultCap) : cap_(cap) {}
+    static constexpr qint64 diskCacheSize = 64 * 1024 * 1024;
+
+    explicit SafeImageNetworkFactory(QString cacheFolder = {},
+                                     qint64 cap = SafeImageNetworkAccessManager::defaultCap)
+        : cacheFolder_(std::move(cacheFolder)), cap_(cap)
+    {
+    }
+    // Called on the engine's threads (the picture loader has its own).
     QNetworkAccessManager* create(QObject* parent) override;
 
 private:
+    QString cacheFolder_;
     qint64 cap_;
 };
 
-// Gives the engine the safe image network with the default cap, before it loads anything. The
-// factory is shared by every engine of the process and never freed.
-void installSafeImageNetwork(QQmlEngine& engine);
+// Gives the engine the safe image network with the default cap, before it loads anything, with
+// its disk cache in `cacheFolder` (none when empty). The factory of a folder is shared by every
+// engine of the process and never freed.
+void installSafeImageNetwork(QQmlEngine& engine, const QString& cacheFolder = {});
 
 // The one place where QML turns an outside address into an image source: `safeImageUrl`, or an
 // empty URL.

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Vexilo
 
-// The add-source form in a dialog: adds a playlist, or edits `sourceId`. A successful save
-// closes it; errors stay inside the form. On a television the content is scaled down to fit.
+// The add-source form in a dialog: adds a playlist, or edits `sourceId`. A successful save or
+// Cancel closes it; errors stay inside the form. Each opening makes a new dialog, so a new form. On a television the content is scaled down to fit.
 Popup {
     id: dialog
     objectName: "add-source-dialog"
@@ -71,6 +71,7 @@ Popup {
                         wrapMode: Text.Wrap
                     }
                     AddSourceForm {
+                        id: form
                         // A form for another source is always a new form with fresh fields.
                         objectName: dialog.editing ? "edit-source-" + dialog.sourceId : "add-source-form"
                         width: parent.width
@@ -78,6 +79,17 @@ Popup {
                         editingId: dialog.sourceId
                         autofocus: dialog.television
                         doneAction: function () { if (dialog.opened) dialog.close() }
+                    }
+                    // Leaving without saving; a download under way stops with it.
+                    AppButton {
+                        objectName: "add-source-cancel"
+                        width: parent.width
+                        kind: "text"
+                        text: L10n.texts.commonCancel
+                        onClicked: {
+                            if (form.busy && dialog.controller) dialog.controller.cancelListLoad()
+                            dialog.close()
+                        }
                     }
                 }
             }

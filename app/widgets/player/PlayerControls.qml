@@ -45,6 +45,9 @@ Item {
     readonly property var layout: PlayerUi.controlsLayout(width, live, pipAvailable, fullscreen, windowed,
                                                           canOpenInWindow)
     readonly property real shownVolume: player === null ? 1 : player.muted ? 0 : player.volume
+    // The pointer is on a bar or a menu of theirs is open: the view keeps the controls up.
+    readonly property bool held: (topBar.visible && topHover.hovered) || bottomHover.hovered
+                                 || tracksMenu.popup.visible || fitMenu.popup.visible
 
     LayoutMirroring.enabled: L10n.texts.rightToLeft
     LayoutMirroring.childrenInherit: true
@@ -59,6 +62,7 @@ Item {
         anchors.top: parent.top
         height: 64
 
+        HoverHandler { id: topHover }
         Rectangle {
             anchors.fill: parent
             gradient: Gradient {
@@ -113,6 +117,7 @@ Item {
         anchors.bottom: parent.bottom
         height: column.implicitHeight + 24
 
+        HoverHandler { id: bottomHover }
         Rectangle {
             anchors.fill: parent
             gradient: Gradient {

@@ -178,6 +178,7 @@ FocusScope {
         player: view.player
         catalogue: L10n.texts
         heartbeat: view.fullscreen
+        held: view.controlsVisible && controlsBar.held
         onFellAsleep: if (controlsFocus.activeFocus) playerFocus.forceActiveFocus()
     }
 
@@ -249,10 +250,17 @@ FocusScope {
             onLeave: view.leaveAfterError()
         }
         MouseArea {
+            id: tapArea
             objectName: "player-tap"
             anchors.fill: parent
             enabled: view.active
-            onClicked: tapLater.restart()
+            // A click on hidden controls only brings them back: it was meant for them.
+            property bool hiddenAtPress: false
+            onPressed: tapArea.hiddenAtPress = !view.controlsVisible
+            onClicked: {
+                if (tapArea.hiddenAtPress) view.wake()
+                else tapLater.restart()
+            }
             onDoubleClicked: {
                 tapLater.stop()
                 view.fullscreenAction()

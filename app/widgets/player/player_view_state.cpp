@@ -126,6 +126,15 @@ void PlayerViewState::setAwake(bool awake)
     emit awakeChanged();
 }
 
+void PlayerViewState::setHeld(bool held)
+{
+    if (held == m_held) return;
+    m_held = held;
+    emit heldChanged();
+    // Released: the usual 3 s from now.
+    if (!held && m_awake) scheduleHide();
+}
+
 void PlayerViewState::wake()
 {
     setAwake(true);
@@ -143,8 +152,8 @@ void PlayerViewState::scheduleHide()
 
 void PlayerViewState::onHideTimer()
 {
-    // Paused or waiting playback keeps the controls up: look again later.
-    if (!m_player || !m_player->playing()) {
+    // Paused or waiting playback, or a pointer on the controls, keeps them up: look again later.
+    if (!m_player || !m_player->playing() || m_held) {
         scheduleHide();
         return;
     }

@@ -26,6 +26,9 @@ class PlayerViewState : public QObject {
     // The view is the fullscreen route: the heartbeat runs while it exists.
     Q_PROPERTY(bool heartbeat READ heartbeat WRITE setHeartbeat NOTIFY heartbeatChanged)
     Q_PROPERTY(bool awake READ awake NOTIFY awakeChanged)
+    // The pointer rests on the controls or one of their menus is open: they stay up, and the 3 s
+    // start again when it is over.
+    Q_PROPERTY(bool held READ held WRITE setHeld NOTIFY heldChanged)
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(bool statsVisible READ statsVisible WRITE setStatsVisible NOTIFY statsVisibleChanged)
     Q_PROPERTY(
@@ -47,6 +50,8 @@ public:
     bool heartbeat() const { return m_heartbeatOn; }
     void setHeartbeat(bool on);
     bool awake() const { return m_awake; }
+    bool held() const { return m_held; }
+    void setHeld(bool held);
     QString notice() const { return m_notice; }
     bool statsVisible() const { return m_statsVisible; }
     void setStatsVisible(bool visible);
@@ -82,6 +87,7 @@ signals:
     void catalogueChanged();
     void heartbeatChanged();
     void awakeChanged();
+    void heldChanged();
     void noticeChanged();
     void statsVisibleChanged();
     void windowFullscreenChanged();
@@ -100,6 +106,7 @@ private:
     QJSValue m_catalogue;
     bool m_heartbeatOn = false;
     bool m_awake = true;
+    bool m_held = false;
     QString m_notice;
     bool m_statsVisible = false;
     bool m_windowFullscreen = true;

@@ -133,6 +133,39 @@ TEST_F(AppControllerGuideTest, WithoutGuideLinksTheChannelNamesMakeTheGuide)
     }
 }
 
+// The first download of a guide may take minutes: the events the names announce show meanwhile,
+// marked as refreshing, and stay when the download fails.
+TEST_F(AppControllerGuideTest, TheNamesGuideShowsWhileTheFirstDownloadRuns)
+{
+    const QByteArray list = "#EXTM3U\n#EXTINF:-1,20:30: Boxeo Final\nhttp://127.0.0.1:9/ch/1.ts\n"
+                            "#EXTINF:-1,News 0\nhttp://127.0.0.1:9/ch/2.ts\n";
+    server.route("/n.m3u", HttpResponse::text(list));
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the download fails" : "the download ends");
+        store = std::make_shared<MemoryStore>();
+        epgCache = std::make_shared<MemoryEpgCache>();
+        epgLoader = std::make_shared<FakeEpgLoader>();
+        if (fails)
+            epgLoader->fail(QStringLiteral("sin guía"));
+        else
+            epgLoader->answer(guideWith("News 0", "Nuevo", at(clock, -10min), at(clock, 50min)));
+        epgLoader->hold();
+        make();
+        runTask(controller->init());
+        runTask(controller->addSource(withGuide(fails ? "F" : "N", "/n.m3u")));
+        ASSERT_TRUE(spinUntil([&] { return epgLoader->waiting() == 1; }));
+        EXPECT_EQ(controller->epgPhase(), EpgPhase::ready);
+        EXPECT_TRUE(controller->epgRefreshing());
+        EXPECT_TRUE(controller->guideDerived());
+        EXPECT_EQ(titlesOf(controller->guide()), QStringList({"Boxeo Final"}));
+        epgLoader->release();
+        ASSERT_TRUE(spinUntil([&] { return !controller->epgRefreshing(); }));
+        EXPECT_EQ(controller->epgPhase(), EpgPhase::ready);
+        EXPECT_EQ(titlesOf(controller->guide()),
+                  fails ? QStringList({"Boxeo Final"}) : QStringList({"Boxeo Final", "Nuevo"}));
+    }
+}
+
 TEST_F(AppControllerGuideTest, ACachedGuideIsShownAndRefreshedAfterSixHours)
 {
     server.route("/a.m3u", HttpResponse::text(channelList(3, "News")));

@@ -5,6 +5,7 @@
 #include "core/snapshots/playlist_snapshot_cache.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/run_task.h"
+#include "tests/support/stderr_capture.h"
 #include "tests/support/temp_dir.h"
 
 #include <QElapsedTimer>
@@ -19,8 +20,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Quick limits; each case that tests one of them stays well clear of the others.
+// Limits no busy machine reaches, but a quick retry: the cases that are not about time.
 const XtreamFetchLimits categoryLimits{
+    .connectTimeout = 30000ms, .responseTimeout = 30000ms, .idleTimeout = 30000ms, .retryPause = 10ms};
+// Quick limits for the case about them; each of its answers stays well clear of the others.
+const XtreamFetchLimits categorySlowAnswerLimits{
     .connectTimeout = 300ms, .responseTimeout = 1000ms, .idleTimeout = 400ms, .retryPause = 10ms};
 
 const char* const sixActions[] = {"get_live_categories", "get_vod_categories", "get_series_categories",
@@ -166,11 +170,44 @@ TEST(HttpXtreamCategoriesLoaderTest, PanelThatRefusesEveryRequestDidNotAnswer)
     HttpXtreamCategoriesLoader loader(categoryLimits);
 
     EXPECT_EQ(failureOf(loader, panel.api()), "El panel no contestó.");
-    // Two attempts of each, in order.
+    // One attempt of each, in order: a refusal is not asked again.
     QStringList expected;
     for (const char* action : sixActions)
-        expected << action << action;
+        expected << action;
     EXPECT_EQ(panel.actionsAsked(), expected);
+}
+
+// Links that look like a panel's where there is none: one request tells, and the address is
+// not asked again while the program runs. No reply reports its error twice.
+TEST(HttpXtreamCategoriesLoaderTest, AnAddressWithoutAPanelIsAskedOncePerStart)
+{
+    FakePanel panel;
+    panel.setAll(HttpResponse::text("<html>Not Found</html>", 404));
+    HttpXtreamCategoriesLoader loader(categoryLimits);
+    StderrCapture stderrText;
+    EXPECT_EQ(failureOf(loader, panel.api()), "El panel no contestó.");
+    EXPECT_EQ(panel.actionsAsked(), QStringList({"get_live_categories"}));
+    EXPECT_EQ(failureOf(loader, panel.api()), "El panel no contestó.");
+    EXPECT_EQ(panel.server.requests().size(), 1) << "asked again";
+    EXPECT_FALSE(stderrText.text().contains(QLatin1String("must only be called once")));
+
+    // A new start asks again.
+    HttpXtreamCategoriesLoader nextStart(categoryLimits);
+    EXPECT_EQ(failureOf(nextStart, panel.api()), "El panel no contestó.");
+    EXPECT_EQ(panel.server.requests().size(), 2);
+}
+
+TEST(HttpXtreamCategoriesLoaderTest, AServerFailureIsAskedAgainOnce)
+{
+    FakePanel panel;
+    panel.set("get_vod_categories", [](int attempt) {
+        return attempt == 1 ? HttpResponse::text("busy", 503)
+                            : HttpResponse::text(R"([{"category_id":"10","category_name":"Drama"}])");
+    });
+    HttpXtreamCategoriesLoader loader(categoryLimits);
+    const XtreamCategories categories = runTask(loader.load(panel.api()));
+    EXPECT_EQ(mappedKinds(categories), "live movie series");
+    EXPECT_EQ(panel.actionsAsked().count("get_vod_categories"), 2);
 }
 
 TEST(HttpXtreamCategoriesLoaderTest, PanelWithoutKnownCategoryIdsHasNoCategories)
@@ -296,7 +333,7 @@ TEST(HttpXtreamCategoriesLoaderTest, SlowAnswersFailOnlyTheirOwnAttempt)
         SCOPED_TRACE(c.what);
         FakePanel panel;
         panel.set("get_vod_streams", c.vodStreams);
-        HttpXtreamCategoriesLoader loader(categoryLimits);
+        HttpXtreamCategoriesLoader loader(categorySlowAnswerLimits);
 
         const XtreamCategories categories = runTask(loader.load(panel.api()));
         EXPECT_EQ(mappedKinds(categories), c.mapped ? "live movie series" : "live series");

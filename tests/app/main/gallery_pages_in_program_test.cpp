@@ -68,3 +68,62 @@ TEST_F(GalleryPagesInProgramTest, TheGridAndTheDetailPageOpenAndGoBack)
     EXPECT_TRUE(spinUntil([&] { return !showing(QStringLiteral("detail-page")); }));
     EXPECT_EQ(pages.pageName(), QStringLiteral("front"));
 }
+
+// With a keyboard: Down from a shelf's tile focuses a tile of the shelf below (the page does
+// not just scroll away from the focus), Right the next tile of the same shelf, Up comes back.
+TEST_F(GalleryPagesInProgramTest, ArrowsMoveTheFocusBetweenTilesAndShelves)
+{
+    server.route("/lista.m3u", HttpResponse::text(loopbackProviderList(server.url(), 600, 5,
+                                                                       [](int) { return QString(); })));
+    const PlaylistSourcePtr stored = source();
+    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
+    seed(QStringLiteral("selected_source"), stored->id());
+    seed(QStringLiteral("home_view"), QStringLiteral("enhanced"));
+    ASSERT_TRUE(start());
+    window()->resize(1280, 800);
+    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
+
+    // The first card of a shelf (a horizontal list), its focus frame being the card's parent.
+    const auto shelfCards = [&] {
+        QList<QQuickItem*> cards;
+        for (QQuickItem* card : itemsNamed(shownPage(), QStringLiteral("gallery-card"))) {
+            if (!card->isVisible()) continue;
+            for (QQuickItem* up = card->parentItem(); up; up = up->parentItem()) {
+                if (up->objectName().startsWith(QStringLiteral("shelf-list-"))) {
+                    cards << card;
+                    break;
+                }
+            }
+        }
+        return cards;
+    };
+    ASSERT_TRUE(spinUntil([&] { return shelfCards().size() >= 4; }));
+    const auto tileOf = [](QQuickItem* item) {
+        while (item && !item->activeFocusOnTab()) item = item->parentItem();
+        return item;
+    };
+    // Centres: a focused tile grows a little around its own.
+    const auto scenePos = [](QQuickItem* item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    };
+
+    QQuickItem* start = tileOf(shelfCards().first());
+    ASSERT_NE(start, nullptr);
+    start->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(start->hasActiveFocus());
+    const QPointF from = scenePos(start);
+
+    QTest::keyClick(window(), Qt::Key_Right);
+    QQuickItem* right = window()->activeFocusItem();
+    ASSERT_NE(right, start);
+    EXPECT_GT(scenePos(right).x(), from.x());
+    EXPECT_NEAR(scenePos(right).y(), from.y(), start->height() / 4);
+
+    start->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window(), Qt::Key_Down);
+    QQuickItem* below = window()->activeFocusItem();
+    ASSERT_NE(below, start) << "no element took the focus";
+    EXPECT_NE(itemNamed(below, QStringLiteral("gallery-card")), nullptr) << "not a tile below";
+    QTest::keyClick(window(), Qt::Key_Up);
+    EXPECT_EQ(window()->activeFocusItem(), start);
+}

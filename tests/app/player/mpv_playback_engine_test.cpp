@@ -77,6 +77,52 @@ TEST_F(MpvEngineTest, OnlyNetworkSchemesOpen)
     }
 }
 
+// Links as providers' lists carry them: what a strict parse refuses is encoded, not refused,
+// and the scheme rules stay.
+TEST(MpvPlayableUrl, LooseLinksAreMendedAndOtherSchemesStayRefused)
+{
+    const struct {
+        const char* link;
+        const char* sent; // nullptr: refused
+    } rows[] = {
+        {"http://h.test/movie/u/p/1.mp4", "http://h.test/movie/u/p/1.mp4"},
+        {"  http://h.test/live/u/p/2.ts \n", "http://h.test/live/u/p/2.ts"},
+        {"http://h.test/movie/u/p/La Casa.mkv", "http://h.test/movie/u/p/La%20Casa.mkv"},
+        {"http://h.test/play.php?id=5|User-Agent=VLC", "http://h.test/play.php?id=5%7CUser-Agent=VLC"},
+        {"http://h.test/s/{token}/3.ts", "http://h.test/s/%7Btoken%7D/3.ts"},
+        {"http://h.test/s/100%/4.ts", "http://h.test/s/100%25/4.ts"},
+        {"http://h.test/s/a%20b.ts", "http://h.test/s/a%20b.ts"},
+        {"https://h.test:8443/x y/5.m3u8", "https://h.test:8443/x%20y/5.m3u8"},
+        {"file:///etc/pass wd", nullptr},
+        {"lavfi://test src", nullptr},
+        {"/tmp/a b.ts", nullptr},
+        {"http:///no host", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.link);
+        const std::optional<QString> sent = playableStreamUrl(QString::fromUtf8(row.link));
+        if (!row.sent) {
+            EXPECT_FALSE(sent.has_value()) << sent.value_or(QString()).toStdString();
+            continue;
+        }
+        ASSERT_TRUE(sent.has_value());
+        EXPECT_EQ(*sent, QString::fromUtf8(row.sent));
+    }
+}
+
+TEST_F(MpvEngineTest, ALinkWithABlankAndABarPlays)
+{
+    serveFile("/movie/u/p/La%20Casa%7C1.mp4", MediaClips::mp4());
+    auto engine = makeEngine();
+    StreamRequest loose;
+    loose.url = server.url("/").toString() + QStringLiteral("movie/u/p/La Casa|1.mp4");
+    runTask(engine->open(loose));
+    EXPECT_NE(engine->status(), EngineStatus::failed);
+    EXPECT_GE(server.requestCount("/movie/u/p/La%20Casa%7C1.mp4"), 1);
+    EXPECT_EQ(server.requestCount("/movie/u/p/La%20Casa%7C1.mp4"), server.requests().size()) << "each as encoded";
+    runTask(engine->dispose());
+}
+
 TEST_F(MpvEngineTest, StallBeforeTheFirstFrameTimesOut)
 {
     HttpResponse stalled;

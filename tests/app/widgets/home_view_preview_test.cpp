@@ -41,6 +41,14 @@ TEST_F(HomeViewPreviewTest, TheLoopRunsAndStopsAtTheStillFrameWhenMotionIsReduce
     MotionPolicy* policy = homePreviewPolicy(false);
     QmlWindow view(homePreviewWindow);
     ASSERT_NE(view.window(), nullptr);
+    // While a loop runs, the window's frames are timed for the policy (at most 2 s: then the
+    // verdict is in).
+    const auto watching = [&view](const char* style) {
+        QObject* watch = view.item(style)->findChild<QObject*>(QStringLiteral("home-view-frame-watch"));
+        return watch && watch->property("watching").toBool();
+    };
+    EXPECT_TRUE(watching("classic"));
+    EXPECT_TRUE(watching("enhanced"));
     for (const char* style : {"classic", "enhanced"}) {
         SCOPED_TRACE(style);
         QQuickItem* preview = view.item(style);
@@ -57,6 +65,7 @@ TEST_F(HomeViewPreviewTest, TheLoopRunsAndStopsAtTheStillFrameWhenMotionIsReduce
     for (const char* style : {"classic", "enhanced"}) {
         QQuickItem* preview = view.item(style);
         EXPECT_FALSE(preview->property("running").toBool());
+        EXPECT_FALSE(watching(style));
         EXPECT_DOUBLE_EQ(view.find(QStringLiteral("home-view-painter-") + style)->property("t").toDouble(),
                          0.3);
     }

@@ -1,4 +1,7 @@
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QQuickItem>
 #include <gtest/gtest.h>
@@ -132,4 +135,49 @@ TEST(NetworkImage, NetworkRefusesOtherSchemesAndCutsOversizeReplies)
         EXPECT_TRUE(reply->readAll().isEmpty()) << address;
         reply->deleteLater();
     }
+}
+
+// A logo is fetched once: a second start (a new engine on the same cache folder) takes it from
+// the disk while its headers say it is fresh, and one without them is asked again.
+TEST(NetworkImage, PicturesAreKeptOnDiskBetweenStartsAsTheirHeadersAllow)
+{
+    LoopbackHttpServer server;
+    HttpResponse fresh = networkImageReply(networkImagePng(40, 40));
+    fresh.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("max-age=3600")));
+    server.route("/fresh.png", fresh);
+    HttpResponse uncached = networkImageReply(networkImagePng(40, 40));
+    uncached.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
+    server.route("/uncached.png", uncached);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString cacheFolder = QDir(folder.path()).filePath(QStringLiteral("pictures"));
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        const QByteArray qml = QStringLiteral(R"(
+            Window {
+                width: 200; height: 100
+                NetworkImage { objectName: "fresh"; width: %3; height: 40; source: "%1" }
+                NetworkImage { objectName: "uncached"; x: 50; width: %3; height: 40; source: "%2" }
+            })")
+                                   .arg(server.url("/fresh.png").toString(), server.url("/uncached.png").toString())
+                                   // Another size each time: the process's own picture cache keeps
+                                   // decoded pictures by size, and a new start has none.
+                                   .arg(30 + start)
+                                   .toUtf8();
+        QmlWindow view(qml, [&cacheFolder](QQmlEngine& engine) {
+            installSafeImageNetwork(engine, cacheFolder);
+            new AppL10nContext(engine, &engine);
+        });
+        QQuickItem* freshImage = view.item("fresh");
+        QQuickItem* uncachedImage = view.item("uncached");
+        ASSERT_TRUE(freshImage && uncachedImage);
+        ASSERT_TRUE(spinUntil([&] {
+            return freshImage->property("ready").toBool() && uncachedImage->property("ready").toBool();
+        }));
+        EXPECT_EQ(server.requestCount("/fresh.png"), 1);
+        EXPECT_EQ(server.requestCount("/uncached.png"), start);
+    }
+    EXPECT_EQ(QFileInfo(cacheFolder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
 }

@@ -32,7 +32,8 @@ AbstractButton {
         color: button.selected ? Theme.withOpacity(Theme.primary, 0.16)
              : button.down ? Theme.withOpacity(Theme.text, 0.12)
              : button.hovered || button.visualFocus ? Theme.withOpacity(Theme.text, 0.08) : "transparent"
-        border.width: button.activeFocus && Theme.television ? 2 : 0
+        // The focus ring: always for a remote, for a mouse user only once the keyboard moved it.
+        border.width: button.activeFocus && (Theme.television || button.visualFocus) ? 2 : 0
         border.color: Theme.text
     }
     AppToolTip {

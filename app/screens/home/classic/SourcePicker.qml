@@ -97,6 +97,7 @@ AbstractButton {
         Instantiator {
             model: picker.controller ? picker.controller.sources : []
             delegate: MenuItem {
+                id: sourceItem
                 required property var modelData
                 objectName: "source-picker-item-" + modelData.id
                 height: 48
@@ -104,6 +105,27 @@ AbstractButton {
                 checked: modelData.id === picker.selectedId
                 text: modelData.name
                 onTriggered: picker.pick(modelData.id)
+                // One of several: a radio mark, not a check box.
+                Accessible.role: Accessible.RadioButton
+                indicator: Rectangle {
+                    objectName: "source-picker-radio"
+                    x: sourceItem.mirrored ? sourceItem.width - width - sourceItem.rightPadding : sourceItem.leftPadding
+                    y: sourceItem.topPadding + (sourceItem.availableHeight - height) / 2
+                    implicitWidth: 20
+                    implicitHeight: 20
+                    radius: 10
+                    color: "transparent"
+                    border.width: 2
+                    border.color: sourceItem.checked ? Theme.primary : Theme.withOpacity(Theme.text, 0.6)
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: 10
+                        height: 10
+                        radius: 5
+                        color: Theme.primary
+                        visible: sourceItem.checked
+                    }
+                }
             }
             // The sources go before the divider and the add item.
             onObjectAdded: (index, object) => menu.insertItem(index, object)

@@ -27,6 +27,9 @@ GalleryFocusTile {
 
     readonly property bool hasImage: image !== ""
 
+    // A row as wide as the page: zoomed it would pass the window's edges; the ring shows focus.
+    scale: 1
+
     implicitHeight: Math.max(hasImage ? 95 : 44, texts.implicitHeight) + 14 + 8
 
     Rectangle {

@@ -41,7 +41,10 @@ Item {
         anchors.margins: image.inset
         source: image.source
         fillMode: image.covers ? Image.PreserveAspectCrop : Image.PreserveAspectFit
-        onReadyChanged: if (ready) Qt.callLater(image.takeAspect)
+        // Taken as each figure arrives, never later: a card scrolled away is destroyed, and a
+        // deferred call into it would run on a context that is gone.
+        onReadyChanged: image.takeAspect()
+        onDecodedSizeChanged: image.takeAspect()
     }
 
     // Once a picture of this address has shown, a re-decode at the inset size does not bring

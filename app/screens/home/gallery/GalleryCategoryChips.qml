@@ -91,8 +91,9 @@ Item {
                 radius: 12
                 color: chip.down || chip.hovered ? Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 0.8)
                                                  : Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 0.55)
-                border.width: 1.2
-                border.color: Qt.rgba(Theme.text.r, Theme.text.g, Theme.text.b, 0.38)
+                // Keyboard focus shows as a full-strength outline.
+                border.width: chip.visualFocus ? 2.5 : 1.2
+                border.color: chip.visualFocus ? Theme.text : Qt.rgba(Theme.text.r, Theme.text.g, Theme.text.b, 0.38)
             }
         }
     }

@@ -82,6 +82,11 @@ FocusScope {
     }
     // Without holds OK opens the tile at once; Select is left to the remote's own activation.
     Keys.onPressed: function (event) {
+        // A keyboard's arrows take the focus along (a remote has its own routing).
+        if (!TelevisionScope.active && !tile.isOk(event.key)) {
+            event.accepted = GalleryArrowKeys.move(tile, event.key)
+            return
+        }
         if (!tile.isOk(event.key) || tile.holding) return
         if (event.key !== Qt.Key_Select) tile.tapped()
         event.accepted = event.key !== Qt.Key_Select

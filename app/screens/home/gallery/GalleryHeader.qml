@@ -44,9 +44,15 @@ Rectangle {
         }
     }
 
+    // The caption buttons keep the title bar's place in every language: the top right corner.
+    readonly property real controlsWidth: !customFrame ? 4 : fullscreen ? 12 : controls.implicitWidth
+    readonly property bool mirrored: LayoutMirroring.enabled
+
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 8
+        // Mirrored, the row's leading margin is the right one: the buttons' room goes there.
+        anchors.leftMargin: header.mirrored ? header.controlsWidth + 4 : 8
+        anchors.rightMargin: header.mirrored ? 8 : header.controlsWidth + 4
         spacing: 4
 
         ChannelPanelIconButton {
@@ -145,19 +151,23 @@ Rectangle {
             tooltip: L10n.texts.homeSettingsTooltip
             onClicked: header.home.dialogs.showSettings("")
         }
-        WindowControlsHost {
-            id: controlsHost
-            objectName: "gallery-controls-host"
-            Layout.fillHeight: true
-            Layout.preferredWidth: !header.customFrame ? 0 : header.fullscreen ? 12 : controls.implicitWidth
-            WindowControls {
-                id: controls
-                visible: header.customFrame && !header.fullscreen
-                frame: header.customFrame ? header.frameScope.frame : null
-                anchors.right: parent.right
-                anchors.top: parent.top
-            }
+    }
+
+    WindowControlsHost {
+        id: controlsHost
+        objectName: "gallery-controls-host"
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: header.customFrame ? header.controlsWidth : 0
+        WindowControls {
+            id: controls
+            visible: header.customFrame && !header.fullscreen
+            frame: header.customFrame ? header.frameScope.frame : null
+            anchors.right: parent.right
+            anchors.top: parent.top
         }
-        Item { visible: !header.customFrame; width: 4; height: 1 }
     }
 }

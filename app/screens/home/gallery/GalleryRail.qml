@@ -85,7 +85,9 @@ Rectangle {
                     }
                     AppToolTip {
                         text: tile.modelData.label
-                        wanted: hover.hovered || tile.activeFocus
+                        // Hovering hands the tile the focus, which stays when the pointer
+                        // goes: only the remote's focus keeps the label up.
+                        wanted: hover.hovered || (tile.activeFocus && TelevisionScope.active)
                     }
                 }
             }

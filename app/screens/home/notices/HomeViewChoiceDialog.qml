@@ -90,6 +90,7 @@ Popup {
                         width: cards.cardWidth
                         height: dialog.sideBySide ? cards.tallest : implicitHeight
                         onTapped: dialog.choice = style
+                        Keys.onPressed: (event) => dialog.arrowFromCard(enhancedCard, event)
                     }
                     HomeViewChoiceCard {
                         id: classicCard
@@ -98,6 +99,7 @@ Popup {
                         width: cards.cardWidth
                         height: dialog.sideBySide ? cards.tallest : implicitHeight
                         onTapped: dialog.choice = style
+                        Keys.onPressed: (event) => dialog.arrowFromCard(classicCard, event)
                     }
                 }
                 Item { width: 1; height: 22 }
@@ -130,17 +132,50 @@ Popup {
                             dialog.result = dialog.choice
                             dialog.close()
                         }
+                        // Back up to the chosen card.
+                        Keys.onPressed: (event) => {
+                            if (event.key !== Qt.Key_Up && event.key !== Qt.Key_Left && event.key !== Qt.Key_Right)
+                                return
+                            dialog.focusCard(dialog.choice === "classic" ? classicCard : enhancedCard)
+                            event.accepted = true
+                        }
                     }
                 }
             }
         }
     }
 
+    function focusCard(card) {
+        card.forceActiveFocus(Qt.TabFocusReason)
+        dialog.choice = card.style
+    }
+    // Arrows go across the cards as the eye sees them (mirrored in right-to-left) and choose the
+    // card they land on; past the last card they reach the confirm button.
+    function arrowFromCard(card, event) {
+        const first = card === enhancedCard
+        const mirrored = L10n.texts.rightToLeft
+        let towardsNext = false
+        let towardsPrevious = false
+        if (dialog.sideBySide) {
+            towardsNext = event.key === (mirrored ? Qt.Key_Left : Qt.Key_Right)
+            towardsPrevious = event.key === (mirrored ? Qt.Key_Right : Qt.Key_Left)
+        } else {
+            towardsNext = event.key === Qt.Key_Down
+            towardsPrevious = event.key === Qt.Key_Up
+        }
+        if (towardsNext && first) dialog.focusCard(classicCard)
+        else if (towardsPrevious && !first) dialog.focusCard(enhancedCard)
+        else if (event.key === Qt.Key_Down) confirm.forceActiveFocus(Qt.TabFocusReason)
+        else return
+        event.accepted = true
+    }
+
     onAboutToShow: {
         choice = "enhanced"
         result = ""
     }
-    onOpened: confirm.forceActiveFocus()
+    // The default answer, with its focus ring: Enter or Space confirms at once.
+    onOpened: confirm.forceActiveFocus(Qt.TabFocusReason)
     onClosed: {
         finished(result)
         if (destroyOnClose) destroy()

@@ -1,7 +1,9 @@
 // The player view over a real clip played by a player controller on the test's own X server,
 // with the controller's timers on fake time: keys reaching the controller, the controls' sleep,
 // the exit button while waiting, a detached preview, the up-next slot, and the fullscreen route.
+#include <QGuiApplication>
 #include <QSignalSpy>
+#include <QStyleHints>
 
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
@@ -204,6 +206,68 @@ TEST_F(PlayerViewPlaybackTest, ControlsFallAsleepOnlyWhilePlaying)
     ASSERT_TRUE(spinUntil([&] { return controller->playing(); }, 5s));
     clock->advance(3100ms);
     EXPECT_FALSE(viewState->awake()) << "3 s after the last wake";
+}
+
+// A pointer resting on a control keeps the bar up (its tooltip would otherwise outlive it and the
+// next click land on the picture); a click on the picture while the bar is down only brings it back.
+TEST_F(PlayerViewPlaybackTest, ControlsStayUnderThePointerAndAClickWhileHiddenOnlyWakesThem)
+{
+    playMovie();
+    QQuickItem* playPause = item(QStringLiteral("player-play-pause"));
+    ASSERT_NE(playPause, nullptr);
+    const QPoint onButton = playPause->mapToScene(QPointF(playPause->width() / 2, playPause->height() / 2)).toPoint();
+    QTest::mouseMove(window->window(), onButton);
+    ASSERT_TRUE(spinUntil([&] { return viewState->held(); }, 5s));
+    clock->advance(7s);
+    EXPECT_TRUE(viewState->awake()) << "the pointer rests on the play button";
+    ASSERT_TRUE(window->settle());
+    grab(*window, QStringLiteral("view-held-by-pointer"));
+    window->click(playPause);
+    ASSERT_TRUE(spinUntil([&] { return !controller->playing(); }, 5s)) << "the button took the click";
+    window->click(playPause);
+    ASSERT_TRUE(spinUntil([&] { return controller->playing(); }, 5s));
+
+    // Off the bar: down 3 s later.
+    QTest::mouseMove(window->window(), QPoint(480, 200));
+    ASSERT_TRUE(spinUntil([&] { return !viewState->held(); }, 5s));
+    clock->advance(3100ms);
+    EXPECT_FALSE(viewState->awake());
+    ASSERT_TRUE(spinUntil([&] { return !shows(QStringLiteral("player-controls")); }, 2s));
+
+    // A click where the pointer rested brings the bar back and leaves playback alone.
+    QTest::mouseClick(window->window(), Qt::LeftButton, {}, QPoint(480, 200));
+    EXPECT_TRUE(viewState->awake());
+    // Past the double-click wait, after which a tap would have paused.
+    const auto tapWait = std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 300);
+    EXPECT_FALSE(spinUntil([&] { return !controller->playing(); }, tapWait));
+    EXPECT_TRUE(controller->playing()) << "not taken as a tap on the picture";
+    // With the bar up, a tap pauses as before.
+    QTest::mouseClick(window->window(), Qt::LeftButton, {}, QPoint(480, 200));
+    EXPECT_TRUE(spinUntil([&] { return !controller->playing(); }, 5s));
+
+    // For a person to look at: held by the pointer, wide, narrow and in Arabic.
+    const struct {
+        const char* name;
+        QSize size;
+        const char* language;
+    } shots[] = {{"view-held-wide", {1280, 720}, "en"},
+                 {"view-held-narrow", {480, 800}, "en"},
+                 {"view-held-arabic", {1280, 720}, "ar"}};
+    for (const auto& shot : shots) {
+        SCOPED_TRACE(shot.name);
+        l10n->setFixedLocale(AppLocale{QString::fromLatin1(shot.language), {}, {}});
+        window->window()->resize(shot.size);
+        QTest::mouseMove(window->window(), QPoint(4, 4));
+        ASSERT_TRUE(window->settle());
+        const QPoint centre =
+            playPause->mapToScene(QPointF(playPause->width() / 2, playPause->height() / 2)).toPoint();
+        QTest::mouseMove(window->window(), centre);
+        ASSERT_TRUE(spinUntil([&] { return viewState->held(); }, 5s));
+        clock->advance(7s);
+        EXPECT_TRUE(viewState->awake());
+        ASSERT_TRUE(window->settle());
+        grab(*window, QString::fromLatin1(shot.name));
+    }
 }
 
 TEST_F(PlayerViewPlaybackTest, WhileOpeningAndInErrorOnlyTheExitButtonShows)

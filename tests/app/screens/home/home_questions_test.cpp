@@ -9,6 +9,7 @@
 #include "app/app/motion_policy.h"
 #include "app/l10n/app_l10n_context.h"
 #include "app/screens/home/home_dialogs.h"
+#include "app/window/button_enter_keys.h"
 #include "core/sources/m3u_url_source.h"
 #include "tests/app/screens/home/home_fixture.h"
 #include "tests/support/qml_window.h"
@@ -258,4 +259,38 @@ TEST(HomeViewChoiceDialog, ACardIsAButtonThatAnnouncesWhetherItIsSelected)
     EXPECT_FALSE(accessible->state().selected);
     view.click(classic);
     EXPECT_TRUE(accessible->state().selected);
+}
+
+// By keyboard alone: the confirm button shows its focus, the arrows go across the cards and
+// choose, Down comes back to confirm and Enter confirms (as the program's window takes it).
+TEST(HomeViewChoiceDialog, ArrowsChooseACardAndEnterConfirms)
+{
+    QmlWindow view("AppWindow { width: 1000; height: 900; property string answer: \"none\"\n"
+                   "HomeViewChoiceDialog { id: d; onFinished: (style) => answer = style }\n"
+                   "Component.onCompleted: d.open() }",
+                   [](QQmlEngine& engine) { new AppL10nContext(engine, &engine); });
+    new ButtonEnterKeys(view.window(), [] { return true; });
+    ASSERT_TRUE(homeQuestionsOpened(view, "home-view-dialog"));
+    view.settle();
+    QQuickItem* confirm = view.item("home-view-confirm");
+    QQuickItem* enhanced = view.item("home-view-enhanced");
+    QQuickItem* classic = view.item("home-view-classic");
+    ASSERT_TRUE(confirm && enhanced && classic);
+    EXPECT_EQ(view.focused(), confirm);
+    EXPECT_TRUE(confirm->property("focusShown").toBool()) << "no focus ring on the default answer";
+
+    view.press(Qt::Key_Up);
+    EXPECT_EQ(view.focused(), enhanced);
+    view.press(Qt::Key_Right);
+    EXPECT_EQ(view.focused(), classic);
+    EXPECT_TRUE(classic->property("selected").toBool());
+    view.press(Qt::Key_Left);
+    EXPECT_EQ(view.focused(), enhanced);
+    EXPECT_TRUE(enhanced->property("selected").toBool());
+    view.press(Qt::Key_Right);
+    view.press(Qt::Key_Down);
+    EXPECT_EQ(view.focused(), confirm);
+    view.press(Qt::Key_Return);
+    ASSERT_TRUE(homeQuestionsClosed(view, "home-view-dialog"));
+    EXPECT_EQ(view.window()->property("answer").toString(), "classic");
 }
