@@ -218,7 +218,7 @@ FocusScope {
                     focus: true
                     home: classic.home
                     panelHost: panelHost
-                    organizer: null
+                    organizer: classic.controller ? classic.controller.organizer : null
                 }
             }
         }
