@@ -16,6 +16,13 @@
 
 namespace {
 
+// The value under a key of an edits map, or an empty one.
+template <class Map> auto organizeViewValue(const Map& map, const QString& key)
+{
+    const auto* found = map.find(key);
+    return found ? *found : std::remove_cvref_t<decltype(*found)>();
+}
+
 ChannelPtr organizeViewChannel(const QString& name, const QString& group, int id)
 {
     ChannelFields fields;
@@ -146,7 +153,7 @@ TEST_F(OrganizeDialogsViewTest, TheDialogListsItsActionsAndRenamesThroughTheText
     QTest::keyClick(view->window(), Qt::Key_Return);
     ASSERT_TRUE(closed("organize-text-dialog"));
     ASSERT_TRUE(spinUntil([&] { return edits().rename().size() == 1; }));
-    EXPECT_EQ(edits().rename().value(contentKey(*live(0))), "Deportes Uno");
+    EXPECT_EQ(organizeViewValue(edits().rename(), contentKey(*live(0))), "Deportes Uno");
 }
 
 TEST_F(OrganizeDialogsViewTest, TheMoveAndMergePickers)
@@ -178,10 +185,11 @@ TEST_F(OrganizeDialogsViewTest, TheMoveAndMergePickers)
     const QString zeta = organizer->organization()->entryOf(*live(3))->key();
     EXPECT_TRUE(spinUntil([&] { return part("organize-merge-dialog", "organize-merge-" + zeta) != nullptr; }));
     EXPECT_FALSE(part("organize-merge-dialog", "organize-merge-" + contentKey(*live(1)))) << "never itself";
-    QTest::keyClicks(view->window(), "zeta");
+    for (const char c : {'z', 'e', 't', 'a'})
+        QTest::keyClick(view->window(), c);
     ASSERT_TRUE(spinUntil([&] { return namesIn("organize-merge-dialog", "organize-merge-").size() == 2; }))
         << namesIn("organize-merge-dialog", "organize-merge-").join(' ').toStdString();
     click("organize-merge-dialog", "organize-merge-" + zeta);
     ASSERT_TRUE(spinUntil([&] { return !edits().merge().isEmpty(); }));
-    EXPECT_EQ(edits().merge().value(contentKey(*live(1))), zeta);
+    EXPECT_EQ(organizeViewValue(edits().merge(), contentKey(*live(1))), zeta);
 }

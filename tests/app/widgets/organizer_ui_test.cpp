@@ -13,6 +13,13 @@
 
 namespace {
 
+// The value under a key of an edits map, or an empty one.
+template <class Map> auto organizeUiValue(const Map& map, const QString& key)
+{
+    const auto* found = map.find(key);
+    return found ? *found : std::remove_cvref_t<decltype(*found)>();
+}
+
 const AppLocalizations& organizeUiL10n()
 {
     return *appLocalizationsFor(u"en");
@@ -139,15 +146,16 @@ TEST_F(OrganizeUiTest, EachAnswerMakesItsEdit)
     const QString cleanName = cnn->profile.cleanName();
     const QString ownGenre = cnn->profile.categoryKey(ChannelDimension::genre).value_or("?");
 
-    EXPECT_EQ(run(1, {"rename", "My CNN"}).rename().value(key(1)), "My CNN");
+    EXPECT_EQ(organizeUiValue(run(1, {"rename", "My CNN"}).rename(), key(1)), "My CNN");
     EXPECT_EQ(questions.textInitial, cnn->name);
     EXPECT_FALSE(run(1, {"rename", cleanName}).rename().contains(key(1))) << "the clean name removes the rename";
 
-    EXPECT_EQ(run(1, {"move", "genre:sports"}).move().value(key(1)).value("genre"), "genre:sports");
+    EXPECT_EQ(organizeUiValue(organizeUiValue(run(1, {"move", "genre:sports"}).move(), key(1)), "genre"), "genre:sports");
     EXPECT_EQ(questions.currentCategory, ownGenre);
     EXPECT_FALSE(questions.categories.contains("genre:adult"));
     EXPECT_FALSE(run(1, {"move", ownGenre}).move().contains(key(1))) << "its own category removes the move";
-    EXPECT_EQ(run(1, {"move", organizeNewCategoryMarker, "Mine"}).move().value(key(1)).value("genre"), "text:Mine");
+    EXPECT_EQ(organizeUiValue(organizeUiValue(run(1, {"move", organizeNewCategoryMarker, "Mine"}).move(), key(1)), "genre"),
+              "text:Mine");
     EXPECT_EQ(questions.asked, (QStringList{"action", "category", "text"}));
     // The name dismissed: nothing moves.
     const ChannelEdits before = ChannelEdits::decode(store->getString("organizer_edits_S1"));
@@ -156,7 +164,7 @@ TEST_F(OrganizeUiTest, EachAnswerMakesItsEdit)
     EXPECT_EQ(run(1, {"merge", std::nullopt}), before);
 
     EXPECT_TRUE(run(3, {"hide"}).hide().contains(key(3)));
-    EXPECT_EQ(run(1, {"merge", key(3)}).merge().value(key(1)), key(3));
+    EXPECT_EQ(organizeUiValue(run(1, {"merge", key(3)}).merge(), key(1)), key(3));
     const ChannelEdits split = run(0, {"split"});
     EXPECT_TRUE(split.split().contains(key(0)));
     EXPECT_TRUE(split.split().contains(key(2)));
