@@ -3,13 +3,12 @@ import QtQuick.Controls
 import Vexilo
 
 // One row of the organizer's dialogs: an icon of 20, a gap of 12 and the label filling the
-// rest in one line; a check mark at its end when `checked`.
+// rest in one line; a check mark at its end when `checked` (set by the host, never by a click).
 AbstractButton {
     id: row
 
     property string iconName: ""
     property string label: ""
-    property bool checked: false
 
     signal chosen()
 

@@ -24,11 +24,17 @@ Item {
     }
 
     component DimensionItem: MenuItem {
+        id: item
         required property string dimension
+        property ChannelOrganizer organizer: null
         objectName: "organizer-group-" + dimension
         checkable: true
-        checked: root.organizer !== null && root.organizer.dimensionName === dimension
-        onTriggered: if (root.organizer) root.organizer.switchDimension(dimension)
+        checked: organizer !== null && organizer.dimensionName === dimension
+        onTriggered: {
+            if (item.organizer) item.organizer.switchDimension(item.dimension)
+            // A click toggles the check by itself: the stored dimension decides it again.
+            item.checked = Qt.binding(() => item.organizer !== null && item.organizer.dimensionName === item.dimension)
+        }
     }
 
     ChannelPanelIconButton {
@@ -46,11 +52,11 @@ Item {
     Menu {
         id: menu
         objectName: "organizer-group-popup"
-        DimensionItem { dimension: "genre"; text: L10n.texts.organizerDimGenre }
-        DimensionItem { dimension: "language"; text: L10n.texts.settingsSectionLanguage }
-        DimensionItem { dimension: "country"; text: L10n.texts.organizerDimCountry }
-        DimensionItem { dimension: "quality"; text: L10n.texts.organizerDimQuality }
-        DimensionItem { dimension: "type"; text: L10n.texts.organizerDimType }
-        DimensionItem { dimension: "region"; text: L10n.texts.organizerDimRegion }
+        DimensionItem { organizer: root.organizer; dimension: "genre"; text: L10n.texts.organizerDimGenre }
+        DimensionItem { organizer: root.organizer; dimension: "language"; text: L10n.texts.settingsSectionLanguage }
+        DimensionItem { organizer: root.organizer; dimension: "country"; text: L10n.texts.organizerDimCountry }
+        DimensionItem { organizer: root.organizer; dimension: "quality"; text: L10n.texts.organizerDimQuality }
+        DimensionItem { organizer: root.organizer; dimension: "type"; text: L10n.texts.organizerDimType }
+        DimensionItem { organizer: root.organizer; dimension: "region"; text: L10n.texts.organizerDimRegion }
     }
 }
