@@ -1,5 +1,6 @@
 #include "app/app/channel_organizer.h"
 
+#include <QCoro/QCoroTimer>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -216,7 +217,9 @@ void ChannelOrganizer::startWork(const Want& want, const AppLocalizations& l10n)
     jobStop_ = std::stop_source();
     if (!organization_) computing_ = true;
     busy_ = true;
+    starting_ = true;
     QCoro::Task<void> running = runWork(want, &l10n, generation_, jobGeneration_, jobStop_.get_token());
+    starting_ = false;
 }
 
 QCoro::Task<void> ChannelOrganizer::runWork(Want want, const AppLocalizations* l10n, quint64 generation,
@@ -263,6 +266,12 @@ QCoro::Task<void> ChannelOrganizer::runWork(Want want, const AppLocalizations* l
                 output = result->playlist;
                 result.reset();
             }
+        }
+        // A job that ended before apply returned is published on the next turn: apply never
+        // notifies.
+        if (self && starting_) {
+            auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(turn);
         }
     } catch (...) {
         if (!current()) co_return;

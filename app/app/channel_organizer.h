@@ -161,4 +161,5 @@ private:
     std::stop_source jobStop_;
     bool computing_ = false;
     bool busy_ = false;
+    bool starting_ = false;
 };
