@@ -146,10 +146,12 @@ TEST_F(OrganizeDialogsViewTest, TheDialogListsItsActionsAndRenamesThroughTheText
     // Blank does nothing on Save or Enter.
     field->setProperty("text", "   ");
     click("organize-text-dialog", "organize-text-save");
+    field->forceActiveFocus();
     QTest::keyClick(view->window(), Qt::Key_Return);
     view->settle();
     EXPECT_TRUE(view->find("organize-text-dialog")->property("visible").toBool());
     field->setProperty("text", "  Deportes Uno ");
+    field->forceActiveFocus();
     QTest::keyClick(view->window(), Qt::Key_Return);
     ASSERT_TRUE(closed("organize-text-dialog"));
     ASSERT_TRUE(spinUntil([&] { return edits().rename().size() == 1; }));
