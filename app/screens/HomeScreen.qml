@@ -28,6 +28,9 @@ FocusScope {
         if (screen.home) screen.home.selection.organizeEntry(entry, withFavorite === true)
     }
 
+    // The scope the list rows' download buttons read.
+    readonly property Item downloadsArea: downloadsScope
+
     Component.onCompleted: if (rootState) home = rootState.createHomeController(screen)
     Component.onDestruction: if (home) home.dispose()
 
@@ -73,6 +76,7 @@ FocusScope {
             controller: screen.controller
             parental: screen.parental
             downloads: screen.home && screen.home.hasDownloads ? screen.downloads : null
+            downloadsScope: screen.downloadsArea
             mediaInfo: screen.mediaInfo
             notices: screen.home ? screen.home.notices : null
         }

@@ -15,6 +15,8 @@ FocusScope {
     property var controller: null
     property var parental: null
     property var downloads: null
+    // The DownloadsScope the list rows' download buttons find the downloads through.
+    property var downloadsScope: null
     property var mediaInfo: null
     property var notices: null
 
@@ -109,7 +111,8 @@ FocusScope {
             cancelAction: function () { if (classic.controller) classic.controller.cancelListLoad() }
         }
 
-        Item {
+        // A focus scope, so that the focus reaches the list area inside it.
+        FocusScope {
             id: loaded
             objectName: "classic-loaded"
             anchors.fill: parent
@@ -219,6 +222,7 @@ FocusScope {
                     home: classic.home
                     panelHost: panelHost
                     organizer: classic.controller ? classic.controller.organizer : null
+                    downloadsScope: classic.downloadsScope
                 }
             }
         }
