@@ -14,6 +14,7 @@
 #include "app/player/player_preferences.h"
 #include "app/screens/home/home_controller.h"
 #include "main_window_fixture.h"
+#include "tests/support/item_tree.h"
 #include "tests/support/program_screenshot.h"
 
 namespace {
@@ -91,6 +92,15 @@ protected:
     {
         return services().controller->displayPlaylist(lookupAppLocalizations(currentLocale()));
     }
+    // The loaded list (the program may load it twice at start: an early copy, then the
+    // selected source's) is organized and nothing is being made: the organizer has an
+    // organization to edit.
+    bool organizerSettled() const
+    {
+        const PlaylistPtr loaded = services().controller->playlist();
+        const ChannelOrganizer& organizer = services().controller->organizer();
+        return loaded && shownPlaylist() != loaded && organizer.organized() && !organizer.busy();
+    }
     bool organizedLabels(const QStringList& expectedInOrder) const
     {
         const QStringList labels = viewLabels();
@@ -106,8 +116,9 @@ protected:
     QQuickItem* rowNamed(const QString& name) const
     {
         if (!window()) return nullptr;
-        for (QQuickItem* row : window()->contentItem()->findChildren<QQuickItem*>(QStringLiteral("channel-row"))) {
-            QQuickItem* label = row->findChild<QQuickItem*>(QStringLiteral("channel-row-name"));
+        // Delegates hang in the item tree only.
+        for (QQuickItem* row : itemsNamed(window()->contentItem(), QStringLiteral("channel-row"))) {
+            QQuickItem* label = itemNamed(row, QStringLiteral("channel-row-name"));
             if (row->isVisible() && label && label->property("text").toString() == name) return row;
         }
         return nullptr;
@@ -125,17 +136,28 @@ protected:
         home()->chooseView(int(at));
         return true;
     }
+    // Popups of screens already replaced may linger as objects: any open one counts.
     bool dialogOpen(const QString& name) const
     {
         return spinUntil([&] {
-            QObject* dialog = find<QObject>(name);
-            return dialog && dialog->property("opened").toBool();
+            if (!window()) return false;
+            for (QObject* dialog : window()->findChildren<QObject*>(name))
+                if (dialog->property("opened").toBool()) return true;
+            return false;
         });
+    }
+    // The shown item of that name in the window's item tree (popups' items hang in its overlay);
+    // items of replaced screens, still alive as objects, are not looked at.
+    QQuickItem* shownItem(const QString& name) const
+    {
+        if (!window()) return nullptr;
+        QQuickItem* item = visibleItemNamed(window()->contentItem(), name);
+        return item && item->isVisible() ? item : nullptr;
     }
     void clickIn(const QString& name)
     {
         QQuickItem* item = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (item = find(name)) && item->isVisible(); })) << name.toStdString();
+        ASSERT_TRUE(spinUntil([&] { return (item = shownItem(name)) != nullptr; })) << name.toStdString();
         spinUntil([] { return false; }, std::chrono::milliseconds(300));
         clickItem(item);
     }
@@ -144,12 +166,12 @@ protected:
     void shootOrganizeDialogs(const QString& out, const QString& suffix)
     {
         const AppLocalizations& texts = lookupAppLocalizations(currentLocale());
+        ASSERT_TRUE(spinUntil([&] { return organizerSettled(); }, std::chrono::seconds(30)));
         ASSERT_TRUE(showView(texts.organizerGenreNews()));
         const auto openOn = [&] {
             QQuickItem* row = nullptr;
             spinUntil([&] {
-                const QList<QQuickItem*> rows =
-                    window()->contentItem()->findChildren<QQuickItem*>(QStringLiteral("channel-row"));
+                const QList<QQuickItem*> rows = itemsNamed(window()->contentItem(), QStringLiteral("channel-row"));
                 for (QQuickItem* r : rows)
                     if (r->isVisible()) row = r;
                 return row != nullptr;
@@ -197,8 +219,7 @@ TEST_F(OrganizerInProgramTest, TheHomesLiveCategoriesAreTheOrganizersAndSurviveA
     storeOrganizerSource();
     seed(QStringLiteral("home_view"), QStringLiteral("classic"));
     ASSERT_TRUE(start());
-    ChannelOrganizer& organizer = services().controller->organizer();
-    ASSERT_TRUE(organizer.enabled());
+    ASSERT_TRUE(services().controller->organizer().enabled());
     const AppLocalizations& en = lookupAppLocalizations(AppLocale::fromTag(u"en"));
     const QStringList genreOrder{en.organizerGenreSports(), en.organizerGenreNews(), en.organizerGenreKids()};
     ASSERT_TRUE(spinUntil([&] { return organizedLabels(genreOrder); }, std::chrono::seconds(30)))
@@ -226,8 +247,8 @@ TEST_F(OrganizerInProgramTest, TheHomesLiveCategoriesAreTheOrganizersAndSurviveA
                           std::chrono::seconds(30)))
         << viewLabels().join(", ").toStdString();
 
-    // The group menu's choice regroups by country.
-    runTask(organizer.setDimension(ChannelDimension::country));
+    // The group menu's choice regroups by country (the restarted program's organizer).
+    runTask(services().controller->organizer().setDimension(ChannelDimension::country));
     EXPECT_TRUE(spinUntil([&] { return viewLabels().contains(QStringLiteral("United States")); },
                           std::chrono::seconds(30)))
         << viewLabels().join(", ").toStdString();
@@ -241,6 +262,7 @@ TEST_F(OrganizerInProgramTest, ARightClickOnARowRenamesAndHidesItsChannelAndTheM
     window()->resize(1280, 800);
     const AppLocalizations& en = lookupAppLocalizations(AppLocale::fromTag(u"en"));
     ASSERT_TRUE(spinUntil([&] { return viewLabels().contains(en.organizerGenreNews()); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(spinUntil([&] { return organizerSettled(); }, std::chrono::seconds(30)));
     ASSERT_TRUE(showView(en.organizerGenreNews()));
     QQuickItem* row = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (row = rowNamed(QStringLiteral("CNN International"))) != nullptr; }));
@@ -249,7 +271,7 @@ TEST_F(OrganizerInProgramTest, ARightClickOnARowRenamesAndHidesItsChannelAndTheM
     ASSERT_TRUE(dialogOpen(QStringLiteral("organize-channel-dialog")));
     clickIn(QStringLiteral("organize-action-rename"));
     ASSERT_TRUE(dialogOpen(QStringLiteral("organize-text-dialog")));
-    find<QObject>(QStringLiteral("organize-text-field"))->setProperty("text", QStringLiteral("CNN Mundo"));
+    shownItem(QStringLiteral("organize-text-field"))->setProperty("text", QStringLiteral("CNN Mundo"));
     clickIn(QStringLiteral("organize-text-save"));
     EXPECT_TRUE(spinUntil([&] { return rowNamed(QStringLiteral("CNN Mundo")) != nullptr; }, std::chrono::seconds(30)));
 
@@ -299,7 +321,7 @@ TEST_F(OrganizerInProgramTest, Screenshots)
             }
             window()->resize(1280, 800);
             spinUntil([&] { return window()->width() == 1280; });
-            if (QQuickItem* menu = find(QStringLiteral("organizer-group-menu")); menu && menu->isVisible()) {
+            if (QQuickItem* menu = shownItem(QStringLiteral("organizer-group-menu"))) {
                 const QPointF centre = menu->mapToScene(QPointF(menu->width() / 2, menu->height() / 2));
                 QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
                 spinUntil([] { return false; }, std::chrono::milliseconds(400));
