@@ -88,7 +88,9 @@ class AppController : public QObject {
     Q_PROPERTY(QString phaseName READ phaseName NOTIFY changed)
     Q_PROPERTY(ThrottledProgress* loadProgress READ loadProgress CONSTANT)
     Q_PROPERTY(ViewingHabitsController* habits READ habitsObject CONSTANT)
+    Q_PROPERTY(ChannelOrganizer* organizer READ organizerObject CONSTANT)
     Q_MOC_INCLUDE("app/app/viewing_habits_controller.h")
+    Q_MOC_INCLUDE("app/app/channel_organizer.h")
     Q_PROPERTY(bool hasLoadError READ hasLoadError NOTIFY changed)
     Q_PROPERTY(QString loadErrorMessage READ loadErrorMessage NOTIFY changed)
     Q_PROPERTY(QString loadErrorFailure READ loadErrorFailure NOTIFY changed)
@@ -192,6 +194,7 @@ public:
 
     ViewingHabitsController& habits() const { return *m_habits; }
     ViewingHabitsController* habitsObject() const { return m_habits.get(); }
+    ChannelOrganizer* organizerObject() const { return m_organizer.get(); }
     ReminderStore& reminders();
     UpdateController* updates() const { return m_updates.get(); }
     ChannelOrganizer& organizer() const { return *m_organizer; }

@@ -23,6 +23,11 @@ FocusScope {
     // Picture-in-picture is never armed on this platform, so back behaves as usual.
     readonly property bool pipArmed: false
 
+    // Opens the organize dialog for a channel (the home's own, handed through QML).
+    function organizeChannel(entry, withFavorite) {
+        if (screen.home) screen.home.selection.organizeEntry(entry, withFavorite === true)
+    }
+
     // The scope the list rows' download buttons read.
     readonly property Item downloadsArea: downloadsScope
 
@@ -48,9 +53,8 @@ FocusScope {
             OrganizeScope {
                 id: organizeScope
                 anchors.fill: parent
-                // The selection routine hands its organize action down here while the organizer
-                // is on; until then nothing is carried.
-                organize: null
+                // The selection routine's organize action, while the organizer is on.
+                organize: screen.home && screen.home.organizeEnabled ? screen.organizeChannel : null
 
                 Loader {
                     id: body
@@ -118,6 +122,11 @@ FocusScope {
     // The home's own questions: the complete list, the panel's guide, the view choice.
     HomeQuestions {
         home: screen.home
+    }
+
+    // The organize dialog's questions: the actions, the move and merge pickers, a name.
+    OrganizeChannelDialogs {
+        dialogs: screen.home ? screen.home.dialogs : null
     }
 
     // The guide's dialogs: a programme, the reminders, a reminder's alert.

@@ -10,3 +10,14 @@ QString asciiLowerCased(QStringView text)
     }
     return out;
 }
+
+QString asciiUpperCased(QStringView text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* o = out.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        *o++ = QChar(u >= 'a' && u <= 'z' ? char16_t(u - 0x20) : u);
+    }
+    return out;
+}

@@ -51,6 +51,7 @@ HomeController::HomeController(HomeServices services, QObject* parent)
         ownDialogs_ = std::make_unique<HomeDialogs>();
         dialogs_ = ownDialogs_.get();
     }
+    if (services_.controller) dialogs_->setOrganizer(&services_.controller->organizer());
     scrollMemory_ = std::make_unique<ScrollMemory>(services_.clock);
     selection_ = std::make_unique<SelectionRoutine>(*this, services_.pip, services_.fullscreenRoute);
     notices_ = std::make_unique<HomeNotices>(*this);

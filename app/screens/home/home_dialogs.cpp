@@ -9,6 +9,7 @@
 #include "app/screens/guide/programme_dialog_model.h"
 #include "app/screens/guide/reminders_dialog_model.h"
 #include "app/tv/television_scope.h"
+#include "app/widgets/organize_dialog_host.h"
 #include "core/epg/reminder_store.h"
 
 #include <QQmlEngine>
@@ -94,9 +95,24 @@ void HomeDialogs::answerReminderAlert(const QVariant& answer)
     if (auto pending = std::exchange(reminderAlert_, nullptr)) pending->complete(answer);
 }
 
-QCoro::Task<void> HomeDialogs::showOrganizeChannelDialog(ChannelPtr, std::optional<OrganizeFavoriteOption>)
+HomeDialogs::HomeDialogs(QObject* parent) : QObject(parent), organizeHost_(new OrganizeDialogHost(this)) {}
+
+HomeDialogs::~HomeDialogs() = default;
+
+void HomeDialogs::setOrganizer(ChannelOrganizer* organizer)
 {
-    co_return;
+    organizer_ = organizer;
+}
+
+QCoro::Task<void> HomeDialogs::showOrganizeChannelDialog(ChannelPtr channel, std::optional<OrganizeFavoriteOption> favorite)
+{
+    std::optional<OrganizeFavoriteHook> hook;
+    if (favorite) hook = OrganizeFavoriteHook{favorite->favorite, std::move(favorite->toggle)};
+    const AppLocalizations* l10n = &currentL10n();
+    organizeHost_->setTexts(l10n);
+    auto organizing = organizeChannel(QPointer<QObject>(organizeHost_), *organizeHost_, organizer_, std::move(channel),
+                                      std::move(hook), l10n);
+    co_await std::move(organizing);
 }
 
 QCoro::Task<std::optional<bool>> HomeDialogs::askCompleteList(QString sourceName)

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -20,6 +21,8 @@
 #include "core/util/async_result.h"
 
 class AppController;
+class ChannelOrganizer;
+class OrganizeDialogHost;
 class DownloadController;
 class ParentalController;
 class ProgrammeDialogModel;
@@ -35,16 +38,24 @@ struct OrganizeFavoriteOption {
 // The dialogs the home screens open and that belong to other screens. Each answers as the
 // program can today: the PIN through the parental controller, the settings and the add-playlist
 // form through the window's dialogs (`settingsRequested`, `addSourceRequested`), the guide's
-// dialogs through the screen that hosts them (their request signals); the downloads and organize
-// dialogs do not exist yet, so they answer no at once. Virtual so that tests
+// dialogs and the organize dialog through the screen that hosts them (their request signals);
+// the downloads dialog does not exist yet, so it answers at once. Virtual so that tests
 // can answer for the user.
 class HomeDialogs : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the home screen")
+    // The organize dialog's questions, for the screen that shows them.
+    Q_PROPERTY(OrganizeDialogHost* organize READ organizeHost CONSTANT)
+    Q_MOC_INCLUDE("app/widgets/organize_dialog_host.h")
 
 public:
-    using QObject::QObject;
+    explicit HomeDialogs(QObject* parent = nullptr);
+    ~HomeDialogs() override;
+
+    // The organizer whose entries the organize dialog corrects.
+    void setOrganizer(ChannelOrganizer* organizer);
+    OrganizeDialogHost* organizeHost() const { return organizeHost_; }
 
     virtual QCoro::Task<bool> askForPin(ParentalController& parental, QString message);
 
@@ -110,4 +121,6 @@ private:
     std::shared_ptr<AsyncResult<QVariant>> homeView_;
     std::shared_ptr<AsyncResult<QVariant>> clearHistory_;
     std::shared_ptr<AsyncResult<QVariant>> reminderAlert_;
+    OrganizeDialogHost* organizeHost_ = nullptr;
+    QPointer<ChannelOrganizer> organizer_;
 };

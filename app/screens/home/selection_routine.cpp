@@ -383,6 +383,11 @@ QCoro::Task<void> SelectionRoutine::openInWindowTask(QPointer<SelectionRoutine> 
 
 // --- organizing ---
 
+void SelectionRoutine::organizeEntry(const QVariant& entry, bool withFavorite)
+{
+    if (entry.metaType() == QMetaType::fromType<ChannelPtr>()) organizeChannel(entry.value<ChannelPtr>(), withFavorite);
+}
+
 void SelectionRoutine::organizeChannel(const ChannelPtr& channel, bool withFavorite)
 {
     if (!channel || !mounted()) return;

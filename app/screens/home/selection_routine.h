@@ -87,6 +87,9 @@ public:
     Q_INVOKABLE void requestOpenInWindow();
     bool canOpenInWindow() const;
     void organizeChannel(const ChannelPtr& channel, bool withFavorite = false);
+    // The same for a channel handed through QML (a ChannelPtr in a QVariant); anything else
+    // does nothing.
+    Q_INVOKABLE void organizeEntry(const QVariant& entry, bool withFavorite = false);
 
     // Behind the PIN: the lock reads the entry's group as adult, or, while locked, the entry's
     // organized channel is adult.

@@ -9,6 +9,7 @@
 #include "app/screens/home/selection_routine.h"
 #include "app/tv/television_scope.h"
 #include "core/epg/reminder_store.h"
+#include "core/models/content_kind.h"
 #include "core/util/start_detached.h"
 
 ChannelPanelHost::ChannelPanelHost(QObject* parent) : QObject(parent) {}
@@ -80,6 +81,15 @@ ChannelPanelServices ChannelPanelHost::servicesOf(HomeController& home)
     };
     s.organize = [alive, usable](const ChannelPtr& channel, bool withFavorite) {
         if (usable() && alive->organizeEnabled()) alive->selection().organizeChannel(channel, withFavorite);
+    };
+    // Holding OK in TV mode on a live row opens the organize dialog with the favourite option;
+    // elsewhere the row keeps its own handlers.
+    s.organizeLongPress = [alive, usable](const ChannelPtr& channel) -> std::function<void()> {
+        if (!usable() || !channel || !alive->organizeEnabled() || !TelevisionScope::of()) return {};
+        if (channel->kind() != ContentKind::live) return {};
+        return [alive, usable, channel] {
+            if (usable()) alive->selection().organizeChannel(channel, true);
+        };
     };
     s.reloadEpg = [alive, usable] {
         if (usable()) alive->controller().reloadEpgLater();

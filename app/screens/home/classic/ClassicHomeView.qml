@@ -221,7 +221,7 @@ FocusScope {
                     focus: true
                     home: classic.home
                     panelHost: panelHost
-                    organizer: null
+                    organizer: classic.controller ? classic.controller.organizer : null
                     downloadsScope: classic.downloadsScope
                 }
             }

@@ -13,7 +13,7 @@ FocusScope {
     property var home: null
     property var controller: null
     property var parental: null
-    property var organizer: null
+    readonly property var organizer: controller ? controller.organizer : null
     // The pages built elsewhere plug in here: the full-category page and the title detail page,
     // each given `home`, `pageState` and `gallery`. None: a plain stand-in.
     property Component gridPage: null

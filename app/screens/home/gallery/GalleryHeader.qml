@@ -107,18 +107,9 @@ Rectangle {
         GalleryReloadButton {
             controller: header.controller
         }
-        ChannelPanelIconButton {
-            objectName: "organizer-group-button"
-            // The organizer's group menu has nothing to offer until the organizer is on.
-            visible: !header.compact && header.home !== null && header.home.organizeEnabled
-            iconName: "list"
-            iconSize: 22
-            implicitWidth: 40
-            implicitHeight: 40
-            onClicked: groupMenu.popup(this, 0, height)
-            OrganizerGroupMenu {
-                id: groupMenu
-            }
+        OrganizerGroupMenu {
+            allowed: !header.compact
+            organizer: header.controller ? header.controller.organizer : null
         }
         ChannelPanelIconButton {
             objectName: "parental-lock"

@@ -1,0 +1,337 @@
+// The channel organizer inside the real program: with "organizer_enabled" on, the home's live
+// categories are the organizer's, in genre order, copies of a channel one row; after a restart
+// the organization comes from the profile file; a language switch relabels them. Screenshots of
+// both views organized, for a person to look at, are taken when VEXILO_ORGANIZER_SHOTS names an
+// output folder.
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "app/app/app_controller.h"
+#include "app/app/channel_organizer.h"
+#include "app/l10n/app_localizations_lookup.h"
+#include "app/player/player_preferences.h"
+#include "app/screens/home/home_controller.h"
+#include "main_window_fixture.h"
+#include "tests/support/item_tree.h"
+#include "tests/support/program_screenshot.h"
+
+namespace {
+
+constexpr const char* organizerShotsVariable = "VEXILO_ORGANIZER_SHOTS";
+constexpr const char* organizerShotsChild = "VEXILO_ORGANIZER_SHOTS_CHILD";
+
+// Live names as providers write them: copies across groups, tags and qualities.
+QByteArray organizerProgramList()
+{
+    const char* rows[][2] = {
+        {"USA | Deportes", "US: ESPN HD"},        {"US Sports", "US: ESPN"},
+        {"News", "CNN International"},           {"News", "BBC World News"},
+        {"MX | Infantil", "MX: Canal 5 FHD"},     {"Kids", "Cartoon Network"},
+        {"Kids", "Disney Channel HD"},           {"ES | Deportes", "ES: Movistar LaLiga"},
+        {"Music", "MTV Hits"},                   {"Documentales", "Discovery Channel"},
+        {"Documentales", "Discovery Channel HD"}, {"Movies", "HBO"},
+        {"News", "Al Jazeera"},                  {"Varios", "Zeta Uno"},
+    };
+    QByteArray text = "#EXTM3U\n";
+    int n = 0;
+    for (const auto& row : rows)
+        text += QByteArray("#EXTINF:-1 group-title=\"") + row[0] + "\"," + row[1] +
+                "\nhttp://example.test/live/u/p/" + QByteArray::number(++n) + ".ts\n";
+    return text;
+}
+
+class OrganizerInProgramTest : public MainWindowWithListTest {
+protected:
+    void storeOrganizerSource()
+    {
+        const PlaylistSourcePtr stored = source();
+        seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
+        seed(QStringLiteral("selected_source"), stored->id());
+        seed(QStringLiteral("organizer_enabled"), QStringLiteral("on"));
+        M3uChunkedParser parser(std::nullopt, {});
+        parser.add(organizerProgramList());
+        const PlaylistPtr playlist = parser.finish();
+        ASSERT_TRUE(tryMakePrivateFolder(playlistsFolder()));
+        QFile file(QDir(playlistsFolder())
+                       .filePath(QStringLiteral("playlist_") + playlistCacheKey(*stored) + QStringLiteral(".vlist")));
+        ASSERT_TRUE(openPrivateFile(file, QIODevice::WriteOnly | QIODevice::Truncate));
+        writePlaylistBinarySync(file, *playlist);
+        // The loopback server serves the same list when the program refreshes it.
+        server.route("/lista.m3u", HttpResponse{.body = organizerProgramList()});
+    }
+    static QString playlistsFolder()
+    {
+        return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("playlists"));
+    }
+    QString profileFile() const
+    {
+        return QDir(playlistsFolder())
+            .filePath(QStringLiteral("organized_") + playlistCacheKey(*source()) + QStringLiteral(".json.gz"));
+    }
+    HomeController* home() const
+    {
+        QObject* screen = find<QObject>(QStringLiteral("home-screen"));
+        return screen ? qobject_cast<HomeController*>(screen->property("home").value<QObject*>()) : nullptr;
+    }
+    // The labels of the live tab's views as the home shows them.
+    QStringList viewLabels() const
+    {
+        HomeController* state = home();
+        if (!state) return {};
+        auto* views = qobject_cast<QAbstractItemModel*>(state->property("views").value<QObject*>());
+        if (!views) return {};
+        const int labelRole = views->roleNames().key("label", -1);
+        QStringList labels;
+        for (int row = 0; row < views->rowCount(); ++row)
+            labels << views->data(views->index(row, 0), labelRole).toString();
+        return labels;
+    }
+    PlaylistPtr shownPlaylist() const
+    {
+        return services().controller->displayPlaylist(lookupAppLocalizations(currentLocale()));
+    }
+    // The loaded list (the program may load it twice at start: an early copy, then the
+    // selected source's) is organized and nothing is being made: the organizer has an
+    // organization to edit.
+    bool organizerSettled() const
+    {
+        const PlaylistPtr loaded = services().controller->playlist();
+        const ChannelOrganizer& organizer = services().controller->organizer();
+        return loaded && shownPlaylist() != loaded && organizer.organized() && !organizer.busy();
+    }
+    bool organizedLabels(const QStringList& expectedInOrder) const
+    {
+        const QStringList labels = viewLabels();
+        qsizetype at = -1;
+        for (const QString& label : expectedInOrder) {
+            const qsizetype found = labels.indexOf(label);
+            if (found <= at) return false;
+            at = found;
+        }
+        return true;
+    }
+    // The channel panel's row whose name reads `name`.
+    QQuickItem* rowNamed(const QString& name) const
+    {
+        if (!window()) return nullptr;
+        // Delegates hang in the item tree only.
+        for (QQuickItem* row : itemsNamed(window()->contentItem(), QStringLiteral("channel-row"))) {
+            QQuickItem* label = itemNamed(row, QStringLiteral("channel-row-name"));
+            if (row->isVisible() && label && label->property("text").toString() == name) return row;
+        }
+        return nullptr;
+    }
+    void clickItem(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window(), button, {}, centre.toPoint());
+    }
+    // Shows the live view whose label reads `label`.
+    bool showView(const QString& label)
+    {
+        const qsizetype at = viewLabels().indexOf(label);
+        if (at < 0 || !home()) return false;
+        home()->chooseView(int(at));
+        return true;
+    }
+    // Popups of screens already replaced may linger as objects: any open one counts.
+    bool dialogOpen(const QString& name) const
+    {
+        return spinUntil([&] {
+            if (!window()) return false;
+            for (QObject* dialog : window()->findChildren<QObject*>(name))
+                if (dialog->property("opened").toBool()) return true;
+            return false;
+        });
+    }
+    // The shown item of that name in the window's item tree (popups' items hang in its overlay);
+    // items of replaced screens, still alive as objects, are not looked at.
+    QQuickItem* shownItem(const QString& name) const
+    {
+        if (!window()) return nullptr;
+        QQuickItem* item = visibleItemNamed(window()->contentItem(), name);
+        return item && item->isVisible() ? item : nullptr;
+    }
+    void clickIn(const QString& name)
+    {
+        QQuickItem* item = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (item = shownItem(name)) != nullptr; })) << name.toStdString();
+        spinUntil([] { return false; }, std::chrono::milliseconds(300));
+        clickItem(item);
+    }
+
+    // The organize dialog of a news channel, then its move, merge and name questions.
+    void shootOrganizeDialogs(const QString& out, const QString& suffix)
+    {
+        const AppLocalizations& texts = lookupAppLocalizations(currentLocale());
+        ASSERT_TRUE(spinUntil([&] { return organizerSettled(); }, std::chrono::seconds(30)));
+        ASSERT_TRUE(showView(texts.organizerGenreNews()));
+        const auto openOn = [&] {
+            QQuickItem* row = nullptr;
+            spinUntil([&] {
+                const QList<QQuickItem*> rows = itemsNamed(window()->contentItem(), QStringLiteral("channel-row"));
+                for (QQuickItem* r : rows)
+                    if (r->isVisible()) row = r;
+                return row != nullptr;
+            });
+            if (!row) return false;
+            clickItem(row, Qt::RightButton);
+            return dialogOpen(QStringLiteral("organize-channel-dialog"));
+        };
+        const auto shoot = [&](const QString& name) {
+            spinUntil([] { return false; }, std::chrono::milliseconds(400));
+            saveWindowScreenshot(window(), out, QStringLiteral("organize-%1%2").arg(name, suffix));
+            QTest::keyClick(window(), Qt::Key_Escape);
+            spinUntil([] { return false; }, std::chrono::milliseconds(300));
+        };
+        for (const int width : {1280, 700}) {
+            window()->resize(width, 800);
+            spinUntil([&] { return window()->width() == width; });
+            const QString size = width == 1280 ? QStringLiteral("wide") : QStringLiteral("narrow");
+            ASSERT_TRUE(openOn());
+            shoot(QStringLiteral("dialog-") + size);
+            const std::pair<const char*, const char*> questions[] = {{"organize-action-move", "move"},
+                                                                     {"organize-action-merge", "merge"},
+                                                                     {"organize-action-rename", "text"}};
+            for (const auto& [action, name] : questions) {
+                ASSERT_TRUE(openOn());
+                clickIn(QString::fromLatin1(action));
+                shoot(QString::fromLatin1(name) + u'-' + size);
+            }
+        }
+        window()->resize(1280, 800);
+    }
+
+    void stop()
+    {
+        program.reset();
+        l10n.reset();
+        engine.reset();
+    }
+};
+
+} // namespace
+
+TEST_F(OrganizerInProgramTest, TheHomesLiveCategoriesAreTheOrganizersAndSurviveARestart)
+{
+    storeOrganizerSource();
+    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(services().controller->organizer().enabled());
+    const AppLocalizations& en = lookupAppLocalizations(AppLocale::fromTag(u"en"));
+    const QStringList genreOrder{en.organizerGenreSports(), en.organizerGenreNews(), en.organizerGenreKids()};
+    ASSERT_TRUE(spinUntil([&] { return organizedLabels(genreOrder); }, std::chrono::seconds(30)))
+        << viewLabels().join(", ").toStdString();
+    // Copies of ESPN and of Discovery Channel are one row each.
+    const PlaylistPtr shown = shownPlaylist();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->catalog().live.size(), 12);
+    ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(profileFile()); }));
+    const QDateTime written = QFileInfo(profileFile()).lastModified();
+    const QStringList firstLabels = viewLabels();
+
+    stop();
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(spinUntil([&] { return organizedLabels(genreOrder); }, std::chrono::seconds(30)));
+    EXPECT_EQ(viewLabels(), firstLabels);
+    // The profiles were read, not made again: the file was not rewritten.
+    spinUntil([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_EQ(QFileInfo(profileFile()).lastModified(), written);
+
+    // Arabic labels after a language switch.
+    runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"ar")));
+    const AppLocalizations& ar = lookupAppLocalizations(AppLocale::fromTag(u"ar"));
+    EXPECT_TRUE(spinUntil([&] { return organizedLabels({ar.organizerGenreSports(), ar.organizerGenreNews()}); },
+                          std::chrono::seconds(30)))
+        << viewLabels().join(", ").toStdString();
+
+    // The group menu's choice regroups by country (the restarted program's organizer).
+    runTask(services().controller->organizer().setDimension(ChannelDimension::country));
+    EXPECT_TRUE(spinUntil([&] { return viewLabels().contains(QStringLiteral("United States")); },
+                          std::chrono::seconds(30)))
+        << viewLabels().join(", ").toStdString();
+}
+
+TEST_F(OrganizerInProgramTest, ARightClickOnARowRenamesAndHidesItsChannelAndTheMenuRegroups)
+{
+    storeOrganizerSource();
+    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
+    ASSERT_TRUE(start());
+    window()->resize(1280, 800);
+    const AppLocalizations& en = lookupAppLocalizations(AppLocale::fromTag(u"en"));
+    ASSERT_TRUE(spinUntil([&] { return viewLabels().contains(en.organizerGenreNews()); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(spinUntil([&] { return organizerSettled(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(showView(en.organizerGenreNews()));
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (row = rowNamed(QStringLiteral("CNN International"))) != nullptr; }));
+
+    clickItem(row, Qt::RightButton);
+    ASSERT_TRUE(dialogOpen(QStringLiteral("organize-channel-dialog")));
+    clickIn(QStringLiteral("organize-action-rename"));
+    ASSERT_TRUE(dialogOpen(QStringLiteral("organize-text-dialog")));
+    shownItem(QStringLiteral("organize-text-field"))->setProperty("text", QStringLiteral("CNN Mundo"));
+    clickIn(QStringLiteral("organize-text-save"));
+    EXPECT_TRUE(spinUntil([&] { return rowNamed(QStringLiteral("CNN Mundo")) != nullptr; }, std::chrono::seconds(30)));
+
+    clickItem(rowNamed(QStringLiteral("CNN Mundo")), Qt::RightButton);
+    ASSERT_TRUE(dialogOpen(QStringLiteral("organize-channel-dialog")));
+    clickIn(QStringLiteral("organize-action-hide"));
+    EXPECT_TRUE(spinUntil([&] { return rowNamed(QStringLiteral("CNN Mundo")) == nullptr; }, std::chrono::seconds(30)));
+
+    // The group menu: Country.
+    clickIn(QStringLiteral("organizer-group-menu"));
+    clickIn(QStringLiteral("organizer-group-country"));
+    EXPECT_TRUE(spinUntil([&] { return viewLabels().contains(QStringLiteral("United States")); },
+                          std::chrono::seconds(30)))
+        << viewLabels().join(", ").toStdString();
+    EXPECT_EQ(storedSetting(QStringLiteral("organizer_dimension")), QStringLiteral("country"));
+}
+
+// The classic and gallery views organized, the group menu open, at 1280x800 and 700 wide, in
+// English and Arabic.
+TEST_F(OrganizerInProgramTest, Screenshots)
+{
+    const QString out = qEnvironmentVariable(organizerShotsVariable);
+    if (out.isEmpty()) GTEST_SKIP() << "set " << organizerShotsVariable << " to an output folder";
+    if (!qEnvironmentVariableIsSet(organizerShotsChild)) {
+        rerunTestUnderXvfb(organizerShotsChild, QStringLiteral("OrganizerInProgramTest.Screenshots"), true);
+        return;
+    }
+    ASSERT_TRUE(QDir().mkpath(out));
+    storeOrganizerSource();
+    for (const QString view : {QStringLiteral("classic"), QStringLiteral("enhanced")}) {
+        seed(QStringLiteral("home_view"), view);
+        ASSERT_TRUE(start());
+        window()->setMinimumSize(QSize(600, 500));
+        for (const QString& suffix : {QString(), QStringLiteral("-arabic")}) {
+            if (!suffix.isEmpty()) runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"ar")));
+            const AppLocalizations& texts = lookupAppLocalizations(currentLocale());
+            ASSERT_TRUE(spinUntil([&] { return viewLabels().contains(texts.organizerGenreSports()); },
+                                  std::chrono::seconds(30)));
+            for (const int width : {1280, 700}) {
+                window()->resize(width, 800);
+                spinUntil([&] { return window()->width() == width; });
+                spinUntil([] { return false; }, std::chrono::milliseconds(400));
+                saveWindowScreenshot(window(), out,
+                                     QStringLiteral("organizer-%1-%2%3")
+                                         .arg(view, width == 1280 ? QStringLiteral("wide") : QStringLiteral("narrow"),
+                                              suffix));
+            }
+            window()->resize(1280, 800);
+            spinUntil([&] { return window()->width() == 1280; });
+            if (QQuickItem* menu = shownItem(QStringLiteral("organizer-group-menu"))) {
+                const QPointF centre = menu->mapToScene(QPointF(menu->width() / 2, menu->height() / 2));
+                QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+                spinUntil([] { return false; }, std::chrono::milliseconds(400));
+                saveWindowScreenshot(window(), out, QStringLiteral("organizer-%1-group-menu%2").arg(view, suffix));
+                QTest::keyClick(window(), Qt::Key_Escape);
+            }
+            if (view == QStringLiteral("classic")) shootOrganizeDialogs(out, suffix);
+        }
+        runTask(services().preferences->setAppLocale(std::nullopt));
+        stop();
+        forgetRememberedAppLocale();
+    }
+}
