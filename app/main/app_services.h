@@ -17,6 +17,7 @@ class ConversionEngine;
 class DataProtection;
 class DeviceCapabilities;
 class DownloadController;
+class RevealLauncher;
 class EpgCache;
 class ForcedUpdateController;
 class HttpEpgLoader;
@@ -49,6 +50,8 @@ struct StartupOptions {
     bool television = false;
     // Replaces the application controller's start (tests give a failing one).
     std::function<QCoro::Task<void>(AppController&)> initController;
+    // Shows downloaded files instead of the desktop's file manager (tests record the calls).
+    RevealLauncher* revealLauncher = nullptr;
 };
 
 // Every long-lived service of the main window, built once by the program entry in a fixed

@@ -33,7 +33,7 @@ FocusScope {
         id: downloadsScope
         anchors.fill: parent
         downloads: screen.home && screen.home.hasDownloads ? screen.downloads : null
-        sourceId: function () { return screen.home ? screen.home.sourceId : "" }
+        sourceId: screen.home ? screen.home.sourceId : ""
 
         FocusScope {
             id: backHandling
@@ -68,7 +68,8 @@ FocusScope {
             home: screen.home
             controller: screen.controller
             parental: screen.parental
-            downloads: screen.home && screen.home.hasDownloads ? screen.downloads : null
+            downloads: downloadsScope.downloads
+            downloadsScope: downloadsScope
             mediaInfo: screen.mediaInfo
             notices: screen.home ? screen.home.notices : null
         }
@@ -82,6 +83,7 @@ FocusScope {
             home: screen.home
             controller: screen.controller
             parental: screen.parental
+            downloads: downloadsScope.downloads
             gridPage: Component {
                 GalleryCategoryGrid {
                     focus: true
@@ -94,7 +96,7 @@ FocusScope {
                 GalleryDetailPage {
                     focus: true
                     gallery: galleryView.gallery
-                    downloadsScope: screen.home && screen.home.hasDownloads ? screen.downloads : null
+                    downloadsScope: downloadsScope
                     onCloseRequested: galleryView.pageState.back()
                 }
             }
@@ -114,6 +116,12 @@ FocusScope {
     // The home's own questions: the complete list, the panel's guide, the view choice.
     HomeQuestions {
         home: screen.home
+    }
+
+    // The downloads dialog of the top bar's and the gallery header's downloads buttons.
+    DownloadsDialogHost {
+        dialogs: screen.home ? screen.home.dialogs : null
+        downloads: downloadsScope.downloads
     }
 
     // The guide's dialogs: a programme, the reminders, a reminder's alert.

@@ -14,7 +14,9 @@ FocusScope {
     property var home: null
     property var controller: null
     property var parental: null
-    property var downloads: null
+    property DownloadController downloads: null
+    // Offers the download buttons of the information pane.
+    property DownloadsScope downloadsScope: null
     property var mediaInfo: null
     property var notices: null
 
@@ -178,6 +180,7 @@ FocusScope {
                         controller: classic.controller
                         mediaInfo: classic.mediaInfo
                         home: classic.home
+                        downloadsScope: classic.downloadsScope
                         wide: classic.bodyKind === "sidebar-preview-list"
                         stacked: loaded.previewBeside
                         detached: classic.home ? classic.home.selectedDetached : false
