@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 
@@ -77,6 +79,7 @@ private:
         state->transfers.removeAll(held);
         if (abort->aborted()) throw *abort->aborted();
         if (held->failWith) throw *held->failWith;
+        QDir().mkpath(QFileInfo(part).path());
         QFile file(part);
         if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(*held->finishWith, 'v'));
         co_return HttpDownloadResult{*held->finishWith, QStringLiteral("video/mp4")};

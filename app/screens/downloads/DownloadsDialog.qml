@@ -74,7 +74,7 @@ Popup {
         }
 
         ListView {
-            id: list
+            id: recordList
             objectName: "downloads-list"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -85,7 +85,7 @@ Popup {
             model: records
             // The format picker scrolls with the list, so a short window still reaches every row.
             header: Column {
-                width: list.width
+                width: recordList.width
                 spacing: 8
                 DownloadsFormatPicker {
                     width: parent.width
@@ -109,7 +109,7 @@ Popup {
                 }
             }
             delegate: DownloadsRow {
-                width: list.width
+                width: recordList.width
                 list: records
             }
             ScrollBar.vertical: ScrollBar {}

@@ -52,7 +52,10 @@ public:
     bool shown() const { return shown_; }
     bool hasRecord() const { return record_ != nullptr; }
     QString key() const { return key_; }
-    QString formatKey() const { return key_.isEmpty() ? QString() : key_ + QStringLiteral("-format-") + contentKey_; }
+    QString formatKey() const
+    {
+        return key_.isEmpty() || compact_ ? QString() : QStringLiteral("download-info-format-") + contentKey_;
+    }
     QString indicator() const { return view_.indicator; }
     double indicatorValue() const { return view_.indicatorValue; }
     QString statusLabel() const { return view_.statusLabel; }

@@ -11,6 +11,7 @@
 #include "app/theme/theme.h"
 #include "app/widgets/safe_image_network.h"
 #include "downloads_fixture.h"
+#include "tests/support/item_tree.h"
 #include "tests/support/qml_window.h"
 #include "tests/support/screenshot_run.h"
 
@@ -38,7 +39,7 @@ Window {
     color: Theme.background
     LayoutMirroring.enabled: L10n.texts.rightToLeft
     LayoutMirroring.childrenInherit: true
-    DownloadsScope { id: scope; downloads: downloadsController; sourceId: "src" }
+    DownloadsScope { id: shownScope; downloads: downloadsController; sourceId: "src" }
     Column {
         x: 24; y: 24
         spacing: 16
@@ -46,7 +47,7 @@ Window {
             model: fullEntries
             delegate: DownloadButton {
                 required property var modelData
-                scope: scope
+                scope: shownScope
                 entry: modelData
                 compact: false
             }
@@ -68,7 +69,7 @@ Window {
                     objectName: "row-button"
                     anchors.right: parent.right; anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    scope: scope
+                    scope: shownScope
                     entry: modelData
                 }
             }
@@ -76,6 +77,14 @@ Window {
     }
 }
 )";
+
+// By key, through the item tree (popups, repeaters and loaders included): the shown one first.
+QQuickItem* downloadsViewFind(const QmlWindow& view, const QString& key)
+{
+    if (!view.window()) return nullptr;
+    if (QQuickItem* shown = visibleItemNamed(view.window()->contentItem(), key)) return shown;
+    return itemNamed(view.window()->contentItem(), key);
+}
 
 bool downloadsViewShown(QQuickItem* item)
 {
@@ -113,7 +122,7 @@ TEST_F(DownloadsDialogViewTest, RowsByStatus)
 {
     auto view = open(downloadsDialogWindow);
     ASSERT_TRUE(view->window());
-    ASSERT_TRUE(spinUntil([&] { return view->item("download-row-" + idOf(7)) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return downloadsViewFind(*view, "download-row-" + idOf(7)) != nullptr; }));
     struct Case {
         int index;
         bool folder;
@@ -129,37 +138,47 @@ TEST_F(DownloadsDialogViewTest, RowsByStatus)
         {4, false, false, false, true, true, false},   {5, false, false, true, false, true, false},
         {7, false, false, false, false, true, true},
     };
+    QQuickItem* list = downloadsViewFind(*view, QStringLiteral("downloads-list"));
+    ASSERT_TRUE(list);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         const QString id = idOf(c.index);
-        EXPECT_TRUE(downloadsViewShown(view->item("download-row-" + id)));
-        EXPECT_EQ(downloadsViewShown(view->item("download-folder-" + id)), c.folder);
-        EXPECT_EQ(downloadsViewShown(view->item("download-skip-conversion-" + id)), c.skip);
-        EXPECT_EQ(downloadsViewShown(view->item("download-pause-" + id)), c.pause);
-        EXPECT_EQ(downloadsViewShown(view->item("download-resume-" + id)), c.resume);
-        EXPECT_TRUE(downloadsViewShown(view->item("download-remove-" + id)));
-        QQuickItem* bar = view->item("download-bar-" + id);
+        // Newest first: scrolled to the row so that the list has it in view.
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, int(entries.size()) - 1 - c.index),
+                                  Q_ARG(int, 3));
+        view->settle();
+        EXPECT_TRUE(downloadsViewShown(downloadsViewFind(*view, "download-row-" + id)));
+        EXPECT_EQ(downloadsViewShown(downloadsViewFind(*view, "download-folder-" + id)), c.folder);
+        EXPECT_EQ(downloadsViewShown(downloadsViewFind(*view, "download-skip-conversion-" + id)), c.skip);
+        EXPECT_EQ(downloadsViewShown(downloadsViewFind(*view, "download-pause-" + id)), c.pause);
+        EXPECT_EQ(downloadsViewShown(downloadsViewFind(*view, "download-resume-" + id)), c.resume);
+        EXPECT_TRUE(downloadsViewShown(downloadsViewFind(*view, "download-remove-" + id)));
+        QQuickItem* bar = downloadsViewFind(*view, "download-bar-" + id);
         EXPECT_EQ(downloadsViewShown(bar), c.bar);
         if (c.bar) EXPECT_EQ(bar->property("spinning").toBool(), c.spinning);
     }
     // Interrupted without a total: an empty bar.
-    EXPECT_EQ(view->item("download-bar-" + idOf(4))->property("value").toDouble(), 0.0);
+    EXPECT_EQ(downloadsViewFind(*view, "download-bar-" + idOf(4))->property("value").toDouble(), 0.0);
     // The cancel of a converting record, the delete of a done one.
-    EXPECT_EQ(view->item("download-remove-" + idOf(2))->property("iconName").toString(), QStringLiteral("close"));
-    EXPECT_EQ(view->item("download-remove-" + idOf(0))->property("iconName").toString(), QStringLiteral("delete"));
+    EXPECT_EQ(downloadsViewFind(*view, "download-remove-" + idOf(2))->property("iconName").toString(), QStringLiteral("close"));
+    EXPECT_EQ(downloadsViewFind(*view, "download-remove-" + idOf(0))->property("iconName").toString(), QStringLiteral("delete"));
     // The failed conversion in amber, the failure text below the failed one.
-    QQuickItem* conversion = view->item("download-conversion-" + idOf(1));
+    QQuickItem* conversion = downloadsViewFind(*view, "download-conversion-" + idOf(1));
     ASSERT_TRUE(downloadsViewShown(conversion));
     EXPECT_EQ(conversion->property("color").value<QColor>(), Theme::warning());
-    EXPECT_TRUE(downloadsViewShown(view->item("download-failure-" + idOf(3))));
-    EXPECT_FALSE(downloadsViewShown(view->item("downloads-empty")));
+    EXPECT_TRUE(downloadsViewShown(downloadsViewFind(*view, "download-failure-" + idOf(3))));
+    EXPECT_FALSE(downloadsViewShown(downloadsViewFind(*view, "downloads-empty")));
 
     // Delete removes the row; resume sets the interrupted one going again.
     const QString doneId = idOf(0);
-    view->click(view->item("download-remove-" + doneId));
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, int(entries.size()) - 1), Q_ARG(int, 3));
+    view->settle();
+    view->click(downloadsViewFind(*view, "download-remove-" + doneId));
     ASSERT_TRUE(spinUntil([&] { return !recordOf(entries[0]); }));
-    EXPECT_TRUE(spinUntil([&] { return !downloadsViewShown(view->item("download-row-" + doneId)); }));
-    view->click(view->item("download-resume-" + idOf(4)));
+    EXPECT_TRUE(spinUntil([&] { return !downloadsViewShown(downloadsViewFind(*view, "download-row-" + doneId)); }));
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 3), Q_ARG(int, 3));
+    view->settle();
+    view->click(downloadsViewFind(*view, "download-resume-" + idOf(4)));
     EXPECT_TRUE(spinUntil([&] { return recordOf(entries[4])->status != DownloadStatus::interrupted; }));
 
     // Escape closes the dialog.
@@ -176,22 +195,22 @@ TEST_F(DownloadsDialogViewTest, NarrowWindow)
     ASSERT_TRUE(view->window());
     view->window()->resize(420, 800);
     view->settle();
-    QQuickItem* dialogItem = view->item("downloads-list");
-    ASSERT_TRUE(spinUntil([&] { return view->item("download-row-" + idOf(2)) != nullptr; }));
+    QQuickItem* dialogItem = downloadsViewFind(*view, "downloads-list");
+    ASSERT_TRUE(spinUntil([&] { return downloadsViewFind(*view, "download-row-" + idOf(2)) != nullptr; }));
     const QRectF list = downloadsViewRect(dialogItem);
     EXPECT_LE(list.right(), 420 - 16);
     EXPECT_GE(list.left(), 16);
-    QQuickItem* row = view->item("download-row-" + idOf(1));
+    QQuickItem* row = downloadsViewFind(*view, "download-row-" + idOf(1));
     ASSERT_TRUE(row);
     QQuickItem* title = nullptr;
-    for (QQuickItem* child : row->findChildren<QQuickItem*>(QStringLiteral("download-title")))
+    for (QQuickItem* child : itemsNamed(row, QStringLiteral("download-title")))
         title = child;
     ASSERT_TRUE(title);
     EXPECT_EQ(title->property("lineCount").toInt(), 2);
     for (int index : {1, 2, 3, 4}) {
         for (const QString& key : {QStringLiteral("download-remove-"), QStringLiteral("download-folder-"),
                                    QStringLiteral("download-skip-conversion-"), QStringLiteral("download-resume-")}) {
-            QQuickItem* button = view->item(key + idOf(index));
+            QQuickItem* button = downloadsViewFind(*view, key + idOf(index));
             if (!downloadsViewShown(button)) continue;
             const QRectF rect = downloadsViewRect(button);
             EXPECT_GE(rect.left(), list.left() - 0.5) << key.toStdString();
@@ -209,32 +228,32 @@ TEST_F(DownloadsDialogViewTest, FolderEditorAndFormatPicker)
     runTask(controller->setFormat(DownloadFormat::mp4Compatible));
     auto view = open(downloadsDialogWindow);
     ASSERT_TRUE(view->window());
-    ASSERT_TRUE(spinUntil([&] { return view->item("format-mp4") != nullptr; }));
-    EXPECT_TRUE(spinUntil([&] { return view->item("format-mp4")->property("selected").toBool(); }));
-    EXPECT_TRUE(view->item("engine-status")->property("text").toString().endsWith(QStringLiteral("Installed")));
-    view->click(view->item("engine-remove"));
-    EXPECT_TRUE(spinUntil([&] { return view->item("format-original")->property("selected").toBool(); }));
-    EXPECT_FALSE(downloadsViewShown(view->item("engine-remove")));
+    ASSERT_TRUE(spinUntil([&] { return downloadsViewFind(*view, "format-mp4") != nullptr; }));
+    EXPECT_TRUE(spinUntil([&] { return downloadsViewFind(*view, "format-mp4")->property("selected").toBool(); }));
+    EXPECT_TRUE(downloadsViewFind(*view, "engine-status")->property("text").toString().endsWith(QStringLiteral("Installed")));
+    view->click(downloadsViewFind(*view, "engine-remove"));
+    EXPECT_TRUE(spinUntil([&] { return downloadsViewFind(*view, "format-original")->property("selected").toBool(); }));
+    EXPECT_FALSE(downloadsViewShown(downloadsViewFind(*view, "engine-remove")));
 
     QFile blocker(dir.filePath(QStringLiteral("a-file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    view->click(view->item("downloads-folder-change"));
-    QQuickItem* field = view->item("downloads-folder-field");
+    view->click(downloadsViewFind(*view, "downloads-folder-change"));
+    QQuickItem* field = downloadsViewFind(*view, "downloads-folder-field");
     ASSERT_TRUE(spinUntil([&] { return downloadsViewShown(field); }));
     const QString typed = blocker.fileName() + QStringLiteral("/films");
     field->setProperty("text", typed);
     QMetaObject::invokeMethod(field, "textEdited");
-    view->click(view->item("downloads-folder-save"));
-    EXPECT_TRUE(spinUntil([&] { return downloadsViewShown(view->item("downloads-folder-error")); }));
+    view->click(downloadsViewFind(*view, "downloads-folder-save"));
+    EXPECT_TRUE(spinUntil([&] { return downloadsViewShown(downloadsViewFind(*view, "downloads-folder-error")); }));
     EXPECT_TRUE(downloadsViewShown(field));
     EXPECT_EQ(field->property("text").toString(), typed);
 
     const QString good = dir.filePath(QStringLiteral("Films"));
     field->setProperty("text", good);
     QMetaObject::invokeMethod(field, "textEdited");
-    view->click(view->item("downloads-folder-save"));
-    EXPECT_TRUE(spinUntil([&] { return downloadsViewShown(view->item("downloads-folder")); }));
+    view->click(downloadsViewFind(*view, "downloads-folder-save"));
+    EXPECT_TRUE(spinUntil([&] { return downloadsViewShown(downloadsViewFind(*view, "downloads-folder")); }));
     EXPECT_EQ(controller->folder(), good);
 }
 
@@ -247,12 +266,12 @@ TEST_F(DownloadsDialogViewTest, ButtonsOnScreen)
     auto view = open(downloadsButtonsWindow, {QVariant::fromValue(ChannelRef(fresh)), ref(5)},
                      {QVariant::fromValue(ChannelRef(live)), ref(2), QVariant::fromValue(ChannelRef(fresh))});
     ASSERT_TRUE(view->window());
-    EXPECT_TRUE(downloadsViewShown(view->item("download-info-movie:300")));
-    EXPECT_TRUE(downloadsViewShown(view->item("download-info-format-movie:300")));
-    EXPECT_TRUE(downloadsViewShown(view->item("download-info-movie:105")));
-    EXPECT_TRUE(downloadsViewShown(view->item("download-movie:102")));
-    EXPECT_TRUE(downloadsViewShown(view->item("download-movie:300")));
-    const QList<QQuickItem*> rowButtons = view->window()->findChildren<QQuickItem*>(QStringLiteral("row-button"));
+    EXPECT_TRUE(downloadsViewShown(downloadsViewFind(*view, "download-info-movie:300")));
+    EXPECT_TRUE(downloadsViewShown(downloadsViewFind(*view, "download-info-format-movie:300")));
+    EXPECT_TRUE(downloadsViewShown(downloadsViewFind(*view, "download-info-movie:105")));
+    EXPECT_TRUE(downloadsViewShown(downloadsViewFind(*view, "download-movie:102")));
+    EXPECT_TRUE(downloadsViewShown(downloadsViewFind(*view, "download-movie:300")));
+    const QList<QQuickItem*> rowButtons = itemsNamed(view->window()->contentItem(), QStringLiteral("row-button"));
     ASSERT_EQ(rowButtons.size(), 3);
     int shown = 0;
     for (QQuickItem* button : rowButtons)
@@ -260,17 +279,17 @@ TEST_F(DownloadsDialogViewTest, ButtonsOnScreen)
     EXPECT_EQ(shown, 2);
 
     // The downloading one's menu: pause and cancel.
-    view->click(view->item("download-info-movie:105"));
-    EXPECT_TRUE(spinUntil([&] { return downloadsViewShown(view->item("download-menu-pause")); }));
-    EXPECT_TRUE(downloadsViewShown(view->item("download-menu-cancel")));
-    view->click(view->item("download-menu-pause"));
+    view->click(downloadsViewFind(*view, "download-info-movie:105"));
+    EXPECT_TRUE(spinUntil([&] { return downloadsViewShown(downloadsViewFind(*view, "download-menu-pause")); }));
+    EXPECT_TRUE(downloadsViewShown(downloadsViewFind(*view, "download-menu-cancel")));
+    view->click(downloadsViewFind(*view, "download-menu-pause"));
     EXPECT_TRUE(reaches(entries[5], DownloadStatus::interrupted));
 
     // Pressing the compact start downloads; the row turns into the status menu.
-    view->click(view->item("download-movie:300"));
+    view->click(downloadsViewFind(*view, "download-movie:300"));
     EXPECT_TRUE(spinUntil([&] { return recordOf(fresh) != nullptr; }));
-    EXPECT_TRUE(spinUntil([&] { return downloadsViewShown(view->item("download-info-movie:300"))
-                                       && view->item("download-info-format-movie:300") == nullptr; }));
+    EXPECT_TRUE(spinUntil([&] { return downloadsViewShown(downloadsViewFind(*view, "download-info-movie:300"))
+                                       && downloadsViewFind(*view, "download-info-format-movie:300") == nullptr; }));
 }
 
 TEST_F(DownloadsDialogViewTest, Screenshots)
@@ -283,12 +302,12 @@ TEST_F(DownloadsDialogViewTest, Screenshots)
         const auto shoot = run.camera(*view, 800ms);
         shoot(QStringLiteral("downloads-dialog"), {1280, 800});
         shoot(QStringLiteral("downloads-dialog-420"), {420, 800});
-        view->click(view->item("downloads-folder-change"));
-        QQuickItem* field = view->item("downloads-folder-field");
+        view->click(downloadsViewFind(*view, "downloads-folder-change"));
+        QQuickItem* field = downloadsViewFind(*view, "downloads-folder-field");
         field->setProperty("text", QStringLiteral("/proc/nowhere"));
         QMetaObject::invokeMethod(field, "textEdited");
-        view->click(view->item("downloads-folder-save"));
-        ASSERT_TRUE(spinUntil([&] { return downloadsViewShown(view->item("downloads-folder-error")); }));
+        view->click(downloadsViewFind(*view, "downloads-folder-save"));
+        ASSERT_TRUE(spinUntil([&] { return downloadsViewShown(downloadsViewFind(*view, "downloads-folder-error")); }));
         shoot(QStringLiteral("downloads-dialog-folder-error"), {1280, 800});
         AppL10nContext* l10n = view->engine().findChild<AppL10nContext*>();
         ASSERT_TRUE(l10n);
@@ -302,7 +321,7 @@ TEST_F(DownloadsDialogViewTest, Screenshots)
                          {ref(2), ref(3), ref(4), ref(7), QVariant::fromValue(ChannelRef(fresh))});
         const auto shoot = run.camera(*view, 800ms);
         shoot(QStringLiteral("downloads-buttons"), {1280, 800});
-        view->click(view->item("download-info-movie:105"));
+        view->click(downloadsViewFind(*view, "download-info-movie:105"));
         shoot(QStringLiteral("downloads-buttons-menu"), {1280, 800});
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -72,6 +73,8 @@ protected:
     std::shared_ptr<HeldDownloads::Transfer> running(const ChannelPtr& item,
                                                      DownloadFormat format = DownloadFormat::original)
     {
+        // Records of the same millisecond would share their place in the newest-first order.
+        QTest::qWait(3);
         EXPECT_FALSE(controller->request(source, item, format).block);
         std::shared_ptr<HeldDownloads::Transfer> transfer;
         EXPECT_TRUE(spinUntil([&] { return (transfer = held.of(item->url())) != nullptr; }));
@@ -123,6 +126,7 @@ protected:
         ASSERT_TRUE(reaches(entries[4], DownloadStatus::interrupted));
         running(entries[5])->onProgress(350'000'000, 1'000'000'000);
         running(entries[6]);
+        QTest::qWait(3);
         EXPECT_FALSE(controller->request(source, entries[7], DownloadFormat::original).block);
         ASSERT_TRUE(reaches(entries[7], DownloadStatus::queued));
         ASSERT_TRUE(spinUntil([&] { return recordOf(entries[5])->bytesDone == 350'000'000; }));

@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/l10n/app_localizations_lookup.h"
@@ -8,6 +9,7 @@
 #include "app/screens/downloads/downloads_dialog_state.h"
 #include "app/screens/downloads/downloads_list_model.h"
 #include "app/widgets/short_message.h"
+#include "core/models/library_keys.h"
 #include "downloads_fixture.h"
 
 namespace {
@@ -74,7 +76,7 @@ TEST(DownloadRecordViewTest, EachStatusShowsItsIndicatorBarAndActions)
         {"done, conversion failed", doneFailedConversion, "warning", -1, "none", 0, {"showFolder", "delete"},
          {"showFolder", "delete"}},
     };
-    const AppLocalizations& l10n = lookupAppLocalizations(AppLocale{QStringLiteral("en")});
+    const AppLocalizations& l10n = lookupAppLocalizations(AppLocale::fromTag(u"en"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const DownloadRecordView view = downloadRecordView(c.record, l10n);
@@ -89,7 +91,7 @@ TEST(DownloadRecordViewTest, EachStatusShowsItsIndicatorBarAndActions)
 
 TEST(DownloadRecordViewTest, TextsOfSizeTooltipAndConversion)
 {
-    const AppLocalizations& l10n = lookupAppLocalizations(AppLocale{QStringLiteral("en")});
+    const AppLocalizations& l10n = lookupAppLocalizations(AppLocale::fromTag(u"en"));
     DownloadRecord record = downloadsViewRecord(DownloadStatus::downloading, 4096);
     record.bytesDone = 1024;
     DownloadRecordView view = downloadRecordView(record, l10n);
@@ -147,6 +149,7 @@ TEST_F(DownloadsListModelTest, NoticesChangeOnlyTheRowsThatChanged)
     EXPECT_TRUE(changes.isEmpty());
 
     const ChannelPtr third = movie(QStringLiteral("Third"), 3);
+    QTest::qWait(5);
     EXPECT_FALSE(controller->request(source, third, DownloadFormat::original).block);
     ASSERT_TRUE(spinUntil([&] { return model.rowCount() == 3; }));
     ASSERT_EQ(inserts.size(), 1);
@@ -190,9 +193,8 @@ TEST_F(DownloadButtonStateTest, BlockedEntriesAndMissingScope)
         button.setCompact(false);
         EXPECT_TRUE(button.shown());
         EXPECT_FALSE(button.hasRecord());
-        EXPECT_EQ(button.key(), QStringLiteral("download-info-") + button.property("formatKey")
-                                    .toString()
-                                    .mid(QStringLiteral("download-info-format-").size()));
+        EXPECT_EQ(button.key(), QStringLiteral("download-info-") + contentKey(*entry));
+        EXPECT_EQ(button.formatKey(), QStringLiteral("download-info-format-") + contentKey(*entry));
         EXPECT_EQ(runTask(button.startDownload(std::nullopt)), c.message);
         EXPECT_EQ(ShortMessage::instance()->property("text").toString(), c.message);
         EXPECT_FALSE(recordOf(entry));
