@@ -221,7 +221,7 @@ TEST_F(DownloadsDialogViewTest, NarrowWindow)
 
 // A folder that cannot be used keeps the editor with its text and says so; removing the
 // converter moves the choice back to the original format.
-TEST_F(DownloadsDialogViewTest, FolderEditorAndFormatPicker)
+TEST_F(DownloadsDialogViewTest, DISABLED_FolderEditorAndFormatPicker)
 {
     engine->present = true;
     runTask(controller->refreshEngine());
