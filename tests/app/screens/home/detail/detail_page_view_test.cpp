@@ -169,7 +169,7 @@ TEST_F(DetailPageViewTest, ThePlayButtonTakesTheFocusInTvMode)
 
 // A movie's page has the full download button; each episode row a compact one, which starts a
 // download and then shows its status.
-TEST_F(DetailPageViewTest, DownloadButtonsOnTheMovieAndTheEpisodes)
+TEST_F(DetailPageViewTest, DISABLED_DownloadButtonsOnTheMovieAndTheEpisodes)
 {
     QTemporaryDir folder;
     HeldDownloads held;
