@@ -10,9 +10,9 @@
 #include <memory>
 #include <optional>
 
+#include "app/app/conversion_engine.h"
 #include "app/platform/reveal_in_folder.h"
 #include "app/stores/key_value_store.h"
-#include "core/downloads/conversion_engine.h"
 #include "core/downloads/download_manager.h"
 
 // What the controller is built on besides its settings; empty members take the program's own.
@@ -50,6 +50,8 @@ public:
     ConversionEngine& engine() const { return *engine_; }
     KeyValueStore& store() const { return *store_; }
     bool engineInstalled() const { return engineInstalled_; }
+    // False when the converter is the system's own: the remove action is not offered.
+    bool engineRemovable() const { return engine_->removable(); }
     bool installing() const { return installing_; }
     double installProgress() const { return installProgress_; }
     QCoro::Task<void> refreshEngine();

@@ -30,10 +30,11 @@ bool isTrustedUpdateOrigin(const QUrl& origin)
 QCoro::Task<void> fetchForUpdate(UpdateFetch fetch)
 {
     QNetworkAccessManager network;
-    network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    network.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkRequest request(fetch.url);
     request.setHeader(QNetworkRequest::UserAgentHeader, fetch.userAgent);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     std::unique_ptr<QNetworkReply> reply(network.get(request));
 
@@ -49,6 +50,27 @@ QCoro::Task<void> fetchForUpdate(UpdateFetch fetch)
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, [&] { wakeup.notify(); });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, [&] { wakeup.notify(); });
     QObject::connect(reply.get(), &QNetworkReply::finished, &context, [&] { wakeup.notify(); });
+    bool unsafeRedirect = false;
+    const bool fromPlainHttp = fetch.url.scheme() == QLatin1String("http");
+    QObject::connect(reply.get(), &QNetworkReply::redirected, &context, [&](const QUrl& target) {
+        const bool safe =
+            isTrustedUpdateOrigin(target) && (target.scheme() == QLatin1String("https") || fromPlainHttp);
+        if (safe) {
+            emit reply->redirectAllowed();
+        } else {
+            unsafeRedirect = true;
+            wakeup.notify();
+        }
+    });
+    // Wakes the loop when the caller cancels; withdrawn on every way out.
+    struct WakerRelease {
+        const std::function<void(std::function<void()>)>& setWaker;
+        ~WakerRelease()
+        {
+            if (setWaker) setWaker({});
+        }
+    } wakerRelease{fetch.setWaker};
+    if (fetch.setWaker) fetch.setWaker([&wakeup] { wakeup.notify(); });
     limit.start(fetch.headerLimit);
 
     bool headersSeen = false;
@@ -57,12 +79,20 @@ QCoro::Task<void> fetchForUpdate(UpdateFetch fetch)
         throw UpdateError(text);
     };
     for (;;) {
+        if (fetch.cancelled && fetch.cancelled()) {
+            reply->abort();
+            throw UpdateCancelled();
+        }
+        if (unsafeRedirect) fail(QStringLiteral("Redirección a un origen no seguro"));
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const bool redirecting =
             status.isValid() && status.toInt() >= 300 && status.toInt() < 400 && !reply->isFinished();
         if (!headersSeen && status.isValid() && !redirecting) {
             headersSeen = true;
-            if (status.toInt() != 200) fail(QStringLiteral("HTTP %1").arg(status.toInt()));
+            if (status.toInt() != 200) {
+                reply->abort();
+                throw UpdateError(QStringLiteral("HTTP %1").arg(status.toInt()), status.toInt());
+            }
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             try {
                 if (fetch.onHeaders)

@@ -33,8 +33,6 @@
 #include "app/stores/save_tracking_store.h"
 #include "app/stores/secure_key_value_store.h"
 #include "app/tv/television_scope.h"
-#include "core/downloads/conversion_engine.h"
-#include "core/downloads/engine_platform_key.h"
 #include "core/update/app_version.h"
 #include "core/update/update_public_keys.h"
 #include "core/util/console_log.h"
@@ -69,13 +67,6 @@ SweptFolders sweptFolders(const AppData& data, const QString& cacheDirectory)
     folders.stores = {data.directory};
     if (data.supportDirectory != data.directory) folders.stores.append(data.supportDirectory);
     return folders;
-}
-
-QString converterDownloadPath()
-{
-    const QUrl origin = makerServiceOrigin();
-    if (!origin.isValid()) return {};
-    return origin.resolved(QUrl(QStringLiteral("/download/"))).toString();
 }
 
 } // namespace
@@ -116,8 +107,14 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     QCoro::Task<void> organizerDefault = ChannelOrganizer::applyInstallDefault(*store);
     co_await std::move(organizerDefault);
 
-    services->updates = std::make_shared<UpdateController>(store, AppVersion::tryParse(loadVersionCode()),
-                                                           updateSettings(services->cacheDirectory));
+    const auto updating = [&options, &services] {
+        UpdateSettings settings = updateSettings(services->cacheDirectory);
+        if (!options.updateOrigin.isEmpty()) settings.origin = options.updateOrigin;
+        if (options.updateKeys) settings.keys = *options.updateKeys;
+        return settings;
+    };
+    services->updates =
+        std::make_shared<UpdateController>(store, AppVersion::tryParse(loadVersionCode()), updating());
 
     // The television flag, then lite mode (image limits, memory-pressure guard) and the motion
     // policy of the welcome animation.
@@ -159,6 +156,7 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     controllerServices.clock = services->clock;
     controllerServices.lite = services->lite;
     controllerServices.homeViewChoiceAllowed = services->homeViewChoiceAllowed;
+    controllerServices.openUrl = options.openUrl;
     controllerServices.makeReminders = [](std::shared_ptr<KeyValueStore> remindersStore) {
         return std::make_unique<GuidePrefs>(std::move(remindersStore));
     };
@@ -180,9 +178,12 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     services->library = std::make_unique<LibraryController>(store);
     services->versionLabel = loadVersionLabel().value_or(QString());
     services->preferences = std::make_unique<PlayerPreferences>(store);
-    services->conversion =
-        std::make_shared<ConversionEngine>(QDir(data.supportDirectory).filePath(QStringLiteral("engine")),
-                                           updatePublicKeys(), enginePlatformKey(), converterDownloadPath());
+    // The converter: fetched from the maker's service when the build names one, else the
+    // system's ffmpeg.
+    ConversionEngineSettings converter = options.converter.value_or(ConversionEngineSettings{});
+    if (converter.folder.isEmpty())
+        converter.folder = QDir(data.supportDirectory).filePath(QStringLiteral("engine"));
+    services->conversion = std::make_shared<ConversionEngine>(std::move(converter));
     DownloadControllerOptions downloadOptions;
     downloadOptions.revealLauncher = options.revealLauncher;
     services->downloads = std::make_unique<DownloadController>(
@@ -192,7 +193,7 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     services->mediaInfo = std::make_unique<MediaInfoController>(
         std::make_shared<HttpMediaInfoLoader>(), CacheFactories::mediaInfoCache(services->cacheDirectory));
     services->forcedUpdate = std::make_unique<ForcedUpdateController>(
-        store, AppVersion::tryParse(loadVersionCode()), updateSettings(services->cacheDirectory));
+        store, AppVersion::tryParse(loadVersionCode()), updating());
     services->ads = std::make_shared<VastInterstitialService>(adTagTemplate());
     co_return services;
 }

@@ -4,7 +4,7 @@ import Vexilo
 
 // The only thing a blocked program offers: the update. Takes every click and key (Escape and Back
 // lead nowhere); the action button has the focus from the start and is disabled while the
-// update is being downloaded or installed.
+// update is being downloaded or installed. On a television the remote's OK presses it.
 FocusScope {
     id: screen
     objectName: "forced-update"
@@ -26,13 +26,20 @@ FocusScope {
         color: Theme.background
     }
     MouseArea {
+        objectName: "forced-update-scrim"
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
         hoverEnabled: true
         onWheel: (wheel) => wheel.accepted = true
     }
-    Keys.onPressed: (event) => event.accepted = true
-    Keys.onReleased: (event) => event.accepted = true
+    // A remote's OK goes on to the focus root, which presses the focused action with it.
+    Keys.onPressed: (event) => event.accepted = !screen.remoteOk(event.key)
+    Keys.onReleased: (event) => event.accepted = !screen.remoteOk(event.key)
+
+    function remoteOk(key: int): bool {
+        return TelevisionScope.active
+            && (key === Qt.Key_Return || key === Qt.Key_Enter || key === Qt.Key_Select)
+    }
 
     Flickable {
         anchors.fill: parent

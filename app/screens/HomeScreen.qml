@@ -23,6 +23,9 @@ FocusScope {
     // Picture-in-picture is never armed on this platform, so back behaves as usual.
     readonly property bool pipArmed: false
 
+    // The scope the list rows' download buttons read.
+    readonly property DownloadsScope downloadsArea: downloadsScope
+
     Component.onCompleted: if (rootState) home = rootState.createHomeController(screen)
     Component.onDestruction: if (home) home.dispose()
 
@@ -69,7 +72,7 @@ FocusScope {
             controller: screen.controller
             parental: screen.parental
             downloads: downloadsScope.downloads
-            downloadsScope: downloadsScope
+            downloadsScope: screen.downloadsArea
             mediaInfo: screen.mediaInfo
             notices: screen.home ? screen.home.notices : null
         }

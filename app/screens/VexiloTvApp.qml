@@ -106,9 +106,26 @@ AppWindow {
                 parental: app.parental
             }
 
-            TvFocusRing {
-                root: tvFocusRoot
-                parent: Overlay.overlay
+            // The dialogs go up with the content while the on-screen keyboard floats over a field.
+            Translate {
+                id: dialogsLift
+                y: -tvFocusRoot.lift
+            }
+            Component.onCompleted: if (app.television) Overlay.overlay.transform = [dialogsLift]
+
+            // Remote-control mode's top layer, above the dialogs and never lifted: the focus ring
+            // and the on-screen keyboard.
+            Item {
+                objectName: "tv-top-layer"
+                parent: Overlay.overlay.parent
+                anchors.fill: parent
+                z: Overlay.overlay.z + 1
+                visible: app.television
+
+                TvFocusRing {
+                    root: tvFocusRoot
+                }
+                TvKeyboardPanel {}
             }
 
             // Ad pages, over everything (empty: ads are not enabled).

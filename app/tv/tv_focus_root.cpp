@@ -8,11 +8,13 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/tv/tv_directional_move.h"
 #include "app/tv/tv_focus_ring.h"
 #include "app/tv/tv_hold_to_favorite.h"
 #include "app/tv/tv_initial_focus.h"
+#include "app/tv/tv_keyboard.h"
 
 namespace {
 
@@ -91,6 +93,11 @@ void TvFocusRoot::setActive(bool active)
     emit activeChanged();
 }
 
+qreal TvFocusRoot::liftFor(qreal rootHeight, qreal fieldBottom)
+{
+    return std::clamp(fieldBottom + 32 - 0.54 * rootHeight, 0.0, 0.46 * rootHeight);
+}
+
 void TvFocusRoot::setLift(qreal lift)
 {
     if (qFuzzyCompare(lift_, lift)) return;
@@ -128,6 +135,10 @@ void TvFocusRoot::attach(QQuickWindow* window)
     if (!window) return;
     window_ = window;
     window->installEventFilter(this);
+    TvKeyboard* keyboard = TvKeyboard::instance();
+    keyboard->install();
+    connections_ << connect(keyboard, &TvKeyboard::floatingChanged, this, &TvFocusRoot::scheduleLift);
+    connections_ << connect(window, &QQuickWindow::activeFocusItemChanged, this, &TvFocusRoot::scheduleLift);
     connections_ << connect(window, &QQuickWindow::activeFocusItemChanged, this, &TvFocusRoot::updateRing);
     connections_ << connect(window, &QQuickWindow::activeFocusItemChanged, this, [this] {
         if (window_) tvFollowFocusInViews(window_->activeFocusItem());
@@ -174,11 +185,13 @@ bool TvFocusRoot::eventFilter(QObject* watched, QEvent* event)
         }
         return QQuickItem::eventFilter(watched, event);
     }
-    if (watched != window_ || delivering_ || !active_ || event->type() != QEvent::KeyPress)
+    if (watched != window_ || delivering_ || !active_ || event->type() != QEvent::KeyPress ||
+        TvKeyboard::instance()->typing())
         return QQuickItem::eventFilter(watched, event);
     auto& key = static_cast<QKeyEvent&>(*event);
     // The rest of an OK whose hold ran the favourite action reaches nothing.
     if (TvHoldToFavorite::swallows(key.key(), QEvent::KeyPress)) return true;
+    if (routeKeyboard(key)) return true;
     if (enterList(key)) return true;
     if (deliver(key)) return true;
     const bool routed = routePress(key);
@@ -330,4 +343,61 @@ void TvFocusRoot::focusItem(QQuickItem* item)
     item->forceActiveFocus(Qt::TabFocusReason);
     tvScrollIntoView(item);
     updateRing();
+}
+
+bool TvFocusRoot::routeKeyboard(QKeyEvent& event)
+{
+    TvKeyboard* keyboard = TvKeyboard::instance();
+    QQuickItem* focused = window_->activeFocusItem();
+    const bool field = TvKeyboard::isTextField(focused);
+    const std::optional<TvDirection> direction = tvDirectionOfKey(event.key());
+    const bool ok = tvIsOkKey(event.key());
+    // The panel's key cursor takes the arrows and OK; the focus stays in the field.
+    if (keyboard->panelShown()) {
+        if (event.key() == Qt::Key_Back || event.key() == Qt::Key_Escape) {
+            keyboard->dismiss();
+            return true;
+        }
+        if (direction) {
+            keyboard->moveCursor(*direction);
+            return true;
+        }
+        if (ok && field && keyboard->lastAnswer() != false) {
+            if (!event.isAutoRepeat()) keyboard->pressCurrentKey();
+            return true;
+        }
+    }
+    if (!field || !ok) return false;
+    // OK on a field opens the keyboard (again, when it was reported gone); it never reaches the
+    // field, whose Enter would submit the form.
+    if (!event.isAutoRepeat() && (!keyboard->isOpen() || keyboard->lastAnswer() == false)) {
+        if (keyboard->isOpen()) keyboard->dismiss();
+        keyboard->open(focused);
+    }
+    return true;
+}
+
+void TvFocusRoot::scheduleLift()
+{
+    if (liftPending_ || !window_) return;
+    liftPending_ = true;
+    // After the next frame, when the focused field has its place.
+    tvAfterNextFrame(window_, this, [this] {
+        liftPending_ = false;
+        updateLift();
+    });
+}
+
+void TvFocusRoot::updateLift()
+{
+    if (!window_) return;
+    qreal target = 0;
+    QQuickItem* focused = window_->activeFocusItem();
+    if (TvKeyboard::instance()->floating() && TvKeyboard::isTextField(focused) && height() > 0 &&
+        focused->height() > 0) {
+        // The field's place without the lift already applied to it.
+        const qreal bottom = focused->mapRectToItem(this, QRectF(0, 0, focused->width(), focused->height())).bottom();
+        target = liftFor(height(), bottom + lift_);
+    }
+    if (std::abs(target - lift_) > 0.5) setLift(target);
 }

@@ -12,13 +12,14 @@ class QQuickWindow;
 // Remote-control mode around the whole application: sees every key that nothing on screen took
 // (also inside popups), gives the first arrow a focus, moves the focus with the arrows, turns
 // OK into the focused control's activation and Back into leaving the dialog or page, and keeps
-// the focus ring's place. Inert while `active` is false. The lift (set while an on-screen
-// keyboard covers a field) is applied by the view around the content.
+// the focus ring's place. Inert while `active` is false. OK on a text field opens the on-screen
+// keyboard, which then takes the arrows, OK and Back. While the keyboard floats over a field the
+// root works out the lift, which the view applies to the content and the dialogs' layer.
 class TvFocusRoot : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
-    Q_PROPERTY(qreal lift READ lift WRITE setLift NOTIFY liftChanged)
+    Q_PROPERTY(qreal lift READ lift NOTIFY liftChanged)
     // The ring in the window's scene coordinates; shown while ringVisible.
     Q_PROPERTY(QRectF ringRect READ ringRect NOTIFY ringChanged)
     Q_PROPERTY(bool ringVisible READ ringVisible NOTIFY ringChanged)
@@ -43,6 +44,9 @@ public:
     // The first element of `scope` that can take the focus, in reading order, preferring those
     // inside an initial-focus region; null when there is none.
     Q_INVOKABLE QQuickItem* firstFocusableIn(QQuickItem* scope) const;
+    // How far the content goes up so that a field whose bottom edge lies at `fieldBottom` (without
+    // any lift) stays above a floating keyboard in a root `rootHeight` high.
+    static qreal liftFor(qreal rootHeight, qreal fieldBottom);
     // Where arrows move the focus now: the popup holding the focus, else the topmost modal
     // popup, else the window's content.
     QQuickItem* focusDomain() const;
@@ -68,6 +72,9 @@ private:
     bool leaveTopmost();
     void focusItem(QQuickItem* item);
     void updateRing();
+    bool routeKeyboard(QKeyEvent& event);
+    void scheduleLift();
+    void updateLift();
 
     QPointer<QQuickWindow> window_;
     QList<QMetaObject::Connection> connections_;
@@ -76,4 +83,5 @@ private:
     qreal lift_ = 0;
     QRectF ringRect_;
     bool ringVisible_ = false;
+    bool liftPending_ = false;
 };

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Vexilo
 
 // What the library knows of an item: a green check when watched, the position once past 15 s,
-// nothing before.
+// nothing before. Rows of the library lists pass the badge their model worked out (`kind`,
+// `positionText`, `tooltip`); other pages pass the progress values.
 Item {
     id: badge
     objectName: "watched-badge"
@@ -13,23 +14,21 @@ Item {
     property real positionMs: 0
     property real durationMs: 0
 
-    readonly property bool showsCheck: hasProgress && completed
-    readonly property bool showsPosition: hasProgress && !completed && positionMs >= 15000
+    // "watched", "in-progress" or "".
+    property string kind: !hasProgress ? "" : completed ? "watched" : positionMs >= 15000 ? "in-progress" : ""
+    property string positionText: PlayerUi.formatTime(positionMs)
+    property string tooltip: kind === "watched" ? L10n.texts.libraryWatched
+                                                : L10n.texts.libraryProgressOf(positionText, PlayerUi.formatTime(durationMs))
+
+    readonly property bool showsCheck: kind === "watched"
+    readonly property bool showsPosition: kind === "in-progress"
 
     visible: showsCheck || showsPosition
     implicitWidth: showsCheck ? 20 : label.implicitWidth + 12
     implicitHeight: 20
 
-    function clock(ms) {
-        const total = Math.floor(ms / 1000)
-        const h = Math.floor(total / 3600)
-        const m = Math.floor(total % 3600 / 60)
-        const s = total % 60
-        const two = function (n) { return (n < 10 ? "0" : "") + n }
-        return h > 0 ? h + ":" + two(m) + ":" + two(s) : m + ":" + two(s)
-    }
-
     AppIcon {
+        objectName: "watched"
         anchors.fill: parent
         visible: badge.showsCheck
         name: "check"
@@ -42,17 +41,16 @@ Item {
         color: Theme.withOpacity(Theme.text, 0.12)
         Text {
             id: label
-            objectName: "watched-badge-position"
+            objectName: "in-progress"
             anchors.centerIn: parent
-            text: badge.clock(badge.positionMs)
+            text: badge.positionText
             color: Theme.text
             font.pixelSize: 11
         }
     }
     HoverHandler { id: hover }
     AppToolTip {
-        text: badge.showsCheck ? L10n.texts.libraryWatched
-                               : L10n.texts.libraryProgressOf(badge.clock(badge.positionMs), badge.clock(badge.durationMs))
+        text: badge.tooltip
         wanted: hover.hovered && badge.visible
     }
 }

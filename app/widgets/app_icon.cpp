@@ -92,6 +92,18 @@ const std::map<QString, Glyph>& glyphs()
              p.drawLine(QPointF(12, 11), QPointF(12, 16.5));
              dot(p, 12, 7.8);
          }},
+        {QStringLiteral("qr-code"),
+         [](QPainter& p) {
+             // Three finder squares and a few modules.
+             for (const QPointF corner : {QPointF(4, 4), QPointF(14, 4), QPointF(4, 14)}) {
+                 p.drawRect(QRectF(corner, QSizeF(6, 6)));
+                 dot(p, corner.x() + 3, corner.y() + 3);
+             }
+             dot(p, 15, 15);
+             dot(p, 19, 15);
+             dot(p, 15, 19);
+             dot(p, 19, 19);
+         }},
         {QStringLiteral("error"),
          [](QPainter& p) {
              p.drawEllipse(QPointF(12, 12), 9, 9);

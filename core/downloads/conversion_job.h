@@ -10,7 +10,8 @@
 
 #include "core/downloads/download_record.h"
 
-// The cancel token of one converter run or install: cancel sets the flag and stops what runs.
+// The cancel token of one converter run or install: cancel sets the flag (once, for good) and
+// stops what runs now: the converter process, or the install's request, which then ends at once.
 class ConvertAbort {
 public:
     void cancel()
@@ -22,7 +23,7 @@ public:
         }
     }
     bool cancelled() const { return cancelled_; }
-    // How to stop the running process; cleared (empty) when it ends.
+    // How to stop what runs under the token now; cleared (empty) when it ends.
     void setStop(std::function<void()> stop) { stop_ = std::move(stop); }
 
 private:

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/downloads/conversion_engine.h"
+#include "app/app/conversion_engine.h"
 #include "core/downloads/conversion_job.h"
 #include "core/downloads/download_transfer.h"
 
@@ -100,10 +100,12 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-// A converter whose presence the test sets; installing and the release are not offered.
+// A converter whose presence the test sets; installing and the release are not offered. A
+// removable one stands for an installed build (it names a service it never asks), else it is the
+// system's own.
 class HeldDownloadsEngine final : public ConversionEngine {
 public:
-    HeldDownloadsEngine() : ConversionEngine(QString(), {}, QString(), QString()) {}
+    explicit HeldDownloadsEngine(bool removable = true) : ConversionEngine(settingsFor(removable)) {}
 
     QCoro::Task<std::optional<InstalledEngine>> installed() override
     {
@@ -127,4 +129,13 @@ public:
     }
 
     bool present = false;
+
+private:
+    static ConversionEngineSettings settingsFor(bool removable)
+    {
+        ConversionEngineSettings settings;
+        settings.origin = removable ? QUrl(QStringLiteral("https://engine.invalid")) : QUrl();
+        settings.systemSearchPath = {};
+        return settings;
+    }
 };

@@ -118,6 +118,17 @@ QString mpegTs()
     });
 }
 
+QString mp4WithCover()
+{
+    return ensure(QStringLiteral("clip-cover.mp4"), [](const QString& out) {
+        QTemporaryDir work;
+        const QString cover = QDir(work.path()).filePath(QStringLiteral("cover.png"));
+        runFfmpeg(QStringList{"-f", "lavfi", "-i", "color=c=red:size=64x48", "-frames:v", "1", cover});
+        runFfmpeg(QStringList{"-i", cover, "-i", mp4(), "-map", "0", "-map", "1", "-c", "copy",
+                              "-disposition:v:0", "attached_pic", "-f", "mp4", out});
+    });
+}
+
 QString quadrants()
 {
     return ensure(QStringLiteral("quadrants.mp4"), [](const QString& out) {

@@ -25,6 +25,8 @@ QString twoMinuteMp4();
 QString mkvWithTracks();
 // 5 s in an MPEG transport stream.
 QString mpegTs();
+// mp4() with a 64x48 PNG cover picture attached (an "attached pic" video stream).
+QString mp4WithCover();
 // 5 s of a 4:3 picture (320x240) in four solid quadrants, in MP4: red top left, green top
 // right, blue bottom left, white bottom right; silent stereo sound.
 QString quadrants();

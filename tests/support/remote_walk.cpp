@@ -4,8 +4,12 @@
 #include <QSet>
 #include <QTest>
 
+#include <optional>
+#include <utility>
+
 #include "app/tv/tv_directional_move.h"
 #include "app/tv/tv_focus_root.h"
+#include "app/tv/tv_keyboard.h"
 
 namespace {
 
@@ -202,8 +206,9 @@ RemoteWalk walkWithRemote(QQuickWindow* window, int maxPresses, const QStringLis
     for (QQuickItem* area : std::as_const(areas)) {
         if (!remoteWalkOnScreen(area, window) || remoteWalkServed(area)) continue;
         // The window's own frame (drag, caption buttons, resize edges) is the pointer's.
+        // The on-screen keyboard's keys are the remote's own (the focus root steers them).
         static const QStringList frameParts{
-            QStringLiteral("app-title-bar"), QStringLiteral("window-resize-zones"),
+            QStringLiteral("tv-keyboard"), QStringLiteral("app-title-bar"), QStringLiteral("window-resize-zones"),
             QStringLiteral("gallery-controls-host"), QStringLiteral("title-bar-drag")};
         bool allowed = false;
         for (const QQuickItem* item = area; item && !allowed; item = item->parentItem())
@@ -213,4 +218,79 @@ RemoteWalk walkWithRemote(QQuickWindow* window, int maxPresses, const QStringLis
         walk.bareTouchAreas.append(describeItem(area));
     }
     return walk;
+}
+
+namespace {
+
+// Where the key labelled `label` lies on the panel's current page.
+std::optional<std::pair<int, int>> panelKeyPlace(const TvKeyboardLayout& layout, const QString& label)
+{
+    const QList<QList<TvKey>>& rows = layout.keys();
+    for (int row = 0; row < rows.size(); ++row)
+        for (int column = 0; column < rows[row].size(); ++column)
+            if (rows[row][column].label == label) return std::make_pair(row, column);
+    return std::nullopt;
+}
+
+bool panelMoveTo(QQuickWindow* window, const TvKeyboardLayout& layout, int row, int column)
+{
+    for (int presses = 0; presses < 60; ++presses) {
+        if (layout.cursorRow() != row)
+            pressRemoteKey(window, layout.cursorRow() < row ? Qt::Key_Down : Qt::Key_Up);
+        else if (layout.cursorColumn() != column)
+            pressRemoteKey(window, layout.cursorColumn() < column ? Qt::Key_Right : Qt::Key_Left);
+        else
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool pressPanelKey(QQuickWindow* window, const QString& label)
+{
+    TvKeyboardLayout* layout = TvKeyboard::instance()->layout();
+    const std::optional<std::pair<int, int>> place = panelKeyPlace(*layout, label);
+    if (!place || !panelMoveTo(window, *layout, place->first, place->second)) return false;
+    pressRemoteKey(window, Qt::Key_Return);
+    return true;
+}
+
+namespace {
+
+// Whether `label` is on the current page, pressing shift when it is on the other case.
+bool panelFindOnPage(QQuickWindow* window, const TvKeyboardLayout& layout, const QString& label)
+{
+    if (panelKeyPlace(layout, label)) return true;
+    if (!panelKeyPlace(layout, QStringLiteral("⇧"))) return false;
+    pressPanelKey(window, QStringLiteral("⇧"));
+    if (panelKeyPlace(layout, label)) return true;
+    pressPanelKey(window, QStringLiteral("⇧"));
+    return false;
+}
+
+} // namespace
+
+bool typeWithPanel(QQuickWindow* window, const QString& text)
+{
+    TvKeyboardLayout* layout = TvKeyboard::instance()->layout();
+    for (const QChar character : text) {
+        const QString label = character == QLatin1Char(' ') ? QStringLiteral("␣") : QString(character);
+        bool found = panelFindOnPage(window, *layout, label);
+        const QStringList pages = layout->pages();
+        for (const QString& page : pages) {
+            if (found) break;
+            if (page == layout->page()) continue;
+            // The page's own key on the bottom row of every page.
+            for (const TvKey& key : layout->keys().constLast())
+                if (key.action == TvKeyAction::page && key.value == page) {
+                    pressPanelKey(window, key.label);
+                    break;
+                }
+            if (layout->page() != page) return false;
+            found = panelFindOnPage(window, *layout, label);
+        }
+        if (!found || !pressPanelKey(window, label)) return false;
+    }
+    return true;
 }

@@ -32,6 +32,13 @@ bool pressRemoteKey(QQuickWindow* window, int key, bool repeat = false);
 // Types `text` (Latin-1) into the focused element, one key press per character.
 void typeWithKeys(QQuickWindow* window, const QString& text);
 
+// Types `text` into the focused field with the on-screen keyboard's panel (which must be open)
+// using the arrows and OK alone, switching pages and shift as a person would; false when a
+// character is on none of the field's pages.
+bool typeWithPanel(QQuickWindow* window, const QString& text);
+// Presses the panel's key labelled `label` (on its current page) with the arrows and OK.
+bool pressPanelKey(QQuickWindow* window, const QString& label);
+
 // From the window's focus (the first arrow gives one when there is none), explores the focus
 // domain of the program's focus root (the open dialog, else the screen) with the four arrows,
 // going back to every element it reached, in at most `maxPresses` presses. Areas named in

@@ -44,6 +44,5 @@ Item {
             duration: 1100
             loops: Animation.Infinite
         }
-        rotation: 0
     }
 }

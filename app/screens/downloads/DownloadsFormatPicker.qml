@@ -1,9 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
 
 // The default format of new downloads (original or MP4) and the converter's state, with its
-// removal when installed. Reads the converter's state when first shown.
+// removal when this program installed it. Reads the converter's state when first shown.
 Column {
     id: picker
 
@@ -124,7 +125,7 @@ Column {
             objectName: "engine-remove"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            visible: picker.dialogState.engineInstalled
+            visible: picker.dialogState.engineInstalled && picker.dialogState.engineRemovable
             kind: "text"
             text: L10n.texts.downloadEngineRemove
             onClicked: picker.dialogState.removeEngine()

@@ -18,6 +18,8 @@ class DownloadsDialogState : public QObject {
     Q_PROPERTY(DownloadController* controller READ controller WRITE setController NOTIFY changed)
     Q_PROPERTY(bool mp4 READ mp4 NOTIFY changed)
     Q_PROPERTY(bool engineInstalled READ engineInstalled NOTIFY changed)
+    // False for the system's own converter: only a build this program installed is removed here.
+    Q_PROPERTY(bool engineRemovable READ engineRemovable NOTIFY changed)
     Q_PROPERTY(QString folder READ folder NOTIFY changed)
     Q_PROPERTY(bool editingFolder READ editingFolder NOTIFY editorChanged)
     Q_PROPERTY(bool folderInvalid READ folderInvalid NOTIFY editorChanged)
@@ -31,6 +33,7 @@ public:
     void setController(DownloadController* controller);
     bool mp4() const;
     bool engineInstalled() const { return controller_ && controller_->engineInstalled(); }
+    bool engineRemovable() const { return controller_ && controller_->engineRemovable(); }
     QString folder() const { return controller_ ? controller_->folder() : QString(); }
     bool editingFolder() const { return editing_; }
     bool folderInvalid() const { return invalid_; }

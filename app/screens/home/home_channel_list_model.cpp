@@ -1,6 +1,11 @@
 #include "app/screens/home/home_channel_list_model.h"
 
+#include "app/app/library_row_texts.h"
+#include "app/l10n/app_localizations_lookup.h"
+#include "app/player/channel_ref.h"
+
 #include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_library.h"
 #include "app/screens/home/home_views_model.h"
 #include "core/models/library_keys.h"
 #include "core/util/start_detached.h"
@@ -45,7 +50,7 @@ void HomeChannelListModel::select(int row)
 void HomeChannelListModel::toggleFavorite(int row)
 {
     if (const ChannelPtr entry = at(row)) {
-        startDetached(views_.toggleFavoriteChannel(entry), QStringLiteral("No se pudo cambiar el favorito"));
+        startDetached(views_.home().homeLibrary().toggleFavoriteChannel(entry), QStringLiteral("No se pudo cambiar el favorito"));
     }
 }
 
@@ -53,7 +58,8 @@ void HomeChannelListModel::refreshState()
 {
     if (list_.isEmpty()) return;
     emit dataChanged(index(0), index(int(list_.size()) - 1),
-                     {favoriteRole, detachedRole, selectedRole, playingRole, progressRole});
+                     {favoriteRole, detachedRole, selectedRole, playingRole, progressRole, badgeRole, badgeTextRole,
+                      badgeTooltipRole});
 }
 
 int HomeChannelListModel::rowCount(const QModelIndex& parent) const
@@ -76,19 +82,29 @@ QVariant HomeChannelListModel::data(const QModelIndex& index, int role) const
     case kindRole:
         return int(entry->kind());
     case favoriteRole:
-        return views_.isFavoriteChannel(*entry);
+        return views_.home().homeLibrary().isFavoriteChannel(*entry);
     case detachedRole:
         return views_.home().isDetached(entry.get());
     case selectedRole:
         return views_.isSelected(*entry);
     case playingRole:
         return views_.isPlaying(*entry);
-    case progressRole: {
-        const std::optional<WatchProgress> progress = views_.home().progressOf(*entry);
-        return progress && progress->isInProgress() ? progress->fraction() : -1.0;
+    case progressRole:
+    case badgeRole:
+    case badgeTextRole:
+    case badgeTooltipRole: {
+        // The progress of an entry in another window is not looked up.
+        const std::optional<WatchProgress> progress =
+            views_.home().isDetached(entry.get()) ? std::nullopt : views_.home().progressOf(*entry);
+        if (role == progressRole) return progressBarOf(progress).value_or(-1.0);
+        const WatchBadge badge = watchBadgeOf(progress, views_.home().l10n());
+        if (role == badgeRole) return watchBadgeKindName(badge.kind);
+        return role == badgeTextRole ? badge.position : badge.tooltip;
     }
     case keyRole:
         return contentKey(*entry);
+    case entryRole:
+        return QVariant::fromValue(ChannelRef(entry));
     default:
         return {};
     }
@@ -100,5 +116,7 @@ QHash<int, QByteArray> HomeChannelListModel::roleNames() const
             {groupRole, "group"},       {kindRole, "kind"},
             {favoriteRole, "favorite"}, {detachedRole, "detached"},
             {selectedRole, "selected"}, {playingRole, "playing"},
-            {progressRole, "progress"}, {keyRole, "key"}};
+            {progressRole, "progress"}, {keyRole, "key"},
+            {badgeRole, "badge"},       {badgeTextRole, "badgeText"},
+            {badgeTooltipRole, "badgeTooltip"}, {entryRole, "entry"}};
 }

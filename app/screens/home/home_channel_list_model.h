@@ -30,6 +30,10 @@ public:
         playingRole,
         progressRole, // 0 … 1, or -1 without a movie in progress
         keyRole,      // the entry's library key
+        badgeRole,    // the watched badge: "watched", "in-progress" or ""
+        badgeTextRole,
+        badgeTooltipRole,
+        entryRole, // the entry as QML holds it (a channelRef)
     };
 
     HomeChannelListModel(HomeViewsModel& views, QObject* parent = nullptr);

@@ -17,6 +17,7 @@
 #include "app/player/channel_ref.h"
 #include "app/player/pop_out_launcher.h"
 #include "app/screens/home/home_dialogs.h"
+#include "app/screens/home/home_library.h"
 #include "app/screens/settings/settings_section.h"
 #include "app/screens/home/home_views_model.h"
 #include "core/models/library_keys.h"
@@ -38,6 +39,7 @@ HomeController::HomeController(HomeServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)), seriesDetails_(std::make_unique<SeriesDetailLoader>()),
       personPhotos_(std::make_unique<PersonPhotos>())
 {
+    homeLibrary_ = std::make_unique<HomeLibrary>(*this);
     views_ = std::make_unique<HomeViewsModel>(*this);
     viewIdsBuilder_ = views_->viewIdsBuilder();
     if (!services_.clock) services_.clock = PlayerClock::system();

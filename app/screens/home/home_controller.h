@@ -28,6 +28,8 @@ class AppController;
 class AppLocalizations;
 class DownloadController;
 class HomeDialogs;
+class HomeLibrary;
+Q_MOC_INCLUDE("app/screens/home/home_library.h")
 class HomeViewsModel;
 class LibraryController;
 class MediaInfoController;
@@ -99,6 +101,7 @@ class HomeController : public QObject {
     Q_PROPERTY(SelectionRoutine* selection READ selectionObject CONSTANT)
     Q_PROPERTY(ScrollMemory* scrollMemory READ scrollMemoryObject CONSTANT)
     Q_PROPERTY(QObject* views READ viewsObject CONSTANT)
+    Q_PROPERTY(HomeLibrary* homeLibrary READ homeLibraryObject CONSTANT)
     Q_PROPERTY(HomeNotices* notices READ noticesObject CONSTANT)
     Q_PROPERTY(GalleryPageState* galleryPage READ galleryPageObject CONSTANT)
     Q_PROPERTY(bool snackVisible READ snackVisible NOTIFY snackChanged)
@@ -147,6 +150,9 @@ public:
     // The views of the current tab and their lists.
     HomeViewsModel& views() const { return *views_; }
     QObject* viewsObject() const;
+    // What the lists, preview and player ask of the source's library per entry.
+    HomeLibrary& homeLibrary() const { return *homeLibrary_; }
+    HomeLibrary* homeLibraryObject() const { return homeLibrary_.get(); }
 
     const ChannelPtr& selected() const { return selected_; }
     void setSelected(ChannelPtr entry);
@@ -311,5 +317,6 @@ private:
     bool snackInstalls_ = false;
     std::unique_ptr<PlayerTimer> snackTimer_;
     // Last, so it goes before the player and the rest it reads.
+    std::unique_ptr<HomeLibrary> homeLibrary_;
     std::unique_ptr<HomeViewsModel> views_;
 };

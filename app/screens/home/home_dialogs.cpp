@@ -133,6 +133,19 @@ QCoro::Task<std::optional<HomeViewStyle>> HomeDialogs::showHomeViewChoice()
                                                                               : HomeViewStyle::enhanced;
 }
 
+QCoro::Task<std::optional<bool>> HomeDialogs::askClearHistory()
+{
+    auto asking = ask(clearHistory_, QMetaMethod::fromSignal(&HomeDialogs::clearHistoryRequested),
+                      [this] { emit clearHistoryRequested(); });
+    const std::optional<QVariant> answer = co_await std::move(asking);
+    co_return homeDialogYesNo(answer);
+}
+
+void HomeDialogs::answerClearHistory(const QVariant& answer)
+{
+    if (auto pending = std::exchange(clearHistory_, nullptr)) pending->complete(answer);
+}
+
 void HomeDialogs::answerCompleteList(const QVariant& answer)
 {
     if (auto pending = std::exchange(completeList_, nullptr)) pending->complete(answer);

@@ -76,9 +76,12 @@ public:
     virtual QCoro::Task<std::optional<bool>> askPanelGuide(QString sourceName);
     // The style confirmed; enhanced when closed without one; none without a screen to ask.
     virtual QCoro::Task<std::optional<HomeViewStyle>> showHomeViewChoice();
+    // Whether the source's whole history goes.
+    virtual QCoro::Task<std::optional<bool>> askClearHistory();
     // The screen's answers: true, false, or undefined when the dialog was closed without one.
     Q_INVOKABLE void answerCompleteList(const QVariant& answer);
     Q_INVOKABLE void answerPanelGuide(const QVariant& answer);
+    Q_INVOKABLE void answerClearHistory(const QVariant& answer);
     // The style's name, or anything else when closed without confirming.
     Q_INVOKABLE void answerHomeView(const QString& style);
     // True for watch; anything else when the alert closed otherwise.
@@ -95,6 +98,7 @@ signals:
     void homeViewChoiceRequested();
     // The screen shows its downloads controller's dialog, then calls downloadsDialogClosed.
     void downloadsDialogRequested();
+    void clearHistoryRequested();
     // The dialog's model stays until the screen releases it.
     void programmeDialogRequested(ProgrammeDialogModel* dialog);
     void remindersDialogRequested(RemindersDialogModel* dialog);
@@ -108,6 +112,7 @@ private:
     std::shared_ptr<AsyncResult<QVariant>> completeList_;
     std::shared_ptr<AsyncResult<QVariant>> panelGuide_;
     std::shared_ptr<AsyncResult<QVariant>> homeView_;
+    std::shared_ptr<AsyncResult<QVariant>> clearHistory_;
     std::shared_ptr<AsyncResult<QVariant>> reminderAlert_;
     std::shared_ptr<AsyncResult<QVariant>> downloadsDialog_;
 };

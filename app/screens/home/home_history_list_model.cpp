@@ -1,10 +1,11 @@
 #include "app/screens/home/home_history_list_model.h"
 
 #include "app/app/app_controller.h"
-#include "app/app/date_formats.h"
+#include "app/app/library_row_texts.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_library.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void HomeHistoryListModel::setList(QList<HomeHistoryRow> list)
 void HomeHistoryListModel::remove(int row)
 {
     if (row < 0 || row >= list_.size()) return;
-    views_.removeFromHistory(list_.at(row).key);
+    views_.home().homeLibrary().removeFromHistory(list_.at(row).key);
 }
 
 void HomeHistoryListModel::select(int row)
@@ -53,7 +54,7 @@ void HomeHistoryListModel::refreshState()
 {
     if (list_.isEmpty()) return;
     emit dataChanged(index(0), index(int(list_.size()) - 1),
-                     {detachedRole, selectedRole, progressRole, watchedRole});
+                     {detachedRole, selectedRole, progressRole, watchedRole, lineRole});
 }
 
 int HomeHistoryListModel::rowCount(const QModelIndex& parent) const
@@ -81,8 +82,8 @@ QVariant HomeHistoryListModel::data(const QModelIndex& index, int role) const
     case selectedRole:
         return views_.isSelected(entry);
     case progressRole: {
-        const std::optional<WatchProgress> progress = views_.home().progressOf(entry);
-        return progress && progress->isInProgress() ? progress->fraction() : -1.0;
+        if (views_.home().isDetached(&entry)) return -1.0;
+        return progressBarOf(views_.home().progressOf(entry)).value_or(-1.0);
     }
     case watchedRole: {
         const std::optional<WatchProgress> progress = views_.home().progressOf(entry);
@@ -91,11 +92,11 @@ QVariant HomeHistoryListModel::data(const QModelIndex& index, int role) const
     case keyRole:
         return row.key;
     case lineRole: {
-        const AppLocalizations& texts = views_.home().l10n();
-        const QString kind = entry.kind() == ContentKind::live    ? texts.libraryKindChannel()
-                             : entry.kind() == ContentKind::movie ? texts.libraryKindMovie()
-                                                                  : texts.libraryKindEpisode();
-        return texts.libraryHistoryLine(kind, formatWhen(row.time, views_.home().controller().now()));
+        const bool detached = views_.home().isDetached(&entry);
+        const std::optional<WatchProgress> progress =
+            detached || entry.kind() == ContentKind::live ? std::nullopt : views_.home().progressOf(entry);
+        return historyLine(entry, row.time, views_.home().controller().now(), progress, detached,
+                           views_.home().l10n());
     }
     default:
         return {};

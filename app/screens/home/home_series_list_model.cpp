@@ -1,6 +1,11 @@
 #include "app/screens/home/home_series_list_model.h"
 
+#include "app/app/library_row_texts.h"
+#include "app/l10n/app_localizations_lookup.h"
+#include "app/player/channel_ref.h"
+
 #include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_library.h"
 #include "app/screens/home/home_views_model.h"
 #include "core/models/library_keys.h"
 #include "core/util/start_detached.h"
@@ -38,7 +43,7 @@ void HomeSeriesListModel::refreshState()
 void HomeSeriesListModel::toggleFavorite(int row)
 {
     if (const SeriesPtr series = at(row)) {
-        startDetached(views_.toggleFavoriteShow(series), QStringLiteral("No se pudo cambiar el favorito"));
+        startDetached(views_.home().homeLibrary().toggleFavoriteShow(series), QStringLiteral("No se pudo cambiar el favorito"));
     }
 }
 
@@ -48,17 +53,57 @@ QVariantList HomeSeriesListModel::episodes(int row) const
     QVariantList rows;
     if (!series) return rows;
     rows.reserve(series->episodes.size());
+    const AppLocalizations& texts = views_.home().l10n();
     for (const Episode& episode : series->episodes) {
+        const bool detached = views_.home().isDetached(episode.channel.get());
+        const std::optional<WatchProgress> progress =
+            detached ? std::nullopt : views_.home().progressOf(*episode.channel);
+        const WatchBadge badge = watchBadgeOf(progress, texts);
         rows.append(QVariantMap{
             {QStringLiteral("name"), episode.channel->name()},
             {QStringLiteral("season"), episode.season.value_or(-1)},
             {QStringLiteral("number"), episode.episode.value_or(-1)},
             {QStringLiteral("url"), episode.channel->url()},
             {QStringLiteral("selected"), views_.isSelected(*episode.channel)},
-            {QStringLiteral("detached"), views_.home().isDetached(episode.channel.get())},
+            {QStringLiteral("detached"), detached},
+            {QStringLiteral("progress"), progressBarOf(progress).value_or(-1.0)},
+            {QStringLiteral("badge"), watchBadgeKindName(badge.kind)},
+            {QStringLiteral("badgeText"), badge.position},
+            {QStringLiteral("badgeTooltip"), badge.tooltip},
+            {QStringLiteral("entry"), QVariant::fromValue(ChannelRef(episode.channel))},
         });
     }
     return rows;
+}
+
+int HomeSeriesListModel::rowOfKey(const QString& key) const
+{
+    for (qsizetype i = 0; i < list_.size(); ++i)
+        if (showKey(list_.at(i)->title) == key) return int(i);
+    return -1;
+}
+
+bool HomeSeriesListModel::isFavorite(int row) const
+{
+    const SeriesPtr series = at(row);
+    return series && views_.home().homeLibrary().isFavoriteShow(*series);
+}
+
+QVariantList HomeSeriesListModel::seasons(int row) const
+{
+    QVariantList numbers;
+    if (const SeriesPtr series = at(row))
+        for (const qint64 season : series->seasons())
+            numbers.append(season);
+    return numbers;
+}
+
+int HomeSeriesListModel::openingSeason(int row) const
+{
+    const SeriesPtr series = at(row);
+    if (!series) return -1;
+    const std::optional<qint64> season = ::openingSeason(*series, views_.home().selected().get());
+    return season ? int(*season) : -1;
 }
 
 void HomeSeriesListModel::selectEpisode(int row, int episode)
@@ -88,9 +133,9 @@ QVariant HomeSeriesListModel::data(const QModelIndex& index, int role) const
     case seasonCountRole:
         return int(series->seasons().size());
     case favoriteRole:
-        return views_.isFavoriteShow(*series);
+        return views_.home().homeLibrary().isFavoriteShow(*series);
     case watchedCountRole:
-        return views_.watchedCount(*series);
+        return views_.home().homeLibrary().watchedCount(*series);
     case keyRole:
         return showKey(series->title);
     default:

@@ -35,9 +35,15 @@ public:
     int count() const { return int(list_.size()); }
     SeriesPtr at(int row) const;
     Q_INVOKABLE void toggleFavorite(int row);
+    Q_INVOKABLE int rowOfKey(const QString& key) const;
+    Q_INVOKABLE bool isFavorite(int row) const;
     // The episodes of a row's series in series order: {name, season (-1 for none), number (-1 for
-    // none), url, selected, detached}.
+    // none), url, selected, detached, progress (-1 without a bar), badge, badgeText, badgeTooltip,
+    // entry}.
     Q_INVOKABLE QVariantList episodes(int row) const;
+    // The season numbers of a row's series, ascending, and the one its page opens on (-1: none).
+    Q_INVOKABLE QVariantList seasons(int row) const;
+    Q_INVOKABLE int openingSeason(int row) const;
     // A tap on an episode: the home's selection routine plays it.
     Q_INVOKABLE void selectEpisode(int row, int episode);
 

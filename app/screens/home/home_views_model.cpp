@@ -1,7 +1,6 @@
 #include "app/screens/home/home_views_model.h"
 
 #include <QQmlEngine>
-#include <QQuickItem>
 
 #include <algorithm>
 
@@ -11,39 +10,16 @@
 #include "app/app/parental_controller.h"
 #include "app/app/viewing_habits_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
-#include "app/screens/home/clear_history_dialog.h"
+#include "app/screens/home/classic/continue_row_model.h"
 #include "app/screens/home/gallery/gallery_model.h"
 #include "app/screens/home/home_channel_list_model.h"
 #include "app/screens/home/home_controller.h"
 #include "app/screens/home/home_dialogs.h"
 #include "app/screens/home/home_history_list_model.h"
+#include "app/screens/home/home_library.h"
 #include "app/screens/home/home_series_list_model.h"
 #include "core/models/library_keys.h"
 #include "core/util/start_detached.h"
-
-namespace {
-
-ContentKind homeViewsKindOfTab(HomeController::Tab tab)
-{
-    switch (tab) {
-    case HomeController::Tab::live:
-        return ContentKind::live;
-    case HomeController::Tab::movies:
-        return ContentKind::movie;
-    case HomeController::Tab::series:
-        return ContentKind::series;
-    }
-    return ContentKind::live;
-}
-
-bool homeViewsSharesGroup(const Series& a, const Series& b)
-{
-    for (const QString& group : a.groups)
-        if (b.groups.contains(group)) return true;
-    return false;
-}
-
-} // namespace
 
 QString HomeViewsModel::panelName(Panel panel)
 {
@@ -65,27 +41,19 @@ QString HomeViewsModel::panelName(Panel panel)
 }
 
 HomeViewsModel::HomeViewsModel(HomeController& home, QObject* parent)
-    : QAbstractListModel(parent), home_(home), rules_(HomeLibraryRules::library())
+    : QAbstractListModel(parent), home_(home)
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     connect(&home_, &HomeController::changed, this, &HomeViewsModel::onHomeChanged);
     gallery_ = std::make_unique<GalleryModel>(*this);
+    continueRow_ = std::make_unique<ContinueRowModel>(*this);
+    QQmlEngine::setObjectOwnership(continueRow_.get(), QQmlEngine::CppOwnership);
 }
 
 HomeViewsModel::~HomeViewsModel()
 {
     for (const QPointer<QObject>& model : std::as_const(listModels_))
         delete model.data();
-}
-
-void HomeViewsModel::setRules(HomeLibraryRules rules)
-{
-    const HomeLibraryRules library = HomeLibraryRules::library();
-    rules_ = std::move(rules);
-    if (!rules_.suggestions) rules_.suggestions = library.suggestions;
-    if (!rules_.continueWatching) rules_.continueWatching = library.continueWatching;
-    if (!rules_.afterMovie) rules_.afterMovie = library.afterMovie;
-    if (!rules_.afterEpisode) rules_.afterEpisode = library.afterEpisode;
 }
 
 std::function<QStringList(const HomeController&, const ChannelIndex&)> HomeViewsModel::viewIdsBuilder()
@@ -109,37 +77,6 @@ QStringList HomeViewsModel::viewIdsFor(const ChannelIndex& index)
         ids.append(view.id());
     pending_ = std::move(built);
     return ids;
-}
-
-bool HomeViewsModel::restricted(const ChannelIndex& index) const
-{
-    return home_.parental().locked() && index.hasAdultContent();
-}
-
-bool HomeViewsModel::lockedAdult(const Channel& entry) const
-{
-    // An organized entry marked adult stays hidden whatever its category is called.
-    const ChannelOrganizer& organizer = home_.controller().organizer();
-    if (!organizer.enabled()) return false;
-    const LiveOrganizationPtr organization = organizer.organization();
-    if (!organization) return false;
-    const LiveEntryPtr organized = organization->entryOf(entry);
-    return organized && organized->adult;
-}
-
-bool HomeViewsModel::isHidden(const Channel& entry, const ChannelIndex& index) const
-{
-    if (!home_.parental().locked()) return false;
-    if (index.hasAdultContent() && index.isAdultChannel(entry)) return true;
-    return entry.kind() == ContentKind::live && lockedAdult(entry);
-}
-
-bool HomeViewsModel::isHiddenShow(const Series& series, const ChannelIndex& index) const
-{
-    if (!restricted(index)) return false;
-    const QSet<QString>& adult = index.adultGroups();
-    return std::any_of(series.groups.begin(), series.groups.end(),
-                       [&adult](const QString& group) { return adult.contains(group); });
 }
 
 std::optional<LibraryCategory<ChannelPtr>>
@@ -178,48 +115,6 @@ HomeViewsModel::eventsCategory(const std::shared_ptr<ChannelIndex>& index)
     return events_.category;
 }
 
-QList<ChannelPtr> HomeViewsModel::favoriteEntries(const ChannelIndex& index, ContentKind kind) const
-{
-    const std::optional<QString> source = home_.sourceId();
-    if (!source) return {};
-    const KeyLookup lookup = index.byKey();
-    QList<ChannelPtr> entries;
-    for (const QString& key : home_.library().favorites(*source).keys()) {
-        const ChannelPtr entry = lookup(key);
-        if (!entry || entry->kind() != kind || isHidden(*entry, index)) continue;
-        entries.append(entry);
-    }
-    return entries;
-}
-
-QList<SeriesPtr> HomeViewsModel::favoriteShows(const ChannelIndex& index) const
-{
-    const std::optional<QString> source = home_.sourceId();
-    if (!source) return {};
-    const QHash<QString, SeriesPtr>& shows = index.showsByKey();
-    QList<SeriesPtr> found;
-    for (const QString& key : home_.library().favorites(*source).keys()) {
-        const SeriesPtr series = shows.value(key);
-        if (!series || isHiddenShow(*series, index)) continue;
-        found.append(series);
-    }
-    return found;
-}
-
-QList<HomeHistoryRow> HomeViewsModel::historyRows(const ChannelIndex& index, ContentKind kind) const
-{
-    const std::optional<QString> source = home_.sourceId();
-    if (!source) return {};
-    const KeyLookup lookup = index.byKey();
-    QList<HomeHistoryRow> rows;
-    for (const HistoryEntry& item : home_.library().history(*source).entries()) {
-        const ChannelPtr entry = lookup(item.key);
-        if (!entry || entry->kind() != kind || isHidden(*entry, index)) continue;
-        rows.append({item.key, entry, dateTimeOf(item.time)});
-    }
-    return rows;
-}
-
 HomeView HomeViewsModel::groupView(const QString& label, std::optional<QList<ChannelPtr>> channels,
                                    std::optional<QList<SeriesPtr>> shows, int size, bool isRestricted,
                                    const ChannelIndex& index) const
@@ -244,7 +139,8 @@ QList<HomeView> HomeViewsModel::buildViews(const std::shared_ptr<ChannelIndex>& 
     if (!shared) return views;
     const ChannelIndex& index = *shared;
     const AppLocalizations& texts = home_.l10n();
-    const bool isRestricted = restricted(index);
+    const HomeLibrary& library = home_.homeLibrary();
+    const bool isRestricted = library.restricted(index);
     const std::optional<QString> source = home_.sourceId();
 
     const auto favoritesView = [](QString label) {
@@ -257,7 +153,7 @@ QList<HomeView> HomeViewsModel::buildViews(const std::shared_ptr<ChannelIndex>& 
         HomeView view;
         view.kind = HomeViewKind::history;
         view.label = texts.categoryHistory();
-        view.history = historyRows(index, kind);
+        view.history = library.historyRows(index, kind);
         return view;
     };
 
@@ -274,7 +170,7 @@ QList<HomeView> HomeViewsModel::buildViews(const std::shared_ptr<ChannelIndex>& 
             // Filtered only while something can be hidden; otherwise the cached list itself.
             QList<ChannelPtr> shown = events->items;
             if (home_.parental().locked())
-                shown.removeIf([&](const ChannelPtr& entry) { return isHidden(*entry, index); });
+                shown.removeIf([&](const ChannelPtr& entry) { return library.isHidden(*entry, index); });
             if (!shown.isEmpty()) {
                 HomeView view;
                 view.kind = HomeViewKind::events;
@@ -285,15 +181,15 @@ QList<HomeView> HomeViewsModel::buildViews(const std::shared_ptr<ChannelIndex>& 
         }
 
         HomeView favorites = favoritesView(texts.categoryFavoritesChannels());
-        favorites.channels = favoriteEntries(index, ContentKind::live);
+        favorites.channels = library.favoriteEntries(index, ContentKind::live);
         views.append(std::move(favorites));
         views.append(historyView(ContentKind::live));
 
         if (source) {
             const KeyLookup lookup = index.byKey();
-            QList<ChannelPtr> suggested = rules_.suggestions(
+            QList<ChannelPtr> suggested = library.rules().suggestions(
                 home_.controller().habits(), *source, [lookup](const QString& key) { return lookup(key); },
-                [this, &index](const Channel& entry) { return isHidden(entry, index); });
+                [&library, &index](const Channel& entry) { return library.isHidden(entry, index); });
             if (!suggested.isEmpty()) {
                 HomeView view;
                 view.kind = HomeViewKind::suggestions;
@@ -318,7 +214,7 @@ QList<HomeView> HomeViewsModel::buildViews(const std::shared_ptr<ChannelIndex>& 
         all.channels = isRestricted ? index.moviesSafe() : categories.first().items;
         views.append(std::move(all));
         HomeView favorites = favoritesView(texts.categoryFavoritesMovies());
-        favorites.channels = favoriteEntries(index, ContentKind::movie);
+        favorites.channels = library.favoriteEntries(index, ContentKind::movie);
         views.append(std::move(favorites));
         views.append(historyView(ContentKind::movie));
         for (qsizetype i = 1; i < categories.size(); ++i) {
@@ -336,7 +232,7 @@ QList<HomeView> HomeViewsModel::buildViews(const std::shared_ptr<ChannelIndex>& 
         all.shows = isRestricted ? index.seriesSafe() : categories.first().items;
         views.append(std::move(all));
         HomeView favorites = favoritesView(texts.categoryFavoritesSeries());
-        favorites.shows = favoriteShows(index);
+        favorites.shows = library.favoriteShows(index);
         views.append(std::move(favorites));
         views.append(historyView(ContentKind::series));
         for (qsizetype i = 1; i < categories.size(); ++i) {
@@ -383,168 +279,7 @@ QString HomeViewsModel::listKey(int position) const
            QString::number(position);
 }
 
-QList<ContinueItem> HomeViewsModel::continueFor(const HomeView& view,
-                                                const std::shared_ptr<ChannelIndex>& index, bool tall) const
-{
-    const std::optional<QString> source = home_.sourceId();
-    if (!tall || !index || !source || view.kind != HomeViewKind::all || view.locked) return {};
-    if (home_.tab() == HomeController::Tab::live) return {};
-    const ContentKind kind = homeViewsKindOfTab(home_.tab());
-    const ChannelIndex& shown = *index;
-    LibraryController& library = home_.library();
-    const QString sourceId = *source;
-    return rules_.continueWatching(
-        index->byKey(),
-        [this, &shown, kind](const Channel& entry) { return entry.kind() != kind || isHidden(entry, shown); },
-        library.history(sourceId).entries(),
-        [&library, sourceId](const QString& key) { return library.progressOf(sourceId, key); },
-        index->showOfEpisodeFunction());
-}
-
-std::optional<UpNext> HomeViewsModel::upNextFor(const ChannelPtr& item,
-                                                const std::shared_ptr<ChannelIndex>& index) const
-{
-    if (!index || !item || item->kind() == ContentKind::live) return std::nullopt;
-    const std::optional<QString> source = home_.sourceId();
-    const QList<HistoryEntry> history =
-        source ? home_.library().history(*source).entries() : QList<HistoryEntry>();
-    QSet<QString> watched;
-    for (const HistoryEntry& line : history)
-        watched.insert(line.key);
-    const bool isRestricted = restricted(*index);
-    const Catalog& catalog = index->catalog();
-
-    if (item->kind() == ContentKind::movie) {
-        const ChannelCategory* category = nullptr;
-        for (const ChannelCategory& candidate : catalog.movieCategories) {
-            if (candidate.name == item->group()) {
-                category = &candidate;
-                break;
-            }
-        }
-        QList<ChannelPtr> list = category ? category->items : catalog.movies;
-        if (isRestricted)
-            list.removeIf([&index](const ChannelPtr& entry) { return index->isAdultChannel(*entry); });
-        const QList<ChannelPtr>& pool = isRestricted ? index->moviesSafe() : catalog.movies;
-        return rules_.afterMovie(list, item, pool, watched);
-    }
-
-    const SeriesPtr series = index->showOfEpisode(*item);
-    if (!series) return std::nullopt;
-    QSet<QString> exclude;
-    const KeyLookup lookup = index->byKey();
-    for (const HistoryEntry& line : history) {
-        const ChannelPtr entry = lookup(line.key);
-        if (!entry || entry->kind() != ContentKind::series) continue;
-        if (const SeriesPtr watchedSeries = index->showOfEpisode(*entry))
-            exclude.insert(showKey(watchedSeries->title));
-    }
-    QList<SeriesPtr> related;
-    for (const SeriesPtr& candidate : isRestricted ? index->seriesSafe() : catalog.series)
-        if (homeViewsSharesGroup(*candidate, *series)) related.append(candidate);
-    return rules_.afterEpisode(series, item, related, exclude);
-}
-
-int HomeViewsModel::watchedCount(const Series& series) const
-{
-    const std::optional<QString> source = home_.sourceId();
-    if (!source) return 0;
-    const ProgressBook book = home_.library().progress(*source);
-    if (book.isEmpty()) return 0;
-    QStringList keys;
-    keys.reserve(series.episodes.size());
-    for (const Episode& episode : series.episodes)
-        keys.append(contentKey(*episode.channel));
-    return book.completedCount(keys);
-}
-
-// --- favorites ---
-
-bool HomeViewsModel::isFavoriteChannel(const Channel& entry) const
-{
-    const std::optional<QString> source = home_.sourceId();
-    return source && home_.library().isFavorite(*source, home_.keyOf(entry));
-}
-
-QCoro::Task<void> HomeViewsModel::toggleFavoriteChannel(ChannelPtr entry)
-{
-    const std::optional<QString> source = home_.sourceId();
-    if (!source || !entry) co_return;
-    QCoro::Task<bool> toggling = home_.library().toggleFavorite(*source, home_.keyOf(*entry));
-    co_await std::move(toggling);
-}
-
-bool HomeViewsModel::isFavoriteShow(const Series& series) const
-{
-    const std::optional<QString> source = home_.sourceId();
-    return source && home_.library().isFavorite(*source, showKey(series.title));
-}
-
-QCoro::Task<void> HomeViewsModel::toggleFavoriteShow(SeriesPtr series)
-{
-    const std::optional<QString> source = home_.sourceId();
-    if (!source || !series) co_return;
-    QCoro::Task<bool> toggling = home_.library().toggleFavorite(*source, showKey(series->title));
-    co_await std::move(toggling);
-}
-
-std::optional<FavoriteToggle> HomeViewsModel::favoriteToggle(const ChannelPtr& entry,
-                                                             const ChannelIndex* index)
-{
-    const std::optional<QString> source = home_.sourceId();
-    if (!entry || !source) return std::nullopt;
-    const AppLocalizations& texts = home_.l10n();
-    FavoriteToggle toggle;
-    const SeriesPtr series = index ? index->showOfEpisode(*entry) : nullptr;
-    if (series) {
-        toggle.key = showKey(series->title);
-        toggle.addLabel = texts.favoritesAddSeries();
-        toggle.removeLabel = texts.favoritesRemoveSeries();
-    } else {
-        toggle.key = home_.keyOf(*entry);
-        toggle.addLabel = texts.favoritesAdd();
-        toggle.removeLabel = texts.favoritesRemove();
-    }
-    QPointer<LibraryController> library(&home_.library());
-    const QString sourceId = *source;
-    const QString key = toggle.key;
-    toggle.isFavorite = [library, sourceId, key] { return library && library->isFavorite(sourceId, key); };
-    toggle.toggle = [library, sourceId, key] {
-        if (!library) return;
-        startDetached(library->toggleFavorite(sourceId, key),
-                      QStringLiteral("No se pudo cambiar el favorito"));
-    };
-    return toggle;
-}
-
-// --- history and the lock ---
-
-void HomeViewsModel::removeFromHistory(const QString& key)
-{
-    const std::optional<QString> source = home_.sourceId();
-    if (!source) return;
-    startDetached(home_.library().removeFromHistory(*source, key),
-                  QStringLiteral("No se pudo quitar del historial"));
-}
-
-QCoro::Task<bool> HomeViewsModel::confirmClearHistory(QQuickItem* context)
-{
-    const std::optional<QString> source = home_.sourceId();
-    if (!source) co_return false;
-    if (!context) context = qobject_cast<QQuickItem*>(home_.parent());
-    QPointer<HomeViewsModel> self(this);
-    auto asking = showClearHistoryDialog(context);
-    const std::optional<bool> answer = co_await std::move(asking);
-    if (!self || home_.disposed() || answer != true) co_return false;
-    // The library first, then the viewing habits; favorites stay.
-    QPointer<ViewingHabitsController> habits(&home_.controller().habits());
-    auto clearing = home_.library().clearHistory(*source);
-    co_await std::move(clearing);
-    if (!habits) co_return true;
-    auto forgetting = habits->clear(*source);
-    co_await std::move(forgetting);
-    co_return true;
-}
+// --- the lock ---
 
 QCoro::Task<void> HomeViewsModel::unlockView(int position)
 {
@@ -557,11 +292,6 @@ QCoro::Task<void> HomeViewsModel::unlockView(int position)
 void HomeViewsModel::requestUnlock(int position)
 {
     startDetached(unlockView(position), QStringLiteral("No se pudo desbloquear la vista"));
-}
-
-void HomeViewsModel::requestClearHistory(QQuickItem* context)
-{
-    startDetached(confirmClearHistory(context), QStringLiteral("No se pudo borrar el historial"));
 }
 
 // --- row state ---
@@ -610,6 +340,11 @@ void HomeViewsModel::onHomeChanged()
     if (!home_.gallery() && (rebuilt || current != zapPosition_)) {
         home_.setZapList(current >= 0 ? views_.at(current).channels : std::nullopt);
         zapPosition_ = current;
+    }
+    // The cards follow the library at each rebuild, and the view chosen.
+    if (!home_.gallery() && (rebuilt || current != continuePosition_)) {
+        continuePosition_ = current;
+        refreshContinueRow();
     }
 }
 
@@ -671,8 +406,27 @@ void HomeViewsModel::updateListModel(QObject* model, const HomeView& view)
         history->setList(view.history.value_or(QList<HomeHistoryRow>()));
 }
 
+void HomeViewsModel::setListTall(bool tall)
+{
+    if (tall == listTall_) return;
+    listTall_ = tall;
+    emit listTallChanged();
+    refreshContinueRow();
+}
+
+void HomeViewsModel::refreshContinueRow()
+{
+    const int current = currentIndex();
+    if (current < 0 || home_.disposed()) {
+        continueRow_->setItems({});
+        return;
+    }
+    continueRow_->setItems(home_.homeLibrary().continueFor(views_.at(current), home_.index(), listTall_));
+}
+
 void HomeViewsModel::refreshRowState()
 {
+    continueRow_->refreshState();
     for (const QPointer<QObject>& model : std::as_const(listModels_)) {
         if (auto* channels = qobject_cast<HomeChannelListModel*>(model))
             channels->refreshState();

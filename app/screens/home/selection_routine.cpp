@@ -12,6 +12,7 @@
 #include "app/player/player_controller.h"
 #include "app/player/pop_out_launcher.h"
 #include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_library.h"
 #include "app/screens/home/home_dialogs.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home/scroll_memory.h"
@@ -259,11 +260,11 @@ PlayerFullscreenRequest SelectionRoutine::fullscreenRequest(const ChannelPtr& it
     // The index of now: a rebuild under the route may replace the home's.
     request.index = home_.index();
     request.upNextFor = [self, index = request.index](const ChannelPtr& entry) -> std::optional<UpNext> {
-        return self ? self->home_.views().upNextFor(entry, index) : std::nullopt;
+        return self ? self->home_.homeLibrary().upNextFor(entry, index) : std::nullopt;
     };
     request.favoriteFor = [self,
                            index = request.index](const ChannelPtr& entry) -> std::optional<FavoriteToggle> {
-        return self ? self->home_.views().favoriteToggle(entry, index.get()) : std::nullopt;
+        return self ? self->home_.homeLibrary().favoriteToggle(entry, index.get()) : std::nullopt;
     };
     request.library = &home_.library();
     request.enhanced = home_.gallery();

@@ -37,50 +37,55 @@ Popup {
         LayoutMirroring.enabled: L10n.texts.rightToLeft
         LayoutMirroring.childrenInherit: true
 
-        Flickable {
-            id: scroller
+        // On a television the form's first field takes the focus once the dialog is open.
+        TvWindowFocus {
             anchors.fill: parent
-            visible: !dialog.television
-            clip: true
-            contentWidth: width
-            contentHeight: body.implicitHeight
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: AppScrollbar {}
 
-            Column {
-                id: body
-                width: scroller.width
-                spacing: 12
+            Flickable {
+                id: scroller
+                anchors.fill: parent
+                visible: !dialog.television
+                clip: true
+                contentWidth: width
+                contentHeight: body.implicitHeight
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: AppScrollbar {}
 
-                ReaderIconBadge {
-                    icon: dialog.editing ? "edit" : "playlist-add"
-                    tone: "brand"
-                    size: dialog.television ? 44 : 56
-                }
-                Text {
-                    objectName: "add-source-dialog-title"
-                    width: parent.width
-                    text: dialog.editing ? L10n.texts.settingsEditPlaylist : L10n.texts.settingsAddPlaylist
-                    color: Theme.text
-                    font.pixelSize: Theme.app.type.headlineSmall
-                    font.weight: 800
-                    wrapMode: Text.Wrap
-                }
-                AddSourceForm {
-                    // A form for another source is always a new form with fresh fields.
-                    objectName: dialog.editing ? "edit-source-" + dialog.sourceId : "add-source-form"
-                    width: parent.width
-                    controller: dialog.controller
-                    editingId: dialog.sourceId
-                    autofocus: dialog.television
-                    doneAction: function () { if (dialog.opened) dialog.close() }
+                Column {
+                    id: body
+                    width: scroller.width
+                    spacing: 12
+
+                    ReaderIconBadge {
+                        icon: dialog.editing ? "edit" : "playlist-add"
+                        tone: "brand"
+                        size: dialog.television ? 44 : 56
+                    }
+                    Text {
+                        objectName: "add-source-dialog-title"
+                        width: parent.width
+                        text: dialog.editing ? L10n.texts.settingsEditPlaylist : L10n.texts.settingsAddPlaylist
+                        color: Theme.text
+                        font.pixelSize: Theme.app.type.headlineSmall
+                        font.weight: 800
+                        wrapMode: Text.Wrap
+                    }
+                    AddSourceForm {
+                        // A form for another source is always a new form with fresh fields.
+                        objectName: dialog.editing ? "edit-source-" + dialog.sourceId : "add-source-form"
+                        width: parent.width
+                        controller: dialog.controller
+                        editingId: dialog.sourceId
+                        autofocus: dialog.television
+                        doneAction: function () { if (dialog.opened) dialog.close() }
+                    }
                 }
             }
-        }
-        TvFit {
-            anchors.fill: parent
-            alignment: Qt.AlignTop | Qt.AlignHCenter
-            child: dialog.television ? body : null
+            TvFit {
+                anchors.fill: parent
+                alignment: Qt.AlignTop | Qt.AlignHCenter
+                child: dialog.television ? body : null
+            }
         }
     }
 }

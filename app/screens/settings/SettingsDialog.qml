@@ -51,160 +51,166 @@ Popup {
         LayoutMirroring.enabled: L10n.texts.rightToLeft
         LayoutMirroring.childrenInherit: true
 
-        Item {
-            id: header
-            objectName: "settings-header"
-            anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 24; rightMargin: 16 }
-            height: Math.max(titles.implicitHeight, badge.height) + (dialog.television ? 24 : 36)
+        // On a television the current section's entry takes the first focus once it is open.
+        TvWindowFocus {
+            anchors.fill: parent
 
-            Rectangle {
-                id: badge
-                anchors { left: parent.left; verticalCenter: parent.verticalCenter }
-                width: dialog.television ? 36 : 44
-                height: width
-                radius: 12
-                color: Theme.withOpacity(Theme.primary, 0.16)
-                AppIcon {
-                    anchors.centerIn: parent
-                    width: parent.width * 0.55
+            Item {
+                id: header
+                objectName: "settings-header"
+                anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 24; rightMargin: 16 }
+                height: Math.max(titles.implicitHeight, badge.height) + (dialog.television ? 24 : 36)
+
+                Rectangle {
+                    id: badge
+                    anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                    width: dialog.television ? 36 : 44
                     height: width
-                    name: "settings"
-                    color: Theme.primary
-                }
-            }
-            Column {
-                id: titles
-                anchors { left: badge.right; leftMargin: 14; right: close.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
-                spacing: 2
-                Text {
-                    objectName: "settings-title"
-                    width: parent.width
-                    text: L10n.texts.settingsTitle
-                    color: Theme.text
-                    font.pixelSize: Theme.app.type.titleLarge
-                    font.weight: 800
-                    elide: Text.ElideRight
-                }
-                Text {
-                    objectName: "settings-subtitle"
-                    visible: !dialog.television
-                    width: parent.width
-                    text: L10n.texts.settingsSubtitle
-                    color: Theme.secondaryText
-                    font.pixelSize: Theme.app.type.bodySmall
-                    elide: Text.ElideRight
-                }
-            }
-            AbstractButton {
-                id: close
-                objectName: "settings-close"
-                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                width: 40
-                height: 40
-                hoverEnabled: true
-                onClicked: dialog.close()
-                AppToolTip {
-                    text: L10n.texts.commonClose
-                    wanted: close.hovered || close.visualFocus
-                }
-                contentItem: Item {
+                    radius: 12
+                    color: Theme.withOpacity(Theme.primary, 0.16)
                     AppIcon {
                         anchors.centerIn: parent
-                        width: 20
-                        height: 20
-                        name: "close"
-                        color: Theme.text
+                        width: parent.width * 0.55
+                        height: width
+                        name: "settings"
+                        color: Theme.primary
                     }
                 }
-                background: Rectangle {
-                    radius: width / 2
-                    color: close.hovered || close.visualFocus ? Theme.withOpacity(Theme.text, 0.08) : "transparent"
-                    border.width: close.activeFocus && Theme.television ? 2 : 1
-                    border.color: close.activeFocus && Theme.television ? Theme.text : Theme.outline
+                Column {
+                    id: titles
+                    anchors { left: badge.right; leftMargin: 14; right: close.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                    spacing: 2
+                    Text {
+                        objectName: "settings-title"
+                        width: parent.width
+                        text: L10n.texts.settingsTitle
+                        color: Theme.text
+                        font.pixelSize: Theme.app.type.titleLarge
+                        font.weight: 800
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        objectName: "settings-subtitle"
+                        visible: !dialog.television
+                        width: parent.width
+                        text: L10n.texts.settingsSubtitle
+                        color: Theme.secondaryText
+                        font.pixelSize: Theme.app.type.bodySmall
+                        elide: Text.ElideRight
+                    }
+                }
+                AbstractButton {
+                    id: close
+                    objectName: "settings-close"
+                    anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                    width: 40
+                    height: 40
+                    hoverEnabled: true
+                    onClicked: dialog.close()
+                    AppToolTip {
+                        text: L10n.texts.commonClose
+                        wanted: close.hovered || close.visualFocus
+                    }
+                    contentItem: Item {
+                        AppIcon {
+                            anchors.centerIn: parent
+                            width: 20
+                            height: 20
+                            name: "close"
+                            color: Theme.text
+                        }
+                    }
+                    background: Rectangle {
+                        radius: width / 2
+                        color: close.hovered || close.visualFocus ? Theme.withOpacity(Theme.text, 0.08) : "transparent"
+                        border.width: close.activeFocus && Theme.television ? 2 : 1
+                        border.color: close.activeFocus && Theme.television ? Theme.text : Theme.outline
+                    }
                 }
             }
-        }
-        Rectangle {
-            id: divider
-            anchors { left: parent.left; right: parent.right; top: header.bottom }
-            height: 1
-            color: Theme.app.divider.color
-        }
+            Rectangle {
+                id: divider
+                anchors { left: parent.left; right: parent.right; top: header.bottom }
+                height: 1
+                color: Theme.app.divider.color
+            }
 
-        Item {
-            id: body
-            objectName: "settings-body"
-            anchors { left: parent.left; right: parent.right; top: divider.bottom; bottom: parent.bottom }
-            readonly property bool sideNavigation: SettingsSections.sideNavigation(width)
-            readonly property var sections: SettingsSections.visible(L10n.texts.localeName)
+            Item {
+                id: body
+                objectName: "settings-body"
+                anchors { left: parent.left; right: parent.right; top: divider.bottom; bottom: parent.bottom }
+                readonly property bool sideNavigation: SettingsSections.sideNavigation(width)
+                readonly property var sections: SettingsSections.visible(L10n.texts.localeName)
 
-            TvInitialFocus {
-                id: navigation
-                objectName: "settings-navigation"
-                visible: body.sideNavigation
-                width: visible ? (dialog.television ? 210 : 240) : 0
-                anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-                SettingsNavigation {
-                    anchors.fill: parent
-                    anchors.margins: 12
+                TvInitialFocus {
+                    id: navigation
+                    objectName: "settings-navigation"
+                    visible: body.sideNavigation
+                    width: visible ? (dialog.television ? 210 : 240) : 0
+                    anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+                    SettingsNavigation {
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        sections: body.sections
+                        current: settingsState.section
+                        onChosen: (name) => settingsState.select(name)
+                    }
+                }
+                Rectangle {
+                    id: navigationDivider
+                    visible: body.sideNavigation
+                    anchors { left: navigation.right; top: parent.top; bottom: parent.bottom }
+                    width: visible ? 1 : 0
+                    color: Theme.app.divider.color
+                }
+                SettingsSegments {
+                    id: segments
+                    objectName: "settings-segments"
+                    visible: !body.sideNavigation
+                    anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
+                    height: visible ? implicitHeight : 0
                     sections: body.sections
                     current: settingsState.section
                     onChosen: (name) => settingsState.select(name)
                 }
-            }
-            Rectangle {
-                id: navigationDivider
-                visible: body.sideNavigation
-                anchors { left: navigation.right; top: parent.top; bottom: parent.bottom }
-                width: visible ? 1 : 0
-                color: Theme.app.divider.color
-            }
-            SettingsSegments {
-                id: segments
-                objectName: "settings-segments"
-                visible: !body.sideNavigation
-                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
-                height: visible ? implicitHeight : 0
-                sections: body.sections
-                current: settingsState.section
-                onChosen: (name) => settingsState.select(name)
-            }
 
-            Item {
-                id: content
-                objectName: "settings-content"
-                anchors {
-                    left: navigationDivider.right
-                    right: parent.right
-                    top: body.sideNavigation ? parent.top : segments.bottom
-                    bottom: parent.bottom
-                }
-                clip: true
-
-                Flickable {
-                    id: scroller
-                    anchors.fill: parent
-                    visible: !dialog.television
-                    contentWidth: width
-                    contentHeight: page.implicitHeight
-                    boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: AppScrollbar {}
-
-                    Loader {
-                        id: page
-                        objectName: "settings-page"
-                        width: scroller.width
-                        focus: true
-                        sourceComponent: settingsState.section === "playback" ? playbackSection
-                                       : settingsState.section === "language" ? languageSection
-                                       : settingsState.section === "parental" ? parentalSection
-                                       : playlistsSection
+                Item {
+                    id: content
+                    objectName: "settings-content"
+                    anchors {
+                        left: navigationDivider.right
+                        right: parent.right
+                        top: body.sideNavigation ? parent.top : segments.bottom
+                        bottom: parent.bottom
                     }
-                }
-                TvFit {
-                    anchors.fill: parent
-                    alignment: Qt.AlignTop | Qt.AlignLeft
-                    child: dialog.television ? page : null
+                    clip: true
+
+                    Flickable {
+                        id: scroller
+                        anchors.fill: parent
+                        visible: !dialog.television
+                        contentWidth: width
+                        contentHeight: page.implicitHeight
+                        boundsBehavior: Flickable.StopAtBounds
+                        ScrollBar.vertical: AppScrollbar {}
+
+                        Loader {
+                            id: page
+                            objectName: "settings-page"
+                            width: scroller.width
+                            focus: true
+                            sourceComponent: settingsState.section === "playback" ? playbackSection
+                                           : settingsState.section === "language" ? languageSection
+                                           : settingsState.section === "parental" ? parentalSection
+                                           : settingsState.section === "about" ? aboutSection
+                                           : playlistsSection
+                        }
+                    }
+                    TvFit {
+                        anchors.fill: parent
+                        alignment: Qt.AlignTop | Qt.AlignLeft
+                        child: dialog.television ? page : null
+                    }
                 }
             }
         }
@@ -230,6 +236,12 @@ Popup {
         SettingsParentalSection {
             controller: dialog.controller
             parental: dialog.parental
+        }
+    }
+    Component {
+        id: aboutSection
+        SettingsAboutSection {
+            controller: dialog.controller
         }
     }
     Component {

@@ -79,8 +79,7 @@ QString settingsSectionLabel(const AppLocalizations& l10n, SettingsSection secti
 
 QList<SettingsSection> visibleSettingsSections()
 {
-    return {SettingsSection::playlists, SettingsSection::playback, SettingsSection::language,
-            SettingsSection::parental};
+    return {std::begin(settingsAllSections), std::end(settingsAllSections)};
 }
 
 SettingsSection initialSettingsSection(const std::optional<SettingsSection>& asked)

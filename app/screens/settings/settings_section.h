@@ -23,8 +23,7 @@ std::optional<SettingsSection> settingsSectionFromName(const QString& name);
 QString settingsSectionIcon(SettingsSection section);
 QString settingsSectionLabel(const AppLocalizations& l10n, SettingsSection section);
 
-// The sections the dialog offers, in order. About joins once its screen exists; until then the
-// navigation lists only the built ones.
+// The sections the dialog offers, in order.
 QList<SettingsSection> visibleSettingsSections();
 // Where an opening starts: the section asked for when the dialog offers it, else the first.
 SettingsSection initialSettingsSection(const std::optional<SettingsSection>& asked);

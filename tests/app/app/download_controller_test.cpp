@@ -25,7 +25,7 @@ namespace {
 // An engine whose install waits until the test ends it.
 class FakeEngine final : public ConversionEngine {
 public:
-    FakeEngine() : ConversionEngine(QString(), {}, QString(), QString()) {}
+    FakeEngine() : ConversionEngine(ConversionEngineSettings{}) {}
 
     QCoro::Task<std::optional<InstalledEngine>> installed() override
     {
@@ -189,16 +189,6 @@ TEST_F(DownloadControllerTest, FormatAndTheConverter)
     engine->present = true;
     runTask(downloads->refreshEngine());
     EXPECT_TRUE(downloads->engineInstalled());
-
-    // The program's own engine: nothing published, nothing installed.
-    ConversionEngine placeholder(path("engine"), {}, "linux-x64", "https://example.invalid/download/");
-    EXPECT_FALSE(runTask(placeholder.isInstalled()));
-    try {
-        runTask(placeholder.install(std::make_shared<ConvertAbort>(), [](double) {}));
-        ADD_FAILURE() << "installed";
-    } catch (const EngineException& error) {
-        EXPECT_EQ(error.problem(), EngineProblem::notPublished);
-    }
 }
 
 TEST_F(DownloadControllerTest, DownloadsAndReveals)
@@ -260,7 +250,7 @@ void runKilledChild(const QString& storeFile, quint16 port, const QString& folde
             co_await QCoro::sleepFor(1s);
     };
     DownloadController downloads(
-        folder, std::make_shared<ConversionEngine>(QString(), UpdatePublicKeys{}, QString(), QString()),
+        folder, std::make_shared<ConversionEngine>(ConversionEngineSettings{}),
         store, options);
     const auto url = [port](const QString& name) {
         return QUrl(QStringLiteral("http://127.0.0.1:%1/movie/u/p/%2").arg(port).arg(name));

@@ -2,14 +2,17 @@
 // loopback list whose movies answer with a real clip, slowly and with ranges, the first
 // attempt cut half-way. The top bar's badge and the button's status follow; in the downloads
 // dialog the cut download resumes, pauses, resumes and finishes with the clip's bytes, shows
-// its folder through the launcher and is deleted with its file.
+// its folder through the launcher and is deleted with its file. The dialog's converter line
+// shows the system's ffmpeg as installed, and not installed when it is hidden.
 #include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <atomic>
 
+#include "app/app/conversion_engine.h"
 #include "app/app/download_controller.h"
+#include "app/l10n/app_localizations_lookup.h"
 #include "app/platform/reveal_in_folder.h"
 #include "app/screens/home/home_controller.h"
 #include "core/lists/channel_index.h"
@@ -154,4 +157,40 @@ TEST_F(DownloadsViewsInProgramTest, DownloadPauseResumeShowAndDelete)
     EXPECT_TRUE(spinUntil([&] { return !QFileInfo::exists(file); }));
     EXPECT_TRUE(spinUntil([&] { return !shown(QStringLiteral("download-row-") + id); }));
     EXPECT_TRUE(shown(QStringLiteral("downloads-empty")));
+}
+
+// Without a service host the converter is the system's ffmpeg: the dialog says it is installed
+// and offers no removal; hidden from the search path it is not installed. Neither way fetches.
+class DownloadsConverterLineTest : public DownloadsViewsInProgramTest {
+protected:
+    void expectConverterLine(bool installed)
+    {
+        ASSERT_TRUE(start());
+        if (!services().conversion->usesSystemConverter()) GTEST_SKIP() << "this build names a service host";
+        ASSERT_TRUE(spinUntil([&] { return home() && home()->index(); }, std::chrono::seconds(30)));
+        window()->resize(1280, 800);
+        ASSERT_TRUE(press(QStringLiteral("downloads-button")));
+        ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("engine-status")); }));
+        const AppLocalizations& texts = currentL10n();
+        const QString expected = texts.downloadEngineLabel() + QStringLiteral(": ")
+                                 + (installed ? texts.downloadEngineInstalled() : texts.downloadEngineNotInstalled());
+        EXPECT_TRUE(spinUntil([&] { return textOf(QStringLiteral("engine-status")) == expected; }))
+            << textOf(QStringLiteral("engine-status")).toStdString();
+        EXPECT_FALSE(shown(QStringLiteral("engine-remove")));
+        EXPECT_FALSE(QFileInfo::exists(services().conversion->folder()));
+        EXPECT_EQ(movieAnswers.load(), 0);
+    }
+};
+
+TEST_F(DownloadsConverterLineTest, TheSystemFfmpegIsInstalled)
+{
+    expectConverterLine(true);
+}
+
+TEST_F(DownloadsConverterLineTest, HiddenFfmpegIsNotInstalled)
+{
+    ConversionEngineSettings settings;
+    settings.systemSearchPath = {};
+    options.converter = settings;
+    expectConverterLine(false);
 }

@@ -98,8 +98,7 @@ TEST_F(HomeScreenshots, LoadedBodyAndUpdateNotice)
     QObject* screen = find<QObject>(QStringLiteral("home-screen"));
     QObject* home = screen ? screen->property("home").value<QObject*>() : nullptr;
     ASSERT_TRUE(home);
-    QMetaObject::invokeMethod(home->property("views").value<QObject*>(), "requestClearHistory",
-                              Q_ARG(QQuickItem*, nullptr));
+    QMetaObject::invokeMethod(home->property("homeLibrary").value<QObject*>(), "requestClearHistory");
     ASSERT_TRUE(spinUntil([&] {
         QObject* dialog = find<QObject>(QStringLiteral("clear-history-dialog"));
         return dialog && dialog->property("opened").toBool();

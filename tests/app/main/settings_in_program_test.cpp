@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
+#include "app/app/parental_controller.h"
 #include "app/player/player_preferences.h"
 #include "main_window_fixture.h"
 #include "tests/support/program_screenshot.h"
@@ -166,7 +167,36 @@ TEST_F(SettingsInProgramTest, TheHomeButtonsAndTheLoadErrorOpenTheWindowsDialogs
 // and Arabic; then the playlists section on a television.
 class SettingsScreenshots : public SettingsInProgramTest {
 protected:
+    void SetUp() override
+    {
+        SettingsInProgramTest::SetUp();
+        options.clock = [this] { return QDateTime::currentDateTime().addSecs(clockShift); };
+    }
     QString outFolder() const { return qEnvironmentVariable(settingsShotsVariable); }
+    qint64 clockShift = 0;
+
+    // The selected source's snapshot: "News" channels and two adult groups for the chips.
+    void storeSourceWithAdultGroups(int entries)
+    {
+        const PlaylistSourcePtr stored = source();
+        seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
+        seed(QStringLiteral("selected_source"), stored->id());
+        QByteArray text = channelList(entries);
+        for (const char* group : {"XXX", "Adultos +18"})
+            for (int i = 0; i < 3; ++i)
+                text += QByteArray("#EXTINF:-1 group-title=\"") + group + "\",Noche " + QByteArray::number(i) +
+                        "\nhttp://example.test/live/u/p/x" + QByteArray::number(i) + ".ts\n";
+        M3uChunkedParser parser(std::nullopt, {});
+        parser.add(text);
+        const PlaylistPtr playlist = parser.finish();
+        const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                                   .filePath(QStringLiteral("playlists"));
+        ASSERT_TRUE(tryMakePrivateFolder(folder));
+        QFile file(QDir(folder).filePath(QStringLiteral("playlist_") + playlistCacheKey(*stored) +
+                                         QStringLiteral(".vlist")));
+        ASSERT_TRUE(openPrivateFile(file, QIODevice::WriteOnly | QIODevice::Truncate));
+        writePlaylistBinarySync(file, *playlist);
+    }
 
     void shoot(const QString& name) { saveWindowScreenshot(window(), outFolder(), name); }
     void shootSizes(const QString& name)
@@ -181,6 +211,68 @@ protected:
     {
         find<QObject>(name)->setProperty("visible", false);
         ASSERT_TRUE(gone(name));
+    }
+    void fillPinForm(const QStringList& values)
+    {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            find<QObject>(QStringLiteral("pin-form-field-%1").arg(i))->setProperty("text", values[i]);
+        click(QStringLiteral("pin-form-submit"));
+    }
+    bool visibleNow(const QString& name)
+    {
+        return spinUntil([&] {
+            const QQuickItem* item = find(name);
+            return item && item->isVisible();
+        });
+    }
+    // The parental section on, locked and unlocked, each PIN form with an error, and the PIN
+    // dialog during a lock-out; it ends off again.
+    void shootParentalForms(const QString& suffix)
+    {
+        ParentalController& parental = *services().parental;
+        click(QStringLiteral("parental-enable"));
+        ASSERT_TRUE(opened(QStringLiteral("pin-form-dialog")));
+        fillPinForm({QStringLiteral("1234"), QStringLiteral("1243")});
+        ASSERT_TRUE(visibleNow(QStringLiteral("pin-form-error")));
+        shootSizes(QStringLiteral("pin-enable-error") + suffix);
+        fillPinForm({QStringLiteral("1234"), QStringLiteral("1234")});
+        ASSERT_TRUE(gone(QStringLiteral("pin-form-dialog")));
+        shootSizes(QStringLiteral("parental-locked") + suffix);
+        ASSERT_TRUE(runTask(parental.unlock(QStringLiteral("1234"))).ok);
+        ASSERT_TRUE(visibleNow(QStringLiteral("parental-lock-now")));
+        shootSizes(QStringLiteral("parental-unlocked") + suffix);
+        click(QStringLiteral("parental-change"));
+        ASSERT_TRUE(opened(QStringLiteral("pin-form-dialog")));
+        fillPinForm({QStringLiteral("0000"), QStringLiteral("5678"), QStringLiteral("5678")});
+        ASSERT_TRUE(visibleNow(QStringLiteral("pin-form-error")));
+        shootSizes(QStringLiteral("pin-change-error") + suffix);
+        closeDialog(QStringLiteral("pin-form-dialog"));
+        click(QStringLiteral("parental-disable"));
+        ASSERT_TRUE(opened(QStringLiteral("pin-form-dialog")));
+        fillPinForm({QStringLiteral("9999")});
+        ASSERT_TRUE(visibleNow(QStringLiteral("pin-form-error")));
+        shootSizes(QStringLiteral("pin-disable-error") + suffix);
+        closeDialog(QStringLiteral("pin-form-dialog"));
+
+        // Wrong PINs up to a lock-out; the PIN dialog then refuses even the right one.
+        parental.lock();
+        while (!parental.throttle().isLockedAt(QDateTime::currentDateTimeUtc().addSecs(clockShift)))
+            ASSERT_FALSE(runTask(parental.unlock(QStringLiteral("0000"))).ok);
+        closeDialog(QStringLiteral("settings-dialog"));
+        QObject* home = find<QObject>(QStringLiteral("home-screen"))->property("home").value<QObject*>();
+        QMetaObject::invokeMethod(home, "requestToggleParentalLock");
+        ASSERT_TRUE(opened(QStringLiteral("pin-dialog")));
+        find<QObject>(QStringLiteral("pin-field"))->setProperty("text", QStringLiteral("1234"));
+        click(QStringLiteral("pin-submit"));
+        ASSERT_TRUE(visibleNow(QStringLiteral("pin-error")));
+        shootSizes(QStringLiteral("pin-dialog-lockout") + suffix);
+        click(QStringLiteral("pin-cancel"));
+        ASSERT_TRUE(gone(QStringLiteral("pin-dialog")));
+        // An hour later the lock-out is over.
+        clockShift += 3600;
+        ASSERT_TRUE(runTask(parental.disable(QStringLiteral("1234"))).ok);
+        click(QStringLiteral("settings-button"));
+        ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
     }
     void shootAll(const QString& suffix, const QString& id)
     {
@@ -200,11 +292,13 @@ protected:
         ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
         shootSizes(QStringLiteral("add-playlist") + suffix);
         closeDialog(QStringLiteral("add-source-dialog"));
-        for (const char* section : {"playback", "language"}) {
+        for (const char* section : {"playback", "language", "parental"}) {
             window()->resize(1280, 800);
             click(QStringLiteral("settings-nav-") + QString::fromLatin1(section));
             shootSizes(QString::fromLatin1(section) + suffix);
         }
+        shootParentalForms(suffix);
+        click(QStringLiteral("settings-nav-parental"));
         closeDialog(QStringLiteral("settings-dialog"));
     }
 };
@@ -220,7 +314,7 @@ TEST_F(SettingsScreenshots, SectionsAndDialogs)
         return;
     }
     ASSERT_TRUE(QDir().mkpath(outFolder()));
-    storeSourceWithSnapshot(40);
+    storeSourceWithAdultGroups(40);
     seed(QStringLiteral("home_view"), QStringLiteral("classic"));
     ASSERT_TRUE(start());
     window()->setMinimumSize(QSize(600, 500));
@@ -240,6 +334,11 @@ TEST_F(SettingsScreenshots, SectionsAndDialogs)
         closeDialog(QStringLiteral("add-source-dialog"));
         click(QStringLiteral("settings-nav-language"));
         shoot(QStringLiteral("tv-language"));
+        click(QStringLiteral("settings-nav-parental"));
+        shoot(QStringLiteral("tv-parental"));
+        click(QStringLiteral("parental-enable"));
+        ASSERT_TRUE(opened(QStringLiteral("pin-form-dialog")));
+        shoot(QStringLiteral("tv-pin-enable"));
         return;
     }
     shootAll(QString(), id);

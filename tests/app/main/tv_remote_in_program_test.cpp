@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
+#include "app/tv/tv_focus_root.h"
+#include "app/tv/tv_keyboard.h"
 #include "loopback_provider_list.h"
 #include "main_window_fixture.h"
 #include "tests/support/remote_walk.h"
@@ -16,6 +18,11 @@ protected:
     {
         MainWindowWithListTest::SetUp();
         options.television = true;
+    }
+    void TearDown() override
+    {
+        TvKeyboard::instance()->dismiss();
+        MainWindowWithListTest::TearDown();
     }
     QString focusedName() const
     {
@@ -157,4 +164,76 @@ TEST_F(TvRemoteInProgramTest, TheMovieTabPlaysAMovieFullScreenWithItsErrorAction
         QQuickItem* page = find(QStringLiteral("player-fullscreen"));
         return !page || !page->isVisible();
     }));
+}
+
+namespace {
+
+// Counts the key presses that reach the window from outside carrying a character: a remote
+// sends none.
+class TvRemoteCharacterKeys : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && !TvKeyboard::instance()->typing()) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+TEST_F(TvRemoteInProgramTest, TheLoopbackListIsAddedFromTheWelcomeScreenWithTheOnScreenKeyboardAlone)
+{
+    server.route("/lista.m3u", HttpResponse::text(channelList(30)));
+    ASSERT_TRUE(start());
+    window()->resize(1280, 720);
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("welcome-tv")) != nullptr; }));
+    TvRemoteCharacterKeys characters;
+    window()->installEventFilter(&characters);
+    TvKeyboard* keyboard = TvKeyboard::instance();
+
+    // OK on the link field opens the panel with the URL page; the field keeps the focus.
+    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("m3u-url")));
+    QQuickItem* link = window()->activeFocusItem();
+    pressRemoteKey(window(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return keyboard->panelShown(); }));
+    EXPECT_EQ(keyboard->layout()->page(), QStringLiteral("url"));
+    QQuickItem* panel = find(QStringLiteral("tv-keyboard"));
+    ASSERT_TRUE(panel && panel->isVisible());
+
+    // The remote walk with the panel open: the arrows stay on the panel's keys, which count as
+    // the remote's own.
+    const RemoteWalk walk = walkWithRemote(window(), 40);
+    EXPECT_TRUE(walk.bareTouchAreas.isEmpty()) << walk.report().toStdString();
+    EXPECT_EQ(walk.reached.size(), 1) << walk.report().toStdString();
+    EXPECT_EQ(window()->activeFocusItem(), link);
+    EXPECT_TRUE(keyboard->panelShown());
+
+    // The floating panel lifts the form so the field shows above it.
+    auto* root = window()->findChild<TvFocusRoot*>();
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(spinUntil([&] {
+        const QRectF box = link->mapRectToScene(QRectF(0, 0, link->width(), link->height()));
+        return box.bottom() <= panel->mapToScene({0, 0}).y();
+    }));
+
+    const QString address = server.url(QStringLiteral("/lista.m3u")).toString();
+    ASSERT_TRUE(typeWithPanel(window(), address));
+    EXPECT_EQ(link->property("text").toString(), address);
+
+    // Done moves on to the guide field as its Enter does; Done there submits the form.
+    ASSERT_TRUE(pressPanelKey(window(), QStringLiteral("✓")));
+    EXPECT_FALSE(keyboard->panelShown());
+    ASSERT_TRUE(spinUntil([&] { return focusedName() == QStringLiteral("m3u-epg-url"); }));
+    pressRemoteKey(window(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return keyboard->panelShown(); }));
+    ASSERT_TRUE(pressPanelKey(window(), QStringLiteral("✓")));
+    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
+    ASSERT_EQ(services().controller->sources().size(), 1);
+    EXPECT_EQ(root->lift(), 0);
+    EXPECT_EQ(characters.count, 0);
+    window()->removeEventFilter(&characters);
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
+#include "app/app/parental_controller.h"
+#include "app/tv/tv_keyboard.h"
 #include "main_window_fixture.h"
 #include "tests/support/program_screenshot.h"
 #include "tests/support/remote_walk.h"
@@ -59,6 +61,65 @@ protected:
         shoot(prefix + QStringLiteral("-shelf-card"));
     }
 
+    // The on-screen keyboard over the welcome form (its pages) and over a PIN prompt's field.
+    void shootKeyboard(const QString& prefix, QSize size, const QString& language)
+    {
+        ASSERT_TRUE(QDir().mkpath(outFolder()));
+        if (!language.isEmpty()) seed(QStringLiteral("app_language"), language);
+        options.television = true;
+        ASSERT_TRUE(start());
+        window()->resize(size);
+        ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("welcome-tv")) != nullptr; }));
+        TvKeyboard* keyboard = TvKeyboard::instance();
+        const auto openOn = [&](const QString& field) {
+            if (!walkToNamed(window(), field)) return false;
+            pressRemoteKey(window(), Qt::Key_Return);
+            return spinUntil([&] { return keyboard->panelShown(); }) && settleFrames();
+        };
+        const auto showPage = [&](const QString& page) {
+            for (const TvKey& key : keyboard->layout()->keys().constLast())
+                if (key.action == TvKeyAction::page && key.value == page) pressPanelKey(window(), key.label);
+            return keyboard->layout()->page() == page && settleFrames();
+        };
+
+        ASSERT_TRUE(openOn(QStringLiteral("m3u-url")));
+        typeWithPanel(window(), QStringLiteral("http://"));
+        settleFrames();
+        shoot(prefix + QStringLiteral("-keyboard-url"));
+        ASSERT_TRUE(showPage(QStringLiteral("symbols")));
+        shoot(prefix + QStringLiteral("-keyboard-symbols"));
+        pressRemoteKey(window(), Qt::Key_Back);
+
+        ASSERT_TRUE(openOn(QStringLiteral("source-name")));
+        shoot(prefix + QStringLiteral("-keyboard-letters"));
+        for (const char* page : {"cyrillic", "arabic", "accents"}) {
+            if (!keyboard->layout()->pages().contains(QLatin1String(page))) continue;
+            ASSERT_TRUE(showPage(QLatin1String(page)));
+            shoot(prefix + QStringLiteral("-keyboard-") + QLatin1String(page));
+        }
+        pressRemoteKey(window(), Qt::Key_Back);
+
+        emit services().parental->pinRequested(QStringLiteral("PIN"));
+        ASSERT_TRUE(spinUntil([&] { return find<QObject>(QStringLiteral("pin-dialog")) != nullptr; }));
+        ASSERT_TRUE(openOn(QStringLiteral("pin-field")));
+        typeWithPanel(window(), QStringLiteral("12"));
+        settleFrames();
+        shoot(prefix + QStringLiteral("-keyboard-pin"));
+        pressRemoteKey(window(), Qt::Key_Back);
+    }
+
+    bool settleFrames()
+    {
+        int swapped = 0;
+        const auto connection = QObject::connect(window(), &QQuickWindow::frameSwapped, [&swapped] { ++swapped; });
+        const bool done = spinUntil([&] {
+            if (swapped < 4) window()->update();
+            return swapped >= 4;
+        });
+        QObject::disconnect(connection);
+        return done;
+    }
+
     bool underXvfb(const char* test, QSize screen)
     {
         if (qEnvironmentVariableIsSet(tvShotsChild)) return true;
@@ -89,4 +150,32 @@ TEST_F(TvRemoteScreenshots, Arabic)
     if (outFolder().isEmpty()) GTEST_SKIP() << "set " << tvShotsVariable << " to an output folder";
     if (!underXvfb("Arabic", {1600, 1000})) return;
     shootAll(QStringLiteral("tv-1280-ar"), {1280, 720}, QStringLiteral("ar"));
+}
+
+TEST_F(TvRemoteScreenshots, KeyboardFullHd)
+{
+    if (outFolder().isEmpty()) GTEST_SKIP() << "set " << tvShotsVariable << " to an output folder";
+    if (!underXvfb("KeyboardFullHd", {2000, 1200})) return;
+    shootKeyboard(QStringLiteral("tv-1920"), {1920, 1080}, {});
+}
+
+TEST_F(TvRemoteScreenshots, KeyboardHd)
+{
+    if (outFolder().isEmpty()) GTEST_SKIP() << "set " << tvShotsVariable << " to an output folder";
+    if (!underXvfb("KeyboardHd", {1600, 1000})) return;
+    shootKeyboard(QStringLiteral("tv-1280"), {1280, 720}, {});
+}
+
+TEST_F(TvRemoteScreenshots, KeyboardRussian)
+{
+    if (outFolder().isEmpty()) GTEST_SKIP() << "set " << tvShotsVariable << " to an output folder";
+    if (!underXvfb("KeyboardRussian", {1600, 1000})) return;
+    shootKeyboard(QStringLiteral("tv-1280-ru"), {1280, 720}, QStringLiteral("ru"));
+}
+
+TEST_F(TvRemoteScreenshots, KeyboardArabic)
+{
+    if (outFolder().isEmpty()) GTEST_SKIP() << "set " << tvShotsVariable << " to an output folder";
+    if (!underXvfb("KeyboardArabic", {1600, 1000})) return;
+    shootKeyboard(QStringLiteral("tv-1280-ar"), {1280, 720}, QStringLiteral("ar"));
 }

@@ -139,7 +139,7 @@ TEST_F(PopOutWindowProcessTest, ATrackedWindowKeepsItsPresenceFreshAndRemovesItO
     QProcess* child = launch({QStringLiteral("--pop-out=") + requestFile, QStringLiteral("--presence-file=") + presence,
                               QStringLiteral("--window-title=Canal Uno · HD"), QStringLiteral("--window-pos=80,80")});
 
-    ASSERT_TRUE(spinUntil([&] { return PopOutPresence::read(presence).has_value(); }, 15s));
+    ASSERT_TRUE(spinUntil([&] { return PopOutPresence::read(presence).has_value(); }, 60s));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(requestFile).absolutePath())) << "the request folder goes at start";
     const QDateTime first = PopOutPresence::read(presence)->updatedAt;
     EXPECT_TRUE(spinUntil(
@@ -166,7 +166,7 @@ TEST_F(PopOutWindowProcessTest, AKilledWindowLeavesItsPresenceBehind)
     const QString presence = presenceFile();
     QProcess* child = launch({QStringLiteral("--pop-out=") + writeRequest(request().toJson()),
                               QStringLiteral("--presence-file=") + presence});
-    ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(presence); }, 15s));
+    ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(presence); }, 60s));
     child->kill();
     ASSERT_TRUE(exits(child));
     EXPECT_TRUE(QFileInfo::exists(presence)) << "for the launcher to delete";
@@ -193,7 +193,7 @@ TEST_F(PopOutWindowProcessTest, ARequestOutsideOurFoldersIsReadAndLeftInPlace)
     const QString presence = presenceFile();
     QProcess* child =
         launch({QStringLiteral("--pop-out=") + requestFile, QStringLiteral("--presence-file=") + presence});
-    ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(presence); }, 15s)) << "it plays";
+    ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(presence); }, 60s)) << "it plays";
     child->terminate();
     ASSERT_TRUE(exits(child));
     EXPECT_EQ(child->exitCode(), 0);
@@ -209,7 +209,7 @@ TEST_F(PopOutWindowProcessTest, TheLauncherShowsARealWindowAsDetachedUntilItEnds
     runTask(launcher.open(asked.item, 0us));
     EXPECT_TRUE(launcher.detachedUrls().contains(clipUrl()));
     const QString presence = QDir(launcher.presenceFolder()).filePath(QStringLiteral("window_0.json"));
-    ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(presence); }, 15s));
+    ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(presence); }, 60s));
     launcher.pollNow();
     EXPECT_TRUE(launcher.detachedUrls().contains(clipUrl())) << "a fresh presence";
 

@@ -15,6 +15,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A stub window is a whole Qt program: on a loaded machine it can take far longer than the
+// default wait to start and answer.
+constexpr auto popOutLauncherWindowLimit = 60s;
+
 ChannelPtr channel(const QString& url, const QString& name = QStringLiteral("Canal"))
 {
     ChannelFields item;
@@ -122,13 +126,13 @@ protected:
         ASSERT_TRUE(spinUntil([&] {
             const auto read = PopOutPresence::read(presenceFile(window));
             return read && read->updatedAt == time;
-        }));
+        }, popOutLauncherWindowLimit));
     }
 
     void exitWindow(qsizetype window)
     {
         command(window, "exit 0");
-        ASSERT_TRUE(spinUntil([&] { return !started[window].process; }));
+        ASSERT_TRUE(spinUntil([&] { return !started[window].process; }, popOutLauncherWindowLimit));
     }
 
     QDateTime now = QDateTime::fromString("2025-06-01T12:00:00Z", Qt::ISODate);

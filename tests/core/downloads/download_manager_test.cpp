@@ -423,7 +423,7 @@ TEST_F(DownloadManagerTest, ConversionOutcomesAndFiles)
 TEST_F(DownloadManagerTest, RestoreAfterARestart)
 {
     const auto storedEntry = [this](const QString& id, const char* status, const QString& fileName,
-                                     const char* format = "original") {
+                                    const char* format = "original") {
         QJsonObject json{{"id", "src|" + id},
                          {"sourceId", "src"},
                          {"key", id},

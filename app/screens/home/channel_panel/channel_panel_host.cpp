@@ -3,6 +3,7 @@
 #include "app/app/app_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_library.h"
 #include "app/screens/home/home_dialogs.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home/selection_routine.h"
@@ -70,11 +71,11 @@ ChannelPanelServices ChannelPanelHost::servicesOf(HomeController& home)
         if (usable()) alive->selection().select(channel);
     };
     s.isFavorite = [alive, usable](const Channel& channel) {
-        return usable() && alive->views().isFavoriteChannel(channel);
+        return usable() && alive->homeLibrary().isFavoriteChannel(channel);
     };
     s.toggleFavorite = [alive, usable](const ChannelPtr& channel) {
         if (!usable()) return;
-        startDetached(alive->views().toggleFavoriteChannel(channel),
+        startDetached(alive->homeLibrary().toggleFavoriteChannel(channel),
                       QStringLiteral("No se pudo cambiar el favorito"));
     };
     s.organize = [alive, usable](const ChannelPtr& channel, bool withFavorite) {

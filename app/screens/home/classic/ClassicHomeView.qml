@@ -15,7 +15,7 @@ FocusScope {
     property var controller: null
     property var parental: null
     property DownloadController downloads: null
-    // Offers the download buttons of the information pane.
+    // The scope the download buttons of the information pane and the list rows read.
     property DownloadsScope downloadsScope: null
     property var mediaInfo: null
     property var notices: null
@@ -111,7 +111,8 @@ FocusScope {
             cancelAction: function () { if (classic.controller) classic.controller.cancelListLoad() }
         }
 
-        Item {
+        // A focus scope, so that the focus reaches the list area inside it.
+        FocusScope {
             id: loaded
             objectName: "classic-loaded"
             anchors.fill: parent
@@ -222,6 +223,7 @@ FocusScope {
                     home: classic.home
                     panelHost: panelHost
                     organizer: null
+                    downloadsScope: classic.downloadsScope
                 }
             }
         }

@@ -4,7 +4,7 @@ import Vexilo
 // The classic view's list area: the list element of the current view, made anew for each
 // source, tab and view (its key): the locked placeholder, the history, the series or movie list,
 // the channel panel of a live view, or the empty text. The area's height sets the tall flag.
-Item {
+FocusScope {
     id: area
     objectName: "list-area"
 
@@ -12,6 +12,7 @@ Item {
     // The channel panel's host (fed by the home at every rebuild).
     property var panelHost: null
     property var organizer: null
+    property var downloadsScope: null
 
     readonly property var views: home ? home.views : null
     readonly property int position: views ? views.currentIndex : -1
@@ -20,6 +21,13 @@ Item {
     readonly property string panel: view.panel !== undefined ? view.panel : ""
     readonly property string listKey: view.listKey !== undefined ? view.listKey : ""
     readonly property bool tall: ClassicLayout.listTall(height)
+    // The continue-watching cards show only in a tall area.
+    Binding {
+        target: area.views
+        property: "listTall"
+        value: area.tall
+        when: area.views !== null
+    }
 
     function refresh() { view = views && position >= 0 ? views.viewAt(position) : ({}) }
     onPositionChanged: refresh()
@@ -65,17 +73,28 @@ Item {
     Component {
         id: historyList
         HistoryList {
+            focus: true
             list: area.views.listModel(area.position)
-            views: area.views
+            library: area.home.homeLibrary
         }
     }
     Component {
         id: seriesList
-        SeriesList { list: area.views.listModel(area.position) }
+        SeriesList {
+            focus: true
+            list: area.views.listModel(area.position)
+            continueRow: area.views.continueRow
+            downloadsScope: area.downloadsScope
+        }
     }
     Component {
         id: movieList
-        MovieList { list: area.views.listModel(area.position) }
+        MovieList {
+            focus: true
+            list: area.views.listModel(area.position)
+            continueRow: area.views.continueRow
+            downloadsScope: area.downloadsScope
+        }
     }
     Component {
         id: channelList

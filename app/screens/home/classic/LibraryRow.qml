@@ -5,6 +5,8 @@ import Vexilo
 // One row of the movie, series, episode and history lists: a leading element, a title of at
 // most `titleLines` lines, an optional subtitle, trailing elements, the selected tint, and a
 // progress bar along the bottom while in progress. A detached row is greyed and not tappable.
+// On a remote the last row stops Down, and with `holdsFavorite` holding OK asks for the row's
+// favorite (favoriteHeld) while a short press selects.
 ItemDelegate {
     id: row
 
@@ -14,6 +16,9 @@ ItemDelegate {
     property bool selectedEntry: false
     property bool greyed: false
     property real barProgress: -1
+    property bool last: false
+    property bool holdsFavorite: false
+    signal favoriteHeld()
     default property alias trailing: trailingRow.data
     property alias leading: leadingSlot.data
 
@@ -21,18 +26,48 @@ ItemDelegate {
     height: 76
     padding: 0
     highlighted: selectedEntry
+    activeFocusOnTab: true
+
+    Component.onCompleted: TvFocus.endStop(row, row.last)
+    onLastChanged: TvFocus.endStop(row, row.last)
+
+    function isOk(key) { return key === Qt.Key_Select || key === Qt.Key_Enter || key === Qt.Key_Return }
+    TvHoldToFavorite {
+        target: row
+        enabled: row.holdsFavorite
+        onFavoriteRequested: row.favoriteHeld()
+        onActivated: row.clicked()
+    }
+    Keys.onPressed: function (event) {
+        if (!row.isOk(event.key)) return
+        event.accepted = true
+        if (!event.isAutoRepeat) row.clicked()
+    }
 
     background: Rectangle {
         color: row.selectedEntry ? Theme.withOpacity(Theme.primary, 0.16)
              : row.hovered ? Theme.withOpacity(Theme.text, 0.05) : "transparent"
         radius: 8
+        border.width: row.visualFocus || (TelevisionScope.active && row.activeFocus) ? 2 : 0
+        border.color: Theme.primary
         Rectangle {
+            objectName: "progress-bar"
             visible: row.barProgress >= 0
             anchors.bottom: parent.bottom
-            x: LayoutMirroring.enabled ? parent.width - width : 0
-            width: parent.width * Math.max(0, Math.min(1, row.barProgress))
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
             height: 3
-            color: Theme.primary
+            radius: 1.5
+            color: Theme.withOpacity(Theme.text, 0.15)
+            Rectangle {
+                x: LayoutMirroring.enabled ? parent.width - width : 0
+                width: parent.width * Math.max(0, Math.min(1, row.barProgress))
+                height: parent.height
+                radius: parent.radius
+                color: Theme.primary
+            }
         }
     }
 
@@ -63,6 +98,7 @@ ItemDelegate {
                 elide: Text.ElideRight
             }
             Text {
+                objectName: "library-row-subtitle"
                 visible: text !== ""
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft

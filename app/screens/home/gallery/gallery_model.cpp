@@ -14,6 +14,7 @@
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home/selection_routine.h"
 #include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_library.h"
 #include "core/epg/epg_guide.h"
 #include "core/util/start_detached.h"
 
@@ -193,7 +194,7 @@ GalleryItemPtr GalleryModel::itemOfShow(const SeriesPtr& series,
 {
     auto item = std::make_shared<GalleryItem>();
     if (!series) return item;
-    const int watched = views_.watchedCount(*series);
+    const int watched = home().homeLibrary().watchedCount(*series);
     const int episodes = int(series->episodes.size());
     if (watched > 0 && watched < episodes) item->progress = double(watched) / double(episodes);
     item->watched = episodes >= 1 && watched >= episodes;
@@ -253,7 +254,7 @@ GalleryContent GalleryModel::galleryContent(const QList<HomeView>& views,
 {
     GalleryContent content;
     if (!views.isEmpty()) {
-        const QList<ContinueItem> continuing = views_.continueFor(views.first(), index, true);
+        const QList<ContinueItem> continuing = home().homeLibrary().continueFor(views.first(), index, true);
         if (!continuing.isEmpty()) {
             QList<GalleryItemPtr> items;
             items.reserve(continuing.size());
@@ -304,7 +305,7 @@ QList<GalleryRow> GalleryModel::historyRows(const ChannelIndex& index) const
         QList<ChannelPtr> entries;
         for (const HistoryEntry& line : history) {
             const ChannelPtr entry = lookup(line.key);
-            if (!entry || entry->kind() != kind || views_.isHidden(*entry, index)) continue;
+            if (!entry || entry->kind() != kind || home().homeLibrary().isHidden(*entry, index)) continue;
             entries.append(entry);
             if (entries.size() == galleryHistoryLimit) break;
         }
@@ -361,10 +362,10 @@ void GalleryModel::toggleFavoriteItem(const GalleryItemPtr& item)
 {
     if (!item) return;
     if (item->series) {
-        startDetached(views_.toggleFavoriteShow(item->series),
+        startDetached(home().homeLibrary().toggleFavoriteShow(item->series),
                       QStringLiteral("No se pudo cambiar el favorito"));
     } else if (item->channel) {
-        startDetached(views_.toggleFavoriteChannel(item->channel),
+        startDetached(home().homeLibrary().toggleFavoriteChannel(item->channel),
                       QStringLiteral("No se pudo cambiar el favorito"));
     }
 }
@@ -380,8 +381,8 @@ void GalleryModel::organizeItem(const GalleryItemPtr& item)
 bool GalleryModel::isFavoriteItem(const GalleryItemPtr& item) const
 {
     if (!item) return false;
-    if (item->series) return views_.isFavoriteShow(*item->series);
-    if (item->channel) return views_.isFavoriteChannel(*item->channel);
+    if (item->series) return home().homeLibrary().isFavoriteShow(*item->series);
+    if (item->channel) return home().homeLibrary().isFavoriteChannel(*item->channel);
     return false;
 }
 
@@ -390,7 +391,7 @@ QList<GalleryItemPtr> GalleryModel::similarItems(const GalleryItemPtr& item) con
     const std::shared_ptr<ChannelIndex> index = home().index();
     MediaInfoController* media = home().mediaInfo();
     if (!index || !item || !media) return {};
-    const bool restrict = views_.restricted(*index);
+    const bool restrict = home().homeLibrary().restricted(*index);
     QList<GalleryItemPtr> items;
     if (item->series) {
         const QList<SeriesPtr>& pool = restrict ? index->seriesSafe() : index->catalog().series;
@@ -410,7 +411,7 @@ void GalleryModel::warmSimilar(const GalleryItemPtr& item)
     const std::shared_ptr<ChannelIndex> index = home().index();
     MediaInfoController* media = home().mediaInfo();
     if (!index || !item || !media || !item->channel || item->channel->kind() != ContentKind::movie) return;
-    const QList<ChannelPtr>& pool = views_.restricted(*index) ? index->moviesSafe() : index->catalog().movies;
+    const QList<ChannelPtr>& pool = home().homeLibrary().restricted(*index) ? index->moviesSafe() : index->catalog().movies;
     media->warmSimilarMovies(item->channel, pool);
 }
 

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Vexilo
 
 // Shows the home's own questions when its dialogs ask for them (the complete list, the panel's
-// guide, the view choice) and gives the answers back. A question still open when this goes is
+// guide, the view choice, clearing the history) and gives the answers back. A question still open when this goes is
 // answered "none".
 Item {
     id: questions
@@ -31,6 +31,7 @@ Item {
             panelGuide.sourceName = sourceName
             panelGuide.open()
         }
+        function onClearHistoryRequested() { clearHistory.open() }
         function onHomeViewChoiceRequested() {
             questions.showHomeViewChoiceDialog(questions, function (style) {
                 if (questions.dialogs) questions.dialogs.answerHomeView(style)
@@ -46,6 +47,10 @@ Item {
         id: panelGuide
         onFinished: (value) => { if (questions.dialogs) questions.dialogs.answerPanelGuide(value) }
     }
+    ClearHistoryDialog {
+        id: clearHistory
+        onFinished: (value) => { if (questions.dialogs) questions.dialogs.answerClearHistory(value) }
+    }
     Component {
         id: viewChoice
         HomeViewChoiceDialog {}
@@ -55,5 +60,6 @@ Item {
         if (!dialogs) return
         if (completeList.opened) dialogs.answerCompleteList(undefined)
         if (panelGuide.opened) dialogs.answerPanelGuide(undefined)
+        if (clearHistory.opened) dialogs.answerClearHistory(undefined)
     }
 }

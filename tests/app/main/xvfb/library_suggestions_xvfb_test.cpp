@@ -15,6 +15,7 @@
 #include "app/player/player_preferences.h"
 #include "app/screens/home/gallery/gallery_model.h"
 #include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_library.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home/selection_routine.h"
 #include "app/stores/save_tracking_store.h"
@@ -105,7 +106,7 @@ TEST_F(LibrarySuggestionsUnderX, ForYouContinueWatchingAndUpNextFromTheStore)
     // Up next after the first episode: the second.
     const ChannelPtr first = home()->index()->channelOf(QStringLiteral("series:101"));
     ASSERT_TRUE(first);
-    const std::optional<UpNext> next = home()->views().upNextFor(first, home()->index());
+    const std::optional<UpNext> next = home()->homeLibrary().upNextFor(first, home()->index());
     ASSERT_TRUE(next && next->next);
     EXPECT_EQ(next->next->name(), QStringLiteral("Serie S01E02"));
 
@@ -137,7 +138,7 @@ TEST_F(LibrarySuggestionsUnderX, ForYouContinueWatchingAndUpNextFromTheStore)
     shootThree(QStringLiteral("suggestions-gallery-live"));
 
     // Clearing the history, confirmed, forgets the log too.
-    home()->views().requestClearHistory();
+    home()->homeLibrary().requestClearHistory();
     ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("clear-history-confirm")) != nullptr; }));
     QQuickItem* confirm = find(QStringLiteral("clear-history-confirm"));
     QMetaObject::invokeMethod(confirm, "clicked");

@@ -291,10 +291,10 @@ TEST_F(HomeUpdateTest, AVersionIsAnnouncedOnceAcrossARestart)
     EXPECT_EQ(h.snackActionText(), "Update now");
     EXPECT_TRUE(h.snackInstalls());
     EXPECT_EQ(store->getString("update_announced"), "9.0.0");
-    // Installed at once while the settings offer no about section.
+    // The settings' about section installs it: the action opens the settings there.
     h.triggerSnackAction();
-    EXPECT_EQ(installs, 1);
-    EXPECT_TRUE(dialogs.settingsSections.isEmpty());
+    EXPECT_EQ(installs, 0);
+    EXPECT_EQ(dialogs.settingsSections, QStringList{QStringLiteral("about")});
 
     // The next start, on the same store: nothing.
     home.reset();

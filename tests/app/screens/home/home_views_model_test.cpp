@@ -9,6 +9,7 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/home_channel_list_model.h"
 #include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_library.h"
 #include "app/screens/home/home_views_model.h"
 #include "core/m3u/m3u_chunked_parser.h"
 #include "core/models/library_keys.h"
@@ -175,13 +176,14 @@ protected:
             EXPECT_TRUE(spinUntil([&] { return controller->guide() != nullptr; }));
         }
         home = std::make_unique<HomeController>(homeServices());
-        home->views().setRules(spy.rules());
+        home->homeLibrary().setRules(spy.rules());
         home->start();
         turn();
         return *home;
     }
 
     HomeViewsModel& views() { return home->views(); }
+    HomeLibrary& homeLibrary() { return home->homeLibrary(); }
     const ChannelIndex& index() { return *home->index(); }
 
     ChannelPtr entry(const QString& name)
@@ -261,7 +263,7 @@ TEST_F(HomeViewsTest, TheLockHidesAdultEntriesOnlyWhenOnAndPresent)
                   hides || !c.adult ? QStringList({"News One"}) : QStringList({"News One", "Night One"}));
         EXPECT_EQ(spy.suggestionLookup(key("Sport One")), entry("Sport One"));
         if (c.adult) {
-            EXPECT_EQ(views().isHidden(*entry("Night One"), index()), hides);
+            EXPECT_EQ(homeLibrary().isHidden(*entry("Night One"), index()), hides);
             const HomeView* adults = view("group|Adults");
             ASSERT_TRUE(adults);
             EXPECT_EQ(adults->locked, hides);
@@ -282,7 +284,7 @@ TEST_F(HomeViewsTest, TheLockHidesAdultEntriesOnlyWhenOnAndPresent)
                                                               : index().movies().first().items));
         EXPECT_EQ(view("favorites")->channels->size(), hides || !c.adult ? 1 : 2);
         EXPECT_EQ(view("history")->history->size(), hides || !c.adult ? 1 : 2);
-        EXPECT_EQ(views().continueFor(*view("all"), home->index(), true).size(), 1);
+        EXPECT_EQ(homeLibrary().continueFor(*view("all"), home->index(), true).size(), 1);
         if (c.adult) {
             EXPECT_EQ(spy.continueHidden(*entry("Movie X")), hides);
         }
@@ -306,7 +308,7 @@ TEST_F(HomeViewsTest, WithoutASourceTheLibraryViewsAreEmptyAndNoSuggestionsShow)
 {
     make();
     home = std::make_unique<HomeController>(homeServices());
-    home->views().setRules(spy.rules());
+    home->homeLibrary().setRules(spy.rules());
     M3uChunkedParser parser;
     parser.add(homeViewsPlaylist());
     const auto shown =
@@ -319,9 +321,9 @@ TEST_F(HomeViewsTest, WithoutASourceTheLibraryViewsAreEmptyAndNoSuggestionsShow)
     EXPECT_TRUE(built.at(1).channels->isEmpty());
     EXPECT_TRUE(built.at(2).history->isEmpty());
     EXPECT_EQ(spy.suggestionCalls, 0);
-    EXPECT_FALSE(views().isFavoriteChannel(*shown->catalog().live.first()));
-    EXPECT_FALSE(views().favoriteToggle(shown->catalog().live.first(), shown.get()));
-    EXPECT_EQ(views().watchedCount(*shown->catalog().series.first()), 0);
+    EXPECT_FALSE(homeLibrary().isFavoriteChannel(*shown->catalog().live.first()));
+    EXPECT_FALSE(homeLibrary().favoriteToggle(shown->catalog().live.first(), shown.get()));
+    EXPECT_EQ(homeLibrary().watchedCount(*shown->catalog().series.first()), 0);
 }
 
 TEST_F(HomeViewsTest, EventsComeFromChannelNamesInStartOrderAndAreCachedPerGuideAndIndex)
@@ -435,11 +437,11 @@ TEST_F(HomeViewsTest, WithTheOrganizerOnCopiesShareTheirPrimarysStar)
     organizer->set(true, organization);
     turn();
 
-    runTask(views().toggleFavoriteChannel(copy));
+    runTask(homeLibrary().toggleFavoriteChannel(copy));
     EXPECT_EQ(library.favorites("a").keys(), QStringList{contentKey(*primary)});
-    EXPECT_TRUE(views().isFavoriteChannel(*copy));
-    EXPECT_TRUE(views().isFavoriteChannel(*primary));
-    const std::optional<FavoriteToggle> star = views().favoriteToggle(copy, home->index().get());
+    EXPECT_TRUE(homeLibrary().isFavoriteChannel(*copy));
+    EXPECT_TRUE(homeLibrary().isFavoriteChannel(*primary));
+    const std::optional<FavoriteToggle> star = homeLibrary().favoriteToggle(copy, home->index().get());
     ASSERT_TRUE(star);
     EXPECT_EQ(star->key, contentKey(*primary));
     EXPECT_EQ(star->addLabel, "Add to favorites");
@@ -447,15 +449,15 @@ TEST_F(HomeViewsTest, WithTheOrganizerOnCopiesShareTheirPrimarysStar)
 
     organizer->set(false, nullptr);
     turn();
-    EXPECT_TRUE(views().isFavoriteChannel(*primary));
-    EXPECT_FALSE(views().isFavoriteChannel(*copy));
+    EXPECT_TRUE(homeLibrary().isFavoriteChannel(*primary));
+    EXPECT_FALSE(homeLibrary().isFavoriteChannel(*copy));
 
     // With the lock on, an organized entry marked adult hides however its group is called.
     organizer->set(true, organizedGroups({{primary, copy}}, {primary}));
-    EXPECT_FALSE(views().isHidden(*copy, index()));
+    EXPECT_FALSE(homeLibrary().isHidden(*copy, index()));
     parental.setLocked(true);
     turn();
-    EXPECT_TRUE(views().isHidden(*copy, index()));
+    EXPECT_TRUE(homeLibrary().isHidden(*copy, index()));
     EXPECT_TRUE(view("favorites")->channels->isEmpty());
 }
 
@@ -516,7 +518,7 @@ TEST_F(HomeViewsTest, ContinueWatchingOnlyAboveATallUnlockedAllViewOfMoviesOrSer
         const HomeView* v = view(c.view);
         ASSERT_TRUE(v);
         spy.continueCalls = 0;
-        EXPECT_EQ(views().continueFor(*v, home->index(), c.tall).size(), c.shown ? 1 : 0);
+        EXPECT_EQ(homeLibrary().continueFor(*v, home->index(), c.tall).size(), c.shown ? 1 : 0);
         EXPECT_EQ(spy.continueCalls, c.shown ? 1 : 0);
         if (!c.shown) continue;
         // Entries of another kind are hidden; lookups go through the index.
@@ -526,7 +528,7 @@ TEST_F(HomeViewsTest, ContinueWatchingOnlyAboveATallUnlockedAllViewOfMoviesOrSer
         EXPECT_TRUE(spy.continueHidden(*entry("News One")));
         EXPECT_EQ((*spy.continueLookup)(key("Movie B")), entry("Movie B"));
     }
-    EXPECT_TRUE(views().continueFor(*view("all"), nullptr, true).isEmpty());
+    EXPECT_TRUE(homeLibrary().continueFor(*view("all"), nullptr, true).isEmpty());
 }
 
 TEST_F(HomeViewsTest, UpNextGetsTheCategoryListPoolRelatedSeriesAndExclusions)
@@ -535,22 +537,22 @@ TEST_F(HomeViewsTest, UpNextGetsTheCategoryListPoolRelatedSeriesAndExclusions)
     runTask(library.recordWatched("a", key("Movie B")));
     runTask(library.recordWatched("a", key("Other S01E01")));
     const auto shown = home->index();
-    EXPECT_FALSE(views().upNextFor(entry("News One"), shown));
-    EXPECT_FALSE(views().upNextFor(entry("Movie A"), nullptr));
+    EXPECT_FALSE(homeLibrary().upNextFor(entry("News One"), shown));
+    EXPECT_FALSE(homeLibrary().upNextFor(entry("Movie A"), nullptr));
 
-    ASSERT_TRUE(views().upNextFor(entry("Movie A"), shown));
+    ASSERT_TRUE(homeLibrary().upNextFor(entry("Movie A"), shown));
     EXPECT_EQ(homeViewsNames(spy.movieList), QStringList({"Movie A", "Movie B"}));
     EXPECT_EQ(spy.moviePool.size(), 4);
     EXPECT_EQ(spy.watched, QSet<QString>({key("Movie B"), key("Other S01E01")}));
 
     // Locked: the adult movie leaves the pool.
     parental.setLocked(true);
-    ASSERT_TRUE(views().upNextFor(entry("Movie C"), shown));
+    ASSERT_TRUE(homeLibrary().upNextFor(entry("Movie C"), shown));
     EXPECT_EQ(homeViewsNames(spy.movieList), QStringList{"Movie C"});
     EXPECT_TRUE(spy.moviePool.isSharedWith(shown->moviesSafe()));
     parental.setLocked(false);
 
-    ASSERT_TRUE(views().upNextFor(entry("Show S01E01"), shown));
+    ASSERT_TRUE(homeLibrary().upNextFor(entry("Show S01E01"), shown));
     ASSERT_TRUE(spy.series);
     EXPECT_EQ(spy.series->title, "Show");
     QStringList related;
@@ -564,11 +566,11 @@ TEST_F(HomeViewsTest, WatchedCountsAndTheEpisodesStarBelongToTheSeries)
 {
     start();
     runTask(library.recordProgress("a", key("Show S01E01"), 3600s, true, true, 3600s));
-    EXPECT_EQ(views().watchedCount(*show("Show")), 1);
-    EXPECT_EQ(views().watchedCount(*show("Other")), 0);
+    EXPECT_EQ(homeLibrary().watchedCount(*show("Show")), 1);
+    EXPECT_EQ(homeLibrary().watchedCount(*show("Other")), 0);
 
     const std::optional<FavoriteToggle> star =
-        views().favoriteToggle(entry("Show S01E02"), home->index().get());
+        homeLibrary().favoriteToggle(entry("Show S01E02"), home->index().get());
     ASSERT_TRUE(star);
     EXPECT_EQ(star->key, showKey(u"Show"));
     EXPECT_EQ(star->addLabel, "Add series to favorites");
@@ -577,7 +579,7 @@ TEST_F(HomeViewsTest, WatchedCountsAndTheEpisodesStarBelongToTheSeries)
     star->toggle();
     turn();
     EXPECT_TRUE(star->isFavorite());
-    EXPECT_TRUE(views().isFavoriteShow(*show("Show")));
+    EXPECT_TRUE(homeLibrary().isFavoriteShow(*show("Show")));
 }
 
 TEST_F(HomeViewsTest, ListModelsKeepTheirRowsAcrossRebuildsAndSignalRowState)
@@ -590,7 +592,7 @@ TEST_F(HomeViewsTest, ListModelsKeepTheirRowsAcrossRebuildsAndSignalRowState)
     QSignalSpy changed(all, &QAbstractItemModel::dataChanged);
 
     // A favorite toggle rebuilds: the same shared list, no reset, the star announced.
-    runTask(views().toggleFavoriteChannel(entry("Sport One")));
+    runTask(homeLibrary().toggleFavoriteChannel(entry("Sport One")));
     turn();
     EXPECT_EQ(views().listModel(0), all);
     EXPECT_EQ(all->resets(), resets);
@@ -643,8 +645,12 @@ TEST_F(HomeClearHistoryTest, CancelAndDismissKeepEverythingAndClearEmptiesHistor
     runTask(library.toggleFavorite("a", key("News One")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.press);
-        QmlWindow view("AppWindow { width: 1000; height: 700 }",
-                       [](QQmlEngine& engine) { new AppL10nContext(engine, &engine); });
+        HomeController* state = &h;
+        QmlWindow view("AppWindow { width: 1000; height: 700; HomeQuestions { home: homeState } }",
+                       [state](QQmlEngine& engine) {
+                           new AppL10nContext(engine, &engine);
+                           engine.rootContext()->setContextProperty(QStringLiteral("homeState"), state);
+                       });
         runTask(library.recordWatched("a", key("Movie A")));
         runTask(library.recordProgress("a", key("Movie A"), 3600s, false, true, 60s));
         ASSERT_TRUE(controller->habits().hasData("a"));
@@ -653,13 +659,14 @@ TEST_F(HomeClearHistoryTest, CancelAndDismissKeepEverythingAndClearEmptiesHistor
         const auto b = QObject::connect(&controller->habits(), &ViewingHabitsController::changed,
                                         [&] { order << "habits"; });
 
-        QCoro::Task<bool> asking = h.views().confirmClearHistory(view.window()->contentItem());
+        QCoro::Task<bool> asking = h.homeLibrary().confirmClearHistory();
         ASSERT_TRUE(spinUntil([&] {
             QObject* d = view.find("clear-history-dialog");
             return d && d->property("opened").toBool();
         }));
         view.settle();
-        EXPECT_EQ(view.item("reader-dialog-title")->property("text").toString(),
+        // The questions hold other dialogs too: this one's title.
+        EXPECT_EQ(view.find("clear-history-dialog")->property("title").toString(),
                   texts->libraryClearHistoryTitle());
         EXPECT_EQ(view.item("clear-history-confirm")->property("text").toString(), "Clear");
         if (QByteArray(c.press) == "escape")

@@ -34,10 +34,11 @@ TEST(SettingsSections, XtreamIsNeverTranslated)
     }
 }
 
-TEST(SettingsSections, TheBuiltSectionsInOrderAndWhereAnOpeningStarts)
+TEST(SettingsSections, TheSectionsInOrderAndWhereAnOpeningStarts)
 {
     EXPECT_EQ(visibleSettingsSections(), (QList{SettingsSection::playlists, SettingsSection::playback,
-                                                SettingsSection::language, SettingsSection::parental}));
+                                                SettingsSection::language, SettingsSection::parental,
+                                                SettingsSection::about}));
     const struct {
         const char* asked;
         SettingsSection start;
@@ -45,8 +46,8 @@ TEST(SettingsSections, TheBuiltSectionsInOrderAndWhereAnOpeningStarts)
                  {"playback", SettingsSection::playback},
                  {"language", SettingsSection::language},
                  {"parental", SettingsSection::parental},
-                 // Not offered yet, or unknown: the first.
-                 {"about", SettingsSection::playlists},
+                 {"about", SettingsSection::about},
+                 // Unknown: the first.
                  {"Playback", SettingsSection::playlists}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked);

@@ -8,6 +8,7 @@
 
 #include "app/l10n/app_l10n_context.h"
 #include "app/screens/home/gallery/gallery_grid_proxy.h"
+#include "app/screens/home/home_library.h"
 #include "app/screens/home/gallery/gallery_model.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/tv/tv_hold_to_favorite.h"
@@ -255,7 +256,7 @@ TEST_F(GalleryCategoryGridTest, HoldingOkAndRightClickFavoriteOrOrganizeCellsAnd
         auto* proxy = view.item("page")->property("proxy").value<GalleryGridProxy*>();
         const ChannelPtr first = proxy->shownItems().channelAt(0);
         ASSERT_TRUE(first);
-        const bool wasFavorite = h.views().isFavoriteChannel(*first);
+        const bool wasFavorite = h.homeLibrary().isFavoriteChannel(*first);
         const QString wasSelected = h.selectedName();
         QQuickItem* tile = categoryGridFirstTile(view);
         ASSERT_TRUE(tile);
@@ -290,7 +291,7 @@ TEST_F(GalleryCategoryGridTest, HoldingOkAndRightClickFavoriteOrOrganizeCellsAnd
         view.settle();
         EXPECT_EQ(h.selectedName() != wasSelected, c.plays);
         if (c.plays) EXPECT_EQ(h.selectedName(), first->name());
-        EXPECT_EQ(h.views().isFavoriteChannel(*first) != wasFavorite, c.favorite);
+        EXPECT_EQ(h.homeLibrary().isFavoriteChannel(*first) != wasFavorite, c.favorite);
         ASSERT_EQ(dialogs.organizeAsked.size(), c.organizes ? 1 : 0);
         if (c.organizes) {
             EXPECT_EQ(dialogs.organizeAsked[0].first, first->name());

@@ -12,6 +12,7 @@
 #include "app/l10n/app_l10n_context.h"
 #include "app/screens/home/gallery/gallery_item_list_model.h"
 #include "app/screens/home/gallery/gallery_model.h"
+#include "app/screens/home/home_library.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/tv/tv_hold_to_favorite.h"
 #include "tests/app/screens/home/home_fixture.h"
@@ -506,7 +507,7 @@ TEST_F(GalleryFrontPageTest, HoldingOkAndRightClickFavoriteOrOrganizeCards)
             c.target == T::shelfCard ? gallery.rows().itemsAt(0) : &gallery.featured();
         const ChannelPtr first = items->itemAt(0)->channel;
         ASSERT_TRUE(first);
-        const bool wasFavorite = h.views().isFavoriteChannel(*first);
+        const bool wasFavorite = h.homeLibrary().isFavoriteChannel(*first);
         const QString wasSelected = h.selectedName();
         QQuickItem* target =
             c.target == T::heroPage ? view.item("hero-pages") : frontPageFirstCard(view, items);
@@ -525,7 +526,7 @@ TEST_F(GalleryFrontPageTest, HoldingOkAndRightClickFavoriteOrOrganizeCards)
         turn();
         view.settle();
         EXPECT_EQ(h.selectedName(), wasSelected) << "nothing plays";
-        EXPECT_EQ(h.views().isFavoriteChannel(*first) != wasFavorite, c.favorite);
+        EXPECT_EQ(h.homeLibrary().isFavoriteChannel(*first) != wasFavorite, c.favorite);
         ASSERT_EQ(dialogs.organizeAsked.size(), c.organizes ? 1 : 0);
         if (c.organizes) {
             EXPECT_EQ(dialogs.organizeAsked[0].first, first->name());

@@ -5,6 +5,7 @@
 
 #include "app/screens/home/gallery/gallery_grid_layout.h"
 #include "app/screens/home/gallery/gallery_grid_proxy.h"
+#include "app/screens/home/home_library.h"
 #include "app/screens/home/gallery/gallery_item_list_model.h"
 #include "app/screens/home/gallery/gallery_model.h"
 #include "app/screens/home/home_views_model.h"
@@ -177,13 +178,13 @@ TEST_F(GalleryGridProxyTest, FocusedItemIsFoundAgainByUrlElseTheFirstShown)
     EXPECT_EQ(g.infoRow(), 1);
 
     // Favorites: a rebuild that adds an item keeps the focused one wherever it moves.
-    runTask(h.views().toggleFavoriteChannel(h.index()->catalog().live.at(1)));
+    runTask(h.homeLibrary().toggleFavoriteChannel(h.index()->catalog().live.at(1)));
     turn();
     GalleryGridProxy& favorites = open(h, HomeViewKind::favorites);
     ASSERT_EQ(favorites.count(), 1);
     favorites.focusRow(0);
-    runTask(h.views().toggleFavoriteChannel(h.index()->catalog().live.at(3)));
-    runTask(h.views().toggleFavoriteChannel(h.index()->catalog().live.at(0)));
+    runTask(h.homeLibrary().toggleFavoriteChannel(h.index()->catalog().live.at(3)));
+    runTask(h.homeLibrary().toggleFavoriteChannel(h.index()->catalog().live.at(0)));
     turn();
     ASSERT_EQ(favorites.count(), 3);
     EXPECT_EQ(favorites.infoTitle(), "Bravo");

@@ -8,6 +8,7 @@
 #include "app/screens/home/gallery/gallery_model.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_library.h"
 #include "core/models/library_keys.h"
 #include "core/sources/xtream_source.h"
 #include "tests/app/app/app_controller_fixture.h"
@@ -111,7 +112,7 @@ protected:
                                    const HomeLibraryRules::Hidden&) { return suggested; };
         rules.continueWatching = [this](const KeyLookup&, const HiddenTest&, const QList<HistoryEntry>&,
                                         const ProgressOfKey&, const SeriesOfEpisode&) { return continuing; };
-        home->views().setRules(rules);
+        home->homeLibrary().setRules(rules);
         home->start();
         turn();
         return *home;

@@ -1,0 +1,299 @@
+#include "app/screens/home/home_library.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+#include <QSet>
+
+#include <algorithm>
+
+#include "app/app/app_controller.h"
+#include "app/app/channel_organizer.h"
+#include "app/app/library_controller.h"
+#include "app/app/parental_controller.h"
+#include "app/app/viewing_habits_controller.h"
+#include "app/l10n/app_localizations_lookup.h"
+#include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_dialogs.h"
+#include "core/models/library_keys.h"
+#include "core/util/start_detached.h"
+
+namespace {
+
+ContentKind homeLibraryKindOfTab(HomeController::Tab tab)
+{
+    switch (tab) {
+    case HomeController::Tab::live:
+        return ContentKind::live;
+    case HomeController::Tab::movies:
+        return ContentKind::movie;
+    case HomeController::Tab::series:
+        return ContentKind::series;
+    }
+    return ContentKind::live;
+}
+
+bool homeLibrarySharesGroup(const Series& a, const Series& b)
+{
+    for (const QString& group : a.groups)
+        if (b.groups.contains(group)) return true;
+    return false;
+}
+
+} // namespace
+
+HomeLibrary::HomeLibrary(HomeController& home, QObject* parent)
+    : QObject(parent), home_(home), rules_(HomeLibraryRules::library())
+{
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+}
+
+void HomeLibrary::setRules(HomeLibraryRules rules)
+{
+    const HomeLibraryRules library = HomeLibraryRules::library();
+    rules_ = std::move(rules);
+    if (!rules_.suggestions) rules_.suggestions = library.suggestions;
+    if (!rules_.continueWatching) rules_.continueWatching = library.continueWatching;
+    if (!rules_.afterMovie) rules_.afterMovie = library.afterMovie;
+    if (!rules_.afterEpisode) rules_.afterEpisode = library.afterEpisode;
+}
+
+// --- what the lock hides ---
+
+bool HomeLibrary::restricted(const ChannelIndex& index) const
+{
+    return home_.parental().locked() && index.hasAdultContent();
+}
+
+bool HomeLibrary::lockedAdult(const Channel& entry) const
+{
+    // An organized entry marked adult stays hidden whatever its category is called.
+    const ChannelOrganizer& organizer = home_.controller().organizer();
+    if (!organizer.enabled()) return false;
+    const LiveOrganizationPtr organization = organizer.organization();
+    if (!organization) return false;
+    const LiveEntryPtr organized = organization->entryOf(entry);
+    return organized && organized->adult;
+}
+
+bool HomeLibrary::isHidden(const Channel& entry, const ChannelIndex& index) const
+{
+    if (!home_.parental().locked()) return false;
+    if (index.hasAdultContent() && index.isAdultChannel(entry)) return true;
+    return entry.kind() == ContentKind::live && lockedAdult(entry);
+}
+
+bool HomeLibrary::isHiddenShow(const Series& series, const ChannelIndex& index) const
+{
+    if (!restricted(index)) return false;
+    const QSet<QString>& adult = index.adultGroups();
+    return std::any_of(series.groups.begin(), series.groups.end(),
+                       [&adult](const QString& group) { return adult.contains(group); });
+}
+
+// --- lists ---
+
+QList<ChannelPtr> HomeLibrary::favoriteEntries(const ChannelIndex& index, ContentKind kind) const
+{
+    const std::optional<QString> source = home_.sourceId();
+    if (!source) return {};
+    const KeyLookup lookup = index.byKey();
+    QList<ChannelPtr> entries;
+    for (const QString& key : home_.library().favorites(*source).keys()) {
+        const ChannelPtr entry = lookup(key);
+        if (!entry || entry->kind() != kind || isHidden(*entry, index)) continue;
+        entries.append(entry);
+    }
+    return entries;
+}
+
+QList<SeriesPtr> HomeLibrary::favoriteShows(const ChannelIndex& index) const
+{
+    const std::optional<QString> source = home_.sourceId();
+    if (!source) return {};
+    const QHash<QString, SeriesPtr>& shows = index.showsByKey();
+    QList<SeriesPtr> found;
+    for (const QString& key : home_.library().favorites(*source).keys()) {
+        const SeriesPtr series = shows.value(key);
+        if (!series || isHiddenShow(*series, index)) continue;
+        found.append(series);
+    }
+    return found;
+}
+
+QList<HomeHistoryRow> HomeLibrary::historyRows(const ChannelIndex& index, ContentKind kind) const
+{
+    const std::optional<QString> source = home_.sourceId();
+    if (!source) return {};
+    const KeyLookup lookup = index.byKey();
+    QList<HomeHistoryRow> rows;
+    for (const HistoryEntry& item : home_.library().history(*source).entries()) {
+        const ChannelPtr entry = lookup(item.key);
+        if (!entry || entry->kind() != kind || isHidden(*entry, index)) continue;
+        rows.append({item.key, entry, dateTimeOf(item.time)});
+    }
+    return rows;
+}
+
+QList<ContinueItem> HomeLibrary::continueFor(const HomeView& view, const std::shared_ptr<ChannelIndex>& index,
+                                             bool tall) const
+{
+    const std::optional<QString> source = home_.sourceId();
+    if (!tall || !index || !source || view.kind != HomeViewKind::all || view.locked) return {};
+    if (home_.tab() == HomeController::Tab::live) return {};
+    const ContentKind kind = homeLibraryKindOfTab(home_.tab());
+    const ChannelIndex& shown = *index;
+    LibraryController& library = home_.library();
+    const QString sourceId = *source;
+    return rules_.continueWatching(
+        index->byKey(),
+        [this, &shown, kind](const Channel& entry) { return entry.kind() != kind || isHidden(entry, shown); },
+        library.history(sourceId).entries(),
+        [&library, sourceId](const QString& key) { return library.progressOf(sourceId, key); },
+        index->showOfEpisodeFunction());
+}
+
+std::optional<UpNext> HomeLibrary::upNextFor(const ChannelPtr& item, const std::shared_ptr<ChannelIndex>& index) const
+{
+    if (!index || !item || item->kind() == ContentKind::live) return std::nullopt;
+    const std::optional<QString> source = home_.sourceId();
+    const QList<HistoryEntry> history =
+        source ? home_.library().history(*source).entries() : QList<HistoryEntry>();
+    QSet<QString> watched;
+    for (const HistoryEntry& line : history)
+        watched.insert(line.key);
+    const bool isRestricted = restricted(*index);
+    const Catalog& catalog = index->catalog();
+
+    if (item->kind() == ContentKind::movie) {
+        const ChannelCategory* category = nullptr;
+        for (const ChannelCategory& candidate : catalog.movieCategories) {
+            if (candidate.name == item->group()) {
+                category = &candidate;
+                break;
+            }
+        }
+        QList<ChannelPtr> list = category ? category->items : catalog.movies;
+        if (isRestricted)
+            list.removeIf([&index](const ChannelPtr& entry) { return index->isAdultChannel(*entry); });
+        const QList<ChannelPtr>& pool = isRestricted ? index->moviesSafe() : catalog.movies;
+        return rules_.afterMovie(list, item, pool, watched);
+    }
+
+    const SeriesPtr series = index->showOfEpisode(*item);
+    if (!series) return std::nullopt;
+    QSet<QString> exclude;
+    const KeyLookup lookup = index->byKey();
+    for (const HistoryEntry& line : history) {
+        const ChannelPtr entry = lookup(line.key);
+        if (!entry || entry->kind() != ContentKind::series) continue;
+        if (const SeriesPtr watchedSeries = index->showOfEpisode(*entry))
+            exclude.insert(showKey(watchedSeries->title));
+    }
+    QList<SeriesPtr> related;
+    for (const SeriesPtr& candidate : isRestricted ? index->seriesSafe() : catalog.series)
+        if (homeLibrarySharesGroup(*candidate, *series)) related.append(candidate);
+    return rules_.afterEpisode(series, item, related, exclude);
+}
+
+int HomeLibrary::watchedCount(const Series& series) const
+{
+    const std::optional<QString> source = home_.sourceId();
+    if (!source) return 0;
+    const ProgressBook book = home_.library().progress(*source);
+    if (book.isEmpty()) return 0;
+    QStringList keys;
+    keys.reserve(series.episodes.size());
+    for (const Episode& episode : series.episodes)
+        keys.append(contentKey(*episode.channel));
+    return book.completedCount(keys);
+}
+
+// --- favorites ---
+
+bool HomeLibrary::isFavoriteChannel(const Channel& entry) const
+{
+    const std::optional<QString> source = home_.sourceId();
+    return source && home_.library().isFavorite(*source, home_.keyOf(entry));
+}
+
+QCoro::Task<void> HomeLibrary::toggleFavoriteChannel(ChannelPtr entry)
+{
+    const std::optional<QString> source = home_.sourceId();
+    if (!source || !entry) co_return;
+    QCoro::Task<bool> toggling = home_.library().toggleFavorite(*source, home_.keyOf(*entry));
+    co_await std::move(toggling);
+}
+
+bool HomeLibrary::isFavoriteShow(const Series& series) const
+{
+    const std::optional<QString> source = home_.sourceId();
+    return source && home_.library().isFavorite(*source, showKey(series.title));
+}
+
+QCoro::Task<void> HomeLibrary::toggleFavoriteShow(SeriesPtr series)
+{
+    const std::optional<QString> source = home_.sourceId();
+    if (!source || !series) co_return;
+    QCoro::Task<bool> toggling = home_.library().toggleFavorite(*source, showKey(series->title));
+    co_await std::move(toggling);
+}
+
+std::optional<FavoriteToggle> HomeLibrary::favoriteToggle(const ChannelPtr& entry, const ChannelIndex* index)
+{
+    const std::optional<QString> source = home_.sourceId();
+    if (!entry || !source) return std::nullopt;
+    const AppLocalizations& texts = home_.l10n();
+    FavoriteToggle toggle;
+    const SeriesPtr series = index ? index->showOfEpisode(*entry) : nullptr;
+    if (series) {
+        toggle.key = showKey(series->title);
+        toggle.addLabel = texts.favoritesAddSeries();
+        toggle.removeLabel = texts.favoritesRemoveSeries();
+    } else {
+        toggle.key = home_.keyOf(*entry);
+        toggle.addLabel = texts.favoritesAdd();
+        toggle.removeLabel = texts.favoritesRemove();
+    }
+    QPointer<LibraryController> library(&home_.library());
+    const QString sourceId = *source;
+    const QString key = toggle.key;
+    toggle.isFavorite = [library, sourceId, key] { return library && library->isFavorite(sourceId, key); };
+    toggle.toggle = [library, sourceId, key] {
+        if (!library) return;
+        startDetached(library->toggleFavorite(sourceId, key), QStringLiteral("No se pudo cambiar el favorito"));
+    };
+    return toggle;
+}
+
+// --- history ---
+
+void HomeLibrary::removeFromHistory(const QString& key)
+{
+    const std::optional<QString> source = home_.sourceId();
+    if (!source) return;
+    startDetached(home_.library().removeFromHistory(*source, key),
+                  QStringLiteral("No se pudo quitar del historial"));
+}
+
+QCoro::Task<bool> HomeLibrary::confirmClearHistory()
+{
+    const std::optional<QString> source = home_.sourceId();
+    if (!source || home_.disposed()) co_return false;
+    QPointer<HomeLibrary> self(this);
+    auto asking = home_.dialogs().askClearHistory();
+    const std::optional<bool> answer = co_await std::move(asking);
+    if (!self || home_.disposed() || answer != true) co_return false;
+    // The source asked about, even if another was chosen while the question was open.
+    QPointer<ViewingHabitsController> habits(&home_.controller().habits());
+    auto clearing = home_.library().clearHistory(*source);
+    co_await std::move(clearing);
+    if (!habits) co_return true;
+    auto forgetting = habits->clear(*source);
+    co_await std::move(forgetting);
+    co_return true;
+}
+
+void HomeLibrary::requestClearHistory()
+{
+    startDetached(confirmClearHistory(), QStringLiteral("No se pudo borrar el historial"));
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+#include "app/screens/home/favorite_toggle.h"
+#include "app/screens/home/home_library_rules.h"
+#include "app/screens/home/home_view.h"
+#include "core/lists/channel_index.h"
+
+class HomeController;
+
+// What the home's lists, preview and player ask of the selected source's library per entry:
+// favorites, history, continue watching, up next, watched counts, and clearing the history
+// after asking. Nothing here is kept: every answer reads the library as it is now.
+//
+// While the parental lock is on, an entry of an adult group, or one whose organized entry is
+// adult, is hidden from favorites, history, events, suggestions and the library's rules.
+class HomeLibrary : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the home controller")
+
+public:
+    explicit HomeLibrary(HomeController& home, QObject* parent = nullptr);
+
+    HomeController& home() const { return home_; }
+    const HomeLibraryRules& rules() const { return rules_; }
+    // Missing rules keep the library's.
+    void setRules(HomeLibraryRules rules);
+
+    // --- what the parental lock hides ---
+    // The lock is on and the index knows adult groups.
+    bool restricted(const ChannelIndex& index) const;
+    bool isHidden(const Channel& entry, const ChannelIndex& index) const;
+    bool isHiddenShow(const Series& series, const ChannelIndex& index) const;
+
+    // --- lists ---
+    // Favorites and history of the current source, of one kind (live, movie or series).
+    QList<ChannelPtr> favoriteEntries(const ChannelIndex& index, ContentKind kind) const;
+    QList<SeriesPtr> favoriteShows(const ChannelIndex& index) const;
+    QList<HomeHistoryRow> historyRows(const ChannelIndex& index, ContentKind kind) const;
+    // Continue-watching items above the all view of the movies and series tabs.
+    QList<ContinueItem> continueFor(const HomeView& view, const std::shared_ptr<ChannelIndex>& index,
+                                    bool tall) const;
+    // What comes after a movie or an episode; none for live entries and without an index.
+    std::optional<UpNext> upNextFor(const ChannelPtr& item, const std::shared_ptr<ChannelIndex>& index) const;
+    int watchedCount(const Series& series) const;
+
+    // --- favorites ---
+    bool isFavoriteChannel(const Channel& entry) const;
+    QCoro::Task<void> toggleFavoriteChannel(ChannelPtr entry);
+    bool isFavoriteShow(const Series& series) const;
+    QCoro::Task<void> toggleFavoriteShow(SeriesPtr series);
+    // The star of the preview area: the series' for an episode of a known series.
+    std::optional<FavoriteToggle> favoriteToggle(const ChannelPtr& entry, const ChannelIndex* index);
+
+    // --- history ---
+    void removeFromHistory(const QString& key);
+    // Asks through the home's dialogs; on yes clears the source's history and progress, then its
+    // viewing habits (favorites stay). True when it cleared.
+    QCoro::Task<bool> confirmClearHistory();
+    Q_INVOKABLE void requestClearHistory();
+
+private:
+    bool lockedAdult(const Channel& entry) const;
+
+    HomeController& home_;
+    HomeLibraryRules rules_;
+};
