@@ -91,6 +91,16 @@ bool downloadsViewShown(QQuickItem* item)
     return item && item->isVisible() && item->width() > 0 && item->height() > 0;
 }
 
+// Clicks an element once it is shown and laid out: a click before that lands on what was there.
+bool downloadsViewClick(const QmlWindow& view, const QString& key)
+{
+    QQuickItem* item = nullptr;
+    if (!spinUntil([&] { return downloadsViewShown(item = downloadsViewFind(view, key)); })) return false;
+    view.settle();
+    view.click(downloadsViewFind(view, key));
+    return true;
+}
+
 QRectF downloadsViewRect(QQuickItem* item)
 {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
@@ -221,7 +231,7 @@ TEST_F(DownloadsDialogViewTest, NarrowWindow)
 
 // A folder that cannot be used keeps the editor with its text and says so; removing the
 // converter moves the choice back to the original format.
-TEST_F(DownloadsDialogViewTest, DISABLED_FolderEditorAndFormatPicker)
+TEST_F(DownloadsDialogViewTest, FolderEditorAndFormatPicker)
 {
     engine->present = true;
     runTask(controller->refreshEngine());
@@ -230,31 +240,53 @@ TEST_F(DownloadsDialogViewTest, DISABLED_FolderEditorAndFormatPicker)
     ASSERT_TRUE(view->window());
     ASSERT_TRUE(spinUntil([&] { return downloadsViewFind(*view, "format-mp4") != nullptr; }));
     EXPECT_TRUE(spinUntil([&] { return downloadsViewFind(*view, "format-mp4")->property("selected").toBool(); }));
-    EXPECT_TRUE(downloadsViewFind(*view, "engine-status")->property("text").toString().endsWith(QStringLiteral("Installed")));
-    view->click(downloadsViewFind(*view, "engine-remove"));
+    EXPECT_TRUE(downloadsViewFind(*view, "engine-status")->property("text").toString().endsWith(QStringLiteral(": Installed")));
+    ASSERT_TRUE(downloadsViewClick(*view, "engine-remove"));
     EXPECT_TRUE(spinUntil([&] { return downloadsViewFind(*view, "format-original")->property("selected").toBool(); }));
-    EXPECT_FALSE(downloadsViewShown(downloadsViewFind(*view, "engine-remove")));
+    EXPECT_TRUE(spinUntil([&] { return !downloadsViewShown(downloadsViewFind(*view, "engine-remove")); }));
+    EXPECT_TRUE(downloadsViewFind(*view, "engine-status")->property("text").toString().endsWith(QStringLiteral(": Not installed")));
+    EXPECT_EQ(controller->format(), DownloadFormat::original);
 
     QFile blocker(dir.filePath(QStringLiteral("a-file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    view->click(downloadsViewFind(*view, "downloads-folder-change"));
-    QQuickItem* field = downloadsViewFind(*view, "downloads-folder-field");
-    ASSERT_TRUE(spinUntil([&] { return downloadsViewShown(field); }));
+    ASSERT_TRUE(downloadsViewClick(*view, "downloads-folder-change"));
+    QQuickItem* field = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return downloadsViewShown(field = downloadsViewFind(*view, "downloads-folder-field")); }));
     const QString typed = blocker.fileName() + QStringLiteral("/films");
     field->setProperty("text", typed);
     QMetaObject::invokeMethod(field, "textEdited");
-    view->click(downloadsViewFind(*view, "downloads-folder-save"));
+    ASSERT_TRUE(downloadsViewClick(*view, "downloads-folder-save"));
     EXPECT_TRUE(spinUntil([&] { return downloadsViewShown(downloadsViewFind(*view, "downloads-folder-error")); }));
     EXPECT_TRUE(downloadsViewShown(field));
     EXPECT_EQ(field->property("text").toString(), typed);
+    EXPECT_NE(controller->folder(), typed);
 
     const QString good = dir.filePath(QStringLiteral("Films"));
     field->setProperty("text", good);
     QMetaObject::invokeMethod(field, "textEdited");
-    view->click(downloadsViewFind(*view, "downloads-folder-save"));
+    ASSERT_TRUE(downloadsViewClick(*view, "downloads-folder-save"));
     EXPECT_TRUE(spinUntil([&] { return downloadsViewShown(downloadsViewFind(*view, "downloads-folder")); }));
     EXPECT_EQ(controller->folder(), good);
+    EXPECT_FALSE(downloadsViewShown(downloadsViewFind(*view, "downloads-folder-error")));
+}
+
+// The system's own converter is reported installed but is not removed from here.
+TEST_F(DownloadsDialogViewTest, TheSystemConverterIsNotRemovable)
+{
+    engine = std::make_shared<HeldDownloadsEngine>(false);
+    engine->present = true;
+    DownloadControllerOptions options;
+    options.transfer = held.transfer();
+    controller = std::make_unique<DownloadController>(dir.filePath(QStringLiteral("Other")), engine, store,
+                                                      std::move(options));
+    auto view = open(downloadsDialogWindow);
+    ASSERT_TRUE(view->window());
+    ASSERT_TRUE(spinUntil([&] { return downloadsViewShown(downloadsViewFind(*view, "engine-status")); }));
+    EXPECT_TRUE(spinUntil([&] {
+        return downloadsViewFind(*view, "engine-status")->property("text").toString().endsWith(QStringLiteral(": Installed"));
+    }));
+    EXPECT_FALSE(downloadsViewShown(downloadsViewFind(*view, "engine-remove")));
 }
 
 // The buttons: a compact one for a live channel shows nothing; the full start control and the
@@ -315,6 +347,22 @@ TEST_F(DownloadsDialogViewTest, Screenshots)
         shoot(QStringLiteral("downloads-dialog-arabic"), {1280, 800});
         shoot(QStringLiteral("downloads-dialog-arabic-420"), {420, 800});
         l10n->setFixedLocale(AppLocale::fromTag(u"en"));
+    }
+    {
+        // The converter's line installed (a removable build) and the system's own (no removal).
+        engine->present = true;
+        runTask(controller->refreshEngine());
+        auto view = open(downloadsDialogWindow);
+        const auto shoot = run.camera(*view, 800ms);
+        shoot(QStringLiteral("downloads-dialog-engine-installed"), {1280, 800});
+        shoot(QStringLiteral("downloads-dialog-engine-installed-420"), {420, 800});
+        AppL10nContext* l10n = view->engine().findChild<AppL10nContext*>();
+        ASSERT_TRUE(l10n);
+        l10n->setFixedLocale(AppLocale::fromTag(u"ar"));
+        shoot(QStringLiteral("downloads-dialog-engine-installed-arabic"), {1280, 800});
+        l10n->setFixedLocale(AppLocale::fromTag(u"en"));
+        engine->present = false;
+        runTask(controller->refreshEngine());
     }
     {
         auto view = open(downloadsButtonsWindow, {QVariant::fromValue(ChannelRef(fresh)), ref(5), ref(1)},

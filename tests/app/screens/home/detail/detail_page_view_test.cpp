@@ -169,7 +169,7 @@ TEST_F(DetailPageViewTest, ThePlayButtonTakesTheFocusInTvMode)
 
 // A movie's page has the full download button; each episode row a compact one, which starts a
 // download and then shows its status.
-TEST_F(DetailPageViewTest, DISABLED_DownloadButtonsOnTheMovieAndTheEpisodes)
+TEST_F(DetailPageViewTest, DownloadButtonsOnTheMovieAndTheEpisodes)
 {
     QTemporaryDir folder;
     HeldDownloads held;
@@ -195,9 +195,14 @@ TEST_F(DetailPageViewTest, DISABLED_DownloadButtonsOnTheMovieAndTheEpisodes)
     view.settle();
     const ChannelPtr first = series->series->episodes[0].channel;
     const ChannelPtr second = series->series->episodes[1].channel;
-    QQuickItem* start = detailViewFind(view, "download-" + contentKey(*first));
-    ASSERT_TRUE(start);
+    // The episode rows are laid out before the click: one on the row's old place plays it.
+    QQuickItem* start = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        start = detailViewFind(view, "download-" + contentKey(*first));
+        return start && start->isVisible() && start->width() > 0 && start->height() > 0;
+    }));
     EXPECT_TRUE(detailViewFind(view, "download-" + contentKey(*second)));
+    view.settle();
     view.click(start);
     EXPECT_TRUE(spinUntil([&] { return downloads.recordOf("src", *first) != nullptr; }));
     // The start control turned into the status: a progress ring under the same key.
@@ -207,4 +212,6 @@ TEST_F(DetailPageViewTest, DISABLED_DownloadButtonsOnTheMovieAndTheEpisodes)
     }));
     EXPECT_TRUE(detailViewFind(view, "download-" + contentKey(*first)));
     EXPECT_FALSE(downloads.recordOf("src", *second));
+    // The button took the click, not the row under it.
+    EXPECT_TRUE(played.isEmpty());
 }
