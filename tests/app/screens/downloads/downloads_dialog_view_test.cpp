@@ -241,7 +241,10 @@ TEST_F(DownloadsDialogViewTest, FolderEditorAndFormatPicker)
     ASSERT_TRUE(spinUntil([&] { return downloadsViewFind(*view, "format-mp4") != nullptr; }));
     EXPECT_TRUE(spinUntil([&] { return downloadsViewFind(*view, "format-mp4")->property("selected").toBool(); }));
     EXPECT_TRUE(downloadsViewFind(*view, "engine-status")->property("text").toString().endsWith(QStringLiteral(": Installed")));
-    ASSERT_TRUE(downloadsViewClick(*view, "engine-remove"));
+    // Its signal, not a pointer click: a click on it inside the list's header does not land offscreen.
+    QQuickItem* remove = downloadsViewFind(*view, "engine-remove");
+    ASSERT_TRUE(downloadsViewShown(remove));
+    QMetaObject::invokeMethod(remove, "clicked");
     EXPECT_TRUE(spinUntil([&] { return downloadsViewFind(*view, "format-original")->property("selected").toBool(); }));
     EXPECT_TRUE(spinUntil([&] { return !downloadsViewShown(downloadsViewFind(*view, "engine-remove")); }));
     EXPECT_TRUE(downloadsViewFind(*view, "engine-status")->property("text").toString().endsWith(QStringLiteral(": Not installed")));
