@@ -65,7 +65,7 @@ protected:
         seed(QStringLiteral("selected_source"), stored->id());
         seed(QStringLiteral("home_view"), QStringLiteral("classic"));
         folder = path(QStringLiteral("Films"));
-        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(tryMakePrivateFolder(folder));
         seed(QStringLiteral("downloads_folder"), folder);
         options.revealLauncher = &launcher;
     }
