@@ -185,8 +185,11 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     if (converter.folder.isEmpty())
         converter.folder = QDir(data.supportDirectory).filePath(QStringLiteral("engine"));
     services->conversion = std::make_shared<ConversionEngine>(std::move(converter));
+    DownloadControllerOptions downloadOptions;
+    downloadOptions.revealLauncher = options.revealLauncher;
     services->downloads = std::make_unique<DownloadController>(
-        QDir(data.supportDirectory).filePath(QStringLiteral("downloads")), services->conversion, store);
+        QDir(data.supportDirectory).filePath(QStringLiteral("downloads")), services->conversion, store,
+        std::move(downloadOptions));
     services->parental = std::make_unique<ParentalController>(store, services->clock);
     services->mediaInfo = std::make_unique<MediaInfoController>(
         std::make_shared<HttpMediaInfoLoader>(), CacheFactories::mediaInfoCache(services->cacheDirectory));

@@ -19,6 +19,7 @@ class ChannelOrganizer;
 class DataProtection;
 class DeviceCapabilities;
 class DownloadController;
+class RevealLauncher;
 class EpgCache;
 class ForcedUpdateController;
 class HttpEpgLoader;
@@ -62,6 +63,8 @@ struct StartupOptions {
     std::function<QCoro::Task<void>(AppController&)> initController;
     // The program a pop-out window runs; empty: this program itself.
     QString popOutProgram;
+    // Shows downloaded files instead of the desktop's file manager (tests record the calls).
+    RevealLauncher* revealLauncher = nullptr;
 };
 
 // Every long-lived service of the main window, built once by the program entry in a fixed

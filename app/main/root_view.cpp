@@ -42,8 +42,7 @@ HomeController* RootViewState::createHomeController(QQuickItem* screen)
     home.library = services_.library.get();
     home.parental = services_.parental.get();
     home.mediaInfo = services_.mediaInfo.get();
-    // The downloads dialog does not exist yet: without a controller the home shows no button.
-    home.downloads = nullptr;
+    home.downloads = services_.downloads.get();
     home.preferences = services_.preferences.get();
     home.popOut = popOutLauncher();
     home.lite = services_.lite;

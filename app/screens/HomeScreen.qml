@@ -29,7 +29,7 @@ FocusScope {
     }
 
     // The scope the list rows' download buttons read.
-    readonly property Item downloadsArea: downloadsScope
+    readonly property DownloadsScope downloadsArea: downloadsScope
 
     Component.onCompleted: if (rootState) home = rootState.createHomeController(screen)
     Component.onDestruction: if (home) home.dispose()
@@ -41,7 +41,7 @@ FocusScope {
         id: downloadsScope
         anchors.fill: parent
         downloads: screen.home && screen.home.hasDownloads ? screen.downloads : null
-        sourceId: function () { return screen.home ? screen.home.sourceId : "" }
+        sourceId: screen.home ? screen.home.sourceId : ""
 
         FocusScope {
             id: backHandling
@@ -75,7 +75,7 @@ FocusScope {
             home: screen.home
             controller: screen.controller
             parental: screen.parental
-            downloads: screen.home && screen.home.hasDownloads ? screen.downloads : null
+            downloads: downloadsScope.downloads
             downloadsScope: screen.downloadsArea
             mediaInfo: screen.mediaInfo
             notices: screen.home ? screen.home.notices : null
@@ -90,6 +90,7 @@ FocusScope {
             home: screen.home
             controller: screen.controller
             parental: screen.parental
+            downloads: downloadsScope.downloads
             gridPage: Component {
                 GalleryCategoryGrid {
                     focus: true
@@ -102,7 +103,7 @@ FocusScope {
                 GalleryDetailPage {
                     focus: true
                     gallery: galleryView.gallery
-                    downloadsScope: screen.home && screen.home.hasDownloads ? screen.downloads : null
+                    downloadsScope: downloadsScope
                     onCloseRequested: galleryView.pageState.back()
                 }
             }
@@ -127,6 +128,12 @@ FocusScope {
     // The organize dialog's questions: the actions, the move and merge pickers, a name.
     OrganizeChannelDialogs {
         dialogs: screen.home ? screen.home.dialogs : null
+    }
+
+    // The downloads dialog of the top bar's and the gallery header's downloads buttons.
+    DownloadsDialogHost {
+        dialogs: screen.home ? screen.home.dialogs : null
+        downloads: downloadsScope.downloads
     }
 
     // The guide's dialogs: a programme, the reminders, a reminder's alert.

@@ -1,10 +1,11 @@
 import QtQuick
+import Vexilo
 
-// Gives the elements below it the optional download controller and the current source id; a
-// download button finds it through its `scope`.
+// Gives the elements below it the download controller (null: downloads are off) and the id of
+// the playlist source shown now ("" when none); a download button reads them through its
+// `scope`.
 Item {
     objectName: "downloads-scope"
-    property var downloads: null
-    // A function answering the current source id ("" when none).
-    property var sourceId: function () { return "" }
+    property DownloadController downloads: null
+    property string sourceId: ""
 }

@@ -166,6 +166,11 @@ const std::map<QString, Glyph>& glyphs()
              polyline(p, {{7, 10}, {12, 15}, {17, 10}});
              p.drawLine(QPointF(5, 19.5), QPointF(19, 19.5));
          }},
+        {QStringLiteral("folder"),
+         [](QPainter& p) {
+             polyline(p, {{3.5, 18.5}, {3.5, 6}, {9.5, 6}, {11.5, 8.5}, {20.5, 8.5}, {20.5, 18.5}, {3.5, 18.5}});
+         }},
+        {QStringLiteral("stop"), [](QPainter& p) { p.drawRoundedRect(QRectF(6.5, 6.5, 11, 11), 1.5, 1.5); }},
         {QStringLiteral("speed"),
          [](QPainter& p) {
              p.drawArc(QRectF(3, 5, 18, 18), -30 * 16, 240 * 16);

@@ -17,7 +17,7 @@ Item {
     property QtObject home: null
     property bool detached: false
     property var favoriteToggle: null
-    property var downloadsScope: null
+    property DownloadsScope downloadsScope: null
 
     readonly property alias info: details
 

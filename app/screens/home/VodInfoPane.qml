@@ -20,7 +20,7 @@ Flickable {
     // The whole series stands behind the entry (the gallery's grid).
     property bool seriesMode: false
     // The downloads scope that offers the download button, or null.
-    property var downloadsScope: null
+    property DownloadsScope downloadsScope: null
 
     readonly property alias info: details
     readonly property bool large: width >= 380

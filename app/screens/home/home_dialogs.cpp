@@ -47,7 +47,15 @@ void HomeDialogs::showAddSourceDialog(std::optional<QString> sourceId)
 
 QCoro::Task<void> HomeDialogs::showDownloadsDialog(DownloadController&)
 {
-    co_return;
+    // Asked again while open, the dialog already shown stays and the first request completes.
+    auto showing = ask(downloadsDialog_, QMetaMethod::fromSignal(&HomeDialogs::downloadsDialogRequested),
+                       [this] { emit downloadsDialogRequested(); });
+    co_await std::move(showing);
+}
+
+void HomeDialogs::downloadsDialogClosed()
+{
+    if (auto pending = std::exchange(downloadsDialog_, nullptr)) pending->complete(QVariant());
 }
 
 void HomeDialogs::showProgrammeDialog(ChannelPtr channel, Programme programme, AppController& controller,

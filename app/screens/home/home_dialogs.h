@@ -38,8 +38,8 @@ struct OrganizeFavoriteOption {
 // The dialogs the home screens open and that belong to other screens. Each answers as the
 // program can today: the PIN through the parental controller, the settings and the add-playlist
 // form through the window's dialogs (`settingsRequested`, `addSourceRequested`), the guide's
-// dialogs and the organize dialog through the screen that hosts them (their request signals);
-// the downloads dialog does not exist yet, so it answers at once. Virtual so that tests
+// dialogs, the organize dialog and the downloads dialog through the screen that hosts them
+// (their request signals). Virtual so that tests
 // can answer for the user.
 class HomeDialogs : public QObject {
     Q_OBJECT
@@ -65,8 +65,10 @@ public:
     Q_INVOKABLE void showSettings(const QString& section);
     // The add-playlist form, or the edit form of a source.
     virtual void showAddSourceDialog(std::optional<QString> sourceId);
-    // Completes when the dialog closes.
+    // Completes when the dialog closes (at once when no screen shows it).
     virtual QCoro::Task<void> showDownloadsDialog(DownloadController& downloads);
+    // The screen closed the downloads dialog.
+    Q_INVOKABLE void downloadsDialogClosed();
 
     // One programme's details, with the reminder of an upcoming one and, when `canWatch`,
     // watching the channel through `onWatch` after the dialog closed. The controller gives the
@@ -105,6 +107,8 @@ signals:
     void completeListRequested(const QString& sourceName);
     void panelGuideRequested(const QString& sourceName);
     void homeViewChoiceRequested();
+    // The screen shows its downloads controller's dialog, then calls downloadsDialogClosed.
+    void downloadsDialogRequested();
     void clearHistoryRequested();
     // The dialog's model stays until the screen releases it.
     void programmeDialogRequested(ProgrammeDialogModel* dialog);
@@ -123,4 +127,5 @@ private:
     std::shared_ptr<AsyncResult<QVariant>> reminderAlert_;
     OrganizeDialogHost* organizeHost_ = nullptr;
     QPointer<ChannelOrganizer> organizer_;
+    std::shared_ptr<AsyncResult<QVariant>> downloadsDialog_;
 };

@@ -14,9 +14,9 @@ FocusScope {
     property var home: null
     property var controller: null
     property var parental: null
-    property var downloads: null
-    // The DownloadsScope the list rows' download buttons find the downloads through.
-    property var downloadsScope: null
+    property DownloadController downloads: null
+    // The scope the download buttons of the information pane and the list rows read.
+    property DownloadsScope downloadsScope: null
     property var mediaInfo: null
     property var notices: null
 
@@ -181,6 +181,7 @@ FocusScope {
                         controller: classic.controller
                         mediaInfo: classic.mediaInfo
                         home: classic.home
+                        downloadsScope: classic.downloadsScope
                         wide: classic.bodyKind === "sidebar-preview-list"
                         stacked: loaded.previewBeside
                         detached: classic.home ? classic.home.selectedDetached : false

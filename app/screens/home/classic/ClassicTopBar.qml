@@ -14,7 +14,7 @@ Item {
     property var home: null
     property var controller: null
     property var parental: null
-    property var downloads: null
+    property DownloadController downloads: null
     property var dialogs: null
     property bool wide: true
     // The width the classic screen gets: the breakpoints are the screen's.
@@ -82,33 +82,11 @@ Item {
             enabled: bar.controller !== null && bar.controller.selectedSourceId !== ""
             onClicked: bar.controller.reloadLater()
         }
-        ChannelPanelIconButton {
-            id: downloadsButton
+        DownloadsBadgeButton {
             objectName: "downloads-button"
-            visible: bar.downloads !== null
             anchors.verticalCenter: parent.verticalCenter
-            iconName: "download"
-            tooltip: L10n.texts.downloadsButtonTooltip
+            downloads: bar.downloads
             onClicked: if (bar.home) bar.home.requestOpenDownloads()
-            readonly property int active: bar.downloads ? bar.downloads.activeCount : 0
-            Rectangle {
-                objectName: "downloads-badge"
-                visible: downloadsButton.active > 0
-                anchors.right: parent.right
-                anchors.top: parent.top
-                width: Math.max(16, badgeText.implicitWidth + 8)
-                height: 16
-                radius: 8
-                color: Theme.primary
-                Text {
-                    id: badgeText
-                    anchors.centerIn: parent
-                    text: downloadsButton.active
-                    color: Theme.onPrimary
-                    font.pixelSize: 10
-                    font.weight: Font.Bold
-                }
-            }
         }
         ChannelPanelIconButton {
             objectName: "parental-lock"

@@ -31,7 +31,7 @@ Item {
     property var pipBlocked: null
     property bool detached: false
     property var onOpenInWindow: null
-    property var downloadsScope: null
+    property DownloadsScope downloadsScope: null
     readonly property alias playerView: view
 
     readonly property bool infoShown: stacked || wide

@@ -14,7 +14,7 @@ FocusScope {
     // The page's state; made from `gallery` unless given.
     property DetailPageModel model: ownModel
     // The downloads scope that offers download buttons, or null.
-    property var downloadsScope: null
+    property DownloadsScope downloadsScope: null
     property real windowWidth: Window.window ? Window.window.width : width
     property real windowHeight: Window.window ? Window.window.height : height
     property real textScale: 1

@@ -23,7 +23,7 @@ GalleryFocusTile {
     property bool inProgress: false
     property real fraction: 0
     property var entry: null
-    property var downloadsScope: null
+    property DownloadsScope downloadsScope: null
 
     readonly property bool hasImage: image !== ""
 

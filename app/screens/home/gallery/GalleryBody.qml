@@ -14,6 +14,8 @@ FocusScope {
     property var controller: null
     property var parental: null
     readonly property var organizer: controller ? controller.organizer : null
+    // Downloads are on: the header shows the downloads button.
+    property DownloadController downloads: null
     // The pages built elsewhere plug in here: the full-category page and the title detail page,
     // each given `home`, `pageState` and `gallery`. None: a plain stand-in.
     property Component gridPage: null
@@ -64,6 +66,7 @@ FocusScope {
             home: body.home
             controller: body.controller
             parental: body.parental
+            downloads: body.downloads
             pageState: body.pageState
             compact: !body.wide
             textScale: body.textScale

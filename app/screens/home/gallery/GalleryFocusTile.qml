@@ -57,11 +57,8 @@ FocusScope {
         border.width: 4
         border.color: tile.activeFocus ? Theme.primary : "transparent"
     }
-    Item {
-        id: inner
-        anchors.fill: parent
-        anchors.margins: 7
-    }
+    // Under the content, so that a control inside a tile (an episode's download button) takes
+    // its own clicks; the rest of the tile still opens it.
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
@@ -79,6 +76,11 @@ FocusScope {
         onPressAndHold: function (mouse) {
             if (mouse.button === Qt.LeftButton) tile.longPress()
         }
+    }
+    Item {
+        id: inner
+        anchors.fill: parent
+        anchors.margins: 7
     }
     // Without holds OK opens the tile at once; Select is left to the remote's own activation.
     Keys.onPressed: function (event) {

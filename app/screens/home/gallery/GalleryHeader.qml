@@ -5,7 +5,7 @@ import Vexilo
 
 // The gallery's header, 52 high (48 compact): back or the brand mark, the page title, then the
 // playlist picker, reload, the organizer's group menu, the parental lock, search (compact),
-// settings and, when the window draws its own frame, its caption buttons. Then the whole header
+// downloads (with the count of running ones), settings and, when the window draws its own frame, its caption buttons. Then the whole header
 // drags the window and a double tap maximizes it.
 Rectangle {
     id: header
@@ -14,6 +14,7 @@ Rectangle {
     property var home: null
     property var controller: null
     property var parental: null
+    property DownloadController downloads: null
     // The gallery's page state (GalleryPageState).
     property var pageState: null
     property bool compact: false
@@ -131,6 +132,14 @@ Rectangle {
             implicitHeight: 40
             tooltip: L10n.texts.gallerySearch
             onClicked: header.pageState.requestOpenFullKind("all")
+        }
+        DownloadsBadgeButton {
+            objectName: "downloads-button"
+            downloads: header.downloads
+            iconSize: 22
+            implicitWidth: 40
+            implicitHeight: 40
+            onClicked: if (header.home) header.home.requestOpenDownloads()
         }
         ChannelPanelIconButton {
             objectName: "header-settings"

@@ -4,10 +4,16 @@
 #include <QImage>
 #include <QQuickItem>
 
+#include <QDir>
+#include <QQmlContext>
+
+#include "app/app/download_controller.h"
 #include "app/l10n/app_l10n_context.h"
 #include "app/player/channel_ref.h"
 #include "app/screens/home/info_pane_model.h"
 #include "app/widgets/safe_image_network.h"
+#include "tests/support/counting_store.h"
+#include "tests/support/held_downloads.h"
 #include "tests/support/home_fakes.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/qml_window.h"
@@ -41,6 +47,15 @@ HttpResponse infoViewPng()
     return response;
 }
 
+// The panes' download controller; it never downloads.
+DownloadController& infoViewDownloads()
+{
+    static DownloadController* const controller =
+        new DownloadController(QDir::temp().filePath(QStringLiteral("vexilo-info-pane-downloads")),
+                               std::make_shared<HeldDownloadsEngine>(), std::make_shared<CountingStore>());
+    return *controller;
+}
+
 // One pane in a window whose width the test sets; the entry, guide, details and favourite
 // control come from the test.
 QmlWindow infoViewWindow(const QByteArray& pane)
@@ -58,11 +73,12 @@ QmlWindow infoViewWindow(const QByteArray& pane)
         "    property bool fav: false\n"
         "    property var toggle: ({ isFavorite: () => root.fav, toggle: () => { root.fav = !root.fav },\n"
         "                            addLabel: 'Add', removeLabel: 'Remove', library: null })\n"
-        "    property var downloads: DownloadsScope { downloads: ({}); sourceId: () => 'source-1' }\n" +
+        "    property DownloadsScope downloads: DownloadsScope { downloads: infoDownloads; sourceId: 'source-1' }\n" +
             pane + "\n}",
         [](QQmlEngine& engine) {
             installSafeImageNetwork(engine);
             new AppL10nContext(engine, &engine);
+            engine.rootContext()->setContextProperty(QStringLiteral("infoDownloads"), &infoViewDownloads());
         });
 }
 

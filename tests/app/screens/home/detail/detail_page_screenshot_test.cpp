@@ -4,12 +4,16 @@
 // Skipped unless VEXILO_DETAIL_PAGE_SHOTS names the output folder (scripts/screenshot-detail-page.sh
 // sets it).
 #include <QQmlContext>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/app/download_controller.h"
 #include "app/l10n/app_l10n_context.h"
 #include "app/screens/home/detail/detail_episodes_model.h"
 #include "app/screens/home/detail/detail_page_model.h"
 #include "tests/app/screens/home/detail/detail_page_fakes.h"
+#include "tests/support/counting_store.h"
+#include "tests/support/held_downloads.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/qml_window.h"
 #include "tests/support/screenshot_run.h"
@@ -25,7 +29,11 @@ AppWindow {
     LayoutMirroring.enabled: l10n.rightToLeft
     LayoutMirroring.childrenInherit: true
     Binding { target: detail; property: "language"; value: l10n.localeName }
-    GalleryDetailPage { anchors.fill: parent; model: detail }
+    GalleryDetailPage {
+        anchors.fill: parent
+        model: detail
+        downloadsScope: DownloadsScope { downloads: detailDownloads; sourceId: "src" }
+    }
 }
 )";
 
@@ -36,6 +44,17 @@ protected:
     LoopbackHttpServer server;
     const AppLocalizations* texts = &lookupAppLocalizations(AppLocale::fromTag(u"en"));
     DetailPageModel model;
+    QTemporaryDir downloadsFolder;
+    HeldDownloads held;
+    DownloadController downloads{downloadsFolder.path(), std::make_shared<HeldDownloadsEngine>(),
+                                 std::make_shared<CountingStore>(), heldOptions()};
+
+    DownloadControllerOptions heldOptions() const
+    {
+        DownloadControllerOptions options;
+        options.transfer = held.transfer();
+        return options;
+    }
 
     QString picture(const QByteArray& path, int width, int height, int hue, const QString& text)
     {
@@ -143,12 +162,17 @@ TEST_F(DetailPageScreenshots, MovieSeriesAndPlainPages)
         auto* l10n = new AppL10nContext(engine, &engine);
         l10n->setFixedLocale(AppLocale::fromTag(u"en"));
         engine.rootContext()->setContextProperty("detail", &model);
+        engine.rootContext()->setContextProperty("detailDownloads", &downloads);
     });
     AppL10nContext* l10n = view.engine().findChild<AppL10nContext*>();
     const auto shoot = run.camera(view, 1500ms);
     shoot(QStringLiteral("detail-movie"), {1280, 1000});
     shoot(QStringLiteral("detail-movie-600"), {600, 1100});
     show(series);
+    // The second episode downloading: its row shows the status instead of the start.
+    downloads.request(QStringLiteral("src"), series->series->episodes.at(1).channel, DownloadFormat::original);
+    ASSERT_TRUE(spinUntil([&] { return held.running() == 1; }));
+    held.of(series->series->episodes.at(1).channel->url())->onProgress(420, 1000);
     shoot(QStringLiteral("detail-series"), {1280, 1100});
     show(plain);
     shoot(QStringLiteral("detail-series-plain"), {1280, 800});

@@ -2,9 +2,15 @@
 #include <QQuickItem>
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include "app/app/download_controller.h"
 #include "app/l10n/app_l10n_context.h"
 #include "app/screens/home/detail/detail_page_model.h"
 #include "tests/app/screens/home/detail/detail_page_fakes.h"
+#include "core/models/library_keys.h"
+#include "tests/support/counting_store.h"
+#include "tests/support/held_downloads.h"
 #include "tests/support/qml_window.h"
 
 using namespace std::chrono_literals;
@@ -40,6 +46,21 @@ QmlWindow detailViewWindow(DetailPageModel& model, int width)
                          auto* l10n = new AppL10nContext(engine, &engine);
                          l10n->setFixedLocale(AppLocale::fromTag(u"en"));
                          engine.rootContext()->setContextProperty("detail", &model);
+                     });
+}
+
+// The page with download buttons for the source "src" of the controller.
+QmlWindow detailViewWindowWithDownloads(DetailPageModel& model, DownloadController& downloads, int width)
+{
+    return QmlWindow("AppWindow { width: " + QByteArray::number(width) +
+                         "; height: 1400; color: Theme.background\n"
+                         "  GalleryDetailPage { objectName: \"page\"; anchors.fill: parent; model: detail\n"
+                         "    downloadsScope: DownloadsScope { downloads: detailDownloads; sourceId: \"src\" } }\n}",
+                     [&](QQmlEngine& engine) {
+                         auto* l10n = new AppL10nContext(engine, &engine);
+                         l10n->setFixedLocale(AppLocale::fromTag(u"en"));
+                         engine.rootContext()->setContextProperty("detail", &model);
+                         engine.rootContext()->setContextProperty("detailDownloads", &downloads);
                      });
 }
 
@@ -144,4 +165,53 @@ TEST_F(DetailPageViewTest, ThePlayButtonTakesTheFocusInTvMode)
     second.settle();
     EXPECT_FALSE(detailViewFind(second, "detail-play")->isVisible());
     EXPECT_TRUE(detailViewFind(second, "detail-episodes-heading")->isVisible());
+}
+
+// A movie's page has the full download button; each episode row a compact one, which starts a
+// download and then shows its status.
+TEST_F(DetailPageViewTest, DownloadButtonsOnTheMovieAndTheEpisodes)
+{
+    QTemporaryDir folder;
+    HeldDownloads held;
+    DownloadControllerOptions options;
+    options.transfer = held.transfer();
+    DownloadController downloads(folder.path(), std::make_shared<HeldDownloadsEngine>(),
+                                 std::make_shared<CountingStore>(), options);
+
+    const GalleryItemPtr movie = detailMovieItem("Night Train");
+    show(movie);
+    {
+        QmlWindow view = detailViewWindowWithDownloads(model, downloads, 1000);
+        view.settle();
+        QQuickItem* full = detailViewFind(view, "download-info-" + contentKey(*movie->channel));
+        ASSERT_TRUE(full);
+        EXPECT_TRUE(full->isVisible());
+        EXPECT_TRUE(detailViewFind(view, "download-info-format-" + contentKey(*movie->channel)));
+    }
+
+    const GalleryItemPtr series = detailSeriesItem("Show", {{1, 1}, {1, 2}});
+    show(series);
+    QmlWindow view = detailViewWindowWithDownloads(model, downloads, 1000);
+    view.settle();
+    const ChannelPtr first = series->series->episodes[0].channel;
+    const ChannelPtr second = series->series->episodes[1].channel;
+    // The episode rows are laid out before the click: one on the row's old place plays it.
+    QQuickItem* start = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        start = detailViewFind(view, "download-" + contentKey(*first));
+        return start && start->isVisible() && start->width() > 0 && start->height() > 0;
+    }));
+    EXPECT_TRUE(detailViewFind(view, "download-" + contentKey(*second)));
+    view.settle();
+    view.click(start);
+    EXPECT_TRUE(spinUntil([&] { return downloads.recordOf("src", *first) != nullptr; }));
+    // The start control turned into the status: a progress ring under the same key.
+    EXPECT_TRUE(spinUntil([&] {
+        QQuickItem* ring = detailViewFind(view, "download-progress");
+        return ring && ring->isVisible();
+    }));
+    EXPECT_TRUE(detailViewFind(view, "download-" + contentKey(*first)));
+    EXPECT_FALSE(downloads.recordOf("src", *second));
+    // The button took the click, not the row under it.
+    EXPECT_TRUE(played.isEmpty());
 }

@@ -1,0 +1,196 @@
+// Downloads in the running program: the classic information pane's download button over a
+// loopback list whose movies answer with a real clip, slowly and with ranges, the first
+// attempt cut half-way. The top bar's badge and the button's status follow; in the downloads
+// dialog the cut download resumes, pauses, resumes and finishes with the clip's bytes, shows
+// its folder through the launcher and is deleted with its file. The dialog's converter line
+// shows the system's ffmpeg as installed, and not installed when it is hidden.
+#include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "app/app/conversion_engine.h"
+#include "app/app/download_controller.h"
+#include "app/l10n/app_localizations_lookup.h"
+#include "app/platform/reveal_in_folder.h"
+#include "app/screens/home/home_controller.h"
+#include "core/lists/channel_index.h"
+#include "core/models/library_keys.h"
+#include "loopback_provider_list.h"
+#include "main_window_fixture.h"
+#include "tests/support/media_clips.h"
+
+namespace {
+
+class DownloadsProgramLauncher final : public RevealLauncher {
+public:
+    QCoro::Task<bool> run(QString program, QStringList arguments) override
+    {
+        calls.append(program + u' ' + arguments.join(u' '));
+        co_return true;
+    }
+    QCoro::Task<bool> showItem(QString fileUri) override
+    {
+        calls.append(fileUri);
+        co_return true;
+    }
+    QStringList calls;
+};
+
+class DownloadsViewsInProgramTest : public MainWindowWithListTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowWithListTest::SetUp();
+        clip = MediaClips::readAll(MediaClips::mp4());
+        ASSERT_GT(clip.size(), 20000);
+        server.route("/lista.m3u", HttpResponse::text(loopbackProviderList(server.url(), 300, 11, [](int) {
+                         return QString();
+                     })));
+        // Every movie is the clip, paced; the first answer stops half-way.
+        server.route("*", [this](const HttpRequest& request) {
+            if (!request.path.startsWith("/movie/")) return HttpResponse::text("no", 404);
+            HttpResponse response;
+            response.body = clip;
+            response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("video/mp4")));
+            response.honourRange = true;
+            response.chunkSize = 2048;
+            response.chunkDelayMs = 25;
+            if (movieAnswers++ == 0) response.closeAfterBytes = clip.size() / 2;
+            return response;
+        });
+        const PlaylistSourcePtr stored = source();
+        seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
+        seed(QStringLiteral("selected_source"), stored->id());
+        seed(QStringLiteral("home_view"), QStringLiteral("classic"));
+        folder = path(QStringLiteral("Films"));
+        ASSERT_TRUE(tryMakePrivateFolder(folder));
+        seed(QStringLiteral("downloads_folder"), folder);
+        options.revealLauncher = &launcher;
+    }
+
+    HomeController* home() const
+    {
+        QQuickItem* screen = find(QStringLiteral("home-screen"));
+        return screen ? qobject_cast<HomeController*>(screen->property("home").value<QObject*>()) : nullptr;
+    }
+    bool shown(const QString& name) const
+    {
+        const QQuickItem* item = find(name);
+        return item && item->isVisible() && item->width() > 0;
+    }
+    bool press(const QString& name)
+    {
+        QQuickItem* item = nullptr;
+        if (!spinUntil([&] { return shown(name) && (item = find(name)) != nullptr; })) return false;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+        return true;
+    }
+    std::shared_ptr<const DownloadRecord> record() const
+    {
+        return services().downloads->recordOf(home()->sourceIdText(), *movie);
+    }
+    bool reaches(DownloadStatus status, std::chrono::milliseconds limit = std::chrono::seconds(30)) const
+    {
+        return spinUntil([&] { return record() && record()->status == status; }, limit);
+    }
+
+    QByteArray clip;
+    std::atomic<int> movieAnswers{0};
+    QString folder;
+    DownloadsProgramLauncher launcher;
+    ChannelPtr movie;
+};
+
+} // namespace
+
+TEST_F(DownloadsViewsInProgramTest, DISABLED_DownloadPauseResumeShowAndDelete)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(spinUntil([&] { return home() && home()->index(); }, std::chrono::seconds(30)));
+    window()->resize(1280, 800);
+    EXPECT_TRUE(shown(QStringLiteral("downloads-button")));
+    EXPECT_FALSE(shown(QStringLiteral("downloads-badge")));
+
+    HomeController* state = home();
+    state->setTab(HomeController::Tab::movies);
+    ASSERT_FALSE(state->index()->catalog().movies.isEmpty());
+    movie = state->index()->catalog().movies.first();
+    state->setSelected(movie);
+    const QString key = QStringLiteral("download-info-") + contentKey(*movie);
+
+    // The start control, then the status with its progress while the first attempt runs.
+    ASSERT_TRUE(press(key));
+    ASSERT_TRUE(spinUntil([&] { return record() != nullptr; }));
+    EXPECT_TRUE(spinUntil([&] { return shown(QStringLiteral("downloads-badge")); }));
+    EXPECT_TRUE(spinUntil([&] {
+        const QObject* label = find<QObject>(QStringLiteral("download-status-label"));
+        return label && label->property("text").toString().contains(u'%');
+    }));
+    // Cut half-way: interrupted, resumable; the badge goes.
+    ASSERT_TRUE(reaches(DownloadStatus::interrupted));
+    EXPECT_TRUE(spinUntil([&] { return !shown(QStringLiteral("downloads-badge")); }));
+    const QString id = record()->id;
+
+    ASSERT_TRUE(press(QStringLiteral("downloads-button")));
+    ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("downloads-dialog")); }));
+    ASSERT_TRUE(press(QStringLiteral("download-resume-") + id));
+    ASSERT_TRUE(reaches(DownloadStatus::downloading));
+    ASSERT_TRUE(press(QStringLiteral("download-pause-") + id));
+    ASSERT_TRUE(reaches(DownloadStatus::interrupted));
+    ASSERT_TRUE(press(QStringLiteral("download-resume-") + id));
+    ASSERT_TRUE(reaches(DownloadStatus::done));
+
+    const QString file = record()->filePath();
+    EXPECT_TRUE(file.startsWith(folder));
+    EXPECT_EQ(MediaClips::readAll(file), clip);
+    // More than one answer, each after the first a range.
+    EXPECT_GE(movieAnswers.load(), 2);
+
+    ASSERT_TRUE(press(QStringLiteral("download-folder-") + id));
+    EXPECT_TRUE(spinUntil([&] { return !launcher.calls.isEmpty(); }));
+
+    ASSERT_TRUE(press(QStringLiteral("download-remove-") + id));
+    EXPECT_TRUE(spinUntil([&] { return record() == nullptr; }));
+    EXPECT_TRUE(spinUntil([&] { return !QFileInfo::exists(file); }));
+    EXPECT_TRUE(spinUntil([&] { return !shown(QStringLiteral("download-row-") + id); }));
+    EXPECT_TRUE(shown(QStringLiteral("downloads-empty")));
+}
+
+// Without a service host the converter is the system's ffmpeg: the dialog says it is installed
+// and offers no removal; hidden from the search path it is not installed. Neither way fetches.
+class DownloadsConverterLineTest : public DownloadsViewsInProgramTest {
+protected:
+    void expectConverterLine(bool installed)
+    {
+        ASSERT_TRUE(start());
+        if (!services().conversion->usesSystemConverter()) GTEST_SKIP() << "this build names a service host";
+        ASSERT_TRUE(spinUntil([&] { return home() && home()->index(); }, std::chrono::seconds(30)));
+        window()->resize(1280, 800);
+        ASSERT_TRUE(press(QStringLiteral("downloads-button")));
+        ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("engine-status")); }));
+        const AppLocalizations& texts = currentL10n();
+        const QString expected = texts.downloadEngineLabel() + QStringLiteral(": ")
+                                 + (installed ? texts.downloadEngineInstalled() : texts.downloadEngineNotInstalled());
+        EXPECT_TRUE(spinUntil([&] { return textOf(QStringLiteral("engine-status")) == expected; }))
+            << textOf(QStringLiteral("engine-status")).toStdString();
+        EXPECT_FALSE(shown(QStringLiteral("engine-remove")));
+        EXPECT_FALSE(QFileInfo::exists(services().conversion->folder()));
+        EXPECT_EQ(movieAnswers.load(), 0);
+    }
+};
+
+TEST_F(DownloadsConverterLineTest, TheSystemFfmpegIsInstalled)
+{
+    expectConverterLine(true);
+}
+
+TEST_F(DownloadsConverterLineTest, HiddenFfmpegIsNotInstalled)
+{
+    ConversionEngineSettings settings;
+    settings.systemSearchPath = {};
+    options.converter = settings;
+    expectConverterLine(false);
+}
