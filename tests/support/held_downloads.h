@@ -81,7 +81,8 @@ private:
         if (held->failWith) throw *held->failWith;
         QDir().mkpath(QFileInfo(part).path());
         QFile file(part);
-        if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(*held->finishWith, 'v'));
+        // Only the size matters: a sparse file, so a "1.5 GB" film takes neither memory nor disk.
+        if (file.open(QIODevice::WriteOnly)) file.resize(*held->finishWith);
         co_return HttpDownloadResult{*held->finishWith, QStringLiteral("video/mp4")};
     }
     static QCoro::Task<ConvertOutcome> holdConversion(std::shared_ptr<State> state, QString input,
