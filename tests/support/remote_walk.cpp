@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSet>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <optional>
 #include <utility>
@@ -114,8 +115,16 @@ QString describeItem(const QQuickItem* item)
         .arg(parents);
 }
 
+void settleRemoteWindow(QQuickWindow* window)
+{
+    // Positioners and dialogs lay out when the next frame is made; a person's next press always
+    // comes after it.
+    if (window && QQuickTest::qIsPolishScheduled(window)) QQuickTest::qWaitForPolish(window, 10000);
+}
+
 bool pressRemoteKey(QQuickWindow* window, int key, bool repeat)
 {
+    settleRemoteWindow(window);
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
     QCoreApplication::sendEvent(window, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
@@ -187,6 +196,7 @@ RemoteWalk walkWithRemote(QQuickWindow* window, int maxPresses, const QStringLis
 {
     RemoteWalk walk;
     if (!window) return walk;
+    settleRemoteWindow(window);
     QQuickItem* domain = remoteWalkDomain(window);
     const QList<QQuickItem*> before = tvFocusCandidates(domain);
     QList<QPointer<QQuickItem>> expected;

@@ -25,6 +25,9 @@ struct RemoteWalk {
     QString report() const;
 };
 
+// Lets the window lay out what changed (a frame), as it would between two presses by a person.
+void settleRemoteWindow(QQuickWindow* window);
+
 // Sends one press and release of `key` to the window as a remote would (no pointer event);
 // true when something took the press.
 bool pressRemoteKey(QQuickWindow* window, int key, bool repeat = false);
