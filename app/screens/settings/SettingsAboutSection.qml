@@ -91,7 +91,7 @@ Column {
                 id: buttons
                 width: Math.min(implicitButtons.width, versionRow.width * 0.5)
                 spacing: 8
-                layoutDirection: L10n.texts.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
+                // Reading order; the dialog's mirroring runs it right to left in Arabic.
                 // The buttons' own widths, for the column beside them.
                 Row {
                     id: implicitButtons

@@ -172,7 +172,7 @@ Column {
         width: section.innerWidth
         text: L10n.texts.settingsParentalForgotPin
         color: Theme.secondaryText
-        font.pixelSize: Theme.app.type.labelSmall
+        font.pixelSize: Theme.app.type.bodySmall
         wrapMode: Text.Wrap
     }
 
