@@ -124,7 +124,6 @@ void settleRemoteWindow(QQuickWindow* window)
 
 bool pressRemoteKey(QQuickWindow* window, int key, bool repeat)
 {
-    settleRemoteWindow(window);
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
     QCoreApplication::sendEvent(window, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
@@ -196,7 +195,6 @@ RemoteWalk walkWithRemote(QQuickWindow* window, int maxPresses, const QStringLis
 {
     RemoteWalk walk;
     if (!window) return walk;
-    settleRemoteWindow(window);
     QQuickItem* domain = remoteWalkDomain(window);
     const QList<QQuickItem*> before = tvFocusCandidates(domain);
     QList<QPointer<QQuickItem>> expected;

@@ -251,6 +251,7 @@ TEST_F(SettingsParentalInProgramTest, OnATelevisionTheFormsAndThePinDialogGoByRe
             const QQuickItem* content = dialog ? dialog->property("contentItem").value<QQuickItem*>() : nullptr;
             return focused && content && content->isAncestorOf(focused);
         })) << focusedName().toStdString();
+        settleRemoteWindow(window());
         const RemoteWalk form = walkWithRemote(window());
         EXPECT_TRUE(form.complete()) << opener.toStdString() << ": " << form.report().toStdString();
         pressRemoteKey(window(), Qt::Key_Back);
@@ -264,6 +265,7 @@ TEST_F(SettingsParentalInProgramTest, OnATelevisionTheFormsAndThePinDialogGoByRe
     ASSERT_TRUE(walkToNamed(window(), QStringLiteral("parental-enable")));
     pressRemoteKey(window(), Qt::Key_Return);
     ASSERT_TRUE(opened(QStringLiteral("pin-form-dialog")));
+    settleRemoteWindow(window());
     const RemoteWalk form = walkWithRemote(window());
     EXPECT_TRUE(form.complete()) << form.report().toStdString();
     for (const char* name : {"pin-form-field-0", "pin-form-field-1", "pin-form-cancel", "pin-form-submit"})
@@ -291,6 +293,7 @@ TEST_F(SettingsParentalInProgramTest, OnATelevisionTheFormsAndThePinDialogGoByRe
 
     // The section turned on: lock now is absent while locked, the other two are reachable.
     ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("parental-change")) != nullptr; }));
+    settleRemoteWindow(window());
     const RemoteWalk on = walkWithRemote(window());
     EXPECT_TRUE(on.complete()) << on.report().toStdString();
     EXPECT_TRUE(on.reachedName(QStringLiteral("parental-disable"))) << on.report().toStdString();
@@ -301,6 +304,7 @@ TEST_F(SettingsParentalInProgramTest, OnATelevisionTheFormsAndThePinDialogGoByRe
     QMetaObject::invokeMethod(home(), "requestChooseCategory", Q_ARG(int, adultView()));
     ASSERT_TRUE(opened(QStringLiteral("pin-dialog")));
     ASSERT_TRUE(spinUntil([&] { return focusedName() == QStringLiteral("pin-field"); })) << focusedName().toStdString();
+    settleRemoteWindow(window());
     const RemoteWalk dialog = walkWithRemote(window());
     EXPECT_TRUE(dialog.complete()) << dialog.report().toStdString();
     EXPECT_TRUE(dialog.reachedName(QStringLiteral("pin-cancel"))) << dialog.report().toStdString();
