@@ -71,7 +71,7 @@ class HomeBenchLocked : public ParentalController {
 public:
     using ParentalController::ParentalController;
     bool locked() const override { return true; }
-    bool hasPin() const override { return true; }
+    bool enabled() const override { return true; }
 };
 
 void homeBenchSpin(int ms)
