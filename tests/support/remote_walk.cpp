@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSet>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <optional>
 #include <utility>
@@ -112,6 +113,13 @@ QString describeItem(const QQuickItem* item)
         .arg(box.width())
         .arg(box.height())
         .arg(parents);
+}
+
+void settleRemoteWindow(QQuickWindow* window)
+{
+    // Positioners and dialogs lay out when the next frame is made; a person's next press always
+    // comes after it.
+    if (window && QQuickTest::qIsPolishScheduled(window)) QQuickTest::qWaitForPolish(window, 10000);
 }
 
 bool pressRemoteKey(QQuickWindow* window, int key, bool repeat)

@@ -25,6 +25,10 @@ struct RemoteWalk {
     QString report() const;
 };
 
+// Lets the window lay out what changed (positioners, a dialog that just opened) as the next
+// frame does; a person presses nothing before it. Walks over a fresh dialog start after it.
+void settleRemoteWindow(QQuickWindow* window);
+
 // Sends one press and release of `key` to the window as a remote would (no pointer event);
 // true when something took the press.
 bool pressRemoteKey(QQuickWindow* window, int key, bool repeat = false);

@@ -91,7 +91,7 @@ Column {
                 id: buttons
                 width: Math.min(implicitButtons.width, versionRow.width * 0.5)
                 spacing: 8
-                layoutDirection: L10n.texts.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
+                // Reading order; the dialog's mirroring runs it right to left in Arabic.
                 // The buttons' own widths, for the column beside them.
                 Row {
                     id: implicitButtons
@@ -131,7 +131,9 @@ Column {
     Text {
         objectName: "about-disclaimer"
         width: section.innerWidth
-        text: L10n.texts.settingsAboutDisclaimer
+        // The text may open with the program's Latin name: a right-to-left mark keeps the
+        // paragraph in the interface's direction (its full stop at the end, its lines aligned).
+        text: (L10n.texts.rightToLeft ? "\u200F" : "") + L10n.texts.settingsAboutDisclaimer
         color: Theme.secondaryText
         font.pixelSize: Theme.app.type.bodyMedium
         wrapMode: Text.Wrap
@@ -157,13 +159,21 @@ Column {
             }
         }
     }
-    AppButton {
-        objectName: "open-source-licenses"
-        kind: "text"
-        text: L10n.texts.settingsOpenSourceLicenses
-        onClicked: {
-            const page = licensePage.createObject(section, { title: about.title, entries: about.licenseEntries() })
-            page.open()
+    // At the start edge, which the dialog's mirroring turns to the right in right-to-left
+    // languages (a column places nothing sideways by itself).
+    Item {
+        width: section.innerWidth
+        height: licenses.height
+        AppButton {
+            id: licenses
+            objectName: "open-source-licenses"
+            anchors.left: parent.left
+            kind: "text"
+            text: L10n.texts.settingsOpenSourceLicenses
+            onClicked: {
+                const page = licensePage.createObject(section, { title: about.title, entries: about.licenseEntries() })
+                page.open()
+            }
         }
     }
 

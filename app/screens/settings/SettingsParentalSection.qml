@@ -23,6 +23,20 @@ Column {
         const form = pinForm.createObject(section, { flow: flow })
         form.open()
     }
+    // On a television the focus must not stay on a button that the change just hid (turning on
+    // hides "enable", locking hides "lock now"): it moves to the first action still shown.
+    function keepFocusOnActions() {
+        if (!TelevisionScope.active) return
+        const focused = section.Window.activeFocusItem
+        if (focused && focused.visible) return
+        for (let i = 0; i < actions.children.length; ++i) {
+            const button = actions.children[i]
+            if (button.visible && button.enabled && button.activeFocusOnTab) {
+                button.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
+    }
 
     Text {
         width: section.innerWidth
@@ -77,6 +91,7 @@ Column {
                 wrapMode: Text.Wrap
             }
             Flow {
+                id: actions
                 width: parent.width
                 spacing: 8
                 AppButton {
@@ -91,7 +106,10 @@ Column {
                     visible: section.pinSet && !section.pinLocked
                     kind: "outlined"
                     text: L10n.texts.settingsParentalLockNow
-                    onClicked: section.parental.lock()
+                    onClicked: {
+                        section.parental.lock()
+                        Qt.callLater(section.keepFocusOnActions)
+                    }
                 }
                 AppButton {
                     objectName: "parental-change"
@@ -154,7 +172,7 @@ Column {
         width: section.innerWidth
         text: L10n.texts.settingsParentalForgotPin
         color: Theme.secondaryText
-        font.pixelSize: Theme.app.type.labelSmall
+        font.pixelSize: Theme.app.type.bodySmall
         wrapMode: Text.Wrap
     }
 
@@ -163,6 +181,8 @@ Column {
         PinFormDialog {
             parental: section.parental
             destroyOnClose: true
+            // After the dialog has handed the focus back.
+            onFinished: Qt.callLater(section.keepFocusOnActions)
         }
     }
 }

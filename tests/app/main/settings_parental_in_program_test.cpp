@@ -8,6 +8,7 @@
 #include "app/app/app_controller.h"
 #include "app/app/parental_controller.h"
 #include "app/screens/home/home_views_model.h"
+#include "app/tv/tv_keyboard.h"
 #include "main_window_fixture.h"
 #include "tests/support/remote_walk.h"
 
@@ -27,6 +28,12 @@ QByteArray parentalLoopbackList()
 
 class SettingsParentalInProgramTest : public MainWindowWithListTest {
 protected:
+    // The on-screen keyboard outlives the window: a test that stops with it open closes it.
+    void TearDown() override
+    {
+        TvKeyboard::instance()->dismiss();
+        MainWindowWithListTest::TearDown();
+    }
     void startWithList()
     {
         server.route("/lista.m3u", HttpResponse::text(parentalLoopbackList()));
@@ -223,11 +230,9 @@ TEST_F(SettingsParentalInProgramTest, OnATelevisionTheSectionAndThePinDialogsGoB
     EXPECT_FALSE(parental.enabled());
 }
 
-// Known faults on a television, kept here to be mended: the add-source form's fields are not
-// reached by the arrows, the PIN forms' Cancel is not reached (the action row is still unlaid
-// when the walk starts), and after the first digit typed into a PIN field the focus jumps to
-// the submit button, so the field keeps that one digit.
-TEST_F(SettingsParentalInProgramTest, DISABLED_OnATelevisionTheFormsAndThePinDialogGoByRemote)
+// The add-source form, both PIN forms' fields and actions and the PIN dialog by remote: PINs
+// typed with the on-screen keyboard and with the remote's digit keys.
+TEST_F(SettingsParentalInProgramTest, OnATelevisionTheFormsAndThePinDialogGoByRemote)
 {
     options.television = true;
     ASSERT_NO_FATAL_FAILURE(startWithList());
@@ -246,6 +251,7 @@ TEST_F(SettingsParentalInProgramTest, DISABLED_OnATelevisionTheFormsAndThePinDia
             const QQuickItem* content = dialog ? dialog->property("contentItem").value<QQuickItem*>() : nullptr;
             return focused && content && content->isAncestorOf(focused);
         })) << focusedName().toStdString();
+        settleRemoteWindow(window());
         const RemoteWalk form = walkWithRemote(window());
         EXPECT_TRUE(form.complete()) << opener.toStdString() << ": " << form.report().toStdString();
         pressRemoteKey(window(), Qt::Key_Back);
@@ -259,16 +265,27 @@ TEST_F(SettingsParentalInProgramTest, DISABLED_OnATelevisionTheFormsAndThePinDia
     ASSERT_TRUE(walkToNamed(window(), QStringLiteral("parental-enable")));
     pressRemoteKey(window(), Qt::Key_Return);
     ASSERT_TRUE(opened(QStringLiteral("pin-form-dialog")));
+    settleRemoteWindow(window());
     const RemoteWalk form = walkWithRemote(window());
     EXPECT_TRUE(form.complete()) << form.report().toStdString();
     for (const char* name : {"pin-form-field-0", "pin-form-field-1", "pin-form-cancel", "pin-form-submit"})
         EXPECT_TRUE(form.reachedName(QLatin1String(name))) << name << ": " << form.report().toStdString();
-    for (const char* name : {"pin-form-field-0", "pin-form-field-1"}) {
-        ASSERT_TRUE(walkToNamed(window(), QLatin1String(name))) << focusedName().toStdString();
-        pressRemoteKey(window(), Qt::Key_Return); // the on-screen keyboard
-        typeWithKeys(window(), QStringLiteral("4a7+19"));
-        EXPECT_EQ(textOf(QLatin1String(name)), QStringLiteral("4719"));
-    }
+    // The first with the on-screen keyboard that OK opens: its Done confirms the field, which
+    // submits nothing yet. The second with the remote's own digit keys (a letter or sign among
+    // them is dropped).
+    TvKeyboard* keyboard = TvKeyboard::instance();
+    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("pin-form-field-0"))) << focusedName().toStdString();
+    pressRemoteKey(window(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return keyboard->panelShown(); }));
+    ASSERT_TRUE(typeWithPanel(window(), QStringLiteral("4719")));
+    ASSERT_TRUE(pressPanelKey(window(), QStringLiteral("✓")));
+    EXPECT_TRUE(spinUntil([&] { return !keyboard->panelShown(); }));
+    EXPECT_EQ(textOf(QStringLiteral("pin-form-field-0")), QStringLiteral("4719"));
+    EXPECT_TRUE(find<QObject>(QStringLiteral("pin-form-dialog"))->property("opened").toBool());
+    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("pin-form-field-1"))) << focusedName().toStdString();
+    typeWithKeys(window(), QStringLiteral("4a7+19"));
+    EXPECT_EQ(textOf(QStringLiteral("pin-form-field-1")), QStringLiteral("4719"));
+    EXPECT_EQ(focusedName(), QStringLiteral("pin-form-field-1"));
     ASSERT_TRUE(walkToNamed(window(), QStringLiteral("pin-form-submit")));
     pressRemoteKey(window(), Qt::Key_Return);
     ASSERT_TRUE(gone(QStringLiteral("pin-form-dialog")));
@@ -276,6 +293,7 @@ TEST_F(SettingsParentalInProgramTest, DISABLED_OnATelevisionTheFormsAndThePinDia
 
     // The section turned on: lock now is absent while locked, the other two are reachable.
     ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("parental-change")) != nullptr; }));
+    settleRemoteWindow(window());
     const RemoteWalk on = walkWithRemote(window());
     EXPECT_TRUE(on.complete()) << on.report().toStdString();
     EXPECT_TRUE(on.reachedName(QStringLiteral("parental-disable"))) << on.report().toStdString();
@@ -286,13 +304,19 @@ TEST_F(SettingsParentalInProgramTest, DISABLED_OnATelevisionTheFormsAndThePinDia
     QMetaObject::invokeMethod(home(), "requestChooseCategory", Q_ARG(int, adultView()));
     ASSERT_TRUE(opened(QStringLiteral("pin-dialog")));
     ASSERT_TRUE(spinUntil([&] { return focusedName() == QStringLiteral("pin-field"); })) << focusedName().toStdString();
+    settleRemoteWindow(window());
     const RemoteWalk dialog = walkWithRemote(window());
     EXPECT_TRUE(dialog.complete()) << dialog.report().toStdString();
     EXPECT_TRUE(dialog.reachedName(QStringLiteral("pin-cancel"))) << dialog.report().toStdString();
     ASSERT_TRUE(walkToNamed(window(), QStringLiteral("pin-field")));
     pressRemoteKey(window(), Qt::Key_Return);
-    typeWithKeys(window(), QStringLiteral("4719"));
+    ASSERT_TRUE(spinUntil([&] { return keyboard->panelShown(); }));
+    ASSERT_TRUE(typeWithPanel(window(), QStringLiteral("4719")));
     EXPECT_EQ(textOf(QStringLiteral("pin-field")), QStringLiteral("4719"));
+    // Back closes the keyboard, not the dialog.
+    pressRemoteKey(window(), Qt::Key_Back);
+    EXPECT_TRUE(spinUntil([&] { return !keyboard->panelShown(); }));
+    EXPECT_TRUE(find<QObject>(QStringLiteral("pin-dialog"))->property("opened").toBool());
     ASSERT_TRUE(walkToNamed(window(), QStringLiteral("pin-submit")));
     pressRemoteKey(window(), Qt::Key_Return);
     ASSERT_TRUE(gone(QStringLiteral("pin-dialog")));
