@@ -96,8 +96,9 @@ public:
     // The playlist to display for a loaded one: the very playlist while off; otherwise the
     // organized copy made for this playlist, source, guide, country, edits, dimension and
     // language, or, while that is being made, the previous one (the playlist itself when there
-    // is none). Never walks the list and never notifies.
-    PlaylistPtr apply(PlaylistPtr playlist, const QString& snapshotCacheKey, EpgGuidePtr guide,
+    // is none). Never walks the list and never notifies. Virtual so that tests can hand over
+    // an organization of their own without a job running beside them.
+    virtual PlaylistPtr apply(PlaylistPtr playlist, const QString& snapshotCacheKey, EpgGuidePtr guide,
                       const AppLocalizations& l10n, const QString& sourceId);
 
     // A removed source: its edits and its profile files go; its input too.

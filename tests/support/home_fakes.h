@@ -171,6 +171,12 @@ public:
 
     bool enabled() const override { return on; }
     LiveOrganizationPtr organization() const override { return on ? organized : nullptr; }
+    // The hand-made organization stands alone: no organizing job replaces the shown list later.
+    PlaylistPtr apply(PlaylistPtr playlist, const QString&, EpgGuidePtr, const AppLocalizations&,
+                      const QString&) override
+    {
+        return playlist;
+    }
 
     void set(bool enabled, LiveOrganizationPtr organization)
     {
