@@ -49,6 +49,9 @@ Popup {
                 objectName: "license-title"
                 anchors { left: parent.left; right: close.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
                 text: page.title
+                // Set explicitly so that it mirrors with the layout: the title sits at the start
+                // edge even when it is Latin text in a right-to-left interface.
+                horizontalAlignment: Text.AlignLeft
                 color: Theme.text
                 font.pixelSize: Theme.app.type.titleLarge
                 font.weight: 800
