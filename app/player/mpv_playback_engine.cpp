@@ -12,6 +12,7 @@
 #include "app/l10n/playback_labels.h"
 #include "core/player/playback_exception.h"
 #include "core/player/track_description.h"
+#include "core/util/ascii_case.h"
 #include "core/util/start_detached.h"
 
 using namespace std::chrono_literals;
@@ -61,7 +62,7 @@ QCoro::Task<void> disposePlayerLater(std::shared_ptr<MpvPlayer> player)
 std::optional<QString> playableStreamUrl(const QString& url)
 {
     const auto allowed = [](const QUrl& parsed) {
-        return parsed.isValid() && playableSchemes.contains(parsed.scheme().toLower()) && !parsed.host().isEmpty();
+        return parsed.isValid() && playableSchemes.contains(asciiLowerCased(parsed.scheme())) && !parsed.host().isEmpty();
     };
     const QString trimmed = url.trimmed();
     // A link that parses strictly goes as it stands; another is mended, never widened: the
