@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-struct Channel;
+class Channel;
 class ByteSink;
 class EpgGuide;
 class EpgGuideBuilder;

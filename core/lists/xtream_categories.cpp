@@ -119,14 +119,16 @@ void appendMap(QByteArray& out, const char* key, const StreamIdMap<T>& map, Valu
     };
     for (auto it = map.texts().cbegin(); it != map.texts().cend(); ++it)
         member([&] { appendJsonString(out, it.key()); }, it.value());
-    for (const auto& [id, stored] : map.numbers()) {
+    for (const auto& entry : map.numbers()) {
+        // Not a structured binding: clang cannot capture those in the lambda.
+        const auto& id = entry.id;
         member(
             [&] {
                 out.append('"');
                 appendNumber(out, id);
                 out.append('"');
             },
-            stored);
+            entry.value);
     }
     out.append('}');
 }

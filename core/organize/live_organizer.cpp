@@ -490,7 +490,7 @@ private:
                 if (const ChannelEdits::TextMap* moved = m_edits.move().find(key))
                     for (const auto& [dimension, category] : *moved)
                         if (std::none_of(moves.begin(), moves.end(),
-                                         [&dimension](const auto& kept) { return kept.first == dimension; }))
+                                         [&wanted = dimension](const auto& kept) { return kept.first == wanted; }))
                             moves.append({dimension, category});
             if (!rename && (edited & renameFlag)) rename = m_edits.rename().find(key);
             hidden = hidden || (edited & hideFlag);
