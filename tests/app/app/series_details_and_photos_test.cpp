@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -132,8 +133,12 @@ TEST_F(PersonPhotosTest, AsksOncePerNameOverHttpsWithTheNameAlone)
     const QList<HttpRequest> requests = service.requests();
     ASSERT_EQ(requests.size(), 3);
     // Case-sharing names are one request; a leading blank is another key with the same title.
-    EXPECT_EQ(requests[0].target, "/api/rest_v1/page/summary/Ana__Mar%C3%ADa");
-    EXPECT_EQ(requests[1].target, requests[0].target);
+    QList<QByteArray> targets;
+    for (const HttpRequest& request : requests) targets.append(request.target);
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (QList<QByteArray>{"/api/rest_v1/page/summary/Ana__Mar%C3%ADa",
+                                          "/api/rest_v1/page/summary/Ana__Mar%C3%ADa",
+                                          "/api/rest_v1/page/summary/Missing"}));
     EXPECT_EQ(requests[0].header("user-agent"), "Vexilo/0.1 (https://vexilon.test)");
     EXPECT_EQ(requests[0].header("accept"), "application/json");
     EXPECT_EQ(PersonPhotos::summaryPath("O'Neil (actor)!*~"), "/api/rest_v1/page/summary/O'Neil_(actor)!*~");
