@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "app/app/app_controller.h"
+#include "app/app/media_info_controller.h"
 #include "app/app/library_controller.h"
 #include "app/app/parental_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
@@ -28,6 +29,8 @@
 #include "bench/support/playlist_generator.h"
 #include "bench/support/process_memory.h"
 #include "core/library/continue_watching.h"
+#include "core/lists/channel_index.h"
+#include "core/sources/xtream_api.h"
 #include "core/library/viewing_log.h"
 #include "core/m3u/m3u_chunked_parser.h"
 #include "core/models/library_keys.h"
@@ -489,6 +492,131 @@ void GalleryGridMemory(benchmark::State& state)
     state.counters["grid_peak_MiB"] = peakMiB;
 }
 BENCHMARK(GalleryGridMemory)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The similar-title rows on a 300,000-entry panel playlist (180,000 live channels, 90,000 movies
+// in 18 groups of 5,000, 3,000 series of 10 episodes in 30 groups) with the panel's series list
+// and the details of 2,000 movies held. Each iteration asks for another title, so the memo
+// never answers: "warm" keeps the profiles of the pool's titles from earlier calls, as the
+// shelf's rebuilds after each warmed-up movie do; "cold" gives a new pool list every time.
+class SimilarBenchLoader : public HttpMediaInfoLoader {
+public:
+    QCoro::Task<std::optional<MediaInfo>> movie(XtreamApi, QString streamId) override
+    {
+        const int id = streamId.toInt();
+        MediaInfo info;
+        info.genres = {QStringLiteral("Drama"), kSimilarBenchGenres[id % 7]};
+        info.cast = QStringLiteral("Actor %1, Actor %2, Actriz %3").arg(id % 300).arg(id % 170).arg(id % 90);
+        info.director = QStringLiteral("Director %1").arg(id % 120);
+        info.year = 1960 + id % 60;
+        co_return info;
+    }
+    QCoro::Task<SeriesInfoMapPtr> series(XtreamApi) override
+    {
+        auto map = std::make_shared<SeriesInfoMap>();
+        for (int s = 0; s < 3000; ++s) {
+            MediaInfo info;
+            info.seriesId = QString::number(s);
+            info.genres = {kSimilarBenchGenres[s % 7], kSimilarBenchGenres[(s / 7) % 7]};
+            info.cast = QStringLiteral("Actor %1, Actriz %2").arg(s % 200).arg(s % 77);
+            info.year = 1990 + s % 30;
+            const qsizetype record = map->add(info);
+            for (const QString& key : seriesInfoKeys(QStringLiteral("Show %1").arg(s))) map->file(key, record);
+        }
+        SeriesInfoMapPtr held = map;
+        co_return held;
+    }
+    static inline const QString kSimilarBenchGenres[] = {"Acción", "Comedia", "Crimen", "Terror",
+                                                        "Ciencia ficción", "Romance", "Documental"};
+};
+
+struct SimilarBenchWorld {
+    std::shared_ptr<ChannelIndex> index;
+    std::unique_ptr<MediaInfoController> media;
+
+    SimilarBenchWorld()
+    {
+        QByteArray text = "#EXTM3U\n";
+        text.reserve(kEntries * 110);
+        const QByteArray panel = "http://panel.test:8080/";
+        for (int i = 0; i < 180000; ++i)
+            text += "#EXTINF:-1 group-title=\"Live " + QByteArray::number(i / 600) + "\",Channel " +
+                    QByteArray::number(i) + "\n" + panel + "live/user/pass/" + QByteArray::number(i) + ".ts\n";
+        for (int i = 0; i < 90000; ++i)
+            text += "#EXTINF:-1 group-title=\"Películas " + QByteArray::number(i / 5000) + "\",Movie " +
+                    QByteArray::number(i) + " (" + QByteArray::number(1960 + i % 60) + ")\n" + panel +
+                    "movie/user/pass/" + QByteArray::number(i) + ".mkv\n";
+        for (int i = 0; i < 30000; ++i) {
+            const int show = i / 10;
+            text += "#EXTINF:-1 group-title=\"Series " + QByteArray::number(show % 30) + "\",Show " +
+                    QByteArray::number(show) + " S01E" + QByteArray::number(i % 10 + 1) + "\n" + panel +
+                    "series/user/pass/" + QByteArray::number(500000 + i) + ".mkv\n";
+        }
+        M3uChunkedParser parser;
+        parser.add(text);
+        index = ChannelIndex::create(parser.finish(), {"en", "All channels", "All movies", "All series", "Other"});
+        QCoro::waitFor(index->warmShows());
+        media = std::make_unique<MediaInfoController>(std::make_shared<SimilarBenchLoader>(),
+                                                      std::make_shared<NoMediaInfoCache>());
+        const QList<ChannelPtr>& movies = index->catalog().movies;
+        // Details of 2,000 movies: half in the asked group, half spread over the others.
+        for (int i = 0; i < 2000; ++i) media->ensure(movies.at(i < 1000 ? i * 5 : (i * 45) % movies.size()), nullptr);
+        const SeriesPtr first = index->catalog().series.front();
+        media->ensure(first->episodes.front().channel, first);
+        while (media->version() < 2001) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+};
+
+SimilarBenchWorld& similarBenchWorld()
+{
+    static SimilarBenchWorld world;
+    return world;
+}
+
+void SimilarMovies(benchmark::State& state)
+{
+    SimilarBenchWorld& world = similarBenchWorld();
+    const bool cold = state.range(0) == 1;
+    const QList<ChannelPtr>& movies = world.index->catalog().movies;
+    qsizetype asked = 0;
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        const ChannelPtr& movie = movies.at((asked * 37) % 5000);
+        ++asked;
+        QList<ChannelPtr> pool = movies;
+        if (cold) {
+            state.PauseTiming();
+            pool = QList<ChannelPtr>(movies.begin(), movies.end());
+            state.ResumeTiming();
+        }
+        shown += world.media->similarMovies(movie, cold ? pool : movies).size();
+    }
+    state.SetLabel(cold ? "cold" : "warm");
+    state.counters["shown"] = double(shown) / double(std::max<qsizetype>(asked, 1));
+}
+BENCHMARK(SimilarMovies)->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+void SimilarShows(benchmark::State& state)
+{
+    SimilarBenchWorld& world = similarBenchWorld();
+    const bool cold = state.range(0) == 1;
+    const QList<SeriesPtr>& series = world.index->catalog().series;
+    qsizetype asked = 0;
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        const SeriesPtr& show = series.at((asked * 37) % series.size());
+        ++asked;
+        QList<SeriesPtr> pool = series;
+        if (cold) {
+            state.PauseTiming();
+            pool = QList<SeriesPtr>(series.begin(), series.end());
+            state.ResumeTiming();
+        }
+        shown += world.media->similarShows(show, cold ? pool : series).size();
+    }
+    state.SetLabel(cold ? "cold" : "warm");
+    state.counters["shown"] = double(shown) / double(std::max<qsizetype>(asked, 1));
+}
+BENCHMARK(SimilarShows)->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -12,10 +12,14 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/loading/http_media_info_loader.h"
 #include "app/loading/media_info_cache.h"
 #include "core/library/media_info.h"
+#include "core/library/similar_titles.h"
 #include "core/models/channel.h"
 #include "core/models/series.h"
 
@@ -32,7 +36,8 @@ struct MediaInfoClocks {
 // starts the load it would need: one movie's details, or the panel's whole series list (from the
 // disk cache when it is younger than three days). Each is loaded once; a failed load is retried
 // only 120 seconds later. Only entries whose URLs are panel stream URLs have details; everything
-// else is `unsupported`. `lookup` and `ensure` are virtual so that tests can answer.
+// else is `unsupported`. It also ranks similar titles from what it holds, remembering each
+// answer until the next stored result. `lookup` and `ensure` are virtual so that tests can answer.
 class MediaInfoController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -40,6 +45,8 @@ class MediaInfoController : public QObject {
 public:
     static constexpr std::chrono::seconds retryPause{120};
     static constexpr std::chrono::seconds seriesCacheAge{3 * 24 * 3600};
+    // Movies a warm-up loads at most.
+    static constexpr int warmLimit = 12;
 
     MediaInfoController(std::shared_ptr<HttpMediaInfoLoader> loader, std::shared_ptr<MediaInfoCache> cache,
                         QObject* parent = nullptr, MediaInfoClocks clocks = {});
@@ -51,11 +58,22 @@ public:
     virtual MediaInfoResult lookup(const ChannelPtr& entry, const SeriesPtr& series) const;
     // Starts loading what lookup would need; notifies when a load starts and when it ends.
     virtual void ensure(const ChannelPtr& entry, const SeriesPtr& series);
-    // Best first, at most 20; empty without similarity data.
-    QList<ChannelPtr> similarMovies(const ChannelPtr&, const QList<ChannelPtr>&) const { return {}; }
-    QList<SeriesPtr> similarShows(const SeriesPtr&, const QList<SeriesPtr>&) const { return {}; }
-    // Loads the details of a few movies like this one in the background; returns at once.
-    void warmSimilarMovies(const ChannelPtr&, const QList<ChannelPtr>&) {}
+    // The movies of the pool most like this one (its group's and those with details), best
+    // first, at most 20. Remembered per movie until the next stored result, while the caller
+    // passes the same list.
+    QList<ChannelPtr> similarMovies(const ChannelPtr& entry, const QList<ChannelPtr>& pool) const;
+    // The series of the pool most like this one, remembered as similarMovies.
+    QList<SeriesPtr> similarShows(const SeriesPtr& series, const QList<SeriesPtr>& pool) const;
+    // Loads, one after another, the details of up to 12 movies of this movie's group on its
+    // panel, nearest year first; once per movie for the life of the process. Returns at once.
+    void warmSimilarMovies(const ChannelPtr& entry, const QList<ChannelPtr>& pool);
+
+    // What is held about an entry (and its series), loading nothing.
+    std::optional<MediaInfo> knownInfo(const Channel& entry, const Series* series) const;
+    SimilarityProfile movieProfile(const Channel& entry) const;
+    SimilarityProfile showProfile(const Series& series) const;
+    // How many similar-title answers were computed rather than remembered.
+    quint64 similarComputations() const { return similarComputations_; }
 
     // Raised each time a movie result or a series list is stored.
     quint64 version() const { return version_; }
@@ -70,6 +88,34 @@ private:
     QCoro::Task<void> loadSeries(XtreamApi panel);
     bool canRetry(const QHash<QString, std::chrono::steady_clock::time_point>& failures,
                   const QString& key) const;
+    void storedResult();
+    QCoro::Task<void> warmMovies(QList<ChannelPtr> candidates);
+
+    // What a movie of the pool gives the ranking that no load can change.
+    struct MovieFacts {
+        QString url;
+        QString movieKey; // empty without a panel or a stream id
+        QString normalizedName;
+        std::optional<QString> foldedGroup;
+        std::optional<int> nameYear;
+    };
+    MovieFacts movieFacts(const Channel& entry) const;
+    SimilarityProfile movieProfileOf(const Channel& entry, const MovieFacts& facts) const;
+
+    // The last answer per title with the pool it was computed from (its copy keeps that list
+    // data alive, so a freed list is never taken for a new one at the same address).
+    template <typename T>
+    struct SimilarMemo {
+        QList<T> pool;
+        QList<T> answer;
+        quint64 version = 0;
+    };
+    // Series profiles by position in one pool, valid until the next stored series list.
+    struct ShowPoolCache {
+        QList<SeriesPtr> pool;
+        quint64 seriesVersion = 0;
+        std::vector<std::optional<std::pair<QString, SimilarityProfile>>> shows; // show key, profile
+    };
 
     std::shared_ptr<HttpMediaInfoLoader> loader_;
     std::shared_ptr<MediaInfoCache> cache_;
@@ -83,4 +129,14 @@ private:
     QSet<QString> seriesLoading_;
     quint64 version_ = 0;
     QSet<QString> knownMovieUrls_;
+    QSet<QString> warmedUrls_;
+    quint64 seriesVersion_ = 0;
+    mutable QHash<QString, SimilarMemo<ChannelPtr>> movieMemo_;
+    mutable QHash<QString, SimilarMemo<SeriesPtr>> showMemo_;
+    mutable ShowPoolCache showCache_;
+    mutable QHash<const Channel*, std::pair<ChannelPtr, MovieFacts>> movieFactsCache_;
+    // Profiles of movies with details, by movie key: a stored result is final.
+    mutable QHash<QString, SimilarityProfile> movieDetailProfiles_;
+    mutable QList<ChannelPtr> movieFactsPool_;
+    mutable quint64 similarComputations_ = 0;
 };

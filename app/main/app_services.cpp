@@ -193,6 +193,9 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     services->parental = std::make_unique<ParentalController>(store, services->clock);
     services->mediaInfo = std::make_unique<MediaInfoController>(
         std::make_shared<HttpMediaInfoLoader>(), CacheFactories::mediaInfoCache(services->cacheDirectory));
+    // Cast photos come from a service the build names; without one the chips keep their initials.
+    if (photoServiceHost().isEmpty())
+        consoleLine(QStringLiteral("Fotos del reparto desactivadas: esta compilación no nombra servicio de fotos"));
     services->forcedUpdate = std::make_unique<ForcedUpdateController>(
         store, AppVersion::tryParse(loadVersionCode()), updating());
     services->ads = std::make_shared<VastInterstitialService>(adTagTemplate());

@@ -18,3 +18,14 @@ QUrl makerServiceOrigin();
 
 // https://<host><path>, or an empty URL while no host is set.
 QUrl makerServiceUrl(const QString& path);
+
+// The host of the encyclopedia's page-summary service that gives cast photos, a build setting
+// (VEXILO_PHOTO_SERVICE_HOST) like the maker's: empty unless a build names one, and then no
+// photo is ever looked up.
+QString photoServiceHost();
+
+// Tests put a host of their own in place of the build's (none restores it).
+void overridePhotoServiceHost(std::optional<QString> host);
+
+// "https://" and the photo service's host; empty while none is set.
+QUrl photoServiceOrigin();

@@ -3,7 +3,11 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QSemaphore>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
+
+#include "tests/support/test_tls.h"
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -102,14 +106,31 @@ bool parseRequestHead(const QByteArray& head, HttpRequest& request)
 // answer on a timer so that slow and stalled bodies are possible.
 class LoopbackHttpWorker : public QObject {
 public:
-    explicit LoopbackHttpWorker(LoopbackHttpServer* owner) : owner_(owner) {}
+    explicit LoopbackHttpWorker(LoopbackHttpServer* owner, const TestTlsIdentity* tls = nullptr)
+        : owner_(owner), tls_(tls)
+    {
+    }
 
     quint16 start()
     {
-        server_ = new QTcpServer(this);
-        connect(server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_->nextPendingConnection()) accept(socket);
-        });
+        if (tls_) {
+            // Connections come out of the server once their handshake is done.
+            auto* server = new QSslServer(this);
+            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+            configuration.setLocalCertificate(tls_->certificate);
+            configuration.setPrivateKey(tls_->key);
+            configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+            server->setSslConfiguration(configuration);
+            connect(server, &QSslServer::pendingConnectionAvailable, this, [this] {
+                while (QTcpSocket* socket = server_->nextPendingConnection()) accept(socket);
+            });
+            server_ = server;
+        } else {
+            server_ = new QTcpServer(this);
+            connect(server_, &QTcpServer::newConnection, this, [this] {
+                while (QTcpSocket* socket = server_->nextPendingConnection()) accept(socket);
+            });
+        }
         return server_->listen(QHostAddress::LocalHost, 0) ? server_->serverPort() : 0;
     }
 
@@ -263,6 +284,7 @@ private:
     }
 
     LoopbackHttpServer* owner_;
+    const TestTlsIdentity* tls_ = nullptr;
     QTcpServer* server_ = nullptr;
 };
 
@@ -271,6 +293,16 @@ LoopbackHttpServer::LoopbackHttpServer()
     thread_ = new QThread;
     thread_->setObjectName(QStringLiteral("loopback-http"));
     worker_ = new LoopbackHttpWorker(this);
+    worker_->moveToThread(thread_);
+    thread_->start();
+    QMetaObject::invokeMethod(worker_, [this] { port_ = worker_->start(); }, Qt::BlockingQueuedConnection);
+}
+
+LoopbackHttpServer::LoopbackHttpServer(const TestTlsIdentity& tls) : https_(true)
+{
+    thread_ = new QThread;
+    thread_->setObjectName(QStringLiteral("loopback-https"));
+    worker_ = new LoopbackHttpWorker(this, &tls);
     worker_->moveToThread(thread_);
     thread_->start();
     QMetaObject::invokeMethod(worker_, [this] { port_ = worker_->start(); }, Qt::BlockingQueuedConnection);
@@ -310,7 +342,10 @@ void LoopbackHttpServer::setListening(bool on)
 
 QUrl LoopbackHttpServer::url(const QString& pathAndQuery) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(pathAndQuery));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                    .arg(https_ ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(port_)
+                    .arg(pathAndQuery));
 }
 
 QList<HttpRequest> LoopbackHttpServer::requests() const

@@ -12,6 +12,7 @@
 
 class QThread;
 class LoopbackHttpWorker;
+struct TestTlsIdentity;
 
 // What a test's handler sees of one request. Header names are lower-cased.
 struct HttpRequest {
@@ -49,10 +50,11 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 
 // An HTTP/1.1 server on 127.0.0.1 with a port chosen by the system, running on its own thread
 // so it keeps answering while a test blocks its own thread. Each connection serves one request
-// and closes. Requests for a path without a route get 404.
+// and closes. Requests for a path without a route get 404. Given a TLS identity it speaks https.
 class LoopbackHttpServer {
 public:
     LoopbackHttpServer();
+    explicit LoopbackHttpServer(const TestTlsIdentity& tls);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -78,6 +80,7 @@ private:
     std::map<QByteArray, HttpHandler> routes_;
     QList<HttpRequest> requests_;
     quint16 port_ = 0;
+    bool https_ = false;
     QThread* thread_ = nullptr;
     LoopbackHttpWorker* worker_ = nullptr;
 };

@@ -39,6 +39,26 @@ LoopbackPanelMedia::LoopbackPanelMedia(LoopbackHttpServer& server)
             json += QLatin1Char(']');
             return HttpResponse::text(json.toUtf8());
         }
+        if (action == QLatin1String("get_series_info")) {
+            const QString id = query.queryItemValue(QStringLiteral("series_id"));
+            QString json = QStringLiteral(R"({"info":{"cast":)");
+            appendJsonString(json, seriesCast());
+            json += QStringLiteral(R"(},"episodes":{"1":[)");
+            const QMutexLocker lock(&state->mutex);
+            for (int episode = 1; episode <= 2; ++episode) {
+                if (episode > 1) json += QLatin1Char(',');
+                json += QStringLiteral(R"({"episode_num":%1,"title":)").arg(episode);
+                appendJsonString(json, episodeTitle(id, episode));
+                json += QStringLiteral(R"(,"info":{"plot":"A storm closes the harbour.","rating":"8.1")");
+                if (!state->episodeImage.isEmpty()) {
+                    json += QStringLiteral(R"(,"movie_image":)");
+                    appendJsonString(json, state->episodeImage);
+                }
+                json += QStringLiteral("}}");
+            }
+            json += QStringLiteral("]}}");
+            return HttpResponse::text(json.toUtf8());
+        }
         return HttpResponse::text("[]");
     });
 }
@@ -53,6 +73,17 @@ void LoopbackPanelMedia::setMovieDelayMs(int delay)
 {
     const QMutexLocker lock(&state_->mutex);
     state_->movieDelayMs = delay;
+}
+
+void LoopbackPanelMedia::setEpisodeImage(const QString& address)
+{
+    const QMutexLocker lock(&state_->mutex);
+    state_->episodeImage = address;
+}
+
+QString LoopbackPanelMedia::episodeTitle(const QString& seriesId, int episode)
+{
+    return QStringLiteral("The keeper's log, part %1 (series %2)").arg(episode).arg(seriesId);
 }
 
 QString LoopbackPanelMedia::moviePlot(const QString& streamId)

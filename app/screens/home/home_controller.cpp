@@ -37,7 +37,7 @@ IndexLabels homeIndexLabels(const AppLocalizations& l10n)
 
 HomeController::HomeController(HomeServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)), seriesDetails_(std::make_unique<SeriesDetailLoader>()),
-      personPhotos_(std::make_unique<PersonPhotos>())
+      personPhotos_(std::make_unique<PersonPhotos>(PersonPhotoSettings::ofBuild()))
 {
     homeLibrary_ = std::make_unique<HomeLibrary>(*this);
     views_ = std::make_unique<HomeViewsModel>(*this);

@@ -3,6 +3,9 @@
 // movie's details after its searching notice; the gallery's detail page shows a series' plot
 // from the panel's series list, and after a restart from the cache file. With VEXILO_MEDIA_SHOTS
 // set (scripts/screenshot-media-info.sh) the same test saves screenshots on a private X server.
+// A movie's page fills its similar titles once its group's details are warmed; a series' page
+// shows the panel's episode titles and pictures and the cast's photos from a loopback https
+// photo service, or the cast's initials when the build names no service.
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -21,8 +24,11 @@
 #include "core/sources/xtream_api.h"
 #include "loopback_provider_list.h"
 #include "main_window_fixture.h"
+#include "core/util/service_host.h"
 #include "tests/support/loopback_panel_media.h"
 #include "tests/support/program_screenshot.h"
+#include "tests/support/test_pictures.h"
+#include "tests/support/test_tls.h"
 
 namespace {
 
@@ -37,6 +43,11 @@ protected:
         QByteArray list = loopbackProviderList(server.url(), 600, 5, [](int) { return QString(); });
         // Two shows of two episodes each, so the series tab has something to show.
         const QByteArray origin = server.url().toString(QUrl::RemovePath | QUrl::StripTrailingSlash).toUtf8();
+        // Six movies of one group, so the similar titles have a group to warm.
+        for (int i = 0; i < 6; ++i)
+            list += "#EXTINF:-1 group-title=\"VOD | Faro\",Lighthouse Story " + QByteArray::number(i + 1) + " (" +
+                    QByteArray::number(1980 + 7 * i) + ")\n" + origin + "/movie/subscriber4821/Xk93hQ2pLm/" +
+                    QByteArray::number(770 + i) + ".mkv\n";
         for (int i = 0; i < 4; ++i)
             list += "#EXTINF:-1 group-title=\"SERIES | Drama\"," +
                     QByteArray(i < 2 ? "Harbour Lights" : "Winter Crown") + " S01E0" +
@@ -120,7 +131,88 @@ protected:
         rerunTestUnderXvfb(mediaShotsChild, QString::fromLatin1(testName), true);
     }
 
+    // Opens the detail page of a title of the catalog.
+    void openDetail(const GalleryItemPtr& item)
+    {
+        GalleryModel& gallery = home()->views().gallery();
+        gallery.openGalleryItem(item, GalleryItems());
+    }
+    // Every item under the window's content through the item tree (a Repeater's items have no
+    // object parent).
+    QList<QQuickItem*> allItems() const
+    {
+        QList<QQuickItem*> items{window()->contentItem()};
+        for (qsizetype i = 0; i < items.size(); ++i) items += items[i]->childItems();
+        return items;
+    }
+    QList<QQuickItem*> itemsNamed(const QString& name) const
+    {
+        QList<QQuickItem*> named;
+        for (QQuickItem* item : allItems())
+            if (item->objectName() == name) named.append(item);
+        return named;
+    }
+    int castPhotos() const
+    {
+        int count = 0;
+        for (QQuickItem* item : itemsNamed(QStringLiteral("cast-photo")))
+            count += item->isVisible() && item->property("ready").toBool();
+        return count;
+    }
+    int castInitials() const
+    {
+        int count = 0;
+        for (QQuickItem* item : itemsNamed(QStringLiteral("cast-initials")))
+            count += item->isVisible();
+        return count;
+    }
+
     LoopbackPanelMedia panel{server};
+};
+
+// A photo service over https on its own loopback port, trusted by this process alone, with a
+// summary of an actress for every name and her picture.
+class PhotoServiceInProgramTest : public MediaInfoInProgramTest {
+protected:
+    void SetUp() override
+    {
+        TestTlsIdentity::loopback().trustInThisProcess();
+        photos = std::make_unique<LoopbackHttpServer>(TestTlsIdentity::loopback());
+        // The build's setting, read when the program's services are made.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (test.find("CastPhotos") != std::string::npos)
+            overridePhotoServiceHost(QStringLiteral("127.0.0.1:%1").arg(photos->port()));
+        MediaInfoInProgramTest::SetUp();
+        const QByteArray picture = photos->url(QStringLiteral("/thumb/person.png")).toString().toUtf8();
+        photos->route("/thumb/person.png", HttpResponse::text(labelledPng(120, 120, 200, QStringLiteral("AS")))
+                                                .withHeader("Content-Type", "image/png"));
+        photos->route("/episode.png", HttpResponse::text(labelledPng(320, 180, 30, QStringLiteral("E")))
+                                          .withHeader("Content-Type", "image/png"));
+        photos->route("*", HttpResponse::text(R"({"type":"standard","description":"Spanish actress",)"
+                                              R"("thumbnail":{"source":")" + picture + R"("}})"));
+        panel.setEpisodeImage(photos->url(QStringLiteral("/episode.png")).toString());
+    }
+    void TearDown() override
+    {
+        MediaInfoInProgramTest::TearDown();
+        overridePhotoServiceHost(std::nullopt);
+    }
+    int summaryRequests() const
+    {
+        int count = 0;
+        for (const HttpRequest& request : photos->requests())
+            count += request.path.startsWith("/api/rest_v1/page/summary/");
+        return count;
+    }
+    SeriesPtr openFirstSeries()
+    {
+        giveSeriesTitles();
+        const SeriesPtr series = home()->index()->catalog().series.first();
+        openDetail(home()->views().gallery().itemOfShow(series, std::nullopt));
+        return series;
+    }
+
+    std::unique_ptr<LoopbackHttpServer> photos;
 };
 
 } // namespace
@@ -201,4 +293,60 @@ TEST_F(MediaInfoInProgramTest, DetailPageShowsTheSeriesPlotFromThePanelThenFromT
     ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(cacheFile).absolutePath()).constData(), &folder), 0);
     EXPECT_EQ(file.st_mode & 0777, 0600u);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
+}
+
+TEST_F(MediaInfoInProgramTest, MovieDetailPageFillsItsSimilarTitlesAfterTheWarmUp)
+{
+    rerunUnderXvfbWhenShooting("MediaInfoInProgramTest.MovieDetailPageFillsItsSimilarTitlesAfterTheWarmUp");
+    seed(QStringLiteral("home_view"), QStringLiteral("enhanced"));
+    ASSERT_TRUE(startLoaded());
+    window()->resize(1280, 800);
+    ChannelPtr movie;
+    for (const ChannelPtr& entry : home()->index()->catalog().movies)
+        if (entry->name() == QLatin1String("Lighthouse Story 3 (1994)")) movie = entry;
+    ASSERT_TRUE(movie);
+    openDetail(home()->views().gallery().itemOfChannel(movie));
+    ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("detail-similar")); }, std::chrono::seconds(30)));
+    // The movie itself and its five group mates were asked, one by one.
+    EXPECT_TRUE(spinUntil([&] { return actionCount(QStringLiteral("get_vod_info")) == 6; }));
+    QTest::qWait(300);
+    EXPECT_EQ(actionCount(QStringLiteral("get_vod_info")), 6);
+    shootAll(QStringLiteral("detail-movie-similar"));
+}
+
+TEST_F(PhotoServiceInProgramTest, SeriesDetailPageShowsEpisodeDetailsAndCastPhotos)
+{
+    rerunUnderXvfbWhenShooting("PhotoServiceInProgramTest.SeriesDetailPageShowsEpisodeDetailsAndCastPhotos");
+    seed(QStringLiteral("home_view"), QStringLiteral("enhanced"));
+    ASSERT_TRUE(startLoaded());
+    window()->resize(1280, 800);
+    openFirstSeries();
+    ASSERT_TRUE(spinUntil([&] {
+        const QQuickItem* episodes = find(QStringLiteral("episode-image"));
+        const QQuickItem* picture =
+            episodes ? episodes->findChild<QQuickItem*>(QStringLiteral("network-image-picture")) : nullptr;
+        return episodes && episodes->isVisible() && picture && picture->property("status").toInt() == 1;
+    }, std::chrono::seconds(30)));
+    const QString firstTitle = LoopbackPanelMedia::episodeTitle(QStringLiteral("1"), 1);
+    bool titled = false;
+    for (QQuickItem* item : allItems())
+        titled = titled || (item->isVisible() && item->property("text").toString().contains(QStringLiteral("The keeper's log, part 1")));
+    EXPECT_TRUE(titled) << firstTitle.toStdString();
+    ASSERT_TRUE(spinUntil([&] { return castPhotos() == 2; }, std::chrono::seconds(30)));
+    EXPECT_EQ(castInitials(), 0);
+    EXPECT_EQ(summaryRequests(), 2);
+    EXPECT_EQ(actionCount(QStringLiteral("get_series_info")), 1);
+    shootAll(QStringLiteral("detail-series-episodes"));
+}
+
+TEST_F(PhotoServiceInProgramTest, WithoutAPhotoServiceTheCastKeepsItsInitials)
+{
+    seed(QStringLiteral("home_view"), QStringLiteral("enhanced"));
+    ASSERT_TRUE(startLoaded());
+    window()->resize(1280, 800);
+    openFirstSeries();
+    ASSERT_TRUE(spinUntil([&] { return castInitials() == 2; }, std::chrono::seconds(30)));
+    QTest::qWait(500);
+    EXPECT_EQ(castPhotos(), 0);
+    EXPECT_EQ(summaryRequests(), 0);
 }
