@@ -64,7 +64,7 @@ public:
     QCoro::Task<EngineRelease> peekEngineRelease();
     // None when installed (or when an install already runs), else the problem.
     QCoro::Task<std::optional<EngineProblem>> installEngine();
-    void cancelEngineInstall();
+    Q_INVOKABLE void cancelEngineInstall();
     // Also returns the default format to original.
     QCoro::Task<void> removeEngine();
 

@@ -121,6 +121,13 @@ protected:
     {
         return spinUntil([&] { return record() && record()->status == status; }, limit);
     }
+    // A dialog (a popup, outside the item tree) is open.
+    bool open(const QString& name) const
+    {
+        for (QObject* popup : window()->findChildren<QObject*>(name))
+            if (popup->property("opened").toBool()) return true;
+        return false;
+    }
     QStringList folderFiles() const { return QDir(folder).entryList(QDir::Files); }
 
     QByteArray clip;
@@ -191,7 +198,7 @@ TEST_F(Mp4DownloadsInProgramTest, WithoutFfmpegMp4CannotBeChosen)
     if (!services().conversion->usesSystemConverter()) GTEST_SKIP() << "this build names a service host";
     chooseInDialog(QStringLiteral("format-mp4"));
     EXPECT_TRUE(spinUntil([&] { return ShortMessage::instance()->text() == currentL10n().downloadEngineNotPublished(); }));
-    EXPECT_FALSE(shown(QStringLiteral("engine-ask")));
+    EXPECT_FALSE(open(QStringLiteral("engine-ask")));
     EXPECT_EQ(services().downloads->format(), DownloadFormat::original);
 }
 
@@ -208,7 +215,7 @@ TEST_F(Mp4DownloadsInProgramTest, AReleaseServiceIsAskedForAndInstalled)
     options.converter = settings;
     ASSERT_TRUE(started());
     chooseInDialog(QStringLiteral("format-mp4"));
-    ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("engine-ask")); }));
+    ASSERT_TRUE(spinUntil([&] { return open(QStringLiteral("engine-ask")); }));
     const QString asked = currentL10n().downloadEngineAsk(formatBytes(release.size));
     EXPECT_TRUE(spinUntil([&] {
         for (QQuickItem* item : window()->contentItem()->findChildren<QQuickItem*>())
@@ -216,7 +223,7 @@ TEST_F(Mp4DownloadsInProgramTest, AReleaseServiceIsAskedForAndInstalled)
         return false;
     }));
     ASSERT_TRUE(press(QStringLiteral("engine-ask-yes")));
-    ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("engine-installing")); }));
+    ASSERT_TRUE(spinUntil([&] { return open(QStringLiteral("engine-installing")); }));
     EXPECT_TRUE(spinUntil([&] {
         const QString text = textOf(QStringLiteral("engine-installing-text"));
         return text.endsWith(u'%') && !text.endsWith(QStringLiteral(" 0%"));
@@ -224,5 +231,5 @@ TEST_F(Mp4DownloadsInProgramTest, AReleaseServiceIsAskedForAndInstalled)
     ASSERT_TRUE(spinUntil([&] { return services().downloads->format() == DownloadFormat::mp4Compatible; },
                           std::chrono::seconds(60)));
     EXPECT_TRUE(services().downloads->engineInstalled());
-    EXPECT_TRUE(spinUntil([&] { return !shown(QStringLiteral("engine-installing")); }));
+    EXPECT_TRUE(spinUntil([&] { return !open(QStringLiteral("engine-installing")); }));
 }

@@ -136,11 +136,12 @@ public:
         probes.append(input);
         if (input.endsWith(QLatin1String(".convirtiendo"))) {
             if (!QFile::exists(input)) co_return std::nullopt;
-            co_return outputProbe;
+            co_return MediaProbe(outputProbe);
         }
-        co_return inputProbe;
+        co_return std::optional<MediaProbe>(inputProbe);
     }
-    QCoro::Task<QSet<QString>> videoEncoders() override { co_return encoders; }
+    // Copies: a returned member would be moved from.
+    QCoro::Task<QSet<QString>> videoEncoders() override { co_return QSet<QString>(encoders); }
     QCoro::Task<FfmpegResult> run(QStringList arguments, std::optional<qint64> expected,
                                   std::function<void(double)> onProgress,
                                   std::shared_ptr<ConvertAbort> abort) override

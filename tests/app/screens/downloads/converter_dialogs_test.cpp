@@ -13,6 +13,7 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/downloads/download_actions.h"
 #include "app/widgets/short_message.h"
+#include "core/util/format_bytes.h"
 #include "tests/support/counting_store.h"
 #include "tests/support/engine_release_server.h"
 #include "tests/support/item_tree.h"
@@ -193,6 +194,15 @@ QQuickItem* converterDialogFind(const QmlWindow& view, const QString& key)
     return nullptr;
 }
 
+// An open dialog (a popup, outside the item tree) by its key.
+bool converterDialogOpen(const QmlWindow& view, const QString& key)
+{
+    if (!view.window()) return false;
+    for (QObject* popup : view.window()->findChildren<QObject*>(key))
+        if (popup->property("opened").toBool()) return true;
+    return false;
+}
+
 } // namespace
 
 class ConverterDialogsViewTest : public ConverterDialogsTest {
@@ -235,7 +245,7 @@ TEST_F(ConverterDialogsViewTest, TheHostAsksAndShowsTheInstall)
     start(answer);
     QQuickItem* yes = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (yes = converterDialogFind(*view, "engine-ask-yes")) != nullptr; }));
-    ASSERT_TRUE(converterDialogFind(*view, "engine-ask"));
+    ASSERT_TRUE(converterDialogOpen(*view, "engine-ask"));
     view->settle();
     EXPECT_TRUE(yes->hasActiveFocus());
     view->click(yes);
@@ -247,13 +257,13 @@ TEST_F(ConverterDialogsViewTest, TheHostAsksAndShowsTheInstall)
     })) << text->property("text").toString().toStdString();
     ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }, 60s));
     EXPECT_TRUE(*answer);
-    EXPECT_TRUE(spinUntil([&] { return !converterDialogFind(*view, "engine-installing"); }));
+    EXPECT_TRUE(spinUntil([&] { return !converterDialogOpen(*view, "engine-installing"); }));
 
     // Dismissed with Escape: no.
     runTask(controller->removeEngine());
     answer.reset();
     start(answer);
-    ASSERT_TRUE(spinUntil([&] { return converterDialogFind(*view, "engine-ask") != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return converterDialogOpen(*view, "engine-ask"); }));
     view->settle();
     view->press(Qt::Key_Escape);
     ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
