@@ -50,6 +50,7 @@ bench_live_organizer          | categoriesOfDimension/0                 | 300
 bench_m3u_parser              | BM_M3uParseIntoSink                     | 240
 bench_media_info              | BM_SeriesCacheRead                      | 180
 bench_mpv_engine              | BM_MpvOpenToFirstFrame                  | 240
+bench_mp4_conversion          | BM_Remux                                | 300
 bench_mpv_video               | BM_SoftwareFrame                        | 240
 bench_organize_job            | organizeJobFromFile                     | 300
 bench_organizer_profile_cache | readProfileCache                        | 180

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QUuid>
 
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/app/engine_converter.h"
 #include "app/loading/http_download.h"
 #include "core/models/library_keys.h"
 
@@ -51,6 +53,7 @@ QCoro::Task<void> saveQuietly(std::shared_ptr<KeyValueStore> store, QString text
 }
 
 DownloadManager::Services managerServices(DownloadController* controller,
+                                          std::shared_ptr<ConversionEngine> engine,
                                           std::shared_ptr<KeyValueStore> store,
                                           const DownloadControllerOptions& options)
 {
@@ -62,7 +65,8 @@ DownloadManager::Services managerServices(DownloadController* controller,
         Q_UNUSED(saving);
     };
     services.transfer = options.transfer ? options.transfer : httpDownloadTransfer();
-    services.converter = options.converter ? options.converter : engineMissingConverter();
+    services.converter =
+        options.converter ? options.converter : EngineConverter(std::move(engine)).downloadConverter();
     services.monotonicMs = options.monotonicMs;
     return services;
 }
@@ -74,7 +78,7 @@ DownloadController::DownloadController(QString defaultFolder, std::shared_ptr<Co
                                        DownloadControllerOptions options, QObject* parent)
     : QObject(parent), defaultFolder_(std::move(defaultFolder)), engine_(std::move(engine)),
       store_(std::move(store)), options_(std::move(options)),
-      manager_(managerServices(this, store_, options_))
+      manager_(managerServices(this, engine_, store_, options_))
 {
     manager_.restore();
     connect(&manager_, &DownloadManager::changed, this, &DownloadController::changed);
@@ -170,6 +174,25 @@ QCoro::Task<std::optional<EngineProblem>> DownloadController::installEngine()
     }
     idle();
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<bool>> DownloadController::askEngineInstall(QString sizeText)
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&DownloadController::engineAskRequested))) co_return std::nullopt;
+    // One question at a time: one still open is answered "none" when another replaces it.
+    if (engineAnswer_) engineAnswer_->complete(QVariant());
+    auto answer = AsyncResult<QVariant>::make();
+    engineAnswer_ = answer;
+    emit engineAskRequested(sizeText);
+    auto waiting = answer->wait();
+    const std::optional<QVariant> value = co_await waiting;
+    if (!value || value->typeId() != QMetaType::Bool) co_return std::nullopt;
+    co_return value->toBool();
+}
+
+void DownloadController::answerEngineAsk(const QVariant& answer)
+{
+    if (auto pending = std::exchange(engineAnswer_, nullptr)) pending->complete(answer);
 }
 
 void DownloadController::cancelEngineInstall()

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <QString>
+#include <QVariant>
 
 #include <QCoro/QCoroTask>
 
@@ -14,11 +15,12 @@
 #include "app/platform/reveal_in_folder.h"
 #include "app/stores/key_value_store.h"
 #include "core/downloads/download_manager.h"
+#include "core/util/async_result.h"
 
 // What the controller is built on besides its settings; empty members take the program's own.
 struct DownloadControllerOptions {
     DownloadTransfer transfer;   // the HTTP download
-    DownloadConverter converter; // answers engineMissing until the converter can run
+    DownloadConverter converter; // empty: the installed converter (EngineConverter)
     RevealLauncher* revealLauncher = nullptr;
     QString os; // the system revealInFolder is told; empty: this one
     std::function<qint64()> monotonicMs;
@@ -33,6 +35,9 @@ class DownloadController : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the program")
     Q_PROPERTY(int activeCount READ activeCount NOTIFY changed)
+    // The converter's install, for its progress dialog.
+    Q_PROPERTY(bool installing READ installing NOTIFY changed)
+    Q_PROPERTY(double installProgress READ installProgress NOTIFY changed)
 public:
     DownloadController(QString defaultFolder, std::shared_ptr<ConversionEngine> engine,
                        std::shared_ptr<KeyValueStore> store, DownloadControllerOptions options = {},
@@ -59,7 +64,7 @@ public:
     QCoro::Task<EngineRelease> peekEngineRelease();
     // None when installed (or when an install already runs), else the problem.
     QCoro::Task<std::optional<EngineProblem>> installEngine();
-    void cancelEngineInstall();
+    Q_INVOKABLE void cancelEngineInstall();
     // Also returns the default format to original.
     QCoro::Task<void> removeEngine();
 
@@ -77,8 +82,20 @@ public:
 
     DownloadManager& manager() { return manager_; }
 
+    // The converter's questions, shown by the window's host that listens to their requests.
+    // Whether to download the converter of this size: yes, no, or none when closed without an
+    // answer or when no host listens.
+    QCoro::Task<std::optional<bool>> askEngineInstall(QString sizeText);
+    Q_INVOKABLE void answerEngineAsk(const QVariant& answer);
+    // Opens and closes the install's progress dialog.
+    void showEngineInstalling() { emit engineInstallingRequested(); }
+    void closeEngineInstalling() { emit engineInstallingEnded(); }
+
 signals:
     void changed();
+    void engineAskRequested(const QString& sizeText);
+    void engineInstallingRequested();
+    void engineInstallingEnded();
 
 private:
     QString defaultFolder_;
@@ -90,4 +107,5 @@ private:
     bool installing_ = false;
     double installProgress_ = 0;
     std::shared_ptr<ConvertAbort> installToken_;
+    std::shared_ptr<AsyncResult<QVariant>> engineAnswer_;
 };

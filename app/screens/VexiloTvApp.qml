@@ -105,6 +105,9 @@ AppWindow {
             PinDialogHost {
                 parental: app.parental
             }
+            ConverterDialogHost {
+                downloads: app.downloads
+            }
 
             // The dialogs go up with the content while the on-screen keyboard floats over a field.
             Translate {

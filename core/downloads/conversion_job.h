@@ -42,12 +42,3 @@ struct ConvertOutcome {
 using DownloadConverter = std::function<QCoro::Task<ConvertOutcome>(QString input, QString output,
                                                                     std::function<void(double)> onProgress,
                                                                     std::shared_ptr<ConvertAbort> abort)>;
-
-// The converter while no converter program can run: every conversion answers engineMissing.
-inline DownloadConverter engineMissingConverter()
-{
-    return [](QString, QString, std::function<void(double)>,
-              std::shared_ptr<ConvertAbort>) -> QCoro::Task<ConvertOutcome> {
-        co_return ConvertOutcome{ConversionState::engineMissing, {}};
-    };
-}

@@ -101,7 +101,12 @@ DownloadManager::DownloadManager(Services services, QObject* parent)
                               .count());
         };
     if (!services_.save) services_.save = [](QString) {};
-    if (!services_.converter) services_.converter = engineMissingConverter();
+    // Without a converter nothing can be converted.
+    if (!services_.converter)
+        services_.converter = [](QString, QString, std::function<void(double)>,
+                                 std::shared_ptr<ConvertAbort>) -> QCoro::Task<ConvertOutcome> {
+            co_return ConvertOutcome{ConversionState::engineMissing, {}};
+        };
 }
 
 DownloadManager::~DownloadManager()

@@ -120,7 +120,7 @@ QCoro::Task<QString> DownloadButtonState::startDownload(std::optional<DownloadFo
     const std::weak_ptr<bool> alive = alive_;
     DownloadFormat format = chosen.value_or(controller->format());
     if (format == DownloadFormat::mp4Compatible) {
-        auto asking = ensureConversionReady(*controller);
+        auto asking = ensureConversionReady(QPointer<QObject>(this), controller);
         const bool ready = co_await std::move(asking);
         if (!ready) {
             if (chosen) co_return QString();

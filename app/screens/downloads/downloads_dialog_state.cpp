@@ -48,7 +48,7 @@ QCoro::Task<void> DownloadsDialogState::choose(DownloadFormat format)
     const std::weak_ptr<bool> alive = alive_;
     if (!controller) co_return;
     if (format == DownloadFormat::mp4Compatible) {
-        auto asking = ensureConversionReady(*controller);
+        auto asking = ensureConversionReady(QPointer<QObject>(this), controller);
         const bool ready = co_await std::move(asking);
         if (!ready || !controller) co_return;
     }

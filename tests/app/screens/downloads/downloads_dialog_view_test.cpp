@@ -376,3 +376,45 @@ TEST_F(DownloadsDialogViewTest, Screenshots)
         shoot(QStringLiteral("downloads-buttons-menu"), {1280, 800});
     }
 }
+
+// Rows done with each conversion outcome, newest first above the other statuses, and one
+// converting (VEXILO_DOWNLOADS_SHOTS).
+TEST_F(DownloadsDialogViewTest, ConversionTextsScreenshots)
+{
+    ScreenshotRun run("VEXILO_DOWNLOADS_SHOTS", {1600, 1000}, 170s);
+    if (!run.here()) return;
+    const QList<ConvertOutcome> outcomes = {
+        {ConversionState::unneeded, {}},       {ConversionState::copied, {}},
+        {ConversionState::audioConverted, {}}, {ConversionState::converted, {}},
+        {ConversionState::noEncoder, {}},      {ConversionState::engineMissing, {}},
+        {ConversionState::cancelled, {}},      {ConversionState::failed, QStringLiteral("Unknown encoder")},
+    };
+    // The converting record of the fixture finishes first: one conversion at a time.
+    held.conversion()->outcome = ConvertOutcome{ConversionState::cancelled, {}};
+    ASSERT_TRUE(reaches(entries[2], DownloadStatus::done));
+    for (qsizetype i = 0; i < outcomes.size(); ++i) {
+        const ChannelPtr item = movie(QStringLiteral("Converted %1").arg(i), 400 + int(i));
+        running(item, DownloadFormat::mp4Compatible)->finishWith = 900'000'000;
+        ASSERT_TRUE(spinUntil([&] { return held.conversion() != nullptr; }));
+        // A success leaves the converted file in place of the original.
+        QFile output(recordOf(item)->conversionPath());
+        ASSERT_TRUE(output.open(QIODevice::WriteOnly));
+        output.close();
+        held.conversion()->outcome = outcomes.at(i);
+        ASSERT_TRUE(reaches(item, DownloadStatus::done));
+        EXPECT_EQ(recordOf(item)->conversion, outcomes.at(i).state);
+    }
+    const ChannelPtr converting = movie(QStringLiteral("Converting now"), 500);
+    running(converting, DownloadFormat::mp4Compatible)->finishWith = 900'000'000;
+    ASSERT_TRUE(spinUntil([&] { return held.conversion() != nullptr; }));
+    held.conversion()->onProgress(0.63);
+    auto view = open(downloadsDialogWindow);
+    const auto shoot = run.camera(*view, 800ms);
+    shoot(QStringLiteral("downloads-dialog-conversions"), {1280, 1000});
+    shoot(QStringLiteral("downloads-dialog-conversions-420"), {420, 1000});
+    AppL10nContext* l10n = view->engine().findChild<AppL10nContext*>();
+    ASSERT_TRUE(l10n);
+    l10n->setFixedLocale(AppLocale::fromTag(u"ar"));
+    shoot(QStringLiteral("downloads-dialog-conversions-arabic"), {1280, 1000});
+    l10n->setFixedLocale(AppLocale::fromTag(u"en"));
+}
