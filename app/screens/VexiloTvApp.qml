@@ -105,6 +105,8 @@ AppWindow {
             PinDialogHost {
                 parental: app.parental
             }
+            // The phone-to-TV dialog of the welcome screen and the settings.
+            TvListsDialogHost {}
 
             // The dialogs go up with the content while the on-screen keyboard floats over a field.
             Translate {

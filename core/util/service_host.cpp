@@ -10,6 +10,11 @@ std::optional<QString>& overriddenHost()
     static std::optional<QString> host;
     return host;
 }
+std::optional<QUrl>& overriddenTvListsAddress()
+{
+    static std::optional<QUrl> address;
+    return address;
+}
 } // namespace
 
 QString makerServiceHost()
@@ -32,4 +37,14 @@ QUrl makerServiceUrl(const QString& path)
     const QString host = makerServiceHost();
     if (host.isEmpty()) return {};
     return QUrl(QStringLiteral("https://") + host + path);
+}
+
+QUrl tvListsServiceAddress()
+{
+    return overriddenTvListsAddress().value_or(makerServiceOrigin());
+}
+
+void overrideTvListsServiceAddress(std::optional<QUrl> address)
+{
+    overriddenTvListsAddress() = std::move(address);
 }

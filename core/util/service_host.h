@@ -18,3 +18,8 @@ QUrl makerServiceOrigin();
 
 // https://<host><path>, or an empty URL while no host is set.
 QUrl makerServiceUrl(const QString& path);
+
+// The phone-to-TV relay's address: the maker's service origin, unless a test put its loopback
+// relay in its place (none restores the service).
+QUrl tvListsServiceAddress();
+void overrideTvListsServiceAddress(std::optional<QUrl> address);
