@@ -32,7 +32,9 @@ protected:
         if (!sources.isEmpty()) storeSources(sources, sources.first()->id());
         make();
         runTask(controller->init());
-        if (!sources.isEmpty()) EXPECT_TRUE(settled(PlaylistPhase::loaded));
+        if (!sources.isEmpty()) {
+            EXPECT_TRUE(settled(PlaylistPhase::loaded));
+        }
         target = std::make_unique<AppTvListsTarget>(*controller);
         return *target;
     }
@@ -61,7 +63,7 @@ TEST_F(AppTvListsTargetTest, AddsANamelessLinkUnderItsHostAndAnswersTheStoredIdF
     const QString link = QStringLiteral("127.0.0.1:%1/a.m3u").arg(server.port());
     const QString id = runTask(lists.add(m3uEntry(QString(), link)));
 
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{16}$")).match(id).hasMatch()) << id;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{16}$")).match(id).hasMatch()) << id.toStdString();
     ASSERT_EQ(controller->sources().size(), 1);
     EXPECT_EQ(controller->sources().first()->id(), id);
     EXPECT_EQ(controller->sources().first()->name(), QStringLiteral("127.0.0.1"));
@@ -150,9 +152,9 @@ TEST_F(AppTvListsTargetTest, AFailedAddBesideARenameKeepsOneNoteAndTheLoadMessag
     EXPECT_EQ(lists.notes(), (QList<TvListsChangeNote>{{TvListsChangeKind::updated, QStringLiteral("Salón")}}));
     EXPECT_EQ(lists.lastError(), loadErrorMessage(PlaylistLoadFailure::notFound));
     EXPECT_EQ(controller->sources().size(), 1);
-    EXPECT_TRUE(lines.contains(QStringLiteral("[Vexilo] tv-lists: la lista no cargó (notFound 404)"))) << lines;
-    EXPECT_FALSE(lines.contains(QStringLiteral("secreto"))) << lines;
-    EXPECT_FALSE(lines.contains(QStringLiteral("falta.m3u"))) << lines;
+    EXPECT_TRUE(lines.contains(QStringLiteral("[Vexilo] tv-lists: la lista no cargó (notFound 404)"))) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("secreto"))) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("falta.m3u"))) << lines.toStdString();
 
     EXPECT_EQ(lists.takeLastError(), loadErrorMessage(PlaylistLoadFailure::notFound));
     EXPECT_EQ(lists.lastError(), std::nullopt);
