@@ -5,7 +5,9 @@ import Vexilo
 Column {
     id: compact
 
-    property ThrottledProgress progress: null
+    // The controller's progress (`stageName`, `entries`, `bytes`, `fraction`); untyped because
+    // its 64-bit counts have no declared QML type.
+    property var progress: null
 
     spacing: 8
 

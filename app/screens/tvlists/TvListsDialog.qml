@@ -42,8 +42,15 @@ Popup {
         id: tvListsState
         controller: dialog.controller
         onCloseRequested: dialog.close()
-        onNewCodeFocusRequested: Qt.callLater(dialog.placeFocus)
-        onChanged: Qt.callLater(dialog.placeFocus)
+        onNewCodeFocusRequested: focusLater.restart()
+        onChanged: focusLater.restart()
+    }
+
+    // The focus moves once the buttons of the new phase are laid out.
+    Timer {
+        id: focusLater
+        interval: 0
+        onTriggered: dialog.placeFocus()
     }
 
     // The first of the shown buttons that takes the focus first: Cancel, New code, then Close.
@@ -61,7 +68,7 @@ Popup {
 
     onOpened: {
         tvListsState.begin()
-        Qt.callLater(dialog.placeFocus)
+        focusLater.restart()
     }
     onClosed: {
         tvListsState.dispose()
