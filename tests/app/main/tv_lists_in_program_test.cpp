@@ -202,6 +202,7 @@ TEST_F(TvListsInProgramTest, EveryPhaseIsWalkedWithTheRemote)
     ASSERT_TRUE(inPhase("expired"));
     EXPECT_TRUE(focusOn("tv-lists-new-code")) << focusedName().toStdString();
     expectComplete("expired");
+    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("tv-lists-new-code")));
     pressRemoteKey(window(), Qt::Key_Return);
     ASSERT_TRUE(inPhase("waiting"));
     EXPECT_EQ(relay.requestCount("open"), 2);
