@@ -108,6 +108,8 @@ AppWindow {
             ConverterDialogHost {
                 downloads: app.downloads
             }
+            // The phone-to-TV dialog of the welcome screen and the settings.
+            TvListsDialogHost {}
 
             // The dialogs go up with the content while the on-screen keyboard floats over a field.
             Translate {

@@ -151,6 +151,12 @@ FocusScope {
                 controller: welcome.controller
                 autofocus: welcome.television
             }
+            // Typing a playlist with a remote is slow: a phone can send it (TV mode with a relay).
+            Item { width: 1; height: 8; visible: phoneButton.available }
+            TvListsPhoneButton {
+                id: phoneButton
+                controller: welcome.controller
+            }
         }
     }
 

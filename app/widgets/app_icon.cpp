@@ -104,6 +104,14 @@ const std::map<QString, Glyph>& glyphs()
              dot(p, 15, 19);
              dot(p, 19, 19);
          }},
+        {QStringLiteral("phone-signal"),
+         [](QPainter& p) {
+             // A phone with waves beside it.
+             p.drawRoundedRect(QRectF(5.5, 3, 9, 18), 1.8, 1.8);
+             p.drawLine(QPointF(8.5, 18), QPointF(11.5, 18));
+             p.drawArc(QRectF(13, 8, 5, 8), -60 * 16, 120 * 16);
+             p.drawArc(QRectF(13.5, 5, 8, 14), -60 * 16, 120 * 16);
+         }},
         {QStringLiteral("error"),
          [](QPainter& p) {
              p.drawEllipse(QPointF(12, 12), 9, 9);

@@ -19,6 +19,12 @@ std::optional<QString>& overriddenPhotoHost()
     static std::optional<QString> host;
     return host;
 }
+
+std::optional<QUrl>& overriddenTvListsAddress()
+{
+    static std::optional<QUrl> address;
+    return address;
+}
 } // namespace
 
 QString makerServiceHost()
@@ -58,4 +64,14 @@ QUrl photoServiceOrigin()
     const QString host = photoServiceHost();
     if (host.isEmpty()) return {};
     return QUrl(QStringLiteral("https://") + host);
+}
+
+QUrl tvListsServiceAddress()
+{
+    return overriddenTvListsAddress().value_or(makerServiceOrigin());
+}
+
+void overrideTvListsServiceAddress(std::optional<QUrl> address)
+{
+    overriddenTvListsAddress() = std::move(address);
 }

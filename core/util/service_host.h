@@ -29,3 +29,8 @@ void overridePhotoServiceHost(std::optional<QString> host);
 
 // "https://" and the photo service's host; empty while none is set.
 QUrl photoServiceOrigin();
+
+// The phone-to-TV relay's address: the maker's service origin, unless a test put its loopback
+// relay in its place (none restores the service).
+QUrl tvListsServiceAddress();
+void overrideTvListsServiceAddress(std::optional<QUrl> address);

@@ -116,6 +116,9 @@ Column {
                 color: Theme.onPrimary
             }
         }
+        TvListsPhoneButton {
+            controller: section.controller
+        }
     }
     // The per-playlist cards (the organizer's, then the viewing habits') follow here, only while
     // a playlist exists.
