@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Vexilo
 
 // The hidden channels of the organized list, one row each with its show-again button, and the

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexilo
 
 // Asks before every correction of the list goes: the reset button closes with true, Cancel with

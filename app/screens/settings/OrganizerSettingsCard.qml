@@ -34,30 +34,25 @@ Rectangle {
     }
 
     function showHiddenChannels() {
-        const dialog = hiddenDialog.createObject(card, { destroyOnClose: true })
-        dialog.open()
-        return dialog
+        hiddenDialog.open()
     }
 
     // Only a yes resets; the source is the one the card showed when the button was pressed.
     function confirmReset(sourceId: string) {
-        const dialog = resetDialog.createObject(card, { destroyOnClose: true })
-        dialog.finished.connect(function (yes) {
-            if (yes === true) orgState.resetEdits(sourceId)
-        })
-        dialog.open()
-        return dialog
+        resetDialog.sourceId = sourceId
+        resetDialog.open()
     }
 
-    Component {
+    OrganizerHiddenDialog {
         id: hiddenDialog
-        OrganizerHiddenDialog {
-            organizerState: orgState
-        }
+        organizerState: orgState
     }
-    Component {
+    OrganizerResetDialog {
         id: resetDialog
-        OrganizerResetDialog {}
+        property string sourceId: ""
+        onFinished: (yes) => {
+            if (yes === true) orgState.resetEdits(sourceId)
+        }
     }
 
     component DimensionChip: AbstractButton {

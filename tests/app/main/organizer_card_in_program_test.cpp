@@ -5,6 +5,7 @@
 // at, are taken when VEXILO_ORGANIZER_CARD_SHOTS names an output folder.
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
@@ -238,20 +239,23 @@ TEST_F(OrganizerCardInProgramTest, ARightClickOnALiveGalleryCardOpensTheOrganize
     ASSERT_TRUE(start());
     window()->resize(1280, 800);
     ASSERT_TRUE(spinUntil([&] { return organizerSettled(); }, std::chrono::seconds(30)));
-    QQuickItem* card = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
+    // The gallery may still rebuild its cards: the card is found again right before its click.
+    const auto liveCard = [&]() -> QQuickItem* {
         for (QQuickItem* one : itemsNamed(window()->contentItem(), QStringLiteral("gallery-card"))) {
             const QPointF centre = one->mapToScene(QPointF(one->width() / 2, one->height() / 2));
             if (one->isVisible() && one->property("liveChannel").toBool() && centre.x() > 0 &&
-                centre.x() < window()->width() && centre.y() > 0 && centre.y() < window()->height()) {
-                card = one;
-                return true;
-            }
+                centre.x() < window()->width() && centre.y() > 0 && centre.y() < window()->height())
+                return one;
         }
-        return false;
-    }, std::chrono::seconds(30)));
+        return nullptr;
+    };
+    ASSERT_TRUE(spinUntil([&] { return liveCard() != nullptr; }, std::chrono::seconds(30)));
+    spinUntil([] { return false; }, std::chrono::milliseconds(500));
+    QPointer<QQuickItem> card = liveCard();
+    ASSERT_TRUE(card);
     const QString title = card->property("title").toString();
-    clickItem(card, Qt::RightButton);
+    const QPointF centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
+    QTest::mouseClick(window(), Qt::RightButton, {}, centre.toPoint());
     ASSERT_TRUE(dialogOpen(QStringLiteral("organize-channel-dialog")));
     QObject* dialog = nullptr;
     for (QObject* one : window()->findChildren<QObject*>(QStringLiteral("organize-channel-dialog")))
