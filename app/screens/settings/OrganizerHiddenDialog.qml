@@ -19,6 +19,9 @@ ReaderAlertDialog {
     content: Item {
         width: Math.min(380, parent ? parent.width : 380)
         height: 380
+        // Popups sit outside the window's mirrored tree: the rows read from the start edge.
+        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+        LayoutMirroring.childrenInherit: true
 
         Text {
             objectName: "organizer-no-hidden"
@@ -48,6 +51,7 @@ ReaderAlertDialog {
                 Text {
                     anchors { left: parent.left; right: showButton.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
                     text: row.modelData.name
+                    horizontalAlignment: Text.AlignLeft
                     color: Theme.text
                     font.pixelSize: Theme.reader.type.bodyMedium
                     elide: Text.ElideRight

@@ -160,7 +160,7 @@ Rectangle {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - 22
+                    width: Math.min(implicitWidth, parent.width - 22)
                     text: L10n.texts.organizerOrganizing
                     color: Theme.secondaryText
                     font.pixelSize: Theme.app.type.bodySmall

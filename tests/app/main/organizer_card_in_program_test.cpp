@@ -154,8 +154,14 @@ protected:
         QQuickItem* row = nullptr;
         ASSERT_TRUE(spinUntil([&] { return (row = rowNamed(name)) != nullptr; }, std::chrono::seconds(30)))
             << name.toStdString();
-        clickItem(row, Qt::RightButton);
-        ASSERT_TRUE(dialogOpen(QStringLiteral("organize-channel-dialog")));
+        // A row of a list still being rebuilt may go under the click: click again.
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            ASSERT_TRUE(spinUntil([&] { return (row = rowNamed(name)) != nullptr; }, std::chrono::seconds(30)));
+            clickItem(row, Qt::RightButton);
+            opened = dialogOpen(QStringLiteral("organize-channel-dialog"));
+        }
+        ASSERT_TRUE(opened) << name.toStdString();
         press(QStringLiteral("organize-action-hide"));
         ASSERT_TRUE(spinUntil([&] { return rowNamed(name) == nullptr; }, std::chrono::seconds(30))) << name.toStdString();
     }

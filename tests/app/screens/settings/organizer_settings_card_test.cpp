@@ -103,8 +103,11 @@ protected:
         view = std::make_unique<QmlWindow>(
             "AppWindow { width: " + QByteArray::number(windowWidth ? windowWidth : width + 40) +
                 "; height: 800\n"
+                "Item { anchors.fill: parent\n"
+                "LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft\n"
+                "LayoutMirroring.childrenInherit: true\n"
                 "OrganizerSettingsCard { objectName: \"card\"; x: 20; width: " +
-                QByteArray::number(width) + "; organizer: testOrganizer } }",
+                QByteArray::number(width) + "; organizer: testOrganizer } } }",
             [&, shown](QQmlEngine& engine) {
                 l10n = std::make_unique<AppL10nContext>(engine);
                 engine.rootContext()->setContextProperty("testOrganizer", shown);
