@@ -20,7 +20,7 @@ ReaderAlertDialog {
         width: Math.min(380, parent ? parent.width : 380)
         height: 380
         // Popups sit outside the window's mirrored tree: the rows read from the start edge.
-        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+        LayoutMirroring.enabled: L10n.texts.rightToLeft
         LayoutMirroring.childrenInherit: true
 
         Text {
