@@ -333,7 +333,10 @@ QCoro::Task<void> ChannelOrganizer::forgetSource(QString sourceId)
     co_await std::move(removeEdits);
     auto removeFiles = profiles->remove(sourceId);
     co_await std::move(removeFiles);
-    if (self && self->sourceId_ == sourceId) self->resetInput();
+    if (self && self->sourceId_ == sourceId) {
+        self->resetInput();
+        emit self->changed();
+    }
 }
 
 QString ChannelOrganizer::deviceCountry() const

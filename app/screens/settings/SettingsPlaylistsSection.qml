@@ -123,6 +123,15 @@ Column {
     // The per-playlist cards (the organizer's, then the viewing habits') follow here, only while
     // a playlist exists.
     Loader {
+        objectName: "settings-organizer"
+        active: section.controller !== null && section.controller.hasSources
+        visible: active
+        width: section.width - section.leftPadding - section.rightPadding
+        sourceComponent: OrganizerSettingsCard {
+            organizer: section.controller.organizer
+        }
+    }
+    Loader {
         objectName: "settings-habits"
         active: section.controller !== null && section.controller.hasSources
         visible: active
