@@ -13,10 +13,13 @@ ChannelProfileList::ChannelProfileList(const QList<ChannelProfile>& profiles)
 
 quint32 ChannelProfileList::store(const QString& text)
 {
-    if (quint64(m_texts.size()) + quint64(text.size()) > 0xFFFFFFFFull)
+    if (quint64(m_texts.size()) + quint64(text.size()) + 1 > 0xFFFFFFFFull)
         throw std::length_error("Channel profile texts beyond 4 GiB");
     const quint32 offset = quint32(m_texts.size());
     m_texts.append(text);
+    // Each text ends in a zero, so a profile's text sharing the block is terminated like any
+    // other QString.
+    m_texts.append(QChar(0));
     return offset;
 }
 
@@ -53,8 +56,8 @@ ChannelProfile ChannelProfileList::at(qsizetype index) const
 {
     const Record& record = m_records[index];
     ChannelProfile profile;
-    profile.m_cleanName = cleanName(index).toString();
-    profile.m_groupKey = groupKey(index).toString();
+    profile.m_cleanName = sharedText(record.cleanName, record.cleanNameSize);
+    profile.m_groupKey = sharedText(record.groupKey, record.groupKeySize);
     profile.m_region = record.region;
     profile.m_genre = record.genre;
     profile.m_quality = record.quality;
@@ -63,6 +66,19 @@ ChannelProfile ChannelProfileList::at(qsizetype index) const
     std::memcpy(profile.m_language, record.language, 2);
     std::memcpy(profile.m_country, record.country, 2);
     return profile;
+}
+
+QString ChannelProfileList::sharedText(quint32 offset, quint32 size) const
+{
+    if (size == 0) return QString();
+    // A part of the list's one text block, holding a reference to it: an organized list makes a
+    // profile for each of its hundreds of thousands of entries, and two heap texts each would
+    // double what the organization holds. Writing to the text detaches it as usual.
+    QString::DataPointer part = m_texts.data_ptr();
+    if (!part.d) return QStringView(m_texts).sliced(offset, size).toString();
+    part.ptr += offset;
+    part.size = size;
+    return QString(std::move(part));
 }
 
 ChannelProfileList::Facts ChannelProfileList::facts(qsizetype index) const

@@ -18,7 +18,7 @@ public:
     void reserve(qsizetype count)
     {
         m_records.reserve(count);
-        m_texts.reserve(count * 20);
+        m_texts.reserve(count * 22);
     }
     void append(const ChannelProfile& profile);
     // Gives back spare room once the list is complete.
@@ -27,7 +27,8 @@ public:
     qsizetype size() const { return m_records.size(); }
     bool isEmpty() const { return m_records.isEmpty(); }
 
-    // The profile, made anew (its texts copied out of the list).
+    // The profile, made anew; its texts share the list's text block (appending to the list
+    // afterwards copies the block once).
     ChannelProfile at(qsizetype index) const;
     // A profile's fields but its texts, without copies; the codes are valid while the list
     // lives unchanged. `region` is an index that equal regions share (0: none).
@@ -67,6 +68,7 @@ private:
     };
 
     quint32 store(const QString& text);
+    QString sharedText(quint32 offset, quint32 size) const;
 
     QList<Record> m_records;
     QString m_texts;

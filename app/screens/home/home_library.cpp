@@ -96,14 +96,51 @@ QList<ChannelPtr> HomeLibrary::favoriteEntries(const ChannelIndex& index, Conten
 {
     const std::optional<QString> source = home_.sourceId();
     if (!source) return {};
-    const KeyLookup lookup = index.byKey();
     QList<ChannelPtr> entries;
-    for (const QString& key : home_.library().favorites(*source).keys()) {
-        const ChannelPtr entry = lookup(key);
-        if (!entry || entry->kind() != kind || isHidden(*entry, index)) continue;
-        entries.append(entry);
+    for (const FoundFavorite& found : favoritesFound(index, *source)) {
+        if (!found.entry || found.kind != kind || isHidden(*found.entry, index)) continue;
+        entries.append(found.entry);
     }
     return entries;
+}
+
+QList<HomeLibrary::FoundFavorite> HomeLibrary::favoritesFound(const ChannelIndex& index, const QString& source) const
+{
+    const QStringList& keys = home_.library().favorites(source).keys();
+    FavoritesFound& last = favoritesFound_;
+    const bool sameIndex = last.index.lock().get() == &index && last.source == source;
+    const auto same = [](const QString& a, const QString& b) {
+        return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    };
+    // Books change by one key at the front or one removed: walked side by side, every key met
+    // in the last list keeps its answer. An entry found stays found (the index only learns keys),
+    // so only the keys it did not know are asked again.
+    const KeyLookup lookup = index.byKey();
+    const auto look = [&lookup](const QString& key) {
+        ChannelPtr entry = lookup(key);
+        const ContentKind kind = entry ? entry->kind() : ContentKind::live;
+        return FoundFavorite{std::move(entry), kind};
+    };
+    QList<FoundFavorite> found;
+    found.reserve(keys.size());
+    qsizetype before = 0;
+    const qsizetype known = sameIndex ? last.keys.size() : 0;
+    for (const QString& key : keys) {
+        if (before < known && !same(key, last.keys[before]) && before + 1 < known &&
+            same(key, last.keys[before + 1]))
+            ++before;
+        if (before < known && same(key, last.keys[before])) {
+            const FoundFavorite& kept = last.entries[before++];
+            found.append(kept.entry ? kept : look(key));
+        } else {
+            found.append(look(key));
+        }
+    }
+    last.index = index.weak_from_this();
+    last.source = source;
+    last.keys = keys;
+    last.entries = found;
+    return found;
 }
 
 QList<SeriesPtr> HomeLibrary::favoriteShows(const ChannelIndex& index) const

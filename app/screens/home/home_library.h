@@ -70,7 +70,22 @@ public:
 
 private:
     bool lockedAdult(const Channel& entry) const;
+    struct FoundFavorite {
+        ChannelPtr entry; // null when the index knows no entry under the key
+        ContentKind kind = ContentKind::live;
+    };
+    QList<FoundFavorite> favoritesFound(const ChannelIndex& index, const QString& source) const;
+
+    // The last favorites looked up in an index, one entry (or null) per key: a rebuild after a
+    // toggle looks up only the key that changed, not the thousands a heavy user starred.
+    struct FavoritesFound {
+        std::weak_ptr<const ChannelIndex> index;
+        QString source;
+        QStringList keys;
+        QList<FoundFavorite> entries;
+    };
 
     HomeController& home_;
     HomeLibraryRules rules_;
+    mutable FavoritesFound favoritesFound_;
 };

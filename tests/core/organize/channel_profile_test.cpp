@@ -196,4 +196,18 @@ TEST(ChannelProfile, ListHoldsProfilesUnchanged)
     EXPECT_EQ(list.groupKey(1), QStringLiteral("espn"));
     EXPECT_EQ(list.cleanName(2), QString());
     EXPECT_EQ(list.at(1).region(), QStringLiteral("+1"));
+
+    // A profile taken out of the list keeps its texts, ended like any text, after the list is gone.
+    std::optional<ChannelProfile> kept;
+    {
+        const ChannelProfileList gone(profiles);
+        kept = gone.at(1);
+    }
+    EXPECT_EQ(*kept, profiles[1]);
+    EXPECT_EQ(kept->cleanName().constData()[kept->cleanName().size()], QChar(0));
+    EXPECT_EQ(kept->groupKey().constData()[kept->groupKey().size()], QChar(0));
+    QString changed = kept->cleanName();
+    changed.append(u'!');
+    EXPECT_EQ(changed, QStringLiteral("ESPN +1!"));
+    EXPECT_EQ(kept->cleanName(), QStringLiteral("ESPN +1"));
 }

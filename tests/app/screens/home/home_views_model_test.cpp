@@ -428,6 +428,33 @@ TEST_F(HomeViewsTest, EachTabListsOnlyItsOwnFavoritesAndSkipsUnknownKeys)
     }
 }
 
+// Each rebuild reuses what the last one found: the list must still follow the book, newest first,
+// through additions, removals and a key added back.
+TEST_F(HomeViewsTest, FavoritesFollowEveryToggleInTheBooksOrder)
+{
+    start();
+    const struct {
+        const char* toggled;
+        QStringList shown;
+    } steps[] = {
+        {"News One", {"News One"}},
+        {"Sport One", {"Sport One", "News One"}},
+        {"News Two", {"News Two", "Sport One", "News One"}},
+        {"Sport One", {"News Two", "News One"}},
+        {"Movie A", {"News Two", "News One"}},
+        {"News One", {"News Two"}},
+        {"Sport One", {"Sport One", "News Two"}},
+        {"News One", {"News One", "Sport One", "News Two"}},
+    };
+    for (const auto& step : steps) {
+        runTask(library.toggleFavorite("a", key(step.toggled)));
+        turn();
+        EXPECT_EQ(homeViewsNames(*view("favorites")->channels), step.shown) << step.toggled;
+    }
+    tab(HomeController::Tab::movies);
+    EXPECT_EQ(homeViewsNames(*view("favorites")->channels), QStringList{"Movie A"});
+}
+
 TEST_F(HomeViewsTest, WithTheOrganizerOnCopiesShareTheirPrimarysStar)
 {
     start();
