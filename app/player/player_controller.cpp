@@ -146,6 +146,7 @@ QCoro::Task<void> PlayerController::stop()
     failure_ = PlaybackFailure::none;
     phase_ = PlayerPhase::idle;
     resumeAt_ = 0ms;
+    doubtfulAt_.reset();
     watchClock_.reset();
     setPlayback(PlaybackState::empty());
     setTracks(MediaTracks::empty());
@@ -243,6 +244,7 @@ QCoro::Task<void> PlayerController::run(ChannelPtr entry, bool reconnect, std::c
     current_ = entry;
     liveBaseline_.reset();
     resumeAt_ = startAt;
+    doubtfulAt_.reset();
     if (reconnect) {
         phase_ = PlayerPhase::reconnecting;
     } else {
@@ -449,6 +451,7 @@ void PlayerController::addTrace(const QString& line)
 void PlayerController::notify()
 {
     if (disposed_) return;
+    syncPlayClock();
     syncAwake();
     emit changed();
 }
@@ -503,6 +506,7 @@ void PlayerController::stopTimers()
     seekTimeout_.reset();
     seeking_ = false;
     seekTarget_.reset();
+    retryResetPending_ = false;
 }
 
 void PlayerController::startWatching()
@@ -511,11 +515,40 @@ void PlayerController::startWatching()
     startedAt_ = now();
     bufferingSince_.reset();
     note_.reset();
+    playClock_.reset();
+    syncPlayClock();
     stallWatch_ = clock_->every(limits_.stallWatchInterval, [this] { checkStall(); });
     if (adGate_) adTick_ = clock_->every(adTickInterval, [this] { adTick(); });
+    retryResetPending_ = false;
     retryReset_ = clock_->once(retryResetAfter, [this] {
-        if (loopCount_ == 0) retries_ = 0;
+        retryResetPending_ = true;
+        checkRetryReset();
     });
+}
+
+void PlayerController::checkRetryReset()
+{
+    // Twenty seconds of play, not of a stream sitting stopped where it failed.
+    if (!retryResetPending_ || playClock_.elapsed(now()) < retryResetAfter) return;
+    retryResetPending_ = false;
+    if (loopCount_ == 0) retries_ = 0;
+}
+
+void PlayerController::syncPlayClock()
+{
+    if (phase_ == PlayerPhase::playing && playback_.playing && !doubtfulAt_)
+        playClock_.start(now());
+    else
+        playClock_.stop(now());
+}
+
+bool PlayerController::positionTrusted(const PlaybackState& state)
+{
+    if (seeking_ && !seekReached_) return false;
+    if (!doubtfulAt_) return true;
+    if (!state.playing || state.position == *doubtfulAt_) return false;
+    doubtfulAt_.reset();
+    return true;
 }
 
 // ---- Engine listeners -----------------------------------------------------------------------
@@ -573,10 +606,12 @@ void PlayerController::onEnginePlayback()
         watchClock_.stop(now());
     if (state.position != previous.position || state.playing != previous.playing) lastProgressAt_ = now();
     recordSamples(state, previous);
+    const bool trusted = positionTrusted(state);
     setPlayback(state);
+    syncPlayClock();
     syncAwake();
     if (current_ && !isLiveEntry(*current_)) {
-        if (state.position > 0ms) resumeAt_ = state.position;
+        if (state.position > 0ms && trusted) resumeAt_ = state.position;
         if (state.position >= 2s) vodPlayed_ = true;
     }
     if (state.duration >= 10s) knownDuration_ = state.duration;
@@ -601,6 +636,8 @@ void PlayerController::beginSeek(std::chrono::milliseconds target, bool mayBeIgn
     mayBeIgnored_ = mayBeIgnored;
     seekBaseline_.reset();
     seekSawBuffering_ = phase_ == PlayerPhase::buffering;
+    // A movie stands where it was asked to go, even when the engine never gets there.
+    if (current_ && !isLiveEntry(*current_)) resumeAt_ = target;
     seekSettle_ = clock_->once(seekSettleAfter, [this] {
         if (seeking_ && !playback_.playing) endSeek();
     });
@@ -616,6 +653,9 @@ void PlayerController::checkSeekProgress(const PlaybackState& state)
     if (!seekReached_ && mayBeIgnored_) {
         if (!seekBaseline_) seekBaseline_ = state.position;
         if (state.playing && state.position - *seekBaseline_ >= 2s) {
+            // The engine ignored the start and plays on from where it is: that is where it stands.
+            seekReached_ = true;
+            resumeAt_ = state.position;
             endSeek();
             return;
         }
@@ -628,6 +668,7 @@ void PlayerController::endSeek()
     seekSettle_.reset();
     seekTimeout_.reset();
     if (!seeking_) return;
+    if (!seekReached_) doubtfulAt_ = playback_.position;
     seeking_ = false;
     seekTarget_.reset();
     notify();

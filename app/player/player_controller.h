@@ -172,6 +172,9 @@ public:
     QUrl view() const;
     // How long the current entry has actually played since play().
     std::chrono::milliseconds watched() const;
+    // Where a movie stands, for its resume point: what playback reached or a seek asked for,
+    // never the length a failed seek leaves the engine showing.
+    std::chrono::milliseconds standsAt() const { return resumeAt_; }
     BufferPlan bufferPlan() const;
     int bufferLevel() const;
 
@@ -294,6 +297,11 @@ private:
     // True when a movie of known length ends well before it (more than 3 s or 1 % short): a lost
     // stream rather than its end.
     bool endsShort() const;
+    // Whether a reported position may be taken as where the movie stands: not while a seek we
+    // asked for is under way, nor while the engine sits where a failed seek left it.
+    bool positionTrusted(const PlaybackState& state);
+    void syncPlayClock();
+    void checkRetryReset();
     void onEngineEnded();
     void recordSamples(const PlaybackState& state, const PlaybackState& previous);
     void watchSilentEnd(const PlaybackState& state);
@@ -363,6 +371,14 @@ private:
     bool disposed_ = false;
     bool awake_ = false;
     std::chrono::milliseconds resumeAt_{0};
+    // Where the engine sat when a seek we asked for ended without getting there (a reopening
+    // whose seek met a refusal reports the whole length, stopped): no position is taken until
+    // playback moves on from it.
+    std::optional<std::chrono::milliseconds> doubtfulAt_;
+    // Time the current attempt has really played: a stream stuck where it failed never counts
+    // as having played a while, however long it sits there.
+    PlayerStopwatch playClock_;
+    bool retryResetPending_ = false;
     std::chrono::milliseconds knownDuration_{0};
     bool livePlayed_ = false;
     bool vodPlayed_ = false;

@@ -73,6 +73,7 @@ void PlayerController::checkStall()
     if ((phase_ == PlayerPhase::playing || phase_ == PlayerPhase::buffering) && tuner_)
         retune(tuner_->tick(at));
     checkLoopHealed();
+    checkRetryReset();
     if (phase_ != PlayerPhase::buffering) {
         stallCounted_ = false;
         return;
@@ -116,7 +117,7 @@ void PlayerController::checkLoopHealed()
 {
     if (loopCount_ == 0 || phase_ != PlayerPhase::playing) return;
     const PlayerClock::TimePoint at = now();
-    const bool playedLong = startedAt_ && at - *startedAt_ >= loopHealedAfter;
+    const bool playedLong = playClock_.elapsed(at) >= loopHealedAfter;
     const bool movedOn = current_ && !isLiveEntry(*current_) && !losses_.isEmpty() &&
                          resumeAt_ - losses_.last().target >= loopHealedAfter;
     if (!playedLong && !movedOn) return;
@@ -171,9 +172,11 @@ bool PlayerController::endsShort() const
 {
     // A stream without a known length ends wherever it ends.
     if (knownDuration_ < 10s) return false;
-    // The engine's own figure may be newer than the last one it reported.
-    const std::chrono::milliseconds reached =
-        std::max({playback_.position, resumeAt_, engine_ ? engine_->playback().position : 0ms});
+    // The engine's own figure may be newer than the last one it reported; neither counts while
+    // it may be where a failed seek left it rather than where playback got to.
+    std::chrono::milliseconds reached = resumeAt_;
+    if (!doubtfulAt_ && !(seeking_ && !seekReached_))
+        reached = std::max({reached, playback_.position, engine_ ? engine_->playback().position : 0ms});
     const std::chrono::milliseconds margin = std::max<std::chrono::milliseconds>(3s, knownDuration_ / 100);
     return reached < knownDuration_ - margin;
 }
@@ -192,8 +195,8 @@ void PlayerController::watchSilentEnd(const PlaybackState& state)
     silentEnd_ = clock_->once(silentEndAfter, [this, silentlyEnded] {
         silentEnd_.reset();
         if (!silentlyEnded(playback_)) return;
-        ended_ = true;
-        notify();
+        // Stopped short of the length is a lost stream, like an end the engine reports.
+        onEngineEnded();
     });
 }
 
@@ -223,7 +226,8 @@ void PlayerController::onLost(const QString& text)
     const PlayerClock::TimePoint at = now();
     const std::optional<std::chrono::milliseconds> position =
         (!live && resumeAt_ > 0ms) ? std::optional(resumeAt_) : std::nullopt;
-    const std::chrono::milliseconds playedFor = startedAt_ ? wholeMillis(at - *startedAt_) : 0ms;
+    // Time really played: an attempt stuck where it failed is an ordinary failure, not a loop.
+    const std::chrono::milliseconds playedFor = startedAt_ ? playClock_.elapsed(at) : 0ms;
     const bool repeated = isRepeatedLoss(position, playedFor, at);
 
     if (engineKind_) {

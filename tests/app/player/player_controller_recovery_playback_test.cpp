@@ -289,13 +289,15 @@ TEST_F(MovieCutShortTest, ARefusalAfterTheCutIsReconnectedAndResumedWhereItStood
     EXPECT_GE(controller->playback().position, controller->playback().duration - 3s);
 }
 
-// Not passing yet: after the reopening, the seek to where the movie stood meets the 503 and
-// libmpv reports the position as the whole length with playback stopped, so the end looks
-// reached. Telling that jump from playing up to it is still to be done.
+// Not passing yet: the failed seek's leap to the whole length is no longer taken for the end,
+// but each reopening still plays on for a moment up to the cut, and those moments count as a
+// loop at the same place, so the give-up says the part is corrupted instead of the stream cut.
 TEST_F(MovieCutShortTest, DISABLED_ACutForGoodGivesUpWithTheLostStreamMessage)
 {
     serveCut("/movie/user/pass/21.mp4");
-    makeController();
+    // The real clock: a reopening plays on for a moment up to the cut, which the fast clock would
+    // count as seconds played at the same place, a loop.
+    makeController(1);
     watchEnded();
     play(server.url(QStringLiteral("/movie/user/pass/21.mp4")));
     ASSERT_TRUE(reaches(PlayerPhase::error, 90s))
@@ -304,6 +306,7 @@ TEST_F(MovieCutShortTest, DISABLED_ACutForGoodGivesUpWithTheLostStreamMessage)
     EXPECT_FALSE(everEnded);
     EXPECT_FALSE(controller->ended());
     EXPECT_TRUE(phases.contains(PlayerPhase::reconnecting));
+    EXPECT_FALSE(controller->loop()) << "a stream stuck where it failed never played a while";
     // The give-up tells what happened to the stream (cut, then refused), never that it ended.
     const QString message = controller->errorMessage().value_or(QString());
     EXPECT_TRUE(message.startsWith(currentL10n().playerStreamCut().chopped(1)) ||
