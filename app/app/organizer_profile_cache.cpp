@@ -67,11 +67,9 @@ void FileOrganizerProfileCache::write(const QString& cacheKey, const QList<Chann
         makePrivateFolder(directory_);
         if (sourcePrefix != filePrefix)
             deleteFiles(directory_, sourcePrefix, filePrefix + safeKey + fileSuffix);
-        // Streamed into gzip members: the list's JSON text is never held whole. The fastest
-        // level: the file is written on every fresh organize, and a higher one costs several
-        // times the time for a file a third smaller.
+        // Streamed into gzip members: the list's JSON text is never held whole.
         ByteArraySink packed;
-        GzipMemberWriter gzip(packed, 1);
+        GzipMemberWriter gzip(packed, 6);
         writeProfilesJson(gzip, channels, profiles);
         if (!gzip.finish()) return;
         writeWholeFile(pathFor(cacheKey), packed.bytes());
