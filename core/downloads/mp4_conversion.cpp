@@ -212,6 +212,9 @@ QCoro::Task<ConvertOutcome> convertToMp4(QString input, QString output, std::fun
         if (result.exitCode == 0) {
             QCoro::Task<bool> checking = conversionLooksRight(runner, output, probe->durationMs);
             if (co_await std::move(checking)) {
+                // ffmpeg creates the file with the umask's mode; a download stays the user's own,
+                // as the original was.
+                QFile::setPermissions(output, QFile::ReadOwner | QFile::WriteOwner);
                 if (onProgress) onProgress(1.0);
                 co_return ConvertOutcome{successOf(plan.kind), {}};
             }

@@ -7,7 +7,8 @@
 
 #include <sys/stat.h>
 
-// Files of the program's folders hold credentials: every file must be 0600 and every folder 0700.
+// Files of the program's folders hold credentials: every file must be 0600 (0700 for a program
+// it installed) and every folder 0700.
 // Gives each path under `root` (the root included) that breaks that, with its mode.
 inline QStringList pathsNotPrivate(const QString& root)
 {
@@ -16,8 +17,9 @@ inline QStringList pathsNotPrivate(const QString& root)
         struct stat info {};
         if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return;
         if (S_ISLNK(info.st_mode)) return;
-        const mode_t wanted = S_ISDIR(info.st_mode) ? 0700 : 0600;
-        if ((info.st_mode & 07777) != wanted)
+        const mode_t mode = info.st_mode & 07777;
+        const bool ownerOnly = S_ISDIR(info.st_mode) ? mode == 0700 : (mode == 0600 || mode == 0700);
+        if (!ownerOnly)
             wrong.append(
                 QStringLiteral("%1 (%2)").arg(path).arg(info.st_mode & 07777, 4, 8, QLatin1Char('0')));
     };

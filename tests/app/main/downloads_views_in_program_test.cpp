@@ -84,9 +84,19 @@ protected:
     {
         QQuickItem* item = nullptr;
         if (!spinUntil([&] { return shown(name) && (item = find(name)) != nullptr; })) return false;
+        // A row that just changed state lays its buttons out on the next frame.
+        QTest::qWait(50);
+        item = find(name);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
         return true;
+    }
+    // The dialog is a popup, outside the item tree.
+    bool dialogOpen(const QString& name) const
+    {
+        for (QObject* popup : window()->findChildren<QObject*>(name))
+            if (popup->property("opened").toBool()) return true;
+        return false;
     }
     std::shared_ptr<const DownloadRecord> record() const
     {
@@ -106,7 +116,7 @@ protected:
 
 } // namespace
 
-TEST_F(DownloadsViewsInProgramTest, DISABLED_DownloadPauseResumeShowAndDelete)
+TEST_F(DownloadsViewsInProgramTest, DownloadPauseResumeShowAndDelete)
 {
     ASSERT_TRUE(start());
     ASSERT_TRUE(spinUntil([&] { return home() && home()->index(); }, std::chrono::seconds(30)));
@@ -135,7 +145,7 @@ TEST_F(DownloadsViewsInProgramTest, DISABLED_DownloadPauseResumeShowAndDelete)
     const QString id = record()->id;
 
     ASSERT_TRUE(press(QStringLiteral("downloads-button")));
-    ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("downloads-dialog")); }));
+    ASSERT_TRUE(spinUntil([&] { return dialogOpen(QStringLiteral("downloads-dialog")); }));
     ASSERT_TRUE(press(QStringLiteral("download-resume-") + id));
     ASSERT_TRUE(reaches(DownloadStatus::downloading));
     ASSERT_TRUE(press(QStringLiteral("download-pause-") + id));

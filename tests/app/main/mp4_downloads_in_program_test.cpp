@@ -36,6 +36,8 @@ QByteArray mp4ProgramClip(const QString& folder, const QString& name, const QStr
     process.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
                   QStringList{"-hide_banner", "-loglevel", "error", "-y", "-nostdin"} + arguments + QStringList{file});
     if (!process.waitForFinished(120000) || process.exitCode() != 0) return {};
+    // The test's folder holds only private files.
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     return MediaClips::readAll(file);
 }
 
@@ -102,7 +104,7 @@ protected:
     void chooseInDialog(const QString& key)
     {
         ASSERT_TRUE(press(QStringLiteral("downloads-button")));
-        ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("downloads-dialog")); }));
+        ASSERT_TRUE(spinUntil([&] { return open(QStringLiteral("downloads-dialog")); }));
         ASSERT_TRUE(press(key));
     }
     void selectMovie()
@@ -138,15 +140,14 @@ protected:
 
 } // namespace
 
-// Disabled: the top bar's downloads button is not found shown here yet (see the report).
-TEST_F(Mp4DownloadsInProgramTest, DISABLED_ChosenMp4IsConvertedAndOnlyTheMp4Stays)
+TEST_F(Mp4DownloadsInProgramTest, ChosenMp4IsConvertedAndOnlyTheMp4Stays)
 {
     ASSERT_TRUE(started());
     if (!services().conversion->usesSystemConverter()) GTEST_SKIP() << "this build names a service host";
     chooseInDialog(QStringLiteral("format-mp4"));
     ASSERT_TRUE(spinUntil([&] { return services().downloads->format() == DownloadFormat::mp4Compatible; }));
     QTest::keyClick(window(), Qt::Key_Escape);
-    ASSERT_TRUE(spinUntil([&] { return !shown(QStringLiteral("downloads-dialog")); }));
+    ASSERT_TRUE(spinUntil([&] { return !open(QStringLiteral("downloads-dialog")); }));
 
     selectMovie();
     ASSERT_TRUE(press(QStringLiteral("download-info-") + contentKey(*movie)));
@@ -190,8 +191,7 @@ TEST_F(Mp4DownloadsInProgramTest, SkippingALongConversionKeepsTheOriginal)
     EXPECT_EQ(folderFiles(), QStringList{QFileInfo(original).fileName()});
 }
 
-// Disabled: as above.
-TEST_F(Mp4DownloadsInProgramTest, DISABLED_WithoutFfmpegMp4CannotBeChosen)
+TEST_F(Mp4DownloadsInProgramTest, WithoutFfmpegMp4CannotBeChosen)
 {
     ConversionEngineSettings hidden;
     hidden.systemSearchPath = {};
@@ -204,8 +204,7 @@ TEST_F(Mp4DownloadsInProgramTest, DISABLED_WithoutFfmpegMp4CannotBeChosen)
     EXPECT_EQ(services().downloads->format(), DownloadFormat::original);
 }
 
-// Disabled: as above.
-TEST_F(Mp4DownloadsInProgramTest, DISABLED_AReleaseServiceIsAskedForAndInstalled)
+TEST_F(Mp4DownloadsInProgramTest, AReleaseServiceIsAskedForAndInstalled)
 {
     EngineReleaseServer releases;
     const QByteArray build = EngineReleaseServer::build({}, 2'000'000);
@@ -221,7 +220,7 @@ TEST_F(Mp4DownloadsInProgramTest, DISABLED_AReleaseServiceIsAskedForAndInstalled
     ASSERT_TRUE(spinUntil([&] { return open(QStringLiteral("engine-ask")); }));
     const QString asked = currentL10n().downloadEngineAsk(formatBytes(release.size));
     EXPECT_TRUE(spinUntil([&] {
-        for (QQuickItem* item : window()->contentItem()->findChildren<QQuickItem*>())
+        for (QQuickItem* item : window()->findChildren<QQuickItem*>())
             if (item->property("text").toString() == asked) return true;
         return false;
     }));

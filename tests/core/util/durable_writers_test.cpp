@@ -17,9 +17,10 @@ TEST(DurableWriters, OnlyTheOneHelperRenamesFilesIntoPlace)
         // (renameat2 with RENAME_NOREPLACE), which replaceFile does not offer.
         QStringLiteral("core/downloads/download_manager.cpp"),
     };
-    // ".rename()" without arguments reads the channel edits' renames; it moves no file.
+    // ".rename()" without arguments reads the channel edits' renames, and "Class::rename(" defines a
+    // member of that name; neither moves a file.
     static const QRegularExpression rename(
-        QStringLiteral(R"(((::|std::|QFile::)rename\s*\(|QSaveFile|\.rename\s*\((?!\s*\))))"));
+        QStringLiteral(R"(((?<![A-Za-z0-9_])::rename\s*\(|std::rename\s*\(|QFile::rename\s*\(|QSaveFile|\.rename\s*\((?!\s*\))))"));
     QStringList offenders;
     const QString root = QStringLiteral(VEXILO_SOURCE_DIR);
     for (const QString& folder : {QStringLiteral("core"), QStringLiteral("app")}) {
