@@ -26,10 +26,11 @@ void cappedGetAbortLater(QNetworkReply* reply)
 
 } // namespace
 
-QCoro::Task<std::optional<std::vector<QByteArray>>> cappedGet(QNetworkAccessManager* network, QNetworkRequest request,
-                                                              std::chrono::milliseconds timeout, qint64 maxBody)
+QCoro::Task<CappedGetResult> cappedFetch(QNetworkAccessManager* network, QNetworkRequest request,
+                                         std::chrono::milliseconds timeout, qint64 maxBody)
 {
     QNetworkReply* reply = network->get(request);
+    // Qt's own buffer stays small: the body is gathered here, where its cap is checked.
     reply->setReadBufferSize(qint64(1) << 20);
     auto state = std::make_shared<CappedGetState>();
     QTimer timer;
@@ -61,16 +62,31 @@ QCoro::Task<std::optional<std::vector<QByteArray>>> cappedGet(QNetworkAccessMana
         co_await std::move(finishing);
     }
     timer.stop();
-    if (state->timedOut || state->tooLarge) co_return std::nullopt;
+    CappedGetResult result;
+    result.timedOut = state->timedOut;
+    result.tooLarge = state->tooLarge;
+    if (result.timedOut || result.tooLarge) co_return result;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || status.toInt() != 200 || reply->error() != QNetworkReply::NoError) co_return std::nullopt;
+    if (status.isValid()) result.status = status.toInt();
+    result.networkError = reply->error() != QNetworkReply::NoError;
+    if (!result.succeeded()) co_return result;
     if (reply->bytesAvailable() > 0) {
         QByteArray piece = reply->readAll();
         state->size += piece.size();
         state->pieces.push_back(std::move(piece));
     }
-    if (state->size > maxBody) co_return std::nullopt;
-    std::optional<std::vector<QByteArray>> pieces(std::move(state->pieces));
+    result.tooLarge = state->size > maxBody;
+    if (!result.tooLarge) result.pieces = std::move(state->pieces);
+    co_return result;
+}
+
+QCoro::Task<std::optional<std::vector<QByteArray>>> cappedGet(QNetworkAccessManager* network, QNetworkRequest request,
+                                                              std::chrono::milliseconds timeout, qint64 maxBody)
+{
+    auto fetching = cappedFetch(network, std::move(request), timeout, maxBody);
+    CappedGetResult result = co_await std::move(fetching);
+    if (!result.succeeded()) co_return std::nullopt;
+    std::optional<std::vector<QByteArray>> pieces(std::move(result.pieces));
     co_return pieces;
 }
 

@@ -18,6 +18,7 @@
 #include "core/lists/channel_index.h"
 #include "core/models/library_keys.h"
 #include "loopback_provider_list.h"
+#include "downloads_program_fixture.h"
 #include "main_window_fixture.h"
 #include "tests/support/media_clips.h"
 
@@ -38,7 +39,7 @@ public:
     QStringList calls;
 };
 
-class DownloadsViewsInProgramTest : public MainWindowWithListTest {
+class DownloadsViewsInProgramTest : public DownloadsProgramTest {
 protected:
     void SetUp() override
     {
@@ -70,34 +71,6 @@ protected:
         options.revealLauncher = &launcher;
     }
 
-    HomeController* home() const
-    {
-        QQuickItem* screen = find(QStringLiteral("home-screen"));
-        return screen ? qobject_cast<HomeController*>(screen->property("home").value<QObject*>()) : nullptr;
-    }
-    bool shown(const QString& name) const
-    {
-        const QQuickItem* item = find(name);
-        return item && item->isVisible() && item->width() > 0;
-    }
-    bool press(const QString& name)
-    {
-        QQuickItem* item = nullptr;
-        if (!spinUntil([&] { return shown(name) && (item = find(name)) != nullptr; })) return false;
-        // A row that just changed state lays its buttons out on the next frame.
-        QTest::qWait(50);
-        item = find(name);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
-        return true;
-    }
-    // The dialog is a popup, outside the item tree.
-    bool dialogOpen(const QString& name) const
-    {
-        for (QObject* popup : window()->findChildren<QObject*>(name))
-            if (popup->property("opened").toBool()) return true;
-        return false;
-    }
     std::shared_ptr<const DownloadRecord> record() const
     {
         return services().downloads->recordOf(home()->sourceIdText(), *movie);

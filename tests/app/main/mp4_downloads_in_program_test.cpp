@@ -22,6 +22,7 @@
 #include "core/models/library_keys.h"
 #include "core/util/format_bytes.h"
 #include "loopback_provider_list.h"
+#include "downloads_program_fixture.h"
 #include "main_window_fixture.h"
 #include "tests/support/engine_release_server.h"
 #include "tests/support/media_clips.h"
@@ -41,7 +42,7 @@ QByteArray mp4ProgramClip(const QString& folder, const QString& name, const QStr
     return MediaClips::readAll(file);
 }
 
-class Mp4DownloadsInProgramTest : public MainWindowWithListTest {
+class Mp4DownloadsInProgramTest : public DownloadsProgramTest {
 protected:
     void SetUp() override
     {
@@ -73,26 +74,6 @@ protected:
         ShortMessage::instance()->dismiss();
     }
 
-    HomeController* home() const
-    {
-        QQuickItem* screen = find(QStringLiteral("home-screen"));
-        return screen ? qobject_cast<HomeController*>(screen->property("home").value<QObject*>()) : nullptr;
-    }
-    bool shown(const QString& name) const
-    {
-        const QQuickItem* item = find(name);
-        return item && item->isVisible() && item->width() > 0;
-    }
-    bool press(const QString& name)
-    {
-        QQuickItem* item = nullptr;
-        if (!spinUntil([&] { return shown(name) && (item = find(name)) != nullptr; })) return false;
-        QTest::qWait(50);
-        item = find(name);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
-        return true;
-    }
     bool started()
     {
         if (!start()) return false;
@@ -104,7 +85,7 @@ protected:
     void chooseInDialog(const QString& key)
     {
         ASSERT_TRUE(press(QStringLiteral("downloads-button")));
-        ASSERT_TRUE(spinUntil([&] { return open(QStringLiteral("downloads-dialog")); }));
+        ASSERT_TRUE(spinUntil([&] { return dialogOpen(QStringLiteral("downloads-dialog")); }));
         ASSERT_TRUE(press(key));
     }
     void selectMovie()
@@ -123,13 +104,6 @@ protected:
     {
         return spinUntil([&] { return record() && record()->status == status; }, limit);
     }
-    // A dialog (a popup, outside the item tree) is open.
-    bool open(const QString& name) const
-    {
-        for (QObject* popup : window()->findChildren<QObject*>(name))
-            if (popup->property("opened").toBool()) return true;
-        return false;
-    }
     QStringList folderFiles() const { return QDir(folder).entryList(QDir::Files); }
 
     QByteArray clip;
@@ -147,7 +121,7 @@ TEST_F(Mp4DownloadsInProgramTest, ChosenMp4IsConvertedAndOnlyTheMp4Stays)
     chooseInDialog(QStringLiteral("format-mp4"));
     ASSERT_TRUE(spinUntil([&] { return services().downloads->format() == DownloadFormat::mp4Compatible; }));
     QTest::keyClick(window(), Qt::Key_Escape);
-    ASSERT_TRUE(spinUntil([&] { return !open(QStringLiteral("downloads-dialog")); }));
+    ASSERT_TRUE(spinUntil([&] { return !dialogOpen(QStringLiteral("downloads-dialog")); }));
 
     selectMovie();
     ASSERT_TRUE(press(QStringLiteral("download-info-") + contentKey(*movie)));
@@ -200,7 +174,7 @@ TEST_F(Mp4DownloadsInProgramTest, WithoutFfmpegMp4CannotBeChosen)
     if (!services().conversion->usesSystemConverter()) GTEST_SKIP() << "this build names a service host";
     chooseInDialog(QStringLiteral("format-mp4"));
     EXPECT_TRUE(spinUntil([&] { return ShortMessage::instance()->text() == currentL10n().downloadEngineNotPublished(); }));
-    EXPECT_FALSE(open(QStringLiteral("engine-ask")));
+    EXPECT_FALSE(dialogOpen(QStringLiteral("engine-ask")));
     EXPECT_EQ(services().downloads->format(), DownloadFormat::original);
 }
 
@@ -217,7 +191,7 @@ TEST_F(Mp4DownloadsInProgramTest, AReleaseServiceIsAskedForAndInstalled)
     options.converter = settings;
     ASSERT_TRUE(started());
     chooseInDialog(QStringLiteral("format-mp4"));
-    ASSERT_TRUE(spinUntil([&] { return open(QStringLiteral("engine-ask")); }));
+    ASSERT_TRUE(spinUntil([&] { return dialogOpen(QStringLiteral("engine-ask")); }));
     const QString asked = currentL10n().downloadEngineAsk(formatBytes(release.size));
     EXPECT_TRUE(spinUntil([&] {
         for (QQuickItem* item : window()->findChildren<QQuickItem*>())
@@ -225,7 +199,7 @@ TEST_F(Mp4DownloadsInProgramTest, AReleaseServiceIsAskedForAndInstalled)
         return false;
     }));
     ASSERT_TRUE(press(QStringLiteral("engine-ask-yes")));
-    ASSERT_TRUE(spinUntil([&] { return open(QStringLiteral("engine-installing")); }));
+    ASSERT_TRUE(spinUntil([&] { return dialogOpen(QStringLiteral("engine-installing")); }));
     EXPECT_TRUE(spinUntil([&] {
         const QString text = textOf(QStringLiteral("engine-installing-text"));
         return text.endsWith(u'%') && !text.endsWith(QStringLiteral(" 0%"));
@@ -233,5 +207,5 @@ TEST_F(Mp4DownloadsInProgramTest, AReleaseServiceIsAskedForAndInstalled)
     ASSERT_TRUE(spinUntil([&] { return services().downloads->format() == DownloadFormat::mp4Compatible; },
                           std::chrono::seconds(60)));
     EXPECT_TRUE(services().downloads->engineInstalled());
-    EXPECT_TRUE(spinUntil([&] { return !open(QStringLiteral("engine-installing")); }));
+    EXPECT_TRUE(spinUntil([&] { return !dialogOpen(QStringLiteral("engine-installing")); }));
 }
