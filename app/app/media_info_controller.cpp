@@ -8,6 +8,7 @@
 #include <QHashSeed>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -23,18 +24,18 @@ QCoro::Task<void> mediaWriteSeriesCache(std::shared_ptr<MediaInfoCache> cache, Q
     co_await std::move(writing);
 }
 
-// FNV-1a over a URL's UTF-8 bytes, seeded, the same however the bytes are split: tells at a
-// glance which entries of a big pool may be movies with details, without making their URLs.
-quint64 similarUrlHash(QByteArrayView head, QByteArrayView rest = {})
+// The last bytes of a URL's UTF-8 text hashed with the process's seed, the same however the
+// bytes are split: finds the pool's movies with details without making their URLs (a panel's
+// URLs differ in their ends; a match is confirmed on the whole URL).
+quint64 similarUrlHash(QByteArrayView head, QByteArrayView rest)
 {
-    quint64 hash = 1469598103934665603ULL ^ quint64(QHashSeed::globalSeed());
-    for (const QByteArrayView part : {head, rest}) {
-        for (const char byte : part) {
-            hash ^= quint8(byte);
-            hash *= 1099511628211ULL;
-        }
-    }
-    return hash;
+    constexpr qsizetype tail = 24;
+    if (rest.size() >= tail) return quint64(qHashBits(rest.last(tail).data(), size_t(tail), QHashSeed::globalSeed()));
+    char joined[tail];
+    const qsizetype fromHead = std::min(head.size(), tail - rest.size());
+    std::memcpy(joined, head.last(fromHead).data(), size_t(fromHead));
+    if (!rest.isEmpty()) std::memcpy(joined + fromHead, rest.data(), size_t(rest.size()));
+    return quint64(qHashBits(joined, size_t(fromHead + rest.size()), QHashSeed::globalSeed()));
 }
 
 std::optional<QString> similarPresentText(const QString& text)
@@ -263,6 +264,98 @@ SimilarityProfile MediaInfoController::showProfile(const Series& series) const
     return SimilarityProfile::of(info->cast, groups, similarPresentText(info->director), info->genres, year);
 }
 
+MediaInfoController::MoviePoolIndex& MediaInfoController::moviePoolIndex(const QList<ChannelPtr>& pool) const
+{
+    MoviePoolIndex& index = moviePool_;
+    if (index.pool.constData() == pool.constData() && index.pool.size() == pool.size()) return index;
+    // Movies met in this pool, else (when it met none) those the one before it kept.
+    QHash<const Channel*, PooledMovie> earlier =
+        index.movies.isEmpty() ? std::move(index.earlier) : std::move(index.movies);
+    index = MoviePoolIndex{};
+    index.pool = pool;
+    index.earlier = std::move(earlier);
+    // Entries of a run share their group's text: it is folded once per text.
+    std::vector<std::pair<QString, std::vector<qsizetype>>> groups;
+    QHash<QString, qsizetype> groupOfFolded;
+    QHash<const void*, qsizetype> groupOfText; // -1: folds to nothing
+    const void* lastText = nullptr;
+    qsizetype lastGroup = -1;
+    for (qsizetype at = 0; at < pool.size(); ++at) {
+        const std::optional<QString>& group = pool[at]->group();
+        if (!group) continue;
+        const void* text = group->constData();
+        if (text != lastText || !lastText) {
+            auto seen = groupOfText.constFind(text);
+            if (seen == groupOfText.cend()) {
+                QString folded = foldSimilarityName(*group);
+                qsizetype slot = -1;
+                if (!folded.isEmpty()) {
+                    const auto known = groupOfFolded.constFind(folded);
+                    if (known != groupOfFolded.cend()) {
+                        slot = *known;
+                    } else {
+                        slot = qsizetype(groups.size());
+                        groupOfFolded.insert(folded, slot);
+                        groups.emplace_back(std::move(folded), std::vector<qsizetype>());
+                    }
+                }
+                seen = groupOfText.insert(text, slot);
+            }
+            lastGroup = *seen;
+            lastText = text;
+        }
+        if (lastGroup >= 0) groups[size_t(lastGroup)].second.push_back(at);
+    }
+    index.byGroup.reserve(qsizetype(groups.size()));
+    for (auto& [folded, positions] : groups) index.byGroup.insert(folded, std::move(positions));
+    return index;
+}
+
+void MediaInfoController::indexMovieUrls(MoviePoolIndex& index) const
+{
+    if (index.urlsIndexed) return;
+    index.urlsIndexed = true;
+    const QList<ChannelPtr>& pool = index.pool;
+    size_t buckets = 16;
+    while (buckets < size_t(pool.size())) buckets *= 2;
+    index.urlBuckets.assign(buckets, -1);
+    index.urlNext.assign(size_t(pool.size()), -1);
+    index.urlHashes.resize(size_t(pool.size()));
+    // Chained back to front, so each bucket lists its positions ascending.
+    for (qsizetype at = pool.size() - 1; at >= 0; --at) {
+        const Channel::Utf8 url = pool[at]->urlUtf8();
+        const quint64 hash = similarUrlHash(url.head, url.rest);
+        index.urlHashes[size_t(at)] = hash;
+        qint32& head = index.urlBuckets[size_t(hash & (buckets - 1))];
+        index.urlNext[size_t(at)] = head;
+        head = qint32(at);
+    }
+}
+
+const MediaInfoController::PooledMovie& MediaInfoController::pooledMovie(MoviePoolIndex& index,
+                                                                          const ChannelPtr& item) const
+{
+    auto found = index.movies.find(item.get());
+    if (found == index.movies.end()) {
+        // Read in place: moving it over would cost as much as a new pool saves.
+        found = index.earlier.find(item.get());
+        if (found == index.earlier.end()) {
+            PooledMovie made;
+            made.channel = item;
+            made.facts = movieFacts(*item);
+            made.foldedTitle = foldSimilarityName(item->nameView());
+            found = index.movies.insert(item.get(), std::move(made));
+        }
+    }
+    PooledMovie& movie = *found;
+    if (!movie.hasProfile || movie.profileVersion != version_) {
+        movie.profile = movieProfileOf(*item, movie.facts);
+        movie.profileVersion = version_;
+        movie.hasProfile = true;
+    }
+    return movie;
+}
+
 QList<ChannelPtr> MediaInfoController::similarMovies(const ChannelPtr& entry, const QList<ChannelPtr>& pool) const
 {
     if (!entry) return {};
@@ -273,55 +366,42 @@ QList<ChannelPtr> MediaInfoController::similarMovies(const ChannelPtr& entry, co
         return memo->answer;
     ++similarComputations_;
 
-    // Facts are kept per entry of one pool; the held copy keeps those entries alive.
-    if (movieFactsPool_.constData() != pool.constData() || movieFactsPool_.size() != pool.size()) {
-        movieFactsCache_.clear();
-        movieFactsPool_ = pool;
-    }
-    const auto factsOf = [this](const ChannelPtr& item) -> const MovieFacts& {
-        auto found = movieFactsCache_.find(item.get());
-        if (found == movieFactsCache_.end())
-            found = movieFactsCache_.insert(item.get(), std::make_pair(item, movieFacts(*item)));
-        return found->second;
-    };
-
+    MoviePoolIndex& index = moviePoolIndex(pool);
     const MovieFacts own = movieFacts(*entry);
-    const std::optional<QString>& referenceGroup = own.foldedGroup;
-    QSet<quint64> knownHashes;
-    knownHashes.reserve(knownMovieUrls_.size());
-    for (const QString& url : knownMovieUrls_) knownHashes.insert(similarUrlHash(url.toUtf8()));
 
-    // Entries of a run share their group's text: it is folded once per call.
-    QHash<const void*, bool> groupMatches;
-    const void* lastGroup = nullptr;
-    bool lastMatch = false;
-    QList<ChannelPtr> candidates;
-    for (const ChannelPtr& item : pool) {
-        bool candidate = false;
-        if (referenceGroup && item->group()) {
-            const void* group = item->group()->constData();
-            if (group != lastGroup || !lastGroup) {
-                const auto seen = groupMatches.constFind(group);
-                lastMatch = seen != groupMatches.cend()
-                                ? *seen
-                                : *groupMatches.insert(group, foldSimilarityName(*item->group()) == *referenceGroup);
-                lastGroup = group;
-            }
-            candidate = lastMatch;
-        }
-        if (!candidate && !knownHashes.isEmpty()) {
-            const Channel::Utf8 url = item->urlUtf8();
-            candidate = knownHashes.contains(similarUrlHash(url.head, url.rest)) && knownMovieUrls_.contains(item->url());
-        }
-        if (candidate) candidates.append(item);
+    // The candidates: the movies of the entry's group and those with details, in pool order.
+    std::vector<qsizetype> positions;
+    if (own.foldedGroup) {
+        const auto group = index.byGroup.constFind(*own.foldedGroup);
+        if (group != index.byGroup.cend()) positions = *group;
     }
+    if (!knownMovieUrls_.isEmpty() && !pool.isEmpty()) {
+        indexMovieUrls(index);
+        const size_t mask = index.urlBuckets.size() - 1;
+        const size_t grouped = positions.size();
+        for (const QString& url : knownMovieUrls_) {
+            const QByteArray bytes = url.toUtf8();
+            const quint64 hash = similarUrlHash(bytes, {});
+            for (qint32 at = index.urlBuckets[size_t(hash & mask)]; at >= 0; at = index.urlNext[size_t(at)]) {
+                if (index.urlHashes[size_t(at)] == hash && pool[at]->url() == url) positions.push_back(at);
+            }
+        }
+        if (positions.size() > grouped) {
+            std::sort(positions.begin(), positions.end());
+            positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        }
+    }
+    QList<ChannelPtr> candidates;
+    candidates.reserve(qsizetype(positions.size()));
+    for (const qsizetype at : positions) candidates.append(pool[at]);
 
     const SimilarityProfile reference = movieProfileOf(*entry, own);
-    QList<ChannelPtr> answer = recommendSimilar(
-        candidates, [](const ChannelPtr& item) { return item->nameView(); },
-        [&](const ChannelPtr& item) { return movieProfileOf(*item, factsOf(item)); }, reference,
+    QList<ChannelPtr> answer = recommendSimilarFolded(
+        candidates, [&](const ChannelPtr& item) -> const QString& { return pooledMovie(index, item).foldedTitle; },
+        [&](const ChannelPtr& item) -> const SimilarityProfile& { return pooledMovie(index, item).profile; },
+        reference,
         [&](const ChannelPtr& item) {
-            const MovieFacts& facts = factsOf(item);
+            const MovieFacts& facts = pooledMovie(index, item).facts;
             return facts.url == own.url || facts.normalizedName == own.normalizedName;
         });
     movieMemo_.insert(memoKey, SimilarMemo<ChannelPtr>{pool, answer, version_});
@@ -343,13 +423,29 @@ QList<SeriesPtr> MediaInfoController::similarShows(const SeriesPtr& series, cons
     // the next stored list.
     if (showCache_.pool.constData() != pool.constData() || showCache_.pool.size() != pool.size() ||
         showCache_.seriesVersion != seriesVersion_) {
+        QHash<const Series*, std::pair<SeriesPtr, PooledShow>> earlier;
+        if (showCache_.seriesVersion == seriesVersion_) {
+            for (qsizetype at = 0; at < showCache_.pool.size(); ++at) {
+                std::optional<PooledShow>& held = showCache_.shows[size_t(at)];
+                const SeriesPtr& series = showCache_.pool[at];
+                if (held && series) earlier.insert(series.get(), {series, std::move(*held)});
+            }
+        }
+        showCache_.earlier = std::move(earlier);
         showCache_.pool = pool;
         showCache_.seriesVersion = seriesVersion_;
         showCache_.shows.assign(size_t(pool.size()), std::nullopt);
     }
-    const auto showOf = [this, &pool](qsizetype at) -> const std::pair<QString, SimilarityProfile>& {
+    const auto showOf = [this, &pool](qsizetype at) -> const PooledShow& {
         auto& held = showCache_.shows[size_t(at)];
-        if (!held) held.emplace(showKey(pool[at]->title), showProfile(*pool[at]));
+        if (!held) {
+            const auto known = showCache_.earlier.constFind(pool[at].get());
+            if (known != showCache_.earlier.cend())
+                held.emplace(known->second);
+            else
+                held.emplace(PooledShow{showKey(pool[at]->title), foldSimilarityName(pool[at]->title),
+                                        showProfile(*pool[at])});
+        }
         return *held;
     };
 
@@ -357,10 +453,10 @@ QList<SeriesPtr> MediaInfoController::similarShows(const SeriesPtr& series, cons
     positions.reserve(pool.size());
     for (qsizetype i = 0; i < pool.size(); ++i) positions.append(i);
     const SimilarityProfile reference = showProfile(*series);
-    const QList<qsizetype> ranked = recommendSimilar(
-        positions, [&pool](qsizetype at) { return QStringView(pool[at]->title); },
-        [&](qsizetype at) -> const SimilarityProfile& { return showOf(at).second; }, reference,
-        [&](qsizetype at) { return showOf(at).first == ownKey; });
+    const QList<qsizetype> ranked = recommendSimilarFolded(
+        positions, [&](qsizetype at) -> const QString& { return showOf(at).foldedTitle; },
+        [&](qsizetype at) -> const SimilarityProfile& { return showOf(at).profile; }, reference,
+        [&](qsizetype at) { return showOf(at).key == ownKey; });
     QList<SeriesPtr> answer;
     answer.reserve(ranked.size());
     for (const qsizetype at : ranked) answer.append(pool[at]);

@@ -110,12 +110,49 @@ private:
         QList<T> answer;
         quint64 version = 0;
     };
-    // Series profiles by position in one pool, valid until the next stored series list.
+    // A series of one pool as the ranking reads it.
+    struct PooledShow {
+        QString key;
+        QString foldedTitle;
+        SimilarityProfile profile;
+    };
+    // Series by position in one pool, valid until the next stored series list.
     struct ShowPoolCache {
         QList<SeriesPtr> pool;
         quint64 seriesVersion = 0;
-        std::vector<std::optional<std::pair<QString, SimilarityProfile>>> shows; // show key, profile
+        std::vector<std::optional<PooledShow>> shows;
+        // The previous pool's series, taken over when a new pool holds them again (a shelf
+        // asked with a new list would otherwise profile every series anew).
+        QHash<const Series*, std::pair<SeriesPtr, PooledShow>> earlier;
     };
+    // A movie of one pool as the ranking reads it; the profile is remade after a stored result.
+    struct PooledMovie {
+        ChannelPtr channel; // keeps the key's address from being reused
+        MovieFacts facts;
+        QString foldedTitle;
+        SimilarityProfile profile;
+        quint64 profileVersion = 0;
+        bool hasProfile = false;
+    };
+    // The pool of the last similarMovies call, indexed once so that a call visits only its
+    // group's movies and those with details, not the whole pool. Its copy keeps the list data
+    // (and so the channels the keys point at) alive.
+    struct MoviePoolIndex {
+        QList<ChannelPtr> pool;
+        // Folded group → positions in the pool, ascending.
+        QHash<QString, std::vector<qsizetype>> byGroup;
+        // Positions chained by URL hash (built when movies with details are first asked for).
+        bool urlsIndexed = false;
+        std::vector<quint64> urlHashes;
+        std::vector<qint32> urlBuckets; // hash & mask → first position, -1 none
+        std::vector<qint32> urlNext;    // position → next position in its bucket
+        QHash<const Channel*, PooledMovie> movies;
+        // The previous pool's movies, taken over when met again in this one.
+        QHash<const Channel*, PooledMovie> earlier;
+    };
+    MoviePoolIndex& moviePoolIndex(const QList<ChannelPtr>& pool) const;
+    void indexMovieUrls(MoviePoolIndex& index) const;
+    const PooledMovie& pooledMovie(MoviePoolIndex& index, const ChannelPtr& item) const;
 
     std::shared_ptr<HttpMediaInfoLoader> loader_;
     std::shared_ptr<MediaInfoCache> cache_;
@@ -134,9 +171,8 @@ private:
     mutable QHash<QString, SimilarMemo<ChannelPtr>> movieMemo_;
     mutable QHash<QString, SimilarMemo<SeriesPtr>> showMemo_;
     mutable ShowPoolCache showCache_;
-    mutable QHash<const Channel*, std::pair<ChannelPtr, MovieFacts>> movieFactsCache_;
     // Profiles of movies with details, by movie key: a stored result is final.
     mutable QHash<QString, SimilarityProfile> movieDetailProfiles_;
-    mutable QList<ChannelPtr> movieFactsPool_;
+    mutable MoviePoolIndex moviePool_;
     mutable quint64 similarComputations_ = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Likeness of titles for the row of similar titles: a profile of folded names per title, an
@@ -54,9 +55,11 @@ inline constexpr qsizetype similarMaximumCount = 20;
 // The candidates most like the reference, best first, at most 20: those that score at least 3,
 // by score, then folded title (UTF-16 code units), then list order; none when fewer than three
 // qualify or the reference profile is empty. Items that `isSelf` marks are never ranked.
-template <typename Item, typename TitleOf, typename ProfileOf, typename IsSelf>
-QList<Item> recommendSimilar(const QList<Item>& candidates, TitleOf&& titleOf, ProfileOf&& profileOf,
-                             const SimilarityProfile& reference, IsSelf&& isSelf)
+// `foldedTitleOf` gives a title already folded (foldSimilarityName), so callers that rank the
+// same pool again and again fold each title once.
+template <typename Item, typename FoldedTitleOf, typename ProfileOf, typename IsSelf>
+QList<Item> recommendSimilarFolded(const QList<Item>& candidates, FoldedTitleOf&& foldedTitleOf,
+                                   ProfileOf&& profileOf, const SimilarityProfile& reference, IsSelf&& isSelf)
 {
     if (reference.isEmpty()) return {};
     struct Ranked {
@@ -70,7 +73,7 @@ QList<Item> recommendSimilar(const QList<Item>& candidates, TitleOf&& titleOf, P
         if (isSelf(item)) continue;
         const int score = similarityScore(reference, profileOf(item));
         if (score < similarMinimumScore) continue;
-        kept.push_back(Ranked{i, score, foldSimilarityName(titleOf(item))});
+        kept.push_back(Ranked{i, score, foldedTitleOf(item)});
     }
     if (kept.size() < size_t(similarMinimumCount)) return {};
     const auto better = [](const Ranked& a, const Ranked& b) {
@@ -85,4 +88,14 @@ QList<Item> recommendSimilar(const QList<Item>& candidates, TitleOf&& titleOf, P
     answer.reserve(qsizetype(count));
     for (size_t i = 0; i < count; ++i) answer.append(candidates[kept[i].index]);
     return answer;
+}
+
+// The same with plain titles, folded here.
+template <typename Item, typename TitleOf, typename ProfileOf, typename IsSelf>
+QList<Item> recommendSimilar(const QList<Item>& candidates, TitleOf&& titleOf, ProfileOf&& profileOf,
+                             const SimilarityProfile& reference, IsSelf&& isSelf)
+{
+    return recommendSimilarFolded(
+        candidates, [&titleOf](const Item& item) { return foldSimilarityName(titleOf(item)); },
+        std::forward<ProfileOf>(profileOf), reference, std::forward<IsSelf>(isSelf));
 }

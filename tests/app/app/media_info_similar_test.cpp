@@ -1,4 +1,5 @@
 #include "app/app/media_info_controller.h"
+#include "core/epg/channel_name.h"
 
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_dir.h"
@@ -178,4 +179,55 @@ TEST_F(MediaInfoSimilarTest, ShowsRankByGroupsAndYearsLeavingOutTheShowItself)
     media->similarShows(dark, pool);
     EXPECT_EQ(media->similarComputations(), 1u);
     EXPECT_TRUE(media->similarShows(similarShow("Solo", {}, url), pool).isEmpty());
+}
+
+// The pooled ranking (the pool indexed by group and URL, profiles and folded titles kept) gives
+// what the plain ranking of the Part gives over the whole pool: the group's movies and those with
+// details, in pool order, ranked with fresh profiles.
+TEST_F(MediaInfoSimilarTest, PooledRankingEqualsThePlainRankingOverAGeneratedPool)
+{
+    auto media = makeController();
+    // Group texts that fold alike, one that folds to nothing and entries without a group.
+    const QList<std::optional<QString>> groups{QString("Crimen"), QString("CRÍMEN"), QString("crimen "),
+                                               QString("Drama"), QString("—"), std::nullopt, QString("Cine")};
+    QList<ChannelPtr> pool;
+    for (int i = 0; i < 700; ++i) {
+        QString name = QStringLiteral("Film %1 (%2)").arg(i % 230).arg(1980 + (i * 7) % 40);
+        if (i % 11 == 0) name = QStringLiteral("Film %1").arg(i % 230);
+        const QString url = i % 13 == 0 ? QStringLiteral("http://other.test/movie/u/p/%1.mkv").arg(i) : movieUrl(1000 + i);
+        pool.append(similarEntry(name, url, groups[(i * 5) % groups.size()]));
+    }
+    pool.append(pool[3]); // the same movie twice
+    for (int i = 0; i < 700; i += 17)
+        if (i % 13 != 0) media->ensure(pool[i], nullptr); // never the other host
+    ASSERT_TRUE(QTest::qWaitFor([&] { return media->knownMovieUrls().size() >= 38; }, 30000));
+
+    const auto plain = [&](const ChannelPtr& entry, const QList<ChannelPtr>& from) {
+        const std::optional<QString>& group = entry->group();
+        const QString own = group ? foldSimilarityName(*group) : QString();
+        QList<ChannelPtr> candidates;
+        for (const ChannelPtr& item : from) {
+            const bool sameGroup = !own.isEmpty() && item->group() && foldSimilarityName(*item->group()) == own;
+            if (sameGroup || media->knownMovieUrls().contains(item->url())) candidates.append(item);
+        }
+        const QString ownName = normalizeChannelName(entry->nameView());
+        return recommendSimilar(
+            candidates, [](const ChannelPtr& item) { return item->nameView(); },
+            [&](const ChannelPtr& item) { return media->movieProfile(*item); }, media->movieProfile(*entry),
+            [&](const ChannelPtr& item) {
+                return item->url() == entry->url() || normalizeChannelName(item->nameView()) == ownName;
+            });
+    };
+    qsizetype shown = 0;
+    for (int round = 0; round < 2; ++round) {
+        // The second round reads a copy: a new pool, indexed again.
+        const QList<ChannelPtr> from = round == 0 ? pool : QList<ChannelPtr>(pool.begin(), pool.end());
+        for (int i = 0; i < 700; i += 9) {
+            const QList<ChannelPtr> expected = plain(pool[i], from);
+            EXPECT_EQ(similarNames(media->similarMovies(pool[i], from)), similarNames(expected)) << i;
+            EXPECT_EQ(media->similarMovies(pool[i], from), expected) << i;
+            shown += expected.size();
+        }
+    }
+    EXPECT_GT(shown, 500);
 }
