@@ -34,5 +34,11 @@ int main(int argc, char** argv)
         std::setlocale(LC_NUMERIC, "C");
         status = RUN_ALL_TESTS();
     }
+    // CTest runs a whole suite as one test: one whose every case skipped reports that.
+    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    const QByteArray skipStatus = qgetenv("VEXILO_TEST_SKIP_STATUS");
+    if (status == 0 && !skipStatus.isEmpty() && unit.test_to_run_count() > 0
+        && unit.skipped_test_count() == unit.test_to_run_count())
+        return skipStatus.toInt();
     return status;
 }

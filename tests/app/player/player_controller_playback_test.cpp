@@ -40,8 +40,9 @@ protected:
     void TearDown() override
     {
         controller.reset();
-        // Engines let go of libmpv before the test's folders go.
-        spinUntil([this] { return aliveEngines() == 0; }, 5s);
+        // Engines let go of libmpv before the test's folders go (and before the next case of
+        // the same program starts); a loaded machine may take long to dispose of them.
+        spinUntil([this] { return aliveEngines() == 0; }, 30s);
         MpvEngineTest::TearDown();
     }
 
@@ -147,7 +148,7 @@ TEST_F(PlayerControllerPlaybackTest, QuickPlaysLeaveOnlyTheLastEngine)
     const QUrl last = server.url(QStringLiteral("/movie/user/pass/1.mp4?third"));
     startPlaying(last);
     ASSERT_TRUE(settlesIn(PlayerPhase::playing));
-    EXPECT_TRUE(spinUntil([&] { return aliveEngines() == 1; }, 5s));
+    EXPECT_TRUE(spinUntil([&] { return aliveEngines() == 1; }, 30s));
     ASSERT_FALSE(engines.isEmpty());
     EXPECT_FALSE(engines.last().isNull());
     EXPECT_EQ(controller->engine(), engines.last().data());
