@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -46,6 +47,12 @@ Popup {
         function onTextsChanged() { records.retranslate() }
     }
 
+    onOpened: recordList.toTop()
+    Timer {
+        id: toTopLater
+        interval: 0
+        onTriggered: recordList.toTop()
+    }
     onClosed: if (destroyOnClose) destroy()
 
     contentItem: ColumnLayout {
@@ -82,11 +89,23 @@ Popup {
             Layout.minimumHeight: Math.min(contentHeight, 160)
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            // No current row: a ListView scrolls to its current one, past the format picker.
+            currentIndex: -1
             model: records
+            // Until the user scrolls, the list stays at its top while the picker and the rows
+            // take their heights (texts wrap once the width is known, the converter's state
+            // arrives later).
+            property bool userMoved: false
+            function toTop() {
+                if (!userMoved) positionViewAtBeginning()
+            }
+            onMovementStarted: userMoved = true
+            onCountChanged: toTopLater.restart()
             // The format picker scrolls with the list, so a short window still reaches every row.
             header: Column {
                 width: recordList.width
                 spacing: 8
+                onHeightChanged: toTopLater.restart()
                 DownloadsFormatPicker {
                     width: parent.width
                     dialogState: dialogModel
