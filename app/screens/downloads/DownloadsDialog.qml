@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -89,8 +88,6 @@ Popup {
             Layout.minimumHeight: Math.min(contentHeight, 160)
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            // No current row: a ListView scrolls to its current one, past the format picker.
-            currentIndex: -1
             model: records
             // Until the user scrolls, the list stays at its top while the picker and the rows
             // take their heights (texts wrap once the width is known, the converter's state
