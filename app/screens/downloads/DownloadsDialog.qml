@@ -46,6 +46,12 @@ Popup {
         function onTextsChanged() { records.retranslate() }
     }
 
+    onOpened: recordList.toTop()
+    Timer {
+        id: toTopLater
+        interval: 0
+        onTriggered: recordList.toTop()
+    }
     onClosed: if (destroyOnClose) destroy()
 
     contentItem: ColumnLayout {
@@ -83,10 +89,20 @@ Popup {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: records
+            // Until the user scrolls, the list stays at its top while the picker and the rows
+            // take their heights (texts wrap once the width is known, the converter's state
+            // arrives later).
+            property bool userMoved: false
+            function toTop() {
+                if (!userMoved) positionViewAtBeginning()
+            }
+            onMovementStarted: userMoved = true
+            onCountChanged: toTopLater.restart()
             // The format picker scrolls with the list, so a short window still reaches every row.
             header: Column {
                 width: recordList.width
                 spacing: 8
+                onHeightChanged: toTopLater.restart()
                 DownloadsFormatPicker {
                     width: parent.width
                     dialogState: dialogModel

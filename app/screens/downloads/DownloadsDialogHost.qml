@@ -11,6 +11,8 @@ Item {
     property DownloadsDialog openDialog: null
 
     function closed() {
+        // A dialog open when the window goes closes after this host's names were cleared.
+        if (!host) return
         host.openDialog = null
         if (host.dialogs) host.dialogs.downloadsDialogClosed()
     }

@@ -4,7 +4,10 @@
 // dialog the cut download resumes, pauses, resumes and finishes with the clip's bytes, shows
 // its folder through the launcher and is deleted with its file. The dialog's converter line
 // shows the system's ffmpeg as installed, and not installed when it is hidden.
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include "app/app/download_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/platform/reveal_in_folder.h"
+#include "app/player/player_preferences.h"
 #include "app/screens/home/home_controller.h"
 #include "core/lists/channel_index.h"
 #include "core/models/library_keys.h"
@@ -21,6 +25,7 @@
 #include "downloads_program_fixture.h"
 #include "main_window_fixture.h"
 #include "tests/support/media_clips.h"
+#include "tests/support/program_screenshot.h"
 
 namespace {
 
@@ -176,4 +181,61 @@ TEST_F(DownloadsConverterLineTest, HiddenFfmpegIsNotInstalled)
     settings.systemSearchPath = {};
     options.converter = settings;
     expectConverterLine(false);
+}
+
+// The dialog's converter line with the system's ffmpeg found and then gone from the folder it is
+// looked for in, 1280x800 and 420 wide, in English and Arabic (VEXILO_DOWNLOADS_PROGRAM_SHOTS).
+TEST_F(DownloadsConverterLineTest, Screenshots)
+{
+    constexpr const char* shotsVariable = "VEXILO_DOWNLOADS_PROGRAM_SHOTS";
+    constexpr const char* shotsChild = "VEXILO_DOWNLOADS_PROGRAM_SHOTS_UNDER_XVFB";
+    const QString out = qEnvironmentVariable(shotsVariable);
+    if (out.isEmpty()) GTEST_SKIP() << "set " << shotsVariable << " to an output folder";
+    if (!qEnvironmentVariableIsSet(shotsChild)) {
+        rerunTestUnderXvfb(shotsChild, QStringLiteral("DownloadsConverterLineTest.Screenshots"), true);
+        return;
+    }
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty()) GTEST_SKIP() << "no ffmpeg";
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString bin = path(QStringLiteral("bin"));
+    ASSERT_TRUE(tryMakePrivateFolder(bin));
+    const QString link = QDir(bin).filePath(QStringLiteral("ffmpeg"));
+    ASSERT_TRUE(QFile::link(ffmpeg, link));
+    ConversionEngineSettings settings;
+    settings.systemSearchPath = {bin};
+    options.converter = settings;
+    ASSERT_TRUE(start());
+    if (!services().conversion->usesSystemConverter()) GTEST_SKIP() << "this build names a service host";
+    ASSERT_TRUE(spinUntil([&] { return home() && home()->index(); }, std::chrono::seconds(30)));
+    window()->setMinimumSize(QSize(400, 500));
+    const auto closeDialog = [&] {
+        for (QObject* popup : window()->findChildren<QObject*>(QStringLiteral("downloads-dialog")))
+            QMetaObject::invokeMethod(popup, "close");
+        ASSERT_TRUE(spinUntil([&] { return !dialogOpen(QStringLiteral("downloads-dialog")); }));
+    };
+    for (const bool installed : {true, false}) {
+        if (!installed) ASSERT_TRUE(QFile::remove(link));
+        for (const char* language : {"en", "ar"}) {
+            runTask(services().preferences->setAppLocale(AppLocale::fromTag(QString::fromLatin1(language))));
+            const AppLocalizations& texts = currentL10n();
+            const QString expected = texts.downloadEngineLabel() + QStringLiteral(": ")
+                                     + (installed ? texts.downloadEngineInstalled()
+                                                  : texts.downloadEngineNotInstalled());
+            for (const int width : {1280, 420}) {
+                window()->resize(width, 800);
+                ASSERT_TRUE(spinUntil([&] { return window()->width() == width; }));
+                ASSERT_TRUE(press(QStringLiteral("downloads-button")));
+                ASSERT_TRUE(spinUntil([&] { return textOf(QStringLiteral("engine-status")) == expected; }))
+                    << textOf(QStringLiteral("engine-status")).toStdString();
+                QTest::qWait(300);
+                saveWindowScreenshot(window(), out,
+                                     QStringLiteral("downloads-engine-%1-%2-%3")
+                                         .arg(installed ? QStringLiteral("installed") : QStringLiteral("missing"),
+                                              QString::fromLatin1(language), QString::number(width)));
+                closeDialog();
+            }
+        }
+    }
+    runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"en")));
 }

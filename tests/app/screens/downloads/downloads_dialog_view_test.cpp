@@ -392,6 +392,13 @@ TEST_F(DownloadsDialogViewTest, ConversionTextsScreenshots)
     // The converting record of the fixture finishes first: one conversion at a time.
     held.conversion()->outcome = ConvertOutcome{ConversionState::cancelled, {}};
     ASSERT_TRUE(reaches(entries[2], DownloadStatus::done));
+    // Both download slots are taken by the fixture: paused (the queued one first, so that it
+    // does not take a freed slot), each new download below runs at once.
+    for (int index : {7, 5, 6}) {
+        controller->pause(*recordOf(entries[index]));
+        ASSERT_TRUE(reaches(entries[index], DownloadStatus::interrupted));
+    }
+    ASSERT_TRUE(spinUntil([&] { return held.running() == 0; }));
     for (qsizetype i = 0; i < outcomes.size(); ++i) {
         const ChannelPtr item = movie(QStringLiteral("Converted %1").arg(i), 400 + int(i));
         running(item, DownloadFormat::mp4Compatible)->finishWith = 900'000'000;
