@@ -227,7 +227,11 @@ void PlayerController::onLost(const QString& text)
     const std::optional<std::chrono::milliseconds> position =
         (!live && resumeAt_ > 0ms) ? std::optional(resumeAt_) : std::nullopt;
     // Time really played: an attempt stuck where it failed is an ordinary failure, not a loop.
-    const std::chrono::milliseconds playedFor = startedAt_ ? playClock_.elapsed(at) : 0ms;
+    // The engine may call a reopened movie playing while it waits at the cut for data that
+    // never comes; what it played is how far it got from where it was reopened.
+    std::chrono::milliseconds playedFor = startedAt_ ? playClock_.elapsed(at) : 0ms;
+    if (!live && !losses_.isEmpty())
+        playedFor = std::clamp(resumeAt_ - losses_.last().target, 0ms, playedFor);
     const bool repeated = isRepeatedLoss(position, playedFor, at);
 
     if (engineKind_) {

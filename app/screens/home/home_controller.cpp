@@ -246,10 +246,13 @@ void HomeController::recordProgress(bool force)
     if (!item || !source || item->kind() == ContentKind::live) return;
     const PlaybackState& state = player_->playback();
     if (state.duration.count() <= 0) return;
+    // Where the movie stands, not what the engine shows: after a failed seek it may show the
+    // whole length, which is no progress.
+    const std::chrono::milliseconds position = player_->ended() ? state.position : player_->standsAt();
     startDetached(services_.library->recordProgress(
                       *source, contentKey(*item),
                       std::chrono::duration_cast<std::chrono::microseconds>(state.duration), player_->ended(),
-                      force, std::chrono::duration_cast<std::chrono::microseconds>(state.position)),
+                      force, std::chrono::duration_cast<std::chrono::microseconds>(position)),
                   QStringLiteral("No se pudo guardar el progreso"));
 }
 

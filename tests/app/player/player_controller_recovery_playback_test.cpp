@@ -289,10 +289,9 @@ TEST_F(MovieCutShortTest, ARefusalAfterTheCutIsReconnectedAndResumedWhereItStood
     EXPECT_GE(controller->playback().position, controller->playback().duration - 3s);
 }
 
-// Not passing yet: the failed seek's leap to the whole length is no longer taken for the end,
-// but each reopening still plays on for a moment up to the cut, and those moments count as a
-// loop at the same place, so the give-up says the part is corrupted instead of the stream cut.
-TEST_F(MovieCutShortTest, DISABLED_ACutForGoodGivesUpWithTheLostStreamMessage)
+// Each reopening sits at the cut, which libmpv may call playing for a while: that is no loop at
+// the same place, and the give-up says the stream was cut, never that the part is corrupted.
+TEST_F(MovieCutShortTest, ACutForGoodGivesUpWithTheLostStreamMessage)
 {
     serveCut("/movie/user/pass/21.mp4");
     // The real clock: a reopening plays on for a moment up to the cut, which the fast clock would

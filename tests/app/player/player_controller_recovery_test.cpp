@@ -109,6 +109,30 @@ TEST_F(PlayerControllerRecoveryTest, AMovieLostAtTheSamePlaceSkipsAheadThenGives
     EXPECT_EQ(controller->failure(), PlaybackFailure::none);
 }
 
+// A reopened movie the engine calls playing while it sits at the cut, waiting for data that never
+// comes, has played nothing: each loss is an ordinary one, and the give-up tells the last error.
+TEST_F(PlayerControllerRecoveryTest, AReopeningStuckAtTheCutIsNoLoop)
+{
+    playUntilPlaying(movieUrl, 0ms, playingAt(0ms, film));
+    playOn(0ms, 20s);
+    lose(QStringLiteral("cut"));
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        waitForReopening();
+        EXPECT_EQ(log->requests.last().startAt, 20s);
+        lastEngine()->succeed(playingAt(20s, film));
+        FakePlayerClock::settle();
+        for (int second = 0; second < 5; ++second) {
+            lastEngine()->report(playingAt(20s, film));
+            clock->advance(1s);
+        }
+        lose(QStringLiteral("cut"));
+        EXPECT_FALSE(controller->note().has_value()) << attempt;
+    }
+    EXPECT_EQ(controller->phase(), PlayerPhase::error);
+    EXPECT_FALSE(controller->loop());
+    EXPECT_EQ(controller->errorMessage(), QStringLiteral("cut"));
+}
+
 TEST_F(PlayerControllerRecoveryTest, SkipsStopThreeSecondsBeforeTheEnd)
 {
     struct Case {

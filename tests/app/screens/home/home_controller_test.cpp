@@ -166,6 +166,22 @@ TEST_F(HomeControllerTest, ProgressIsRecordedForMoviesWithALengthOnlyAndOncePerE
     EXPECT_EQ(playerClock->pendingTimers(), 0);
 }
 
+// A seek the engine fails leaves it showing the whole length for a moment: the movie still stands
+// where it was sent, and that is what is kept, never a finished movie.
+TEST_F(HomeControllerTest, ProgressIsWhereTheMovieStandsNotWhereAFailedSeekLeftTheEngine)
+{
+    startLoaded();
+    play(homeTestEntry(homeTestMovieUrl), 0ms, homeTestPlaying(40s, 100min));
+    tasks.push_back(home->player().seekTo(30min));
+    turn();
+    engines.last()->report(homeTestPlaying(100min, 100min));
+    playerClock->advance(10s);
+    ASSERT_FALSE(library.progressCalls.isEmpty());
+    EXPECT_EQ(library.progressCalls.last().position, 30min);
+    EXPECT_FALSE(library.progressCalls.last().ended);
+    EXPECT_FALSE(library.progressOf("a", library.progressCalls.last().key)->completed);
+}
+
 TEST_F(HomeControllerTest, AClosedPopOutResumesTheSelectedEntryUnlessTheLockHidesIt)
 {
     HomeController& h = startLoaded();
