@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -63,7 +64,7 @@ AppWindow {
                     transform: Translate { y: -tvFocusRoot.lift }
                     forcedController: app.forcedUpdate
                     updateController: app.updates
-                    updateAction: function () { if (app.rootState) app.rootState.updateNow() }
+                    onUpdateRequested: if (app.rootState) app.rootState.updateNow()
 
                     ResizeSafeTooltips {
                         anchors.fill: parent
@@ -116,7 +117,12 @@ AppWindow {
                 id: dialogsLift
                 y: -tvFocusRoot.lift
             }
-            Component.onCompleted: if (app.television) Overlay.overlay.transform = [dialogsLift]
+            Binding {
+                target: Overlay.overlay
+                property: "transform"
+                value: [dialogsLift]
+                when: app.television
+            }
 
             // Remote-control mode's top layer, above the dialogs and never lifted: the focus ring
             // and the on-screen keyboard.

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -12,8 +13,8 @@ Flickable {
 
     // The entry (a channelRef).
     property var entry: null
-    property QtObject mediaInfo: null
-    property QtObject home: null
+    property MediaInfoController mediaInfo: null
+    property HomeController home: null
     property bool detached: false
     // The entry's favourite control (see InfoStar), or null.
     property var favoriteToggle: null

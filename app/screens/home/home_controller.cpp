@@ -409,7 +409,7 @@ ScrollMemory* HomeController::scrollMemoryObject() const
     return scrollMemory_.get();
 }
 
-QObject* HomeController::viewsObject() const
+HomeViewsModel* HomeController::viewsObject() const
 {
     return views_.get();
 }
@@ -426,7 +426,7 @@ GalleryPageState* HomeController::galleryPageObject() const
     return galleryPage_.get();
 }
 
-QObject* HomeController::dialogsObject() const
+HomeDialogs* HomeController::dialogsObject() const
 {
     QQmlEngine::setObjectOwnership(dialogs_, QQmlEngine::CppOwnership);
     return dialogs_;

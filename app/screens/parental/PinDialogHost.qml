@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vexilo
 
@@ -12,7 +13,7 @@ Item {
     Connections {
         target: host.parental
         function onPinRequested(message: string) {
-            const dialog = pinDialog.createObject(host, { message: message })
+            const dialog = pinDialog.createObject(host, { message: message }) as PinDialog
             dialog.open()
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -74,5 +75,5 @@ ReaderAlertDialog {
         }
     ]
 
-    onOpened: if (fields.count > 0) fields.itemAt(0).input.forceActiveFocus()
+    onOpened: if (fields.count > 0) (fields.itemAt(0) as PinField).input.forceActiveFocus()
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vexilo
 
@@ -9,7 +10,7 @@ Item {
     objectName: "grid-info"
 
     // A GalleryGridProxy.
-    property var proxy: null
+    property GalleryGridProxy proxy: null
     readonly property string kind: proxy ? proxy.infoKind : "none"
 
     Loader {
