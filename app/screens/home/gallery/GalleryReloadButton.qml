@@ -10,7 +10,8 @@ ChannelPanelIconButton {
     id: button
     objectName: "header-reload"
 
-    property AppController controller: null
+    // The application controller: `selectedSourceId`, `phaseName`, `reloadLater()`.
+    property var controller: null
 
     readonly property bool loading: controller !== null && controller.phaseName === "loading"
     property bool focusedAtLoadStart: false
