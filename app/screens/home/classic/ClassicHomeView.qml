@@ -189,14 +189,14 @@ FocusScope {
                                         ? classic.functions.favoriteFor(classic.home.selectedEntry) : null
                         favoriteFor: classic.functions ? classic.functions.favoriteFor : null
                         upNextFor: classic.functions ? classic.functions.upNextFor : null
-                        playAction: classic.functions ? classic.functions.onPlay : null
-                        zapAction: classic.functions ? classic.functions.onZap : null
-                        nextLiveAction: classic.functions ? classic.functions.onNextLive : null
-                        alternativeAction: classic.functions ? classic.functions.onAlternative : null
-                        pipStepAction: classic.functions ? classic.functions.onPipStep : null
+                        onPlay: classic.functions ? classic.functions.onPlay : null
+                        onZap: classic.functions ? classic.functions.onZap : null
+                        onNextLive: classic.functions ? classic.functions.onNextLive : null
+                        onAlternative: classic.functions ? classic.functions.onAlternative : null
+                        onPipStep: classic.functions ? classic.functions.onPipStep : null
                         canPipStep: classic.functions ? classic.functions.canPipStep : null
                         pipBlocked: classic.functions ? classic.functions.pipBlocked : null
-                        openInWindowAction: classic.home && classic.home.hasSelected && !classic.home.selectedDetached
+                        onOpenInWindow: classic.home && classic.home.hasSelected && !classic.home.selectedDetached
                                         ? function () { classic.home.selection.requestOpenInWindow() } : null
                     }
                 }

@@ -12,26 +12,25 @@ Item {
     objectName: "player-area"
 
     property var item: null
-    property PlayerController player: null
-    property AppController controller: null
-    property InfoPaneGuideFeed guideFeed: null
+    property QtObject player: null
+    property QtObject controller: null
+    property QtObject guideFeed: null
     property bool wide: false
     property bool stacked: false
-    property MediaInfoController mediaInfo: null
-    property HomeController home: null
+    property QtObject mediaInfo: null
+    property QtObject home: null
     property var favoriteToggle: null
     property var favoriteFor: null
     property var upNextFor: null
-    // The player view's callbacks (see PlayerView).
-    property var playAction: null
-    property var zapAction: null
-    property var nextLiveAction: null
-    property var alternativeAction: null
-    property var pipStepAction: null
+    property var onPlay: null
+    property var onZap: null
+    property var onNextLive: null
+    property var onAlternative: null
+    property var onPipStep: null
     property var canPipStep: null
     property var pipBlocked: null
     property bool detached: false
-    property var openInWindowAction: null
+    property var onOpenInWindow: null
     property DownloadsScope downloadsScope: null
     readonly property alias playerView: view
 
@@ -53,11 +52,11 @@ Item {
         clip: true
 
         PipScope {
-            id: pipScope
             objectName: "preview-pip-scope"
             anchors.fill: parent
             player: area.player
             inline: true
+            onPipStep: area.onPipStep
             canPipStep: area.canPipStep
             pipBlocked: area.pipBlocked
         }
@@ -75,17 +74,15 @@ Item {
             detached: area.detached
             favoriteFor: area.favoriteFor
             upNextFor: area.upNextFor
+            onPlay: area.onPlay
+            onZap: area.onZap
+            onNextLive: area.onNextLive
+            onAlternative: area.onAlternative
+            onPipStep: area.onPipStep
             canPipStep: area.canPipStep
             pipBlocked: area.pipBlocked
+            onOpenInWindow: area.detached ? null : area.onOpenInWindow
         }
-        // Callbacks whose names read as signal handlers in an object declaration: bound by name.
-        Binding { target: pipScope; property: "onPipStep"; value: area.pipStepAction }
-        Binding { target: view; property: "onPlay"; value: area.playAction }
-        Binding { target: view; property: "onZap"; value: area.zapAction }
-        Binding { target: view; property: "onNextLive"; value: area.nextLiveAction }
-        Binding { target: view; property: "onAlternative"; value: area.alternativeAction }
-        Binding { target: view; property: "onPipStep"; value: area.pipStepAction }
-        Binding { target: view; property: "onOpenInWindow"; value: area.detached ? null : area.openInWindowAction }
     }
 
     ChannelInfoPane {
