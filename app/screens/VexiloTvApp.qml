@@ -116,12 +116,7 @@ AppWindow {
                 id: dialogsLift
                 y: -tvFocusRoot.lift
             }
-            Binding {
-                target: Overlay.overlay
-                property: "transform"
-                value: [dialogsLift]
-                when: app.television
-            }
+            Component.onCompleted: if (app.television) Overlay.overlay.transform = [dialogsLift]
 
             // Remote-control mode's top layer, above the dialogs and never lifted: the focus ring
             // and the on-screen keyboard.
