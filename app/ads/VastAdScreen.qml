@@ -11,7 +11,7 @@ FocusScope {
     id: screen
     objectName: "vast-ad-screen"
 
-    required property QtObject page
+    required property VastAdScreenState page
 
     readonly property bool skippable: page !== null && page.skippable
 
@@ -19,7 +19,10 @@ FocusScope {
         if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back || event.key === Qt.Key_Backspace)
             event.accepted = true
     }
-    Component.onCompleted: (skippable ? skipButton : screen).forceActiveFocus()
+    Component.onCompleted: {
+        if (skippable) skipButton.forceActiveFocus()
+        else screen.forceActiveFocus()
+    }
 
     Rectangle {
         anchors.fill: parent

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
@@ -29,6 +30,8 @@ struct VastAdPageSettings {
 // done(true) when the ad was completed or skipped and done(false) on an error or a stall.
 class VastAdScreenState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the ad presenter")
     Q_PROPERTY(QObject* engine READ engine CONSTANT)
     Q_PROPERTY(bool skippable READ skippable CONSTANT)
     Q_PROPERTY(bool canSkip READ canSkip NOTIFY changed)

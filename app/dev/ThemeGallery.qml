@@ -134,7 +134,7 @@ AppWindow {
                 function startCheck(force) {}
             }
             updateController: QtObject { property bool working: false }
-            updateAction: function () { forcedGate.updateController.working = true }
+            onUpdateRequested: forcedGate.updateController.working = true
         }
     }
     Component {

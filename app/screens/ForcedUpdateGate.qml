@@ -12,7 +12,8 @@ FocusScope {
     // Anything with `blocked`, `floorVersion`, `runningVersion` and `startCheck(force)`.
     property var forcedController: null
     property var updateController: null
-    property var updateAction: function () {}
+    // The update button was pressed.
+    signal updateRequested()
 
     default property alias content: application.data
     readonly property bool blocked: forcedController ? forcedController.blocked === true : false
@@ -34,15 +35,15 @@ FocusScope {
             required: gate.forcedController ? gate.forcedController.floorVersion : ""
             current: gate.forcedController ? gate.forcedController.runningVersion : ""
             updateController: gate.updateController
-            updateAction: gate.updateAction
+            onUpdateRequested: gate.updateRequested()
         }
-        onLoaded: item.forceActiveFocus()
+        onLoaded: (cover.item as ForcedUpdateScreen).forceActiveFocus()
     }
 
     Connections {
         target: Qt.application
-        function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive && gate.forcedController)
+        function onStateChanged(state) {
+            if (state === Qt.ApplicationActive && gate.forcedController)
                 gate.forcedController.startCheck(false)
         }
     }

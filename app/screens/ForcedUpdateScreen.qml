@@ -14,7 +14,7 @@ FocusScope {
     property string current: ""
     // Anything with a `working` property (the update controller).
     property var updateController: null
-    property var updateAction: function () {}
+    signal updateRequested()
 
     readonly property bool working: updateController ? updateController.working === true : false
 
@@ -105,7 +105,7 @@ FocusScope {
                 focus: true
                 enabled: !screen.working
                 text: screen.working ? L10n.texts.forcedUpdateWorking : L10n.texts.forcedUpdateAction
-                onClicked: screen.updateAction()
+                onClicked: screen.updateRequested()
             }
         }
     }

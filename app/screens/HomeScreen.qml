@@ -16,7 +16,7 @@ FocusScope {
     property MediaInfoController mediaInfo: null
     property DownloadController downloads: null
     property PlayerPreferences preferences: null
-    property var popOut: null
+    property QtObject popOut: null
     property SettingsDialogHost settingsDialogs: null
 
     property HomeController home: null

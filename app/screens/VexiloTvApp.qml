@@ -63,7 +63,7 @@ AppWindow {
                     transform: Translate { y: -tvFocusRoot.lift }
                     forcedController: app.forcedUpdate
                     updateController: app.updates
-                    updateAction: function () { if (app.rootState) app.rootState.updateNow() }
+                    onUpdateRequested: if (app.rootState) app.rootState.updateNow()
 
                     ResizeSafeTooltips {
                         anchors.fill: parent

@@ -9,9 +9,9 @@ FocusScope {
     id: welcome
     objectName: "welcome-screen"
 
-    property var controller: null
-    property var parental: null
-    property var preferences: null
+    property AppController controller: null
+    property ParentalController parental: null
+    property PlayerPreferences preferences: null
     property SettingsDialogHost settingsDialogs: null
 
     readonly property bool television: TelevisionScope.active
@@ -20,7 +20,9 @@ FocusScope {
     LayoutMirroring.childrenInherit: true
 
     function openLanguageDialog() {
-        languageDialog.createObject(welcome.Window.contentItem || welcome, { preferences: welcome.preferences }).open()
+        const dialog = languageDialog.createObject(welcome.Window.contentItem || welcome,
+                                                   { preferences: welcome.preferences }) as LanguageDialog
+        dialog.open()
     }
 
     Component {

@@ -12,8 +12,8 @@ FocusScope {
     property var controller: null
     // The id of the stored source being edited; empty when adding.
     property string editingId: ""
-    // Run after a successful save; the form closes nothing itself.
-    property var doneAction: function () {}
+    // After a successful save; the form closes nothing itself.
+    signal saved()
     // Focus the first control once shown (TV mode).
     property bool autofocus: false
 
@@ -28,7 +28,7 @@ FocusScope {
         id: formState
         controller: form.controller
         editingId: form.editingId
-        onDone: form.doneAction()
+        onDone: form.saved()
     }
 
     Column {
@@ -273,7 +273,7 @@ FocusScope {
             visible: active
             sourceComponent: PlaylistProgressBlock {
                 progress: form.progress
-                cancelAction: function () { if (form.controller) form.controller.cancelListLoad() }
+                onCancelRequested: if (form.controller) form.controller.cancelListLoad()
             }
         }
     }
@@ -286,7 +286,10 @@ FocusScope {
         }
         return !holder
     }
-    Component.onCompleted: if (autofocus) Qt.callLater(function () {
-        if (focusIsFree(form.Window.activeFocusItem)) kinds.children[0].forceActiveFocus()
-    })
+    Component.onCompleted: if (autofocus) autofocusLater.start()
+    Timer {
+        id: autofocusLater
+        interval: 0
+        onTriggered: if (form.focusIsFree(form.Window.activeFocusItem)) kinds.children[0].forceActiveFocus()
+    }
 }

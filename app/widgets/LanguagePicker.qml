@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -48,6 +49,7 @@ Rectangle {
         Repeater {
             model: LanguageChoices.options()
             delegate: Column {
+                id: languageCell
                 required property var modelData
                 width: list.cell
                 Rectangle {
@@ -58,13 +60,13 @@ Rectangle {
                 }
                 LanguageRow {
                     width: parent.width
-                    key: "language-" + modelData.code
-                    title: modelData.name
-                    rightToLeft: modelData.rightToLeft
-                    selected: picker.current === modelData.code
+                    key: "language-" + languageCell.modelData.code
+                    title: languageCell.modelData.name
+                    rightToLeft: languageCell.modelData.rightToLeft
+                    selected: picker.current === languageCell.modelData.code
                     dense: picker.television
                     takeFocus: picker.focusSelected
-                    onChosen: picker.choose(modelData.code)
+                    onChosen: picker.choose(languageCell.modelData.code)
                 }
             }
         }

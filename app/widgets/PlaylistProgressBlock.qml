@@ -3,14 +3,14 @@ import QtQuick.Controls
 import Vexilo
 
 // One playlist load's progress: the stage, a bar of the fraction done and the counts; in the slow
-// stage only, a Cancel button that calls `cancelAction`. Shows the value it is given and keeps
+// stage only, a Cancel button that asks for `cancelRequested`. Shows the value it is given and keeps
 // nothing between values.
 Column {
     id: block
 
     // Anything with `stageName`, `entries`, `bytes` and `fraction` (the controller's progress).
     property var progress: null
-    property var cancelAction: function () {}
+    signal cancelRequested()
 
     readonly property string stage: progress ? progress.stageName : "connecting"
     readonly property bool slow: stage === "slow"
@@ -77,7 +77,7 @@ Column {
             objectName: "list-progress-cancel"
             kind: "outlined"
             text: L10n.texts.commonCancel
-            onClicked: block.cancelAction()
+            onClicked: block.cancelRequested()
             Component.onCompleted: forceActiveFocus()
         }
     }

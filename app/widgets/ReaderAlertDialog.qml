@@ -56,7 +56,12 @@ Popup {
         if (!television || focusScheduled) return
         focusScheduled = true
         ReaderDialogFocus.guardHeldOk(card)
-        Qt.callLater(() => { if (dialog.visible) card.placeInitialFocus() })
+        initialFocusLater.restart()
+    }
+    Timer {
+        id: initialFocusLater
+        interval: 0
+        onTriggered: if (dialog.visible) card.placeInitialFocus()
     }
     onClosed: {
         focusScheduled = false

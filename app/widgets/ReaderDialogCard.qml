@@ -23,7 +23,7 @@ ReaderGlassCard {
     property real maxHeight: Infinity
 
     readonly property bool television: TelevisionScope.active
-    readonly property bool rightToLeft: Qt.application.layoutDirection === Qt.RightToLeft
+    readonly property bool rightToLeft: L10n.texts.rightToLeft
     readonly property alias contentArea: contentArea
     readonly property alias actionRow: actionRow
     readonly property real availableBodyHeight: maxHeight - topPadding - bottomPadding

@@ -14,7 +14,7 @@ Item {
     Connections {
         target: host.dialogs
         function onProgrammeDialogRequested(programme) {
-            const dialog = programmeDialog.createObject(host, { programme: programme })
+            const dialog = programmeDialog.createObject(host, { programme: programme }) as ProgrammeDialog
             dialog.finished.connect(function (result) {
                 if (result === "watch") programme.watch()
                 if (host.dialogs) host.dialogs.releaseDialog(programme)
@@ -22,12 +22,12 @@ Item {
             dialog.open()
         }
         function onRemindersDialogRequested(reminders) {
-            const dialog = remindersDialog.createObject(host, { reminders: reminders })
+            const dialog = remindersDialog.createObject(host, { reminders: reminders }) as RemindersDialog
             dialog.finished.connect(function () { if (host.dialogs) host.dialogs.releaseDialog(reminders) })
             dialog.open()
         }
         function onReminderAlertRequested(title, text) {
-            const dialog = reminderAlert.createObject(host, { title: title, text: text })
+            const dialog = reminderAlert.createObject(host, { title: title, text: text }) as ReminderAlert
             host.openAlert = dialog
             dialog.finished.connect(function (result) {
                 if (host.openAlert === dialog) host.openAlert = null

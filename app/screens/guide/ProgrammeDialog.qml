@@ -17,7 +17,7 @@ ReaderAlertDialog {
     titleLines: 2
     content: Column {
         spacing: 6
-        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+        LayoutMirroring.enabled: L10n.texts.rightToLeft
         LayoutMirroring.childrenInherit: true
 
         Text {

@@ -10,11 +10,11 @@ Item {
 
     property var entry: null
     // The application controller: guide, guide phase and clock.
-    property QtObject controller: null
+    property AppController controller: null
     // A guide handed over directly (the developer page), in place of the controller's.
-    property QtObject guideFeed: null
-    property QtObject mediaInfo: null
-    property QtObject home: null
+    property InfoPaneGuideFeed guideFeed: null
+    property MediaInfoController mediaInfo: null
+    property HomeController home: null
     property bool detached: false
     property var favoriteToggle: null
     property DownloadsScope downloadsScope: null

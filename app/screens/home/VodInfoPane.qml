@@ -12,8 +12,8 @@ Flickable {
 
     // The entry (a channelRef).
     property var entry: null
-    property QtObject mediaInfo: null
-    property QtObject home: null
+    property MediaInfoController mediaInfo: null
+    property HomeController home: null
     property bool detached: false
     // The entry's favourite control (see InfoStar), or null.
     property var favoriteToggle: null

@@ -412,7 +412,7 @@ ScrollMemory* HomeController::scrollMemoryObject() const
     return scrollMemory_.get();
 }
 
-QObject* HomeController::viewsObject() const
+HomeViewsModel* HomeController::viewsObject() const
 {
     return views_.get();
 }
@@ -429,7 +429,7 @@ GalleryPageState* HomeController::galleryPageObject() const
     return galleryPage_.get();
 }
 
-QObject* HomeController::dialogsObject() const
+HomeDialogs* HomeController::dialogsObject() const
 {
     QQmlEngine::setObjectOwnership(dialogs_, QQmlEngine::CppOwnership);
     return dialogs_;

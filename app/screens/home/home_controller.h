@@ -28,9 +28,11 @@ class AppController;
 class AppLocalizations;
 class DownloadController;
 class HomeDialogs;
+Q_MOC_INCLUDE("app/screens/home/home_dialogs.h")
 class HomeLibrary;
 Q_MOC_INCLUDE("app/screens/home/home_library.h")
 class HomeViewsModel;
+Q_MOC_INCLUDE("app/screens/home/home_views_model.h")
 class LibraryController;
 class MediaInfoController;
 class ParentalController;
@@ -96,11 +98,11 @@ class HomeController : public QObject {
     Q_PROPERTY(bool lite READ lite CONSTANT)
     Q_PROPERTY(bool organizeEnabled READ organizeEnabled NOTIFY changed)
     Q_PROPERTY(bool hasDownloads READ hasDownloads CONSTANT)
-    Q_PROPERTY(QObject* player READ playerObject CONSTANT)
-    Q_PROPERTY(QObject* dialogs READ dialogsObject CONSTANT)
+    Q_PROPERTY(PlayerController* player READ playerObject CONSTANT)
+    Q_PROPERTY(HomeDialogs* dialogs READ dialogsObject CONSTANT)
     Q_PROPERTY(SelectionRoutine* selection READ selectionObject CONSTANT)
     Q_PROPERTY(ScrollMemory* scrollMemory READ scrollMemoryObject CONSTANT)
-    Q_PROPERTY(QObject* views READ viewsObject CONSTANT)
+    Q_PROPERTY(HomeViewsModel* views READ viewsObject CONSTANT)
     Q_PROPERTY(HomeLibrary* homeLibrary READ homeLibraryObject CONSTANT)
     Q_PROPERTY(HomeNotices* notices READ noticesObject CONSTANT)
     Q_PROPERTY(GalleryPageState* galleryPage READ galleryPageObject CONSTANT)
@@ -149,7 +151,7 @@ public:
     void setViewIdsBuilder(ViewIdsBuilder builder);
     // The views of the current tab and their lists.
     HomeViewsModel& views() const { return *views_; }
-    QObject* viewsObject() const;
+    HomeViewsModel* viewsObject() const;
     // What the lists, preview and player ask of the source's library per entry.
     HomeLibrary& homeLibrary() const { return *homeLibrary_; }
     HomeLibrary* homeLibraryObject() const { return homeLibrary_.get(); }
@@ -205,7 +207,7 @@ public:
     Q_INVOKABLE void requestEditSource();
 
     PlayerController& player();
-    QObject* playerObject() { return &player(); }
+    PlayerController* playerObject() { return &player(); }
     SelectionRoutine& selection() const { return *selection_; }
     SelectionRoutine* selectionObject() const;
     ScrollMemory& scrollMemory() const { return *scrollMemory_; }
@@ -214,7 +216,7 @@ public:
     HomeNotices* noticesObject() const;
     bool lite() const { return services_.lite; }
     HomeDialogs& dialogs() const { return *dialogs_; }
-    QObject* dialogsObject() const;
+    HomeDialogs* dialogsObject() const;
     SeriesDetailLoader& seriesDetails() const { return *seriesDetails_; }
     PersonPhotos& personPhotos() const { return *personPhotos_; }
     AppController& controller() const { return *services_.controller; }

@@ -391,7 +391,7 @@ GalleryModel& HomeViewsModel::gallery()
     return *gallery_;
 }
 
-QObject* HomeViewsModel::galleryObject()
+GalleryModel* HomeViewsModel::galleryObject()
 {
     return &gallery();
 }

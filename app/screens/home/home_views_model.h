@@ -18,6 +18,7 @@
 class ContinueRowModel;
 Q_MOC_INCLUDE("app/screens/home/classic/continue_row_model.h")
 class GalleryModel;
+Q_MOC_INCLUDE("app/screens/home/gallery/gallery_model.h")
 class HomeController;
 
 // The views of the home's current tab, derived at every rebuild from the shown playlist's index
@@ -34,7 +35,7 @@ class HomeViewsModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentChanged)
     Q_PROPERTY(QObject* currentList READ currentList NOTIFY currentChanged)
-    Q_PROPERTY(QObject* gallery READ galleryObject CONSTANT)
+    Q_PROPERTY(GalleryModel* gallery READ galleryObject CONSTANT)
     // The continue-watching cards of the current view; the classic list area says whether it is
     // tall enough to show them.
     Q_PROPERTY(ContinueRowModel* continueRow READ continueRow CONSTANT)
@@ -100,7 +101,7 @@ public:
 
     // The gallery's cards and pages; asking for it keeps its front page current.
     GalleryModel& gallery();
-    QObject* galleryObject();
+    GalleryModel* galleryObject();
 
     // --- QML ---
     // The entries of the view at a position: a HomeChannelListModel, HomeSeriesListModel or

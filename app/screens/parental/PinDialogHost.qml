@@ -12,7 +12,7 @@ Item {
     Connections {
         target: host.parental
         function onPinRequested(message: string) {
-            const dialog = pinDialog.createObject(host, { message: message })
+            const dialog = pinDialog.createObject(host, { message: message }) as PinDialog
             dialog.open()
         }
     }

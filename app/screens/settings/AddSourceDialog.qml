@@ -78,7 +78,7 @@ Popup {
                         controller: dialog.controller
                         editingId: dialog.sourceId
                         autofocus: dialog.television
-                        doneAction: function () { if (dialog.opened) dialog.close() }
+                        onSaved: if (dialog.opened) dialog.close()
                     }
                     // Leaving without saving; a download under way stops with it.
                     AppButton {

@@ -74,5 +74,5 @@ ReaderAlertDialog {
         }
     ]
 
-    onOpened: if (fields.count > 0) fields.itemAt(0).input.forceActiveFocus()
+    onOpened: if (fields.count > 0) (fields.itemAt(0) as PinField).input.forceActiveFocus()
 }

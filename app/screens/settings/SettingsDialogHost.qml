@@ -15,14 +15,14 @@ Item {
 
     // `section` by name; empty or unknown opens the first section.
     function showSettingsDialog(section: string) {
-        const dialog = settingsDialog.createObject(host, { initialSection: section })
+        const dialog = settingsDialog.createObject(host, { initialSection: section }) as SettingsDialog
         dialog.open()
         return dialog
     }
 
     // Without `sourceId` the form adds a playlist, with it the form edits that source.
     function showAddSourceDialog(sourceId: string) {
-        const dialog = addSourceDialog.createObject(host, { sourceId: sourceId })
+        const dialog = addSourceDialog.createObject(host, { sourceId: sourceId }) as AddSourceDialog
         dialog.open()
         return dialog
     }

@@ -20,7 +20,7 @@ Column {
     spacing: 16
 
     function openForm(flow: string) {
-        const form = pinForm.createObject(section, { flow: flow })
+        const form = pinForm.createObject(section, { flow: flow }) as PinFormDialog
         form.open()
     }
     // On a television the focus must not stay on a button that the change just hid (turning on
@@ -108,7 +108,7 @@ Column {
                     text: L10n.texts.settingsParentalLockNow
                     onClicked: {
                         section.parental.lock()
-                        Qt.callLater(section.keepFocusOnActions)
+                        focusKeeper.restart()
                     }
                 }
                 AppButton {
@@ -182,7 +182,12 @@ Column {
             parental: section.parental
             destroyOnClose: true
             // After the dialog has handed the focus back.
-            onFinished: Qt.callLater(section.keepFocusOnActions)
+            onFinished: focusKeeper.restart()
         }
+    }
+    Timer {
+        id: focusKeeper
+        interval: 0
+        onTriggered: section.keepFocusOnActions()
     }
 }

@@ -19,7 +19,7 @@ Column {
     spacing: 12
 
     function confirmRemove(id: string, name: string) {
-        const dialog = removeDialog.createObject(section, { sourceName: name, destroyOnClose: true })
+        const dialog = removeDialog.createObject(section, { sourceName: name, destroyOnClose: true }) as PlaylistRemoveDialog
         dialog.finished.connect(function (yes) {
             if (yes === true) section.settingsState.startRemovingSource(id)
         })

@@ -25,7 +25,8 @@ class EpgGridLayout : public QObject {
     Q_PROPERTY(qreal width READ width WRITE setWidth NOTIFY geometryChanged)
     Q_PROPERTY(QDateTime rangeStart READ rangeStart WRITE setRangeStart NOTIFY geometryChanged)
     Q_PROPERTY(QDateTime rangeEnd READ rangeEnd WRITE setRangeEnd NOTIFY geometryChanged)
-    Q_PROPERTY(qint64 spanMs READ spanMs WRITE setSpanMs NOTIFY geometryChanged)
+    // A double: the tools that read QML know no 64-bit integer type.
+    Q_PROPERTY(double spanMs READ spanMsValue WRITE setSpanMsValue NOTIFY geometryChanged)
     Q_PROPERTY(QDateTime initialStart READ initialStart WRITE setInitialStart NOTIFY geometryChanged)
     Q_PROPERTY(QDateTime now READ now WRITE setNow NOTIFY nowChanged)
     Q_PROPERTY(bool mirrored READ mirrored WRITE setMirrored NOTIFY geometryChanged)
@@ -59,6 +60,8 @@ public:
     void setRangeEnd(const QDateTime& time);
     qint64 spanMs() const { return spanMs_; }
     void setSpanMs(qint64 span);
+    double spanMsValue() const { return double(spanMs_); }
+    void setSpanMsValue(double span) { setSpanMs(qint64(span)); }
     QDateTime initialStart() const { return initialStart_; }
     void setInitialStart(const QDateTime& time);
     QDateTime now() const { return now_; }

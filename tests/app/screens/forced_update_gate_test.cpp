@@ -33,7 +33,7 @@ QmlWindow gateWindow()
                 anchors.fill: parent
                 forcedController: forced
                 updateController: update
-                updateAction: function () { actions++ }
+                onUpdateRequested: actions++
                 Rectangle {
                     objectName: "app-content"
                     anchors.fill: parent

@@ -90,7 +90,7 @@ TEST(TvRemoteScreens, EveryControlIsReachedOkActivatesAndBackLeavesDialogs)
                 focus: true
                 required: "3.0.0"
                 current: "2.0.0"
-                updateAction: function () { window.note("update") }
+                onUpdateRequested: window.note("update")
             })",
          {"forced-update-action"}, "update", {}},
     };

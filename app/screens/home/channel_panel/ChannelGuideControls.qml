@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -13,10 +14,10 @@ Item {
     property int spanHours: 8
     property var spanOptions: [4, 8, 12, 24]
     property string dayLabel: ""
-    property var spanAction: null
-    property var shiftAction: null
-    property var nowAction: null
-    property var remindersAction: null
+    signal spanChosen(int hours)
+    signal shiftRequested(int hours)
+    signal nowRequested()
+    signal remindersRequested()
 
     readonly property int step: Math.floor(spanHours / 2)
     readonly property real oneLineWidth: {
@@ -84,9 +85,10 @@ Item {
                 Repeater {
                     model: controls.spanOptions
                     MenuItem {
+                        required property int modelData
                         objectName: "epg-span-" + modelData
                         text: L10n.texts.guideHoursOption(modelData)
-                        onTriggered: if (typeof controls.spanAction === "function") controls.spanAction(modelData)
+                        onTriggered: controls.spanChosen(modelData)
                     }
                 }
             }
@@ -107,7 +109,7 @@ Item {
             objectName: "epg-earlier"
             iconName: "chevron-left"
             tooltip: L10n.texts.guideEarlierTooltip
-            onClicked: if (typeof controls.shiftAction === "function") controls.shiftAction(-controls.step)
+            onClicked: controls.shiftRequested(-controls.step)
         }
         AppButton {
             id: now
@@ -115,21 +117,21 @@ Item {
             kind: "text"
             height: 36
             text: L10n.texts.guideNowButton
-            onClicked: if (typeof controls.nowAction === "function") controls.nowAction()
+            onClicked: controls.nowRequested()
         }
         ChannelPanelIconButton {
             id: later
             objectName: "epg-later"
             iconName: "chevron-right"
             tooltip: L10n.texts.guideLaterTooltip
-            onClicked: if (typeof controls.shiftAction === "function") controls.shiftAction(controls.step)
+            onClicked: controls.shiftRequested(controls.step)
         }
         ChannelPanelIconButton {
             id: reminders
             objectName: "epg-reminders"
             iconName: "bell"
             tooltip: L10n.texts.guideRemindersTitle
-            onClicked: if (typeof controls.remindersAction === "function") controls.remindersAction()
+            onClicked: controls.remindersRequested()
         }
     }
 }

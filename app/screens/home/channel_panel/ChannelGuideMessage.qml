@@ -12,7 +12,7 @@ Item {
     property string icon: ""
     property bool busy: false
     property string actionText: ""
-    property var action: null
+    signal actionTriggered()
 
     Column {
         anchors.centerIn: parent
@@ -48,7 +48,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: message.actionText.length > 0
             text: message.actionText
-            onClicked: if (typeof message.action === "function") message.action()
+            onClicked: message.actionTriggered()
         }
     }
 }

@@ -10,9 +10,9 @@ FocusScope {
     id: panel
     objectName: "channel-panel"
 
-    property var model: null
+    property ChannelPanelModel model: null
     // The application's channel organizer, for its group menu.
-    property var organizer: null
+    property ChannelOrganizer organizer: null
 
     // The nearest organize scope; its callback is there only while the organizer is on.
     property var organizeScope: null
@@ -94,10 +94,10 @@ FocusScope {
                     spanHours: panel.model ? panel.model.spanHours : 8
                     spanOptions: panel.model ? panel.model.spanOptions : []
                     dayLabel: panel.model ? panel.model.dayLabel : ""
-                    spanAction: function (hours) { panel.pickSpan(hours) }
-                    shiftAction: function (hours) { panel.shift(hours) }
-                    nowAction: function () { panel.goNow() }
-                    remindersAction: function () { panel.openReminders() }
+                    onSpanChosen: function (hours) { panel.pickSpan(hours) }
+                    onShiftRequested: function (hours) { panel.shift(hours) }
+                    onNowRequested: panel.goNow()
+                    onRemindersRequested: panel.openReminders()
                 }
                 Item { width: modeSwitch.visible ? 12 : 0; height: 1 }
                 Row {
@@ -134,10 +134,10 @@ FocusScope {
             spanHours: panel.model ? panel.model.spanHours : 8
             spanOptions: panel.model ? panel.model.spanOptions : []
             dayLabel: panel.model ? panel.model.dayLabel : ""
-            spanAction: function (hours) { panel.pickSpan(hours) }
-            shiftAction: function (hours) { panel.shift(hours) }
-            nowAction: function () { panel.goNow() }
-            remindersAction: function () { panel.openReminders() }
+            onSpanChosen: function (hours) { panel.pickSpan(hours) }
+            onShiftRequested: function (hours) { panel.shift(hours) }
+            onNowRequested: panel.goNow()
+            onRemindersRequested: panel.openReminders()
         }
         Text {
             objectName: "channel-count"
@@ -236,7 +236,7 @@ FocusScope {
                 return ""
             }
             actionText: panel.body === "error" ? L10n.texts.commonRetry : ""
-            action: function () { if (panel.model) panel.model.retry() }
+            onActionTriggered: if (panel.model) panel.model.retry()
         }
     }
 

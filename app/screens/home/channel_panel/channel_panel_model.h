@@ -85,7 +85,8 @@ class ChannelPanelModel : public QAbstractListModel {
     Q_PROPERTY(ChannelPanelGuideRows* guideRows READ guideRowsModel CONSTANT)
     Q_PROPERTY(QVariant guide READ guideValue NOTIFY changed)
     Q_PROPERTY(QDateTime now READ now NOTIFY changed)
-    Q_PROPERTY(qint64 spanMs READ spanMs NOTIFY changed)
+    // A double: the tools that read QML know no 64-bit integer type.
+    Q_PROPERTY(double spanMs READ spanMsValue NOTIFY changed)
     Q_PROPERTY(QStringList detachedUrls READ detachedList NOTIFY changed)
     Q_PROPERTY(QString selectedUrl READ selectedUrl NOTIFY changed)
 
@@ -144,6 +145,7 @@ public:
     int shiftStepHours() const { return spanHours() / 2; }
     QDateTime now() const;
     qint64 spanMs() const { return qint64(spanHours()) * 3'600'000; }
+    double spanMsValue() const { return double(spanMs()); }
     QDateTime rangeStart() const;
     QDateTime rangeEnd() const;
     QDateTime anchored() const;

@@ -11,14 +11,14 @@ FocusScope {
     id: classic
     objectName: "classic-home"
 
-    property var home: null
-    property var controller: null
-    property var parental: null
+    property HomeController home: null
+    property AppController controller: null
+    property ParentalController parental: null
     property DownloadController downloads: null
     // The scope the download buttons of the information pane and the list rows read.
     property DownloadsScope downloadsScope: null
-    property var mediaInfo: null
-    property var notices: null
+    property MediaInfoController mediaInfo: null
+    property HomeNotices notices: null
 
     readonly property bool television: TelevisionScope.active
     readonly property bool lite: home ? home.lite : false
@@ -28,7 +28,7 @@ FocusScope {
     readonly property string bodyKind: arrangement.body
     readonly property string phase: controller ? controller.phaseName : "idle"
     readonly property string tabName: home ? home.tabName : "live"
-    readonly property var views: home ? home.views : null
+    readonly property HomeViewsModel views: home ? home.views : null
 
     // A category chosen in the sidebar (a locked one asks for the PIN first).
     function chooseCategory(index) { if (home) home.requestChooseCategory(index) }
@@ -71,7 +71,7 @@ FocusScope {
             wide: classic.wide
             screenWidth: classic.width
             menuShown: classic.arrangement.drawer
-            openMenu: classic.openDrawer
+            onMenuRequested: classic.openDrawer()
         }
         Item { width: 1; height: 8 }
         Rectangle {
@@ -108,7 +108,7 @@ FocusScope {
             anchors.fill: parent
             visible: classic.phase === "idle" || classic.phase === "loading"
             progress: classic.controller ? classic.controller.loadProgress : null
-            cancelAction: function () { if (classic.controller) classic.controller.cancelListLoad() }
+            onCancelRequested: if (classic.controller) classic.controller.cancelListLoad()
         }
 
         // A focus scope, so that the focus reaches the list area inside it.
@@ -137,7 +137,7 @@ FocusScope {
                 sourceComponent: ClassicSidebar {
                     views: classic.views
                     currentIndex: classic.views ? classic.views.currentIndex : 0
-                    choose: classic.chooseCategory
+                    onChosen: function (row) { classic.chooseCategory(row) }
                 }
             }
             Rectangle {
@@ -250,9 +250,9 @@ FocusScope {
             sourceComponent: ClassicSidebar {
                 views: classic.views
                 currentIndex: classic.views ? classic.views.currentIndex : 0
-                choose: function (index) {
+                onChosen: function (row) {
                     drawer.close()
-                    classic.chooseCategory(index)
+                    classic.chooseCategory(row)
                 }
             }
         }

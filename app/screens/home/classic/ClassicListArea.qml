@@ -8,13 +8,13 @@ FocusScope {
     id: area
     objectName: "list-area"
 
-    property var home: null
+    property HomeController home: null
     // The channel panel's host (fed by the home at every rebuild).
-    property var panelHost: null
-    property var organizer: null
-    property var downloadsScope: null
+    property ChannelPanelHost panelHost: null
+    property ChannelOrganizer organizer: null
+    property DownloadsScope downloadsScope: null
 
-    readonly property var views: home ? home.views : null
+    readonly property HomeViewsModel views: home ? home.views : null
     readonly property int position: views ? views.currentIndex : -1
     // The fields of the current view (HomeViewsModel.viewAt), read again on every change.
     property var view: ({})
@@ -67,14 +67,14 @@ FocusScope {
         id: lockedList
         LockedLibrary {
             label: area.view.label
-            unlock: function () { area.views.requestUnlock(area.position) }
+            onUnlockRequested: area.views.requestUnlock(area.position)
         }
     }
     Component {
         id: historyList
         HistoryList {
             focus: true
-            list: area.views.listModel(area.position)
+            list: area.views.listModel(area.position) as HomeHistoryListModel
             library: area.home.homeLibrary
         }
     }
@@ -82,7 +82,7 @@ FocusScope {
         id: seriesList
         SeriesList {
             focus: true
-            list: area.views.listModel(area.position)
+            list: area.views.listModel(area.position) as HomeSeriesListModel
             continueRow: area.views.continueRow
             downloadsScope: area.downloadsScope
         }
@@ -91,7 +91,7 @@ FocusScope {
         id: movieList
         MovieList {
             focus: true
-            list: area.views.listModel(area.position)
+            list: area.views.listModel(area.position) as HomeChannelListModel
             continueRow: area.views.continueRow
             downloadsScope: area.downloadsScope
         }

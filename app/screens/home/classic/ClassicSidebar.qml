@@ -1,17 +1,18 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
 
 // The classic view's category list: a heading with the number of categories, a search field and
 // the entries of the tab's views that pass the search. A tap hands the entry's row of the whole
-// list to `choose`. The search starts empty for each tab (the host keys the element per tab).
+// list to `chosen`. The search starts empty for each tab (the host keys the element per tab).
 FocusScope {
     id: sidebar
 
     // The home's views model of the current tab.
-    property var views: null
+    property HomeViewsModel views: null
     property int currentIndex: 0
-    property var choose: null
+    signal chosen(int row)
 
     ClassicSidebarFilter {
         id: filter
@@ -84,7 +85,7 @@ FocusScope {
             leftPadding: 10
             rightPadding: 10
             highlighted: entryRow === sidebar.currentIndex
-            onClicked: if (typeof sidebar.choose === "function") sidebar.choose(entryRow)
+            onClicked: sidebar.chosen(entryRow)
 
             background: Rectangle {
                 color: tile.highlighted ? Theme.withOpacity(Theme.primary, 0.16)

@@ -1,16 +1,17 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
 
 // The tab switch of the classic top bar: three segments (live TV, movies, series) with the
 // current tab filled and no check mark. Each label is one centred line, scaled down to fit its
-// segment. `choose` receives the tab's number.
+// segment. `chosen` tells the tab's number.
 Rectangle {
     id: tabs
     objectName: "tab-switch"
 
     property int tab: 0
-    property var choose: null
+    signal chosen(int tab)
 
     implicitWidth: 360
     implicitHeight: 40
@@ -36,7 +37,7 @@ Rectangle {
                 focusPolicy: Qt.StrongFocus
                 Accessible.name: modelData
                 Accessible.checked: selected
-                onClicked: if (!selected && typeof tabs.choose === "function") tabs.choose(index)
+                onClicked: if (!selected) tabs.chosen(index)
 
                 background: Rectangle {
                     radius: height / 2

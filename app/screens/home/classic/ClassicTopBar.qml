@@ -11,16 +11,16 @@ Item {
     id: bar
     objectName: "top-bar"
 
-    property var home: null
-    property var controller: null
-    property var parental: null
+    property HomeController home: null
+    property AppController controller: null
+    property ParentalController parental: null
     property DownloadController downloads: null
-    property var dialogs: null
+    property HomeDialogs dialogs: null
     property bool wide: true
     // The width the classic screen gets: the breakpoints are the screen's.
     property real screenWidth: width
     property bool menuShown: false
-    property var openMenu: null
+    signal menuRequested()
 
     readonly property bool television: TelevisionScope.active
     readonly property bool oneRow: ClassicLayout.topBarOneRow(screenWidth, television)
@@ -34,7 +34,7 @@ Item {
     ClassicTabSwitch {
         id: tabSwitch
         tab: bar.home ? bar.home.tab : 0
-        choose: bar.chooseTab
+        onChosen: function (tab) { bar.chooseTab(tab) }
         width: bar.oneRow || bar.wide ? Math.min(implicitWidth, bar.width - 24) : bar.width
         x: (bar.width - width) / 2
         y: bar.oneRow ? (56 - height) / 2 : 56 + 8
@@ -57,7 +57,7 @@ Item {
         tooltip: L10n.texts.homeCategoriesMenuTooltip
         x: LayoutMirroring.enabled ? bar.width - width : 0
         y: (56 - height) / 2
-        onClicked: if (typeof bar.openMenu === "function") bar.openMenu()
+        onClicked: bar.menuRequested()
     }
 
     // The actions, at the end of the first row.
@@ -72,7 +72,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             controller: bar.controller
             compact: ClassicLayout.pickerCompact(bar.screenWidth)
-            choose: function (id) { if (bar.home) bar.home.chooseSource(id) }
+            onChosen: function (id) { if (bar.home) bar.home.chooseSource(id) }
         }
         ChannelPanelIconButton {
             objectName: "reload-button"

@@ -10,7 +10,7 @@ Item {
 
     // The application controller's throttled load progress.
     property var progress: null
-    property var cancelAction: null
+    signal cancelRequested()
 
     readonly property bool hasProgress: progress !== null && progress.active
 
@@ -38,7 +38,7 @@ Item {
         width: Math.min(420, loading.width - 32)
         sourceComponent: PlaylistProgressBlock {
             progress: loading.progress
-            cancelAction: function () { if (typeof loading.cancelAction === "function") loading.cancelAction() }
+            onCancelRequested: loading.cancelRequested()
         }
     }
 }

@@ -8,8 +8,9 @@ FocusScope {
     id: failure
     objectName: "load-error-view"
 
+    // The application controller (`loadErrorFailure`, `selectedSourceId`, `reloadLater()`).
     property var controller: null
-    property var home: null
+    property HomeController home: null
 
     readonly property bool offline: controller !== null && controller.loadErrorFailure === "offline"
     readonly property bool hasSource: controller !== null && controller.selectedSourceId !== ""

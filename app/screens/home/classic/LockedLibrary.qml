@@ -2,13 +2,13 @@ import QtQuick
 import Vexilo
 
 // An adult category behind the parental PIN: a closed lock, "“label” is protected", the body
-// text and the button that runs `unlock` (which asks for the PIN).
+// text and the button that asks for the PIN (`unlockRequested`).
 FocusScope {
     id: locked
     objectName: "locked-library"
 
     property string label: ""
-    property var unlock: null
+    signal unlockRequested()
 
     Column {
         anchors.centerIn: parent
@@ -47,7 +47,7 @@ FocusScope {
             focus: true
             text: L10n.texts.parentalEnterPin
             leftPadding: 44
-            onClicked: if (typeof locked.unlock === "function") locked.unlock()
+            onClicked: locked.unlockRequested()
             AppIcon {
                 x: LayoutMirroring.enabled ? parent.width - 18 - width : 18
                 anchors.verticalCenter: parent.verticalCenter

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -14,7 +15,7 @@ FocusScope {
     // The view's HomeChannelListModel and the home's continue cards.
     property HomeChannelListModel list: null
     property ContinueRowModel continueRow: null
-    property var downloadsScope: null
+    property DownloadsScope downloadsScope: null
 
     readonly property bool searching: header.text.trim() !== ""
 

@@ -16,7 +16,7 @@ FocusScope {
     // The view's HomeSeriesListModel and the home's continue cards.
     property HomeSeriesListModel list: null
     property ContinueRowModel continueRow: null
-    property var downloadsScope: null
+    property DownloadsScope downloadsScope: null
 
     // The open series, by its library key ("" for none), and its row in `list`.
     property string openKey: ""

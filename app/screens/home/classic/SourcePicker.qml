@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQml
 import QtQuick
 import QtQuick.Controls
@@ -5,15 +6,15 @@ import Vexilo
 
 // The playlist picker: a button (a server icon alone when `compact`, else the icon, the
 // selected playlist's name at most 160 wide and a drop-down arrow) opening a menu of the
-// sources, the selected one checked, then "Add playlist…". `choose` receives the chosen id, or
+// sources, the selected one checked, then "Add playlist…". `chosen` tells the chosen id, or
 // "__add__" for the add-playlist form.
 AbstractButton {
     id: picker
     objectName: "source-picker"
 
-    property var controller: null
+    property AppController controller: null
     property bool compact: false
-    property var choose: null
+    signal chosen(string id)
     property real textScale: 1
 
     readonly property string selectedId: controller ? controller.selectedSourceId : ""
@@ -23,7 +24,7 @@ AbstractButton {
     function pick(id) {
         menu.close()
         if (id !== "__add__" && id === selectedId) return
-        if (typeof choose === "function") choose(id)
+        picker.chosen(id)
     }
 
     hoverEnabled: true

@@ -10,10 +10,10 @@ FocusScope {
     id: body
     objectName: "gallery-body"
 
-    property var home: null
-    property var controller: null
-    property var parental: null
-    readonly property var organizer: controller ? controller.organizer : null
+    property HomeController home: null
+    property AppController controller: null
+    property ParentalController parental: null
+    readonly property ChannelOrganizer organizer: controller ? controller.organizer : null
     // Downloads are on: the header shows the downloads button.
     property DownloadController downloads: null
     // The pages built elsewhere plug in here: the full-category page and the title detail page,
@@ -23,8 +23,8 @@ FocusScope {
     // The platform's text scale, for the header and the bottom bar's labels.
     property real textScale: 1
 
-    readonly property var pageState: home ? home.galleryPage : null
-    readonly property var gallery: home ? home.views.gallery : null
+    readonly property GalleryPageState pageState: home ? home.galleryPage : null
+    readonly property GalleryModel gallery: home ? home.views.gallery : null
     readonly property bool wide: width >= 720
     readonly property string page: pageState ? pageState.page : "loading"
 
@@ -210,7 +210,7 @@ FocusScope {
                 anchors.fill: parent
                 focus: true
                 label: body.pageState.gridViewLabel
-                unlock: function () { body.home.views.requestUnlock(body.pageState.gridView) }
+                onUnlockRequested: body.home.views.requestUnlock(body.pageState.gridView)
             }
         }
     }
@@ -235,7 +235,7 @@ FocusScope {
         id: loadingPage
         ListLoading {
             progress: body.controller ? body.controller.loadProgress : null
-            cancelAction: function () { if (body.controller) body.controller.cancelListLoad() }
+            onCancelRequested: if (body.controller) body.controller.cancelListLoad()
         }
     }
 

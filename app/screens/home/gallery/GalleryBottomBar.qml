@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -10,7 +11,7 @@ Rectangle {
     objectName: "gallery-bottom-bar"
 
     // The gallery's page state (GalleryPageState).
-    property var pageState: null
+    property GalleryPageState pageState: null
     // The platform's text scale; the fit caps it for the labels.
     property real textScale: 1
 

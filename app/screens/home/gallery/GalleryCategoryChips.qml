@@ -132,9 +132,12 @@ Item {
     }
 
     // The start margin changes with the phone breakpoint: a list at its start stays there.
-    onPhoneChanged: Qt.callLater(function () {
-        if (chips.offset >= 0 && chips.offset < 16) list.contentX = chips.startX
-    })
+    onPhoneChanged: startKeeper.restart()
+    Timer {
+        id: startKeeper
+        interval: 0
+        onTriggered: if (chips.offset >= 0 && chips.offset < 16) list.contentX = chips.startX
+    }
 
     Connections {
         target: chips.Window.window

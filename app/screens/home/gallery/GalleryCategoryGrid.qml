@@ -17,7 +17,7 @@ FocusScope {
     id: page
     objectName: "gallery-category-grid"
 
-    property QtObject home: null
+    property HomeController home: null
     property int view: 0
     property bool startSearching: false
     // The search and sort over the view's items: by default the page's own over the home's
@@ -37,10 +37,10 @@ FocusScope {
     readonly property var flags: proxy.layout(television, height, windowWidth, keyboardInset, searching,
                                               proxy.infoRow >= 0)
     readonly property bool phoneGrid: GallerySizes.phoneGrid(windowWidth, windowHeight, television)
-    readonly property var scrollMemory: home ? home.scrollMemory : null
+    readonly property ScrollMemory scrollMemory: home ? home.scrollMemory : null
     readonly property string scrollKey: home && proxy.viewId.length > 0
                                         ? "grid-" + home.sourceId + "-" + home.tabName + "-" + proxy.viewId : ""
-    readonly property Item body: bodyLoader.item
+    readonly property Item body: bodyLoader.item as Item
 
     GalleryGridProxy {
         id: ownProxy

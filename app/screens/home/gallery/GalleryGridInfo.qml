@@ -9,7 +9,7 @@ Item {
     objectName: "grid-info"
 
     // A GalleryGridProxy.
-    property var proxy: null
+    property GalleryGridProxy proxy: null
     readonly property string kind: proxy ? proxy.infoKind : "none"
 
     Loader {

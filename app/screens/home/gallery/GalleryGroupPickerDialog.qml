@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -101,12 +102,13 @@ Popup {
             boundsBehavior: Flickable.StopAtBounds
             model: dialog.shown
             delegate: ItemDelegate {
+                id: groupRow
                 required property var modelData
                 objectName: "group-" + modelData.label
                 width: list.width
                 padding: 10
                 contentItem: Text {
-                    text: modelData.label
+                    text: groupRow.modelData.label
                     color: Theme.text
                     font.pixelSize: Theme.app.type.bodyLarge
                     maximumLineCount: 2
@@ -115,7 +117,7 @@ Popup {
                 }
                 background: Rectangle {
                     radius: 8
-                    color: parent.hovered || parent.visualFocus ? Theme.withOpacity(Theme.text, 0.08) : "transparent"
+                    color: groupRow.hovered || groupRow.visualFocus ? Theme.withOpacity(Theme.text, 0.08) : "transparent"
                 }
                 onClicked: {
                     const view = modelData.view

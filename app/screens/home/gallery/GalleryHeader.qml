@@ -103,7 +103,7 @@ Rectangle {
             controller: header.controller
             compact: header.compact
             textScale: header.fontScale
-            choose: function (id) { if (header.home) header.home.chooseSource(id) }
+            onChosen: function (id) { if (header.home) header.home.chooseSource(id) }
         }
         GalleryReloadButton {
             controller: header.controller

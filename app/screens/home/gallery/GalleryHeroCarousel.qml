@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vexilo
 
@@ -9,7 +10,7 @@ Column {
     objectName: "hero-carousel"
 
     // The carousel's pages (GalleryModel.featuredPages): the first rows of the featured row.
-    property var pages: null
+    property GalleryItemListModel pages: null
     property bool phone: false
     property real pageHeight: 150
     readonly property alias currentPage: list.currentIndex

@@ -7,20 +7,20 @@ import Vexilo
 Item {
     id: page
 
-    // The gallery's cards and actions (GalleryModel).
-    property var gallery: null
-    // The shelves (a GalleryRowsModel).
-    property var rows: null
+    // The gallery's cards and actions.
+    property GalleryModel gallery: null
+    // The shelves.
+    property GalleryRowsModel rows: null
     // The featured row's pages and cards; none on the history page.
-    property var featuredPages: null
-    property var featured: null
+    property GalleryItemListModel featuredPages: null
+    property GalleryItemListModel featured: null
     property bool hasFeatured: false
     // {label, view} of every row that opens a view; none: no chip row.
     property var chips: []
     property int allView: -1
     property bool opensViews: true
     property string emptyText: ""
-    property var scrollMemory: null
+    property ScrollMemory scrollMemory: null
     property string memoryKey: ""
     property real windowWidth: 1280
     property real windowHeight: 800

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -10,7 +11,7 @@ Rectangle {
     objectName: "gallery-rail"
 
     // The gallery's page state (GalleryPageState).
-    property var pageState: null
+    property GalleryPageState pageState: null
 
     readonly property bool loaded: pageState !== null && pageState.loaded
     readonly property string selectedKey: pageState ? pageState.railSelected : ""

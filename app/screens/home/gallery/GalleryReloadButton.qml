@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -30,10 +31,13 @@ ChannelPanelIconButton {
         } else if (focusedAtLoadStart) {
             focusedAtLoadStart = false
             // After the frame the load's end rebuilds, if the button is still there.
-            Qt.callLater(function () {
-                if (button.visible && button.enabled) button.forceActiveFocus()
-            })
+            refocus.restart()
         }
+    }
+    Timer {
+        id: refocus
+        interval: 0
+        onTriggered: if (button.visible && button.enabled) button.forceActiveFocus()
     }
 
     // The program's own turning arc, in the accent: bright on the dark header in every style.

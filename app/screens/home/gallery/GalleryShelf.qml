@@ -172,9 +172,12 @@ Column {
     }
 
     // The start margin changes with the phone breakpoint: a list at its start stays there.
-    onPhoneChanged: Qt.callLater(function () {
-        if (shelf.offset >= 0 && shelf.offset < 16) list.contentX = shelf.startX
-    })
+    onPhoneChanged: startKeeper.restart()
+    Timer {
+        id: startKeeper
+        interval: 0
+        onTriggered: if (shelf.offset >= 0 && shelf.offset < 16) list.contentX = shelf.startX
+    }
 
     Connections {
         target: shelf.Window.window

@@ -326,12 +326,12 @@ QString GalleryGridProxy::infoLogo() const
     return infoItem_ ? infoItem_->logo.value_or(QString()) : QString();
 }
 
-QObject* GalleryGridProxy::homeObject() const
+HomeController* GalleryGridProxy::homeObject() const
 {
     return gallery_ ? &gallery_->home() : nullptr;
 }
 
-QObject* GalleryGridProxy::mediaInfoObject() const
+MediaInfoController* GalleryGridProxy::mediaInfoObject() const
 {
     return gallery_ ? gallery_->home().mediaInfo() : nullptr;
 }

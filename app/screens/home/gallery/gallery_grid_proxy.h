@@ -16,6 +16,10 @@
 class ChannelIndex;
 class GalleryItemListModel;
 class GalleryModel;
+class HomeController;
+Q_MOC_INCLUDE("app/screens/home/home_controller.h")
+class MediaInfoController;
+Q_MOC_INCLUDE("app/app/media_info_controller.h")
 
 // The category grid's search and sort over one view's cards: the view's lazy item list stays
 // whole and shared, a search keeps positions of it (capped at searchResultCap), an order keeps
@@ -58,8 +62,8 @@ class GalleryGridProxy : public QObject {
     Q_PROPERTY(QString infoGroup READ infoGroup NOTIFY infoChanged)
     Q_PROPERTY(QString infoLogo READ infoLogo NOTIFY infoChanged)
     // For the on-demand pane: the home's state and its media details, when fed by the gallery.
-    Q_PROPERTY(QObject* home READ homeObject NOTIFY sourceChanged)
-    Q_PROPERTY(QObject* mediaInfo READ mediaInfoObject NOTIFY sourceChanged)
+    Q_PROPERTY(HomeController* home READ homeObject NOTIFY sourceChanged)
+    Q_PROPERTY(MediaInfoController* mediaInfo READ mediaInfoObject NOTIFY sourceChanged)
 
 public:
     // A grid over given cards.
@@ -113,8 +117,8 @@ public:
     QString infoTitle() const;
     QString infoGroup() const;
     QString infoLogo() const;
-    QObject* homeObject() const;
-    QObject* mediaInfoObject() const;
+    HomeController* homeObject() const;
+    MediaInfoController* mediaInfoObject() const;
 
     // The item at a shown row takes the focus (and the information panel).
     Q_INVOKABLE void focusRow(int row);

@@ -122,17 +122,17 @@ HomeController& GalleryModel::home() const
     return views_.home();
 }
 
-QObject* GalleryModel::featuredObject() const
+GalleryItemListModel* GalleryModel::featuredObject() const
 {
     return featured_.get();
 }
 
-QObject* GalleryModel::featuredPagesObject() const
+GalleryItemListModel* GalleryModel::featuredPagesObject() const
 {
     return featuredPages_.get();
 }
 
-QObject* GalleryModel::rowsObject() const
+GalleryRowsModel* GalleryModel::rowsObject() const
 {
     return rows_.get();
 }

@@ -17,6 +17,7 @@
 #include "core/lists/xtream_categories.h"
 
 class GalleryItemListModel;
+Q_MOC_INCLUDE("app/screens/home/gallery/gallery_item_list_model.h")
 class HomeController;
 class HomeViewsModel;
 
@@ -71,11 +72,11 @@ class GalleryModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the home views")
-    Q_PROPERTY(QObject* featured READ featuredObject CONSTANT)
+    Q_PROPERTY(GalleryItemListModel* featured READ featuredObject CONSTANT)
     Q_PROPERTY(bool hasFeatured READ hasFeatured NOTIFY contentChanged)
     Q_PROPERTY(QString featuredLabel READ featuredLabel NOTIFY contentChanged)
-    Q_PROPERTY(QObject* featuredPages READ featuredPagesObject CONSTANT)
-    Q_PROPERTY(QObject* rows READ rowsObject CONSTANT)
+    Q_PROPERTY(GalleryItemListModel* featuredPages READ featuredPagesObject CONSTANT)
+    Q_PROPERTY(GalleryRowsModel* rows READ rowsObject CONSTANT)
     Q_PROPERTY(QVariantList chips READ chips NOTIFY contentChanged)
     Q_PROPERTY(int allView READ allView NOTIFY contentChanged)
     Q_PROPERTY(bool panelHasRatings READ panelHasRatings NOTIFY contentChanged)
@@ -104,15 +105,15 @@ public:
     void rebuild();
     GalleryItemListModel& featured() const { return *featured_; }
     GalleryRowsModel& rows() const { return *rows_; }
-    QObject* featuredObject() const;
+    GalleryItemListModel* featuredObject() const;
     // The carousel's pages: the featured row's first 6 cards, the same items as its first rows.
     GalleryItemListModel& featuredPages() const { return *featuredPages_; }
-    QObject* featuredPagesObject() const;
+    GalleryItemListModel* featuredPagesObject() const;
     // One {label, view} per shelf that opens a view, in shelf order.
     QVariantList chips() const;
     // The tab's first all view, or -1.
     int allView() const { return allView_; }
-    QObject* rowsObject() const;
+    GalleryRowsModel* rowsObject() const;
     bool hasFeatured() const { return featuredRow_.has_value(); }
     QString featuredLabel() const { return featuredRow_ ? featuredRow_->label : QString(); }
     const std::optional<GalleryRow>& featuredRow() const { return featuredRow_; }

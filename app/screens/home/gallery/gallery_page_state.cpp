@@ -231,7 +231,7 @@ QString GalleryPageState::historyEmptyText() const
     return home_.l10n().libraryHistoryEmpty();
 }
 
-QObject* GalleryPageState::historyRowsObject() const
+GalleryRowsModel* GalleryPageState::historyRowsObject() const
 {
     QQmlEngine::setObjectOwnership(historyRows_.get(), QQmlEngine::CppOwnership);
     return historyRows_.get();

@@ -15,6 +15,7 @@
 class AppLocalizations;
 class GalleryModel;
 class GalleryRowsModel;
+Q_MOC_INCLUDE("app/screens/home/gallery/gallery_model.h")
 class HomeController;
 
 // Which page the gallery shows, first match wins in this order.
@@ -91,7 +92,7 @@ class GalleryPageState : public QObject {
     Q_PROPERTY(QString frontEmptyText READ frontEmptyText NOTIFY changed)
     Q_PROPERTY(QString historyEmptyText READ historyEmptyText NOTIFY changed)
     // The history page's shelves (a GalleryRowsModel), filled while the page shows.
-    Q_PROPERTY(QObject* historyRows READ historyRowsObject CONSTANT)
+    Q_PROPERTY(GalleryRowsModel* historyRows READ historyRowsObject CONSTANT)
     Q_PROPERTY(QString frontKey READ frontKey NOTIFY changed)
     Q_PROPERTY(QString historyKey READ historyKey NOTIFY changed)
     Q_PROPERTY(QString guideKey READ guideKey NOTIFY changed)
@@ -139,7 +140,7 @@ public:
     QString gridNoMatchText() const;
     QString frontEmptyText() const;
     QString historyEmptyText() const;
-    QObject* historyRowsObject() const;
+    GalleryRowsModel* historyRowsObject() const;
     GalleryRowsModel& historyRows() const { return *historyRows_; }
     QString frontKey() const;
     QString historyKey() const;

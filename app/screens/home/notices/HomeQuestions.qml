@@ -8,14 +8,14 @@ import Vexilo
 Item {
     id: questions
 
-    // The home's state (`HomeController`): its `dialogs` ask, this answers.
-    property var home: null
-    readonly property var dialogs: home ? home.dialogs : null
+    // The home's state: its `dialogs` ask, this answers.
+    property HomeController home: null
+    readonly property HomeDialogs dialogs: home ? home.dialogs : null
 
     // Opens the view choice over the window of `context` and calls `done` with the style
     // confirmed, or "enhanced" when the dialog closed without one.
     function showHomeViewChoiceDialog(context, done) {
-        const dialog = viewChoice.createObject(context, { destroyOnClose: true })
+        const dialog = viewChoice.createObject(context, { destroyOnClose: true }) as HomeViewChoiceDialog
         dialog.finished.connect(function (style) { done(style === "classic" ? "classic" : "enhanced") })
         dialog.open()
         return dialog

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vexilo
 
@@ -8,8 +9,7 @@ Column {
     id: picker
     objectName: "home-view-picker"
 
-    // The application controller: `homeViewName`, `homeViewChoiceAllowed`, `setHomeViewName`.
-    property var controller: null
+    property AppController controller: null
     readonly property string current: controller ? controller.homeViewName : "enhanced"
 
     visible: controller ? controller.homeViewChoiceAllowed === true : false

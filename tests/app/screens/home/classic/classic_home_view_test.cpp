@@ -209,7 +209,7 @@ TEST(ClassicPlaceholdersTest, LoadErrorButtonsAndLoadingBlock)
                     objectName: "loading-under-test"
                     width: parent.width; height: 400
                     progress: progress
-                    cancelAction: function () { cancels++ }
+                    onCancelRequested: cancels++
                 }
             }
         })",
