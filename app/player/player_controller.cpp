@@ -383,6 +383,8 @@ QCoro::Task<void> PlayerController::run(ChannelPtr entry, bool reconnect, std::c
         applyTrackPreferences();
         setPlayback(engine->playback());
         if (engine->playback().playing) watchClock_.start(now());
+        // The first state an engine opens with is where the movie stands, as later reports are.
+        if (!isLiveEntry(*entry) && engine->playback().position > 0ms) resumeAt_ = engine->playback().position;
         applyVolume();
         phase_ = PlayerPhase::playing;
         startWatching();
