@@ -155,7 +155,7 @@ TEST_F(AppControllerTest, AStartWithASnapshotOpensItWithoutARequest)
     controller.reset();
 
     AppController& app = make();
-    QStringList phases;
+    QStringList phases{app.phaseName()};
     QObject::connect(&app, &AppController::phaseChanged, [&] {
         if (phases.isEmpty() || phases.last() != app.phaseName()) phases.append(app.phaseName());
     });
