@@ -3,7 +3,8 @@
 // episodes) and live channels only. "first" is a new home screen's first build on the live tab
 // (its channel index and categories, the views, the all view's list model and one screen of 30
 // rows read); "rebuild" is one further build: a 60-second tick, a favorite toggle, or the switch
-// back to the live tab. The gallery's category grid over the tab's all view: keystrokes of typed
+// back to the live tab. "minute tick" is the GUI thread's CPU time for the controller's real
+// 60-second tick on a built home when nothing else changed. The gallery's category grid over the tab's all view: keystrokes of typed
 // queries and a channel number (each including the grid's update and a screen of cards read),
 // whole-view sorts, and the memory the gallery adds with the grid open. home_MiB is the resident memory a
 // built home adds on top of the playlist and a warmed index of it; index_search_MiB is what that index's
@@ -46,6 +47,9 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
+
+#include <ctime>
 
 #include <benchmark/benchmark.h>
 
@@ -274,6 +278,42 @@ void Rebuild(benchmark::State& state)
     state.SetLabel(std::string(homeBenchMixName(int(state.range(0)))) + ", " + names[what]);
 }
 BENCHMARK(Rebuild)->ArgsProduct({{0, 1}, {0, 1, 2}})->Iterations(50)->Unit(benchmark::kMicrosecond);
+
+// The GUI thread's CPU time for one of the controller's 60-second ticks on a built home, with
+// nothing else changed: the tick itself and every event it queues (a rebuild and a screen of
+// rows read, when the home takes the tick for a change).
+double homeBenchThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+void MinuteTick(benchmark::State& state)
+{
+    HomeBenchWorld& world = homeBenchWorld(int(state.range(0)));
+    std::unique_ptr<HomeController> home = world.makeHome();
+    QThreadPool::globalInstance()->waitForDone();
+    homeBenchSpin(100);
+    auto* tick = world.controller->findChild<QTimer*>(QStringLiteral("app-controller-tick"));
+    if (!tick) {
+        state.SkipWithError("no tick");
+        return;
+    }
+    const int builtBefore = home->rebuildCount();
+    for (auto _ : state) {
+        const int built = home->rebuildCount();
+        const double start = homeBenchThreadSeconds();
+        QMetaObject::invokeMethod(tick, "timeout");
+        QCoreApplication::processEvents();
+        if (home->rebuildCount() != built) benchmark::DoNotOptimize(homeBenchReadScreen(*home));
+        state.SetIterationTime(homeBenchThreadSeconds() - start);
+    }
+    state.SetLabel(homeBenchMixName(int(state.range(0))));
+    state.counters["rebuilds_per_tick"] =
+        double(home->rebuildCount() - builtBefore) / double(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(MinuteTick)->Arg(0)->Arg(1)->Iterations(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The gallery's front page of each tab (0 live, 1 movies, 2 series) on a built home: the featured
 // row and the shelves as models, and one screen of cards read (the featured row's first 6 and

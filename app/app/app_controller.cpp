@@ -10,11 +10,13 @@
 #include <exception>
 #include <stdexcept>
 
+#include "app/app/app_guide_loader.h"
 #include "app/app/channel_organizer.h"
 #include "app/app/guide_inputs.h"
 #include "app/app/lite_mode_store.h"
 #include "app/app/message_functions.h"
 #include "app/app/organizer_profile_cache.h"
+#include "app/app/panel_categories_refresher.h"
 #include "app/app/sources_unreadable_error.h"
 #include "app/app/update_controller.h"
 #include "app/app/viewing_habits_controller.h"
@@ -55,8 +57,6 @@ std::invalid_argument missingSource(const char* argument, const QString& id)
                                      .arg(QLatin1String(argument), id)
                                      .toStdString());
 }
-
-const QString cannotReadCopy = QStringLiteral("no se pudo leer la copia de la lista");
 
 QCoro::Task<void> removeSnapshotsQuietly(std::shared_ptr<PlaylistSnapshotCache> snapshots, QString sourceId)
 {
@@ -122,20 +122,26 @@ QList<PlaylistSourcePtr> readStoredSources(const KeyValueStore& store)
 AppController::AppController(AppControllerServices services, QObject* parent)
     : QObject(parent), m_store(services.store ? std::move(services.store) : std::make_shared<MemoryStore>()),
       m_playlistLoader(std::move(services.playlistLoader)), m_snapshots(std::move(services.snapshots)),
-      m_epgLoader(std::move(services.epgLoader)), m_epgCache(std::move(services.epgCache)),
-      m_categoriesLoader(std::move(services.categoriesLoader)),
-      m_categoriesCache(std::move(services.categoriesCache)), m_organizer(std::move(services.organizer)),
+      m_epgCache(services.epgCache), m_organizer(std::move(services.organizer)),
       m_updates(std::move(services.updates)), m_clock(std::move(services.clock)), m_lite(services.lite),
       m_homeViewChoiceAllowed(services.homeViewChoiceAllowed),
       m_makeReminders(std::move(services.makeReminders)), m_openUrl(std::move(services.openUrl)),
-      m_loadProgress(new ThrottledProgress({}, this))
+      m_loadProgress(new ThrottledProgress({}, this)),
+      m_guideLoader(std::make_unique<AppGuideLoader>(
+          std::move(services.epgLoader), std::move(services.epgCache), [this] { return now(); }, m_lite)),
+      m_categoriesRefresher(std::make_unique<PanelCategoriesRefresher>(
+          std::move(services.categoriesLoader), std::move(services.categoriesCache), [this] { return now(); },
+          [this](quint64 g) { return isCurrentList(g) && m_playlist; },
+          [this](PlaylistPtr playlist, XtreamCategories categories) {
+              m_playlist = std::move(playlist);
+              setCategories(std::move(categories));
+              notify();
+          }))
 {
     if (!m_playlistLoader) m_playlistLoader = std::make_shared<NoPlaylistLoader>();
     if (!m_snapshots) m_snapshots = std::make_shared<NoPlaylistSnapshotCache>();
-    if (!m_epgLoader) m_epgLoader = std::make_shared<NoEpgLoader>();
     if (!m_epgCache) m_epgCache = std::make_shared<NoEpgCache>();
-    if (!m_categoriesLoader) m_categoriesLoader = std::make_shared<NoXtreamCategoriesLoader>();
-    if (!m_categoriesCache) m_categoriesCache = std::make_shared<NoXtreamCategoriesCache>();
+    connect(m_guideLoader.get(), &AppGuideLoader::changed, this, &AppController::notify);
     if (!m_organizer)
         m_organizer =
             std::make_shared<ChannelOrganizer>(m_store, std::make_shared<NoOrganizerProfileCache>());
@@ -198,8 +204,9 @@ QCoro::Task<bool> AppController::readSourcesAgain()
 
 void AppController::tick()
 {
+    // Only the time moved: what depends on it follows `nowChanged()`, nothing else is announced.
     reminders().checkReminders(now());
-    notify();
+    emit nowChanged();
 }
 
 ReminderStore& AppController::reminders()
@@ -207,7 +214,7 @@ ReminderStore& AppController::reminders()
     if (!m_reminders) {
         if (m_makeReminders) m_reminders = m_makeReminders(m_store);
         if (!m_reminders) m_reminders = std::make_shared<NoReminderStore>();
-        connect(m_reminders.get(), &ReminderStore::changed, this, &AppController::notify);
+        connect(m_reminders.get(), &ReminderStore::changed, this, &AppController::remindersChanged);
     }
     return *m_reminders;
 }
@@ -314,7 +321,7 @@ QCoro::Task<void> AppController::addNow(PlaylistSourcePtr source)
     m_phase = PlaylistPhase::loaded;
     m_loadError.reset();
     m_syncNotice.reset();
-    m_categories = cached;
+    setCategories(cached);
     ++m_listGeneration;
     resetEpg();
     const quint64 g = m_listGeneration;
@@ -351,7 +358,7 @@ void AppController::undoAdd(const PlaylistSourcePtr& source, const QString& prev
             if (stored->id() == previousSelection) m_selected = stored;
         if (!m_selected && !m_sources.isEmpty()) m_selected = m_sources.first();
         m_playlist.reset();
-        m_categories.reset();
+        setCategories(std::nullopt);
         m_loadError.reset();
         m_syncNotice.reset();
         m_phase = PlaylistPhase::idle;
@@ -411,7 +418,7 @@ QCoro::Task<void> AppController::updateNow(PlaylistSourcePtr source)
     m_phase = PlaylistPhase::loaded;
     m_loadError.reset();
     m_syncNotice.reset();
-    m_categories = cached;
+    setCategories(cached);
     ++m_listGeneration;
     resetEpg();
     const quint64 g = m_listGeneration;
@@ -505,7 +512,7 @@ QCoro::Task<void> AppController::removeSource(QString id)
     if (wasSelected) {
         m_selected = m_sources.isEmpty() ? nullptr : m_sources.first();
         m_playlist.reset();
-        m_categories.reset();
+        setCategories(std::nullopt);
         m_loadError.reset();
         m_syncNotice.reset();
         m_phase = PlaylistPhase::idle;
@@ -621,11 +628,10 @@ QCoro::Task<void> AppController::markUpdateAnnounced(QString version)
 
 QCoro::Task<void> AppController::setLiteModeSetting(LiteModeSetting setting)
 {
-    const Self self(this);
+    // Read at the next start: no property of the running program follows it.
     const std::shared_ptr<KeyValueStore> store = m_store;
     QCoro::Task<void> saving = saveLiteModeSetting(*store, setting);
     co_await std::move(saving);
-    if (self) notify();
 }
 
 void AppController::openSiteLink(const QUrl& uri)
@@ -652,7 +658,7 @@ QCoro::Task<void> AppController::loadSelected(bool refresh)
     const auto current = [self, g] { return self && self->isCurrentList(g); };
     m_phase = PlaylistPhase::loading;
     m_playlist.reset();
-    m_categories.reset();
+    setCategories(std::nullopt);
     m_loadError.reset();
     m_syncNotice.reset();
     resetEpg();
@@ -711,7 +717,7 @@ QCoro::Task<void> AppController::loadSelected(bool refresh)
             }
         }
         m_playlist = shown;
-        m_categories = categories;
+        setCategories(categories);
         m_phase = PlaylistPhase::loaded;
         notify();
         startLoadEpg();
@@ -771,7 +777,7 @@ QCoro::Task<void> AppController::showSaved(PlaylistSourcePtr source, PlaylistSna
     const std::optional<XtreamCategories> categories = co_await std::move(reading);
     if (!self || !isCurrentList(g)) co_return;
     if (categories) {
-        m_categories = categories;
+        setCategories(categories);
         notify();
     } else {
         startRefreshCategories(g, *api, copy.playlist, snapshotPath);
@@ -850,7 +856,7 @@ PlaylistPtr AppController::displayPlaylist(const AppLocalizations& l10n) const
 {
     if (!m_playlist) return nullptr;
     if (!m_selected) return m_playlist;
-    return m_organizer->apply(m_playlist, playlistCacheKey(*m_selected), m_guide, l10n, m_selected->id());
+    return m_organizer->apply(m_playlist, playlistCacheKey(*m_selected), guide(), l10n, m_selected->id());
 }
 
 // --- QML ---
@@ -994,16 +1000,12 @@ QCoro::QmlTask AppController::setHomeViewName(const QString& name)
 void AppController::resetEpg()
 {
     reminders().useSource(m_selected ? std::optional<QString>(m_selected->id()) : std::nullopt);
-    ++m_guideGeneration;
-    m_guideDerived = false;
-    m_epgRefreshing = false;
-    m_guide.reset();
-    m_epgPhase = EpgPhase::idle;
+    m_guideLoader->reset();
 }
 
 void AppController::startLoadEpg(bool force)
 {
-    startDetached(loadEpg(force), QStringLiteral("No se pudo cargar la guía"));
+    m_guideLoader->start(m_selected, m_playlist, force);
 }
 
 QCoro::Task<void> AppController::reloadEpg()
@@ -1012,279 +1014,117 @@ QCoro::Task<void> AppController::reloadEpg()
     co_await std::move(loading);
 }
 
-QCoro::Task<std::optional<EpgSnapshot>> AppController::readCachedGuide(std::shared_ptr<EpgCache> cache,
-                                                                       QString sourceId, QStringList urlTexts,
-                                                                       QDateTime now)
-{
-    std::optional<EpgSnapshot> snapshot;
-    try {
-        QCoro::Task<std::optional<EpgSnapshot>> reading = cache->read(sourceId);
-        snapshot = co_await std::move(reading);
-    } catch (...) {
-        co_return std::nullopt;
-    }
-    if (!snapshot) co_return std::nullopt;
-    if (snapshot->matches(urlTexts) && snapshot->isUsableAt(now)) co_return snapshot;
-    // Saved for other links, or nothing left to show: it only takes room.
-    startDetached(cache->remove(sourceId), QStringLiteral("No se pudo borrar la guía guardada"), cache);
-    co_return std::nullopt;
-}
-
 QCoro::Task<void> AppController::loadEpg(bool force)
 {
-    if (!m_selected || !m_playlist) co_return;
-    const Self self(this);
-    const quint64 e = ++m_guideGeneration;
-    const auto current = [self, e] { return self && self->m_guideGeneration == e; };
-    const QDateTime now = this->now();
-    const PlaylistSourcePtr source = m_selected;
-    const PlaylistPtr playlist = m_playlist;
-    const bool lite = m_lite;
-    const std::shared_ptr<EpgLoader> loader = m_epgLoader;
-    const std::shared_ptr<EpgCache> cache = m_epgCache;
-    const GuideWindow window = guideWindowAt(now, lite);
-
-    // The names are read on a worker over the immutable playlist and published at once.
-    QCoro::Task<EpgGuidePtr> naming =
-        runOffThread([playlist, window] { return guideFromChannelNames(*playlist, window); });
-    const EpgGuidePtr names = co_await std::move(naming);
-    if (!current()) co_return;
-    const bool haveNames = names && !names->isEmpty();
-
-    const QList<QUrl> uris = source->guideUris(*playlist);
-    if (uris.isEmpty()) {
-        m_guide = haveNames ? names : nullptr;
-        m_guideDerived = haveNames;
-        m_epgRefreshing = false;
-        m_epgPhase = haveNames ? EpgPhase::ready : EpgPhase::unavailable;
-        notify();
-        co_return;
-    }
-    QStringList urlTexts;
-    for (const QUrl& uri : uris)
-        urlTexts.append(uri.toString());
-
-    bool keep = false;
-    if (!force) {
-        QCoro::Task<std::optional<EpgSnapshot>> reading = readCachedGuide(cache, source->id(), urlTexts, now);
-        const std::optional<EpgSnapshot> cached = co_await std::move(reading);
-        if (!current()) co_return;
-        if (cached) {
-            QCoro::Task<EpgGuidePtr> merging = mergeGuides(cached->guide(), haveNames ? names : nullptr);
-            EpgGuidePtr shown = co_await std::move(merging);
-            if (!current()) co_return;
-            m_guide = std::move(shown);
-            m_guideDerived = false;
-            m_epgPhase = EpgPhase::ready;
-            // A fetch time after now (the clock went back) counts as old.
-            const auto age = cached->age(now);
-            if (age >= std::chrono::milliseconds::zero() && age < std::chrono::seconds(guideFreshSeconds)) {
-                m_epgRefreshing = false;
-                notify();
-                co_return;
-            }
-            keep = true;
-        }
-    }
-    if (!keep) keep = m_guide && m_epgPhase == EpgPhase::ready;
-    // Without a guide to keep, the names' events show while the first download runs (it may
-    // take minutes), and stay if it fails.
-    const bool namesMeanwhile = !keep && haveNames;
-    if (!keep) {
-        m_guide = namesMeanwhile ? names : nullptr;
-        m_guideDerived = namesMeanwhile;
-        m_epgPhase = namesMeanwhile ? EpgPhase::ready : EpgPhase::loading;
-    }
-    m_epgRefreshing = keep || namesMeanwhile;
-    notify();
-
-    QCoro::Task<PackedEpgFilter> filtering =
-        runOffThread([playlist, window, lite] { return guideDownloadFilter(*playlist, window, lite); });
-    PackedEpgFilter filter = co_await std::move(filtering);
-    if (!current()) co_return;
-
-    // Any failure ends as the loader's own do: the phase never stays `loading`.
-    EpgGuidePtr downloaded;
-    bool failed = false;
-    try {
-        QCoro::Task<EpgGuidePtr> loading = loader->loadPacked(uris, std::move(filter));
-        downloaded = co_await std::move(loading);
-        if (!downloaded) downloaded = EpgGuide::empty();
-    } catch (const EpgLoadException&) {
-        failed = true;
-    } catch (...) {
-        consoleLine(QStringLiteral("No se pudo cargar la guía: ") + failureText(std::current_exception()));
-        failed = true;
-    }
-    if (!current()) co_return;
-
-    if (!failed) {
-        QCoro::Task<EpgGuidePtr> merging = mergeGuides(downloaded, haveNames ? names : nullptr);
-        EpgGuidePtr shown = co_await std::move(merging);
-        if (!current()) co_return;
-        const bool empty = !shown || shown->isEmpty();
-        m_guide = empty ? nullptr : shown;
-        m_guideDerived = downloaded->isEmpty() && haveNames;
-        m_epgPhase = empty ? EpgPhase::unavailable : EpgPhase::ready;
-        if (!downloaded->isEmpty()) {
-            // The names' events are never cached: they are read again from the playlist.
-            startDetached(cache->write(source->id(), EpgSnapshot(downloaded, now.toUTC(), urlTexts)),
-                          QStringLiteral("No se pudo guardar la guía"), cache);
-        }
-    } else if (!keep && !namesMeanwhile) {
-        const auto link = std::dynamic_pointer_cast<const M3uUrlSource>(source);
-        m_epgPhase = link && link->usesPanelGuide(*playlist) ? EpgPhase::unavailable : EpgPhase::error;
-    }
-    m_epgRefreshing = false;
-    notify();
+    QCoro::Task<void> loading = m_guideLoader->load(m_selected, m_playlist, force);
+    co_await std::move(loading);
 }
 
-QCoro::Task<EpgGuidePtr> AppController::mergeGuides(EpgGuidePtr first, EpgGuidePtr second)
+const EpgGuidePtr& AppController::guide() const
 {
-    if (!second) co_return first;
-    if (!first) co_return second;
-    QCoro::Task<EpgGuidePtr> merging = runOffThread([first, second] { return first->merge(*second); });
-    co_return co_await std::move(merging);
+    return m_guideLoader->guide();
+}
+
+EpgPhase AppController::epgPhase() const
+{
+    return m_guideLoader->phase();
+}
+
+bool AppController::guideDerived() const
+{
+    return m_guideLoader->derived();
+}
+
+bool AppController::epgRefreshing() const
+{
+    return m_guideLoader->refreshing();
+}
+
+quint64 AppController::guideGeneration() const
+{
+    return m_guideLoader->generation();
 }
 
 QCoro::Task<std::optional<XtreamCategories>> AppController::cachedCategories(XtreamApi api)
 {
-    const std::shared_ptr<XtreamCategoriesCache> cache = m_categoriesCache;
-    const QDateTime nowUtc = now().toUTC();
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    std::optional<XtreamCategories> found;
-    try {
-        QCoro::Task<std::optional<XtreamCategories>> reading =
-            cache->read(api.hostKey(), std::chrono::seconds(categoriesMaxAgeSeconds), nowUtc);
-        found = co_await std::move(reading);
-    } catch (...) {
-        found.reset();
-    }
-    consoleLine(QStringLiteral("Xtream: categorías guardadas leídas en %1 ms (%2)")
-                    .arg(stopwatch.elapsed())
-                    .arg(found ? QStringLiteral("sí") : QStringLiteral("ninguna")));
-    co_return found;
+    return m_categoriesRefresher->cached(std::move(api));
 }
 
 void AppController::startRefreshCategories(quint64 g, XtreamApi api, PlaylistPtr playlist,
                                            std::optional<QString> snapshotPath)
 {
-    startDetached(refreshCategories(g, std::move(api), std::move(playlist), std::move(snapshotPath)),
-                  QStringLiteral("Xtream: no se pudieron pedir las categorías"));
+    m_categoriesRefresher->start(g, std::move(api), std::move(playlist), std::move(snapshotPath));
 }
 
-QCoro::Task<void> AppController::refreshCategories(quint64 g, XtreamApi api, PlaylistPtr playlist,
-                                                   std::optional<QString> snapshotPath)
+void AppController::setCategories(std::optional<XtreamCategories> categories)
 {
-    const Self self(this);
-    const std::shared_ptr<XtreamCategoriesLoader> loader = m_categoriesLoader;
-    const std::shared_ptr<XtreamCategoriesCache> cache = m_categoriesCache;
-    const QDateTime nowUtc = now().toUTC();
-    const QString hostKey = api.hostKey();
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-
-    XtreamLoadOutcome outcome;
-    try {
-        const auto* fileCache = dynamic_cast<const FileXtreamCategoriesCache*>(cache.get());
-        if (fileCache && snapshotPath) {
-            // One job on the worker: fetch, cache file and snapshot rewrite.
-            XtreamFollowUp followUp;
-            followUp.snapshotPath = *snapshotPath;
-            followUp.expectedCount = playlist->channels().size();
-            followUp.epgUrls = playlist->epgUrls();
-            followUp.attributes = playlist->attributes();
-            followUp.categoryOrder = playlist->categoryOrder();
-            followUp.omitted = playlist->omitted();
-            followUp.cachePath = fileCache->pathFor(hostKey);
-            followUp.savedAt = nowUtc;
-            QCoro::Task<XtreamLoadOutcome> loading = loader->loadAndApply(api, followUp);
-            outcome = co_await std::move(loading);
-        } else {
-            QCoro::Task<XtreamCategories> loading = loader->load(api);
-            outcome.categories = co_await std::move(loading);
-        }
-    } catch (...) {
-        consoleLine(QStringLiteral("Xtream: no se pudieron pedir las categorías: ") +
-                    failureText(std::current_exception()));
-        co_return;
-    }
-    consoleLine(QStringLiteral("Xtream: categorías recibidas en %1 ms").arg(stopwatch.elapsed()));
-    if (!self || !isCurrentList(g) || !m_playlist) co_return;
-
-    PlaylistPtr regrouped;
-    try {
-        if (outcome.snapshotRewritten) {
-            QCoro::Task<PlaylistPtr> reading = readPlaylistSnapshot(*snapshotPath);
-            regrouped = co_await std::move(reading);
-            if (!regrouped) throw std::logic_error(cannotReadCopy.toStdString());
-        } else {
-            QCoro::Task<PlaylistPtr> regrouping =
-                recategorizeInBackground(playlist, outcome.categories, snapshotPath);
-            regrouped = co_await std::move(regrouping);
-        }
-    } catch (...) {
-        consoleLine(QStringLiteral("Xtream: no se pudo repartir la lista: ") +
-                    failureText(std::current_exception()));
-        co_return;
-    }
-    consoleLine(QStringLiteral("Xtream: lista repartida con las categorías del panel a los %1 ms")
-                    .arg(stopwatch.elapsed()));
-    if (!self || !isCurrentList(g) || !m_playlist) co_return;
-    m_playlist = regrouped;
-    m_categories = outcome.categories;
-    notify();
-    if (!outcome.cacheWritten)
-        startDetached(cache->write(hostKey, outcome.categories, nowUtc),
-                      QStringLiteral("Xtream: no se guardaron las categorías"), cache);
+    m_categories = std::move(categories);
+    ++m_categoriesRevision;
 }
 
-QCoro::Task<PlaylistPtr> AppController::recategorizeInBackground(PlaylistPtr playlist,
-                                                                 XtreamCategories categories,
+void AppController::notify()
+{
+    Announced state;
+    state.sources = m_sources;
+    state.sourcesUnreadable = m_sourcesUnreadable;
+    state.selected = m_selected;
+    state.phase = m_phase;
+    state.loadErrorFailure = loadErrorFailure();
+    state.loadErrorMessage = loadErrorMessage();
+    state.hasSyncNotice = hasSyncNotice();
+    state.syncNoticeMessage = syncNoticeMessage();
+    state.syncNoticeSavedAt = syncNoticeSavedAt();
+    state.playlist = m_playlist;
+    state.categoriesRevision = m_categoriesRevision;
+    state.guide = guide();
+    state.epgPhase = epgPhase();
+    state.guideDerived = guideDerived();
+    state.epgRefreshing = epgRefreshing();
+    state.homeView = homeView();
+    state.needsHomeViewChoice = needsHomeViewChoice();
+    state.completeListSourceId = completeListSourceId();
+    state.panelGuideSourceId = panelGuideSourceId();
+    // All are compared before any is announced, so a receiver reads the new state whole.
+    const Announced before = std::exchange(m_announced, state);
+    const bool sources = before.sources != state.sources;
+    const bool unreadable = before.sourcesUnreadable != state.sourcesUnreadable;
+    const bool selected = before.selected != state.selected;
+    const bool phase = before.phase != state.phase;
+    const bool loadError =
+        before.loadErrorFailure != state.loadErrorFailure || before.loadErrorMessage != state.loadErrorMessage;
+    const bool syncNotice = before.hasSyncNotice != state.hasSyncNotice ||
+                            before.syncNoticeMessage != state.syncNoticeMessage ||
+                            before.syncNoticeSavedAt != state.syncNoticeSavedAt;
+    const bool playlist = before.playlist != state.playlist;
+    const bool categories = before.categoriesRevision != state.categoriesRevision;
+    const bool guide = before.guide != state.guide;
+    const bool epgPhase = before.epgPhase != state.epgPhase;
+    const bool derived = before.guideDerived != state.guideDerived;
+    const bool refreshing = before.epgRefreshing != state.epgRefreshing;
+    const bool homeView =
+        before.homeView != state.homeView || before.needsHomeViewChoice != state.needsHomeViewChoice;
+    const bool completeList = before.completeListSourceId != state.completeListSourceId;
+    const bool panelGuide = before.panelGuideSourceId != state.panelGuideSourceId;
+    if (sources) emit sourcesChanged();
+    if (unreadable) emit sourcesUnreadableChanged();
+    if (selected) emit selectedSourceChanged();
+    if (phase) emit phaseChanged();
+    if (loadError) emit loadErrorChanged();
+    if (syncNotice) emit syncNoticeChanged();
+    if (playlist) emit playlistChanged();
+    if (categories) emit categoriesChanged();
+    if (epgPhase) emit epgPhaseChanged();
+    if (guide) emit guideChanged();
+    if (derived) emit guideDerivedChanged();
+    if (refreshing) emit epgRefreshingChanged();
+    if (homeView) emit homeViewChanged();
+    if (completeList) emit completeListSourceIdChanged();
+    if (panelGuide) emit panelGuideSourceIdChanged();
+}
+
+QCoro::Task<PlaylistPtr> AppController::recategorizeInBackground(PlaylistPtr playlist, XtreamCategories categories,
                                                                  std::optional<QString> snapshotPath)
 {
-    if (snapshotPath && QFileInfo::exists(*snapshotPath)) {
-        const QString path = *snapshotPath;
-        QCoro::Task<bool> rewriting = runOffThread([playlist, categories, path] {
-            return recategorizeSnapshotSync(path, categories, playlist->channels().size(),
-                                            playlist->epgUrls(), playlist->attributes(),
-                                            playlist->categoryOrder(), playlist->omitted());
-        });
-        const bool rewritten = co_await std::move(rewriting);
-        if (rewritten) {
-            QCoro::Task<PlaylistPtr> reading = readPlaylistSnapshot(path);
-            PlaylistPtr regrouped = co_await std::move(reading);
-            if (!regrouped) throw std::logic_error(cannotReadCopy.toStdString());
-            co_return regrouped;
-        }
-    }
-
-    struct Answer {
-        std::optional<QString> writtenPath;
-        PlaylistPtr playlist;
-    };
-    QCoro::Task<Answer> regrouping = runOffThread([playlist, categories, snapshotPath]() -> Answer {
-        if (snapshotPath) {
-            if (auto stream = PlaylistSnapshotStream::open(*snapshotPath)) {
-                for (const ChannelPtr& entry : recategorizedChannels(playlist->channels(), categories))
-                    stream->add(*entry);
-                const QStringList order =
-                    categories.isEmpty() ? playlist->categoryOrder() : categories.order();
-                if (stream->commit(playlist->attributes(), order, playlist->epgUrls(), playlist->omitted()))
-                    return {*snapshotPath, nullptr};
-            }
-        }
-        PlaylistPtr regrouped = recategorized(playlist, categories);
-        regrouped->catalog();
-        return {std::nullopt, regrouped};
-    });
-    const Answer answer = co_await std::move(regrouping);
-    if (answer.writtenPath) {
-        QCoro::Task<PlaylistPtr> reading = readPlaylistSnapshot(*answer.writtenPath);
-        PlaylistPtr regrouped = co_await std::move(reading);
-        if (!regrouped) throw std::logic_error(cannotReadCopy.toStdString());
-        co_return regrouped;
-    }
-    co_return answer.playlist;
+    return PanelCategoriesRefresher::recategorizeInBackground(std::move(playlist), std::move(categories),
+                                                              std::move(snapshotPath));
 }

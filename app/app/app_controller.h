@@ -32,6 +32,7 @@
 #include "core/sources/xtream_api.h"
 #include "core/util/serial_task_queue.h"
 
+class AppGuideLoader;
 class AppLocalizations;
 class ChannelOrganizer;
 class EpgCache;
@@ -40,6 +41,7 @@ class PlaylistLoader;
 class XtreamCategoriesLoader;
 class KeyValueStore;
 class M3uUrlSource;
+class PanelCategoriesRefresher;
 class ReminderStore;
 class UpdateController;
 class ViewingHabitsController;
@@ -71,7 +73,9 @@ struct AppControllerServices {
 
 // The application's state around the user's playlist sources: the stored sources, the selected
 // one and its loaded playlist with phase, failure, progress, panel categories and guide. Lives
-// on the UI thread; every change ends with `changed()`, to which every property is bound.
+// on the UI thread; a change announces only what changed, each part of the state with its own
+// signal (the minute's tick only `nowChanged()`). The guide and the panel's categories are
+// loaded by two helpers it owns.
 // Downloads of lists run one at a time, in call order; stale results of a load are dropped by
 // comparing generation numbers. Destroying it while loads run is safe: their continuations
 // find it gone and end.
@@ -79,47 +83,45 @@ class AppController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the program entry")
-    Q_PROPERTY(bool hasSources READ hasSources NOTIFY changed)
-    Q_PROPERTY(bool sourcesUnreadable READ sourcesUnreadable NOTIFY changed)
-    Q_PROPERTY(QVariantList sources READ sourcesForQml NOTIFY changed)
-    Q_PROPERTY(QString selectedSourceId READ selectedSourceId NOTIFY changed)
-    Q_PROPERTY(QString selectedSourceName READ selectedSourceName NOTIFY changed)
-    Q_PROPERTY(int phase READ phaseValue NOTIFY changed)
-    Q_PROPERTY(QString phaseName READ phaseName NOTIFY changed)
+    Q_PROPERTY(bool hasSources READ hasSources NOTIFY sourcesChanged)
+    Q_PROPERTY(bool sourcesUnreadable READ sourcesUnreadable NOTIFY sourcesUnreadableChanged)
+    Q_PROPERTY(QVariantList sources READ sourcesForQml NOTIFY sourcesChanged)
+    Q_PROPERTY(QString selectedSourceId READ selectedSourceId NOTIFY selectedSourceChanged)
+    Q_PROPERTY(QString selectedSourceName READ selectedSourceName NOTIFY selectedSourceChanged)
+    Q_PROPERTY(int phase READ phaseValue NOTIFY phaseChanged)
+    Q_PROPERTY(QString phaseName READ phaseName NOTIFY phaseChanged)
     Q_PROPERTY(ThrottledProgress* loadProgress READ loadProgress CONSTANT)
     Q_PROPERTY(ViewingHabitsController* habits READ habitsObject CONSTANT)
     Q_PROPERTY(ChannelOrganizer* organizer READ organizerObject CONSTANT)
     Q_MOC_INCLUDE("app/app/viewing_habits_controller.h")
     Q_MOC_INCLUDE("app/app/channel_organizer.h")
-    Q_PROPERTY(bool hasLoadError READ hasLoadError NOTIFY changed)
-    Q_PROPERTY(QString loadErrorMessage READ loadErrorMessage NOTIFY changed)
-    Q_PROPERTY(QString loadErrorFailure READ loadErrorFailure NOTIFY changed)
-    Q_PROPERTY(bool hasSyncNotice READ hasSyncNotice NOTIFY changed)
-    Q_PROPERTY(QString syncNoticeMessage READ syncNoticeMessage NOTIFY changed)
-    Q_PROPERTY(QDateTime syncNoticeSavedAt READ syncNoticeSavedAt NOTIFY changed)
-    Q_PROPERTY(int entryCount READ entryCount NOTIFY changed)
-    Q_PROPERTY(bool hasCategories READ hasCategories NOTIFY changed)
-    Q_PROPERTY(int epgPhase READ epgPhaseValue NOTIFY changed)
-    Q_PROPERTY(QString epgPhaseName READ epgPhaseName NOTIFY changed)
-    Q_PROPERTY(bool hasGuide READ hasGuide NOTIFY changed)
-    Q_PROPERTY(bool guideDerived READ guideDerived NOTIFY changed)
-    Q_PROPERTY(bool epgRefreshing READ epgRefreshing NOTIFY changed)
-    Q_PROPERTY(int homeView READ homeViewValue NOTIFY changed)
-    Q_PROPERTY(QString homeViewName READ homeViewName NOTIFY changed)
-    Q_PROPERTY(bool needsHomeViewChoice READ needsHomeViewChoice NOTIFY changed)
+    Q_PROPERTY(bool hasLoadError READ hasLoadError NOTIFY loadErrorChanged)
+    Q_PROPERTY(QString loadErrorMessage READ loadErrorMessage NOTIFY loadErrorChanged)
+    Q_PROPERTY(QString loadErrorFailure READ loadErrorFailure NOTIFY loadErrorChanged)
+    Q_PROPERTY(bool hasSyncNotice READ hasSyncNotice NOTIFY syncNoticeChanged)
+    Q_PROPERTY(QString syncNoticeMessage READ syncNoticeMessage NOTIFY syncNoticeChanged)
+    Q_PROPERTY(QDateTime syncNoticeSavedAt READ syncNoticeSavedAt NOTIFY syncNoticeChanged)
+    Q_PROPERTY(int entryCount READ entryCount NOTIFY playlistChanged)
+    Q_PROPERTY(bool hasCategories READ hasCategories NOTIFY categoriesChanged)
+    Q_PROPERTY(int epgPhase READ epgPhaseValue NOTIFY epgPhaseChanged)
+    Q_PROPERTY(QString epgPhaseName READ epgPhaseName NOTIFY epgPhaseChanged)
+    Q_PROPERTY(bool hasGuide READ hasGuide NOTIFY guideChanged)
+    Q_PROPERTY(bool guideDerived READ guideDerived NOTIFY guideDerivedChanged)
+    Q_PROPERTY(bool epgRefreshing READ epgRefreshing NOTIFY epgRefreshingChanged)
+    Q_PROPERTY(int homeView READ homeViewValue NOTIFY homeViewChanged)
+    Q_PROPERTY(QString homeViewName READ homeViewName NOTIFY homeViewChanged)
+    Q_PROPERTY(bool needsHomeViewChoice READ needsHomeViewChoice NOTIFY homeViewChanged)
     Q_PROPERTY(bool homeViewChoiceAllowed READ homeViewChoiceAllowed CONSTANT)
     Q_PROPERTY(bool lite READ lite CONSTANT)
-    Q_PROPERTY(QDateTime now READ now NOTIFY changed)
-    Q_PROPERTY(QString completeListSourceId READ completeListSourceId NOTIFY changed)
-    Q_PROPERTY(QString panelGuideSourceId READ panelGuideSourceId NOTIFY changed)
+    Q_PROPERTY(QDateTime now READ now NOTIFY nowChanged)
+    Q_PROPERTY(QString completeListSourceId READ completeListSourceId NOTIFY completeListSourceIdChanged)
+    Q_PROPERTY(QString panelGuideSourceId READ panelGuideSourceId NOTIFY panelGuideSourceIdChanged)
 
 public:
     static constexpr const char* sourcesKey = "sources";
     static constexpr const char* selectedSourceKey = "selected_source";
     static constexpr const char* updateAnnouncedKey = "update_announced";
     static constexpr int tickIntervalMs = 60'000;
-    static constexpr qint64 categoriesMaxAgeSeconds = 86'400;
-    static constexpr qint64 guideFreshSeconds = 21'600;
 
     explicit AppController(AppControllerServices services, QObject* parent = nullptr);
     ~AppController() override;
@@ -169,12 +171,12 @@ public:
     const std::optional<PlaylistLoadException>& loadError() const { return m_loadError; }
     const std::optional<ListSyncNotice>& syncNotice() const { return m_syncNotice; }
     const std::optional<XtreamCategories>& categories() const { return m_categories; }
-    const EpgGuidePtr& guide() const { return m_guide; }
-    EpgPhase epgPhase() const { return m_epgPhase; }
-    bool guideDerived() const { return m_guideDerived; }
-    bool epgRefreshing() const { return m_epgRefreshing; }
+    const EpgGuidePtr& guide() const;
+    EpgPhase epgPhase() const;
+    bool guideDerived() const;
+    bool epgRefreshing() const;
     quint64 listGeneration() const { return m_listGeneration; }
-    quint64 guideGeneration() const { return m_guideGeneration; }
+    quint64 guideGeneration() const;
     ThrottledProgress* loadProgress() const { return m_loadProgress; }
     bool lite() const { return m_lite; }
     bool homeViewChoiceAllowed() const { return m_homeViewChoiceAllowed; }
@@ -234,21 +236,65 @@ public:
     QDateTime syncNoticeSavedAt() const { return m_syncNotice ? m_syncNotice->savedAt : QDateTime(); }
     int entryCount() const { return m_playlist ? int(m_playlist->channels().size()) : 0; }
     bool hasCategories() const { return m_categories.has_value(); }
-    int epgPhaseValue() const { return int(m_epgPhase); }
-    QString epgPhaseName() const { return ::epgPhaseName(m_epgPhase); }
-    bool hasGuide() const { return m_guide != nullptr; }
+    int epgPhaseValue() const { return int(epgPhase()); }
+    QString epgPhaseName() const { return ::epgPhaseName(epgPhase()); }
+    bool hasGuide() const { return guide() != nullptr; }
     int homeViewValue() const { return int(homeView()); }
     QString homeViewName() const { return homeViewStyleName(homeView()); }
     QString completeListSourceId() const;
     QString panelGuideSourceId() const;
 
 signals:
-    void changed();
+    void sourcesChanged();
+    void sourcesUnreadableChanged();
+    void selectedSourceChanged();
+    void phaseChanged();
+    void loadErrorChanged();
+    void syncNoticeChanged();
+    // The loaded playlist is another one (a load, a regrouping by the panel's categories).
+    void playlistChanged();
+    void categoriesChanged();
+    void epgPhaseChanged();
+    // The guide is another one.
+    void guideChanged();
+    void guideDerivedChanged();
+    void epgRefreshingChanged();
+    // The home view style, or whether it still has to be chosen.
+    void homeViewChanged();
+    void nowChanged();
+    void completeListSourceIdChanged();
+    void panelGuideSourceIdChanged();
+    // The programme reminders or their alerts.
+    void remindersChanged();
 
 private:
     using Self = QPointer<AppController>;
 
-    void notify() { emit changed(); }
+    // Announces each part of the state that differs from what was last announced.
+    void notify();
+    // What the properties last announced held.
+    struct Announced {
+        QList<PlaylistSourcePtr> sources;
+        bool sourcesUnreadable = false;
+        PlaylistSourcePtr selected;
+        PlaylistPhase phase = PlaylistPhase::idle;
+        QString loadErrorFailure;
+        QString loadErrorMessage;
+        bool hasSyncNotice = false;
+        QString syncNoticeMessage;
+        QDateTime syncNoticeSavedAt;
+        PlaylistPtr playlist;
+        quint64 categoriesRevision = 0;
+        EpgGuidePtr guide;
+        EpgPhase epgPhase = EpgPhase::idle;
+        bool guideDerived = false;
+        bool epgRefreshing = false;
+        HomeViewStyle homeView = HomeViewStyle::enhanced;
+        bool needsHomeViewChoice = false;
+        QString completeListSourceId;
+        QString panelGuideSourceId;
+    };
+    void setCategories(std::optional<XtreamCategories> categories);
     bool isCurrentList(quint64 generation) const { return m_listGeneration == generation; }
 
     QCoro::Task<void> persist();
@@ -285,17 +331,9 @@ private:
     void resetEpg();
     void startLoadEpg(bool force = false);
     QCoro::Task<void> loadEpg(bool force);
-    // The cached guide of the source when it was saved for these links and still has a
-    // programme to come; any other one is deleted.
-    static QCoro::Task<std::optional<EpgSnapshot>>
-    readCachedGuide(std::shared_ptr<EpgCache> cache, QString sourceId, QStringList urlTexts, QDateTime now);
-    // `first` merged with `second` on a worker (either may be null).
-    static QCoro::Task<EpgGuidePtr> mergeGuides(EpgGuidePtr first, EpgGuidePtr second);
     QCoro::Task<std::optional<XtreamCategories>> cachedCategories(XtreamApi api);
     void startRefreshCategories(quint64 g, XtreamApi api, PlaylistPtr playlist,
                                 std::optional<QString> snapshotPath);
-    QCoro::Task<void> refreshCategories(quint64 g, XtreamApi api, PlaylistPtr playlist,
-                                        std::optional<QString> snapshotPath);
 
     void tick();
 
@@ -303,10 +341,7 @@ private:
     std::shared_ptr<KeyValueStore> m_store;
     std::shared_ptr<PlaylistLoader> m_playlistLoader;
     std::shared_ptr<PlaylistSnapshotCache> m_snapshots;
-    std::shared_ptr<EpgLoader> m_epgLoader;
     std::shared_ptr<EpgCache> m_epgCache;
-    std::shared_ptr<XtreamCategoriesLoader> m_categoriesLoader;
-    std::shared_ptr<XtreamCategoriesCache> m_categoriesCache;
     std::shared_ptr<ChannelOrganizer> m_organizer;
     std::shared_ptr<UpdateController> m_updates;
     std::shared_ptr<ViewingHabitsController> m_habits;
@@ -326,15 +361,14 @@ private:
     std::optional<ListSyncNotice> m_syncNotice;
     quint64 m_listGeneration = 0;
     std::optional<XtreamCategories> m_categories;
-    EpgGuidePtr m_guide;
-    EpgPhase m_epgPhase = EpgPhase::idle;
-    quint64 m_guideGeneration = 0;
-    bool m_guideDerived = false;
-    bool m_epgRefreshing = false;
+    quint64 m_categoriesRevision = 0;
     std::shared_ptr<ReminderStore> m_reminders;
     ThrottledProgress* m_loadProgress;
     SerialTaskQueue m_queue;
     QTimer m_tick;
+    Announced m_announced;
+    std::unique_ptr<AppGuideLoader> m_guideLoader;
+    std::unique_ptr<PanelCategoriesRefresher> m_categoriesRefresher;
 };
 
 // The stored sources: the JSON list under "sources"; unreadable records are skipped, an

@@ -89,10 +89,19 @@ void HomeController::start()
         if (self) self->recordProgress(false);
     });
 
-    // The six sources of the body.
+    // The six sources of the body. Of the application controller only what a build reads: the
+    // minute's tick alone rebuilds nothing (the banners and the info pane follow the time apart).
     AppController* controller = services_.controller;
-    connections_ << connect(controller, &AppController::changed, this, &HomeController::markDirty)
-                 << connect(&controller->organizer(), &ChannelOrganizer::changed, this, &HomeController::markDirty)
+    for (const auto signal : {&AppController::sourcesChanged, &AppController::selectedSourceChanged,
+                              &AppController::phaseChanged, &AppController::playlistChanged,
+                              &AppController::categoriesChanged, &AppController::guideChanged,
+                              &AppController::homeViewChanged, &AppController::completeListSourceIdChanged,
+                              &AppController::panelGuideSourceIdChanged, &AppController::remindersChanged})
+        connections_ << connect(controller, signal, this, &HomeController::markDirty);
+    connections_ << connect(controller, &AppController::syncNoticeChanged, notices_.get(), &HomeNotices::changed)
+                 << connect(controller, &AppController::nowChanged, notices_.get(), &HomeNotices::changed)
+                 << connect(controller, &AppController::nowChanged, views_.get(), &HomeViewsModel::timePassed);
+    connections_ << connect(&controller->organizer(), &ChannelOrganizer::changed, this, &HomeController::markDirty)
                  << connect(&controller->habits(), &ViewingHabitsController::changed, this,
                             &HomeController::markDirty)
                  << connect(services_.library, &LibraryController::changed, this, &HomeController::markDirty)

@@ -14,7 +14,8 @@
 HomeNotices::HomeNotices(HomeController& home, QObject* parent) : QObject(parent), home_(home)
 {
     connect(&home_, &HomeController::rebuilding, this, &HomeNotices::runChecks);
-    // The banners follow the home's rebuilds, which every controller they read drives.
+    // The banners follow the home's rebuilds; the home also passes on the sync notice and the
+    // minute's tick, which rebuild nothing.
     connect(&home_, &HomeController::changed, this, &HomeNotices::changed);
 }
 

@@ -424,6 +424,14 @@ void HomeViewsModel::refreshContinueRow()
     continueRow_->setItems(home_.homeLibrary().continueFor(views_.at(current), home_.index(), listTall_));
 }
 
+void HomeViewsModel::timePassed()
+{
+    if (home_.disposed()) return;
+    for (const QPointer<QObject>& model : std::as_const(listModels_))
+        if (auto* history = qobject_cast<HomeHistoryListModel*>(model)) history->refreshState();
+    if ((home_.gallery() || galleryWanted_) && home_.controller().guide()) gallery_->rebuild();
+}
+
 void HomeViewsModel::refreshRowState()
 {
     continueRow_->refreshState();

@@ -99,6 +99,10 @@ public:
     bool listTall() const { return listTall_; }
     void setListTall(bool tall);
 
+    // A minute went by: what shows the time follows it (the history's lines, the programme
+    // running now on the gallery's live cards) without building the views again.
+    void timePassed();
+
     // The gallery's cards and pages; asking for it keeps its front page current.
     GalleryModel& gallery();
     GalleryModel* galleryObject();

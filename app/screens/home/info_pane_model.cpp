@@ -73,10 +73,15 @@ void InfoPaneModel::setLanguage(const QString& language)
 void InfoPaneModel::setController(AppController* controller)
 {
     if (controller == controller_) return;
-    disconnect(controllerConnection_);
+    for (const QMetaObject::Connection& connection : std::as_const(controllerConnections_))
+        disconnect(connection);
+    controllerConnections_.clear();
     controller_ = controller;
+    // What the pane reads of the guide, and the time for its current programme.
     if (controller)
-        controllerConnection_ = connect(controller, &AppController::changed, this, &InfoPaneModel::refresh);
+        for (const auto signal : {&AppController::guideChanged, &AppController::epgPhaseChanged,
+                                  &AppController::guideDerivedChanged, &AppController::nowChanged})
+            controllerConnections_ << connect(controller, signal, this, &InfoPaneModel::refresh);
     refresh();
 }
 

@@ -196,7 +196,7 @@ private:
     QMetaObject::Connection guideFeedConnection_;
     QPointer<MediaInfoController> mediaInfo_;
     QPointer<HomeController> home_;
-    QMetaObject::Connection controllerConnection_;
+    QList<QMetaObject::Connection> controllerConnections_;
     QMetaObject::Connection mediaInfoConnection_;
     QMetaObject::Connection homeConnection_;
     std::function<InfoPaneGuide()> guideSource_;

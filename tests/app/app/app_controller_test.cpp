@@ -71,7 +71,9 @@ TEST_F(AppControllerTest, AddingAStoredPlaylistAgainSelectsItWithoutDownloading)
     // Already selected: nothing at all.
     const quint64 generation = app.listGeneration();
     int changes = 0;
-    QObject::connect(&app, &AppController::changed, [&changes] { ++changes; });
+    for (const auto signal : {&AppController::sourcesChanged, &AppController::selectedSourceChanged,
+                              &AppController::phaseChanged, &AppController::playlistChanged})
+        QObject::connect(&app, signal, [&changes] { ++changes; });
     runTask(app.addSource(link("A3", "/a.m3u")));
     EXPECT_EQ(app.listGeneration(), generation);
     EXPECT_EQ(changes, 0);
@@ -153,8 +155,8 @@ TEST_F(AppControllerTest, AStartWithASnapshotOpensItWithoutARequest)
     controller.reset();
 
     AppController& app = make();
-    QStringList phases;
-    QObject::connect(&app, &AppController::changed, [&] {
+    QStringList phases{app.phaseName()};
+    QObject::connect(&app, &AppController::phaseChanged, [&] {
         if (phases.isEmpty() || phases.last() != app.phaseName()) phases.append(app.phaseName());
     });
     runTask(app.init());
@@ -172,7 +174,7 @@ TEST_F(AppControllerTest, ALateResultOfAnEarlierLoadNeverReachesTheState)
     storeSources({link("A", "/a.m3u"), link("B", "/b.m3u")}, QStringLiteral("A"));
     AppController& app = make();
     QList<int> shownCounts;
-    QObject::connect(&app, &AppController::changed, [&] {
+    QObject::connect(&app, &AppController::playlistChanged, [&] {
         if (app.playlist()) shownCounts.append(int(app.playlist()->channels().size()));
     });
     runTask(app.init());

@@ -17,14 +17,25 @@ ChannelPanelHost::ChannelPanelHost(QObject* parent) : QObject(parent) {}
 ChannelPanelHost::~ChannelPanelHost()
 {
     disconnect(homeConnection_);
+    for (const QMetaObject::Connection& connection : std::as_const(guideConnections_))
+        disconnect(connection);
 }
 
 void ChannelPanelHost::setHome(HomeController* home)
 {
     if (home_ == home) return;
     disconnect(homeConnection_);
+    for (const QMetaObject::Connection& connection : std::as_const(guideConnections_))
+        disconnect(connection);
+    guideConnections_.clear();
     home_ = home;
-    if (home_) homeConnection_ = connect(home_, &HomeController::changed, this, &ChannelPanelHost::sync);
+    if (home_) {
+        homeConnection_ = connect(home_, &HomeController::changed, this, &ChannelPanelHost::sync);
+        // The guide's phase and refresh change without a rebuild of the home.
+        for (const auto signal : {&AppController::epgPhaseChanged, &AppController::guideDerivedChanged,
+                                  &AppController::epgRefreshingChanged})
+            guideConnections_ << connect(&home_->controller(), signal, this, &ChannelPanelHost::sync);
+    }
     emit homeChanged();
     sync();
 }

@@ -57,6 +57,7 @@ private:
 
     QPointer<HomeController> home_;
     QMetaObject::Connection homeConnection_;
+    QList<QMetaObject::Connection> guideConnections_;
     int viewIndex_ = -1;
     bool guidePage_ = false;
     qreal windowWidth_ = 1280;

@@ -336,28 +336,11 @@ FocusScope {
             ScrollMemory.memory: page.scrollMemory
             ScrollMemory.key: page.scrollKey
             ScrollBar.vertical: ScrollBar {}
-            delegate: GalleryCard {
-                required property int index
-                required property var model
-                holdOk: true
+            delegate: GalleryModelCard {
                 cardWidth: grid.cells.cellWidth - 14
                 poster: grid.poster
                 phone: page.phoneGrid
                 textScale: page.textScale
-                title: model.title
-                headline: model.headline
-                subtitle: model.subtitle
-                logo: model.logo
-                initial: model.initial
-                hasRating: model.rating >= 0
-                ratingText: model.ratingText
-                ratingColor: model.rating >= 0 ? model.ratingColor : "transparent"
-                liveProgress: model.liveProgress
-                progress: model.progress
-                watched: model.watched
-                watchedEpisodes: model.watchedEpisodes
-                episodeCount: model.episodeCount
-                isVod: model.isVod
                 onFocusRequested: page.proxy.focusRow(index)
                 onTapped: page.openRow(index)
                 onFavoriteRequested: page.proxy.toggleFavorite(index)
@@ -366,43 +349,25 @@ FocusScope {
         }
     }
 
-    // In TV mode: cells of at most 168 wide, 4 apart, width to height 0.64.
+    // In TV mode: cells of a fixed shape, as many as fit the width.
     Component {
         id: tvGridBody
         GridView {
             id: tvGrid
             objectName: "grid-grid"
-            readonly property int columns: Math.max(1, Math.ceil((width + 4) / (168 + 4)))
-            readonly property real cell: (width - (columns - 1) * 4) / columns
+            readonly property var cells: GallerySizes.tvGridLayout(width)
             clip: true
             focus: true
-            cellWidth: width / columns
-            cellHeight: cell / 0.64 + 4
+            cellWidth: cells.cellWidth
+            cellHeight: cells.cellHeight
             model: page.proxy.shown
             ScrollMemory.memory: page.scrollMemory
             ScrollMemory.key: page.scrollKey
-            delegate: GalleryCard {
-                required property int index
-                required property var model
-                holdOk: true
-                cardWidth: tvGrid.cell - 14
-                cardHeight: tvGrid.cell / 0.64 - 14
+            delegate: GalleryModelCard {
+                cardWidth: tvGrid.cells.cardWidth
+                cardHeight: tvGrid.cells.cardHeight
                 poster: page.proxy.poster
                 initialFocus: index === 0
-                title: model.title
-                headline: model.headline
-                subtitle: model.subtitle
-                logo: model.logo
-                initial: model.initial
-                hasRating: model.rating >= 0
-                ratingText: model.ratingText
-                ratingColor: model.rating >= 0 ? model.ratingColor : "transparent"
-                liveProgress: model.liveProgress
-                progress: model.progress
-                watched: model.watched
-                watchedEpisodes: model.watchedEpisodes
-                episodeCount: model.episodeCount
-                isVod: model.isVod
                 onFocusRequested: page.proxy.focusRow(index)
                 onTapped: page.openRow(index)
                 onFavoriteRequested: page.proxy.toggleFavorite(index)

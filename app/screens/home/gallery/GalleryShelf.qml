@@ -101,10 +101,7 @@ Column {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             model: shelf.items
-            delegate: GalleryCard {
-                required property int index
-                required property var model
-                holdOk: true
+            delegate: GalleryModelCard {
                 cardWidth: shelf.cardWidth
                 cardHeight: shelf.cardHeight
                 poster: shelf.poster
@@ -112,20 +109,6 @@ Column {
                 phone: shelf.phone
                 textScale: shelf.textScale
                 initialFocus: shelf.focusFirst && shelf.television && index === 0
-                title: model.title
-                headline: model.headline
-                subtitle: model.subtitle
-                logo: model.logo
-                initial: model.initial
-                hasRating: model.rating >= 0
-                ratingText: model.ratingText
-                ratingColor: model.rating >= 0 ? model.ratingColor : "transparent"
-                liveProgress: model.liveProgress
-                progress: model.progress
-                watched: model.watched
-                watchedEpisodes: model.watchedEpisodes
-                episodeCount: model.episodeCount
-                isVod: model.isVod
                 onTapped: shelf.openItem(index)
                 onFavoriteRequested: shelf.favoriteItem(index)
                 onOrganizeRequested: shelf.organizeItem(index)

@@ -11,6 +11,8 @@ struct GalleryGridLayout {
     static constexpr qreal infoHeight = 250;
     static constexpr qreal tvCellMaxWidth = 168;
     static constexpr qreal tvCellAspect = 0.64; // width to height
+    static constexpr qreal tvCellSpacing = 4;
+    static constexpr qreal tvCardInset = 14; // the card's focus frame inside its cell
 
     bool compact = false;
     bool keyboardUp = false;
@@ -24,3 +26,18 @@ struct GalleryGridLayout {
 
 GalleryGridLayout galleryGridLayout(bool tv, qreal availableHeight, qreal windowWidth, qreal bottomInset,
                                     bool searching, bool hasInfoItem);
+
+// The television grid's cells over a width: as many columns as needed for cells of at most
+// `tvCellMaxWidth`, `tvCellSpacing` apart, each `tvCellAspect` wide to high; the card takes its
+// cell less `tvCardInset`.
+struct GalleryTvGrid {
+    int columns = 1;
+    qreal cellWidth = 0; // the view's cell: the card's cell and its share of the spacing
+    qreal cellHeight = 0;
+    qreal cardWidth = 0;
+    qreal cardHeight = 0;
+
+    bool operator==(const GalleryTvGrid&) const = default;
+};
+
+GalleryTvGrid galleryTvGrid(qreal width);

@@ -1,5 +1,6 @@
 #include "app/screens/home/gallery/gallery_sizes.h"
 
+#include "app/screens/home/gallery/gallery_grid_layout.h"
 #include "app/screens/home/gallery/gallery_shelf_rules.h"
 #include "app/screens/home/gallery/gallery_tile_size.h"
 #include "app/screens/home/gallery/navigation_label_fit.h"
@@ -51,6 +52,16 @@ QVariantMap GallerySizes::gridLayout(bool poster, qreal maxExtent, qreal textHei
             {QStringLiteral("cellHeight"), layout.cellHeight},
             {QStringLiteral("rowStride"), layout.rowStride},
             {QStringLiteral("columnStride"), layout.columnStride}};
+}
+
+QVariantMap GallerySizes::tvGridLayout(qreal width) const
+{
+    const GalleryTvGrid grid = galleryTvGrid(width);
+    return {{QStringLiteral("columns"), grid.columns},
+            {QStringLiteral("cellWidth"), grid.cellWidth},
+            {QStringLiteral("cellHeight"), grid.cellHeight},
+            {QStringLiteral("cardWidth"), grid.cardWidth},
+            {QStringLiteral("cardHeight"), grid.cardHeight}};
 }
 
 qreal GallerySizes::navigationLabelFontSize(const QStringList& labels, const QFont& base, qreal textScale,

@@ -27,6 +27,8 @@ public:
     Q_INVOKABLE QString initial(const QString& title) const;
     // {columns, cellWidth, cellHeight, rowStride, columnStride}
     Q_INVOKABLE QVariantMap gridLayout(bool poster, qreal maxExtent, qreal textHeight, qreal extent) const;
+    // The television grid over a width: {columns, cellWidth, cellHeight, cardWidth, cardHeight}
+    Q_INVOKABLE QVariantMap tvGridLayout(qreal width) const;
     // The edges of a shelf or of the chip row; offsets count from the list's start.
     // {back, forward}
     Q_INVOKABLE QVariantMap shelfArrows(bool laidOut, qreal offset, qreal maxExtent) const;

@@ -1,6 +1,8 @@
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QThreadPool>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "app/app/update_controller.h"
@@ -9,8 +11,11 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/pop_out_launcher.h"
 #include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_notices.h"
 #include "bench/support/m3u_playlist_generator.h"
+#include "core/epg/epg_guide.h"
 #include "core/models/library_keys.h"
+#include "core/sources/m3u_url_source.h"
 #include "tests/app/screens/home/home_fixture.h"
 #include "tests/support/qml_window.h"
 
@@ -117,7 +122,7 @@ TEST_F(HomeControllerTest, SixNotificationsInOneTurnRebuildOnce)
         turn();
     }
     const int before = h.rebuildCount();
-    emit controller->changed();
+    emit controller->playlistChanged();
     emit controller->organizer().changed();
     emit controller->habits().changed();
     launcher.set({QStringLiteral("http://elsewhere/1.ts")});
@@ -126,6 +131,71 @@ TEST_F(HomeControllerTest, SixNotificationsInOneTurnRebuildOnce)
     EXPECT_EQ(h.rebuildCount(), before);
     turn();
     EXPECT_EQ(h.rebuildCount(), before + 1);
+}
+
+TEST_F(HomeControllerTest, TheMinuteTickAloneRebuildsNothingWhileThePlaylistGuideAndFavoritesDo)
+{
+    server.route("/a.m3u", HttpResponse::text(channelList(5)));
+    const auto guided = std::make_shared<M3uUrlSource>(QStringLiteral("a"), QStringLiteral("Lista a"),
+                                                       server.url("/a.m3u").toString(),
+                                                       server.url("/guide.xml").toString());
+    storeSources({guided}, QStringLiteral("a"));
+    make();
+    runTask(controller->init());
+    ASSERT_TRUE(settled(PlaylistPhase::loaded));
+    HomeController& h = startHome();
+    const auto settle = [&] {
+        for (int seen = -1; seen != h.rebuildCount();) {
+            seen = h.rebuildCount();
+            QThreadPool::globalInstance()->waitForDone();
+            turn();
+        }
+        return h.rebuildCount();
+    };
+    auto* tick = controller->findChild<QTimer*>(QStringLiteral("app-controller-tick"));
+    ASSERT_TRUE(tick);
+    const auto runTick = [&] {
+        QMetaObject::invokeMethod(tick, "timeout");
+        turn();
+    };
+
+    // The time alone: the banners read it again, the body is not rebuilt.
+    int built = settle();
+    QSignalSpy banners(&h.notices(), &HomeNotices::changed);
+    runTick();
+    runTick();
+    EXPECT_EQ(h.rebuildCount(), built);
+    EXPECT_EQ(banners.count(), 2);
+
+    // Another guide.
+    const QDateTime now = controller->now();
+    EpgProgrammeLists programmes{{"ch1",
+                                  {Programme{EpgTime::fromDateTime(now), EpgTime::fromDateTime(now.addSecs(3600)),
+                                             "News", std::nullopt, std::nullopt, std::nullopt}}}};
+    epgLoader->answer(std::make_shared<const EpgGuide>(
+        QList<EpgChannel>{EpgChannel{"ch1", {"ch1"}, std::nullopt}}, programmes));
+    runTask(controller->reloadEpg());
+    ASSERT_TRUE(controller->guide());
+    turn();
+    EXPECT_GT(h.rebuildCount(), built);
+    built = settle();
+    runTick();
+    EXPECT_EQ(h.rebuildCount(), built);
+
+    // A favorite.
+    runTask(library.toggleFavorite("a", contentKey(*controller->playlist()->channels().first())));
+    turn();
+    EXPECT_GT(h.rebuildCount(), built);
+    built = settle();
+
+    // The playlist loaded again.
+    runTask(controller->reload());
+    ASSERT_TRUE(settled(PlaylistPhase::loaded));
+    turn();
+    EXPECT_GT(h.rebuildCount(), built);
+    built = settle();
+    runTick();
+    EXPECT_EQ(h.rebuildCount(), built);
 }
 
 TEST_F(HomeControllerTest, ProgressIsRecordedForMoviesWithALengthOnlyAndOncePerEnd)

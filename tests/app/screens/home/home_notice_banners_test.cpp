@@ -129,12 +129,11 @@ TEST_F(HomeViewPickerTest, TheCheckFollowsTheStoredViewAndTappingTheCurrentRowSt
     EXPECT_TRUE(
         itemNamed(view.window()->contentItem(), "home-view-setting-classic")->property("selected").toBool());
 
-    // The current row again: stored and announced once more.
+    // The current row again: stored once more.
     runTask(store->remove("home_view"));
-    QSignalSpy changed(controller.get(), &AppController::changed);
     view.click(itemNamed(view.window()->contentItem(), "home-view-setting-classic"));
-    ASSERT_TRUE(spinUntil([&] { return changed.count() > 0; }));
-    EXPECT_EQ(store->getString("home_view"), std::optional<QString>("classic"));
+    ASSERT_TRUE(
+        spinUntil([&] { return store->getString("home_view") == std::optional<QString>("classic"); }));
 }
 
 TEST_F(HomeViewPickerTest, AbsentWhereNoChoiceIsAllowed)

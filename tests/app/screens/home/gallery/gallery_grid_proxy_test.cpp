@@ -240,6 +240,25 @@ TEST(GalleryGridLayout, BreakpointsAndTheSearchFieldsCloseButton)
     EXPECT_FALSE(galleryGridLayout(false, 800, 1200, 0, false, false).info);
 }
 
+TEST(GalleryTvGridTest, CellsOfAtMostTheirWidthFillTheRowAtTheirShape)
+{
+    struct Case {
+        qreal width;
+        int columns;
+    };
+    // 168 wide and 4 apart: four cells need 684; a pixel more takes a fifth.
+    for (const Case& c : {Case{684, 4}, Case{685, 5}, Case{1000, 6}, Case{100, 1}, Case{0, 1}}) {
+        const GalleryTvGrid grid = galleryTvGrid(c.width);
+        EXPECT_EQ(grid.columns, c.columns) << c.width;
+        const qreal cell = (c.width - (c.columns - 1) * 4) / c.columns;
+        EXPECT_LE(cell, 168) << c.width;
+        EXPECT_DOUBLE_EQ(grid.cellWidth * grid.columns, c.width);
+        EXPECT_DOUBLE_EQ(grid.cellHeight, cell / 0.64 + 4);
+        EXPECT_DOUBLE_EQ(grid.cardWidth, cell - 14);
+        EXPECT_DOUBLE_EQ(grid.cardHeight, cell / 0.64 - 14);
+    }
+}
+
 // A panel: live channels, movies rated or not and dated or not, a series with a rating.
 class GalleryGridPanelTest : public HomeControllerTest {
 protected:
