@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -96,7 +97,13 @@ TEST_F(WelcomeScreenTest, AnXtreamAccountIsCheckedExportedAndStored)
     ASSERT_TRUE(account);
     EXPECT_EQ(account->username(), QStringLiteral("ana"));
     EXPECT_EQ(account->password(), QStringLiteral("pw"));
-    EXPECT_EQ(server.requestCount("/player_api.php"), 1);
+    // The account is checked once; the home may already be asking the panel for its categories.
+    const QList<HttpRequest> sent = server.requests();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const HttpRequest& request) {
+                                return request.path == "/player_api.php" && !request.target.contains("action=");
+                            }),
+              1);
     EXPECT_EQ(server.requestCount("/get.php"), 1);
 }
 
