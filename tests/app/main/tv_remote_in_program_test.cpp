@@ -115,7 +115,7 @@ TEST_F(TvRemoteInProgramTest, ALinkTypedWithKeysLeadsToTheGalleryAndEveryScreenI
     }));
 }
 
-TEST_F(TvRemoteInProgramTest, TheMovieTabPlaysAMovieFullScreenWithItsErrorActionsReachable)
+TEST_F(TvRemoteInProgramTest, ALiveCardPlaysFullScreenWithItsErrorActionsReachable)
 {
     server.route("/lista.m3u", HttpResponse::text(loopbackProviderList(server.url(), 300, 5,
                                                                        [](int) { return QString(); })));
@@ -127,24 +127,9 @@ TEST_F(TvRemoteInProgramTest, TheMovieTabPlaysAMovieFullScreenWithItsErrorAction
     ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
     ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("gallery-card")) != nullptr; }));
 
-    // The movies tab with OK on its rail entry.
-    // Positioners place the rail's entries when a frame is made.
-    ASSERT_TRUE(spinUntil([&] {
-        window()->update();
-        QQuickItem* live = find(QStringLiteral("rail-live"));
-        QQuickItem* movies = find(QStringLiteral("rail-movies"));
-        return live && movies && movies->mapToScene({0, 0}).y() > live->mapToScene({0, 0}).y();
-    }));
-    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("rail-movies")))
-        << describeItem(window()->activeFocusItem()).toStdString();
-    pressRemoteKey(window(), Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] {
-        QQuickItem* focused = window()->activeFocusItem();
-        return focused && focused->objectName() == QStringLiteral("rail-movies") &&
-               find(QStringLiteral("gallery-card"));
-    }));
-    // On a television a movie plays at once, full screen; its stream is missing here, so the
-    // player shows its error with its actions, all reachable, and Back leaves it.
+    // OK on a live card plays it at once, full screen; its stream is missing here, so the
+    // player shows its error with its actions, all reachable, and Back leaves it. (The movies tab
+    // opens a title's page first: the player walks cover that.)
     ASSERT_TRUE(walkToNamed(window(), QStringLiteral("gallery-card")));
     pressRemoteKey(window(), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] {
