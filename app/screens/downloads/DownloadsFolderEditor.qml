@@ -24,7 +24,8 @@ Item {
             anchors.right: change.left
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            text: L10n.texts.downloadsFolderLabel + ": " + editor.dialogState.folder
+            // A path reads left to right in every language.
+            text: L10n.texts.downloadsFolderLabel + ": \u2066" + editor.dialogState.folder + "\u2069"
             wrapMode: Text.WrapAnywhere
             maximumLineCount: 2
             elide: Text.ElideRight
