@@ -7,23 +7,13 @@
 #include "app/tv/tv_focus_root.h"
 #include "app/tv/tv_keyboard.h"
 #include "loopback_provider_list.h"
-#include "main_window_fixture.h"
+#include "tv_main_window_fixture.h"
 #include "tests/support/remote_walk.h"
 
 namespace {
 
-class TvRemoteInProgramTest : public MainWindowWithListTest {
+class TvRemoteInProgramTest : public TvMainWindowWithListTest {
 protected:
-    void SetUp() override
-    {
-        MainWindowWithListTest::SetUp();
-        options.television = true;
-    }
-    void TearDown() override
-    {
-        TvKeyboard::instance()->dismiss();
-        MainWindowWithListTest::TearDown();
-    }
     QString focusedName() const
     {
         QQuickItem* focused = window()->activeFocusItem();

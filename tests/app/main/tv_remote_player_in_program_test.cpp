@@ -11,7 +11,7 @@
 #include "app/screens/home/home_controller.h"
 #include "app/tv/tv_keyboard.h"
 #include "loopback_provider_list.h"
-#include "main_window_fixture.h"
+#include "tv_main_window_fixture.h"
 #include "tests/support/loopback_panel_media.h"
 #include "tests/support/media_clips.h"
 #include "tests/support/remote_walk.h"
@@ -20,18 +20,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class TvRemotePlayerInProgramTest : public MainWindowWithListTest {
+class TvRemotePlayerInProgramTest : public TvMainWindowWithListTest {
 protected:
-    void SetUp() override
-    {
-        MainWindowWithListTest::SetUp();
-        options.television = true;
-    }
-    void TearDown() override
-    {
-        TvKeyboard::instance()->dismiss();
-        MainWindowWithListTest::TearDown();
-    }
     QString focusedAt() const { return describeItem(window()->activeFocusItem()); }
     PlayerController* player() const
     {
