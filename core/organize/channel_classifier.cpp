@@ -580,7 +580,7 @@ ChannelProfileList classifyChannelRun(const QList<ChannelPtr>& channels, qsizety
 }
 
 // Below this many channels a run is not worth a thread.
-constexpr qsizetype kClassifierChannelsPerThread = 20000;
+constexpr qsizetype kClassifierChannelsPerThread = 8192;
 
 } // namespace
 

@@ -17,7 +17,7 @@ constexpr int kOrganizeJobGuideProgrammes = 12;
 // How many items a long loop handles between looks at the stop request.
 constexpr qsizetype kOrganizeJobStopStride = 4096;
 // Below this many copies a run is not worth a thread.
-constexpr qsizetype kOrganizeJobCopiesPerThread = 8192;
+constexpr qsizetype kOrganizeJobCopiesPerThread = 4096;
 
 int organizeJobThreads()
 {

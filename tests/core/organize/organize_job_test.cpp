@@ -331,12 +331,12 @@ PlaylistPtr jobGeneratedPlaylist(int count)
 
 TEST(OrganizeJob, ABigListOrganizedOnSeveralThreadsEqualsAPlainRun)
 {
-    const PlaylistPtr playlist = jobGeneratedPlaylist(60000);
+    const PlaylistPtr playlist = jobGeneratedPlaylist(25000);
     const PlainOrganizeRun plain = plainJobRun(*playlist, jobEdits(*playlist), ChannelDimension::genre);
     const OrganizeJobResultPtr result = runOrganizeJob(jobInput(playlist));
     ASSERT_TRUE(result);
     EXPECT_EQ(*result->profiles, classifyChannels(playlist->catalog().live));
     EXPECT_EQ(jobOrganizationText(*result->organization), jobOrganizationText(*plain.organization));
     EXPECT_EQ(jobCatalogText(*result->playlist), plain.catalog);
-    EXPECT_GT(result->organization->entries().size(), 10000);
+    EXPECT_GT(result->organization->entries().size(), 4096);
 }
