@@ -731,7 +731,7 @@ TEST_F(HomeViewsTest, ABigListsLibraryViewsFollowEveryChangeAsANewHomeShowsThem)
     ASSERT_TRUE(index().isBig());
     const QList<ChannelPtr> all = home->index()->catalog().live + home->index()->catalog().movies;
     for (int i = 0; i < 400; ++i)
-        runTask(library.toggleFavorite("a", contentKey(*all.at(i * 37 % all.size()))));
+        runTask(library.toggleFavorite("a", contentKey(*all.at(i * 61 % all.size()))));
     const auto settle = [this] {
         for (int round = 0; round < 3; ++round) {
             QThreadPool::globalInstance()->waitForDone();
