@@ -99,11 +99,26 @@ QNetworkRequest downloadRequest(const QString& url, const QMap<QString, QString>
     return request;
 }
 
-// Clears the token's client when the attempt ends, whichever way.
-struct ClientRegistration {
+// A request in flight, stoppable through the token until it ends, whichever way.
+struct OpenDownload {
+    std::unique_ptr<QNetworkAccessManager> network;
+    std::unique_ptr<QNetworkReply> reply;
     std::shared_ptr<DownloadAbort> abort;
-    ~ClientRegistration() { abort->setClient({}); }
+    ~OpenDownload() { abort->setClient({}); }
 };
+
+std::unique_ptr<OpenDownload> openDownload(const QString& url, const QMap<QString, QString>& headers, qint64 have,
+                                           std::shared_ptr<DownloadAbort> abort)
+{
+    auto open = std::make_unique<OpenDownload>();
+    open->network = createProviderNetwork();
+    open->reply.reset(open->network->get(downloadRequest(url, headers, have)));
+    open->reply->setReadBufferSize(downloadReplyBufferBytes);
+    QNetworkReply* const client = open->reply.get();
+    abort->setClient([client] { client->abort(); });
+    open->abort = std::move(abort);
+    return open;
+}
 
 // One request. Throws DownloadError and DownloadAborted (mapped from whatever failed).
 QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> headers, QString part,
@@ -115,12 +130,8 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
     qint64 have = existingPartLength(part);
 
     LoopWakeup wakeup;
-    std::unique_ptr<QNetworkAccessManager> network = createProviderNetwork();
-    std::unique_ptr<QNetworkReply> reply(network->get(downloadRequest(url, headers, have)));
-    reply->setReadBufferSize(downloadReplyBufferBytes);
-    QNetworkReply* const client = reply.get();
-    abort->setClient([client] { client->abort(); });
-    const ClientRegistration registration{abort};
+    const std::unique_ptr<OpenDownload> open = openDownload(url, headers, have, abort);
+    QNetworkReply* const client = open->reply.get();
 
     bool timedOut = false;
     QTimer connectLimit;
@@ -269,12 +280,8 @@ QCoro::Task<BodyEnd> confirmBodyEnd(QString url, QMap<QString, QString> headers,
 {
     if (abort->aborted()) throw *abort->aborted();
     LoopWakeup wakeup;
-    std::unique_ptr<QNetworkAccessManager> network = createProviderNetwork();
-    std::unique_ptr<QNetworkReply> reply(network->get(downloadRequest(url, headers, have)));
-    reply->setReadBufferSize(downloadReplyBufferBytes);
-    QNetworkReply* const client = reply.get();
-    abort->setClient([client] { client->abort(); });
-    const ClientRegistration registration{abort};
+    const std::unique_ptr<OpenDownload> open = openDownload(url, headers, have, abort);
+    QNetworkReply* const client = open->reply.get();
     bool timedOut = false;
     QTimer limit;
     limit.setSingleShot(true);
