@@ -33,7 +33,7 @@ struct AttemptOutcome {
 
 bool isChunkedResponse(const QNetworkReply& reply)
 {
-    return reply.rawHeader("Transfer-Encoding").toLower().contains("chunked");
+    return QLatin1String(reply.rawHeader("Transfer-Encoding")).contains(QLatin1String("chunked"), Qt::CaseInsensitive);
 }
 
 struct ContentRange {
