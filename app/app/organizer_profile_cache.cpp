@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 
-#include <thread>
+#include <future>
 
 namespace {
 
@@ -44,20 +44,11 @@ std::optional<ChannelProfileList> FileOrganizerProfileCache::read(const QString&
     try {
         QFile file(pathFor(cacheKey));
         if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-        // The list's fingerprint is worked out while the file inflates.
-        QString fingerprint;
-        std::jthread fingerprinting([&] { fingerprint = fingerprintChannels(channels); });
+        // The list's fingerprint is worked out while the file inflates and is read.
+        std::future<QString> fingerprint =
+            std::async(std::launch::async, [&channels] { return fingerprintChannels(channels); });
         GzipInflatingSource source(file, maxInflatedBytes);
-        QByteArray json(qsizetype(std::max<qint64>(file.size() * 8, 1 << 20)), Qt::Uninitialized);
-        qsizetype used = 0;
-        for (;;) {
-            if (json.size() - used < qsizetype(source.minimumRoom())) json.resize(json.size() * 2);
-            const size_t got = source.read(json.data() + used, size_t(json.size() - used));
-            if (got == 0) break;
-            used += qsizetype(got);
-        }
-        fingerprinting.join();
-        return profilesFromJson(QByteArrayView(json.constData(), used), channels, fingerprint);
+        return readProfilesJson(source, channels, [&fingerprint] { return fingerprint.get(); });
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "core/organize/profile_cache_json.h"
 
+#include "core/epg/json_stream_reader.h"
 #include "core/epg/json_text_writer.h"
 #include "core/util/utf8_decoder.h"
 
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -195,6 +198,227 @@ bool profileJsonRead(od::array list, ChannelProfileList& into, ProfileJsonRegion
     return true;
 }
 
+
+// The whole text as one document: for content whose layout is not the one written here.
+std::optional<ChannelProfileList> profilesFromWholeJson(QByteArrayView json, const QList<ChannelPtr>& channels,
+                                                        const QString& channelsFingerprint)
+{
+    const simdjson::padded_string padded(json.data(), size_t(json.size()));
+    od::parser parser;
+    od::document document;
+    od::object root;
+    if (parser.iterate(padded).get(document) || document.get_object().get(root)) return std::nullopt;
+    int64_t version = 0;
+    if (root.find_field_unordered("v").get_int64().get(version) || version != 1) return std::nullopt;
+    std::string_view fingerprint;
+    if (root.find_field_unordered("fp").get_string().get(fingerprint)) return std::nullopt;
+    // A file of another list is left before its profiles are read.
+    if (QString::fromUtf8(fingerprint.data(), qsizetype(fingerprint.size())) != channelsFingerprint)
+        return std::nullopt;
+    od::array list;
+    if (root.find_field_unordered("p").get_array().get(list)) return std::nullopt;
+    ChannelProfileList profiles;
+    profiles.reserve(channels.size());
+    ProfileJsonRegions regions;
+    for (auto element : list) {
+        od::array item;
+        if (profiles.size() == channels.size() || element.get_array().get(item) ||
+            !profileJsonRead(item, profiles, regions))
+            return std::nullopt;
+    }
+    if (profiles.size() != channels.size()) return std::nullopt;
+    profiles.squeeze();
+    return profiles;
+}
+
+// The content as it arrives, a window at a time. Reading a big list whole would touch its text,
+// a copy of it and the parser's index of every token (tens of MB of fresh pages); a window and
+// one reused parser touch a few MB however long the list is.
+class ProfileJsonWindow {
+public:
+    static constexpr size_t windowBytes = size_t(1) << 20;
+    // One profile is a few dozen bytes; a longer element is not one this program wrote.
+    static constexpr size_t maxWindowBytes = size_t(16) << 20;
+
+    explicit ProfileJsonWindow(JsonByteSource& source) : m_source(source) {}
+
+    std::string_view unread() const { return std::string_view(m_buffer).substr(m_pos); }
+    void consume(size_t count) { m_pos += count; }
+
+    // Adds the next bytes after the unread ones; false at the end of the content.
+    bool more(size_t limit = maxWindowBytes)
+    {
+        if (m_ended) return false;
+        m_buffer.erase(0, m_pos);
+        m_pos = 0;
+        const size_t room = std::max(m_source.minimumRoom(), windowBytes);
+        if (m_buffer.size() + room > limit) return false;
+        const size_t used = m_buffer.size();
+        m_buffer.resize(used + room);
+        const size_t got = m_source.read(m_buffer.data() + used, room);
+        m_buffer.resize(used + got);
+        m_ended = got == 0;
+        return !m_ended;
+    }
+
+    // The unread bytes and all that follows them.
+    std::string rest()
+    {
+        while (more(std::numeric_limits<size_t>::max())) {
+        }
+        return std::string(unread());
+    }
+
+private:
+    JsonByteSource& m_source;
+    std::string m_buffer;
+    size_t m_pos = 0;
+    bool m_ended = false;
+};
+
+bool profileJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// `{"v":1,"fp":"<fingerprint>","p":[` exactly as written here, consumed; the fingerprint's text
+// stays valid until the window moves. False for any other beginning (nothing consumed).
+bool profileJsonHeader(ProfileJsonWindow& window, std::string_view& fingerprint)
+{
+    constexpr std::string_view head = R"({"v":1,"fp":")";
+    constexpr std::string_view list = R"(,"p":[)";
+    constexpr size_t longestHeader = 256;
+    while (window.unread().size() < longestHeader && window.more()) {
+    }
+    const std::string_view text = window.unread();
+    if (!text.starts_with(head)) return false;
+    const size_t close = text.find('"', head.size());
+    if (close == std::string_view::npos) return false;
+    const std::string_view value = text.substr(head.size(), close - head.size());
+    if (value.find('\\') != std::string_view::npos || !text.substr(close + 1).starts_with(list)) return false;
+    fingerprint = value;
+    window.consume(close + 1 + list.size());
+    return true;
+}
+
+// Where the element beginning at `from` (an array) ends, one past its bracket; npos when the
+// window holds only part of it.
+size_t profileJsonElementEnd(std::string_view text, size_t from)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            if (--depth == 0) return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The profile list after its opening bracket, through the end of the content: the complete
+// elements in the window are read as one batch by a parser kept for the whole list.
+std::optional<ChannelProfileList> profileJsonList(ProfileJsonWindow& window, qsizetype count)
+{
+    ChannelProfileList profiles;
+    profiles.reserve(count);
+    ProfileJsonRegions regions;
+    od::parser parser;
+    std::string batch;
+    bool expectElement = true; // after "[" or ","; otherwise after an element
+    bool first = true;
+    bool closed = false;
+    while (!closed) {
+        const std::string_view text = window.unread();
+        size_t at = 0;
+        size_t batchFrom = std::string_view::npos;
+        size_t batchTo = 0;
+        bool expectAtBatchEnd = expectElement;
+        for (;;) {
+            while (at < text.size() && profileJsonSpace(text[at]))
+                ++at;
+            if (at == text.size()) break;
+            if (!expectElement) {
+                if (text[at] == ']') {
+                    closed = true;
+                    ++at;
+                    break;
+                }
+                if (text[at] != ',') return std::nullopt;
+                ++at;
+                expectElement = true;
+                continue;
+            }
+            if (first && text[at] == ']') {
+                closed = true;
+                ++at;
+                break;
+            }
+            if (text[at] != '[') return std::nullopt;
+            const size_t end = profileJsonElementEnd(text, at);
+            if (end == std::string_view::npos) break;
+            if (batchFrom == std::string_view::npos) batchFrom = at;
+            batchTo = end;
+            at = end;
+            first = false;
+            expectElement = false;
+            expectAtBatchEnd = false;
+        }
+        if (batchFrom != std::string_view::npos) {
+            batch.reserve(batchTo - batchFrom + 2 + simdjson::SIMDJSON_PADDING);
+            batch.assign(1, '[');
+            batch.append(text.substr(batchFrom, batchTo - batchFrom));
+            batch.push_back(']');
+            od::document document;
+            od::array list;
+            if (parser.iterate(simdjson::padded_string_view(batch.data(), batch.size(), batch.capacity()))
+                    .get(document) ||
+                document.get_array().get(list))
+                return std::nullopt;
+            for (auto element : list) {
+                od::array item;
+                if (profiles.size() == count || element.get_array().get(item) ||
+                    !profileJsonRead(item, profiles, regions))
+                    return std::nullopt;
+            }
+        }
+        if (closed) {
+            window.consume(at);
+            break;
+        }
+        // Bytes after the last whole element (a separator, part of the next one) are read again
+        // with the next piece.
+        window.consume(batchFrom == std::string_view::npos ? 0 : batchTo);
+        expectElement = expectAtBatchEnd;
+        if (!window.more()) return std::nullopt;
+    }
+    if (profiles.size() != count) return std::nullopt;
+    // The object's end, then nothing but white space up to the end of the content (so every
+    // compressed member is read and checked).
+    bool objectClosed = false;
+    do {
+        for (const char c : window.unread()) {
+            if (profileJsonSpace(c)) continue;
+            if (c != '}' || objectClosed) return std::nullopt;
+            objectClosed = true;
+        }
+        window.consume(window.unread().size());
+    } while (window.more());
+    if (!objectClosed) return std::nullopt;
+    return profiles;
+}
+
 } // namespace
 
 QString fingerprintChannels(const QList<ChannelPtr>& channels)
@@ -261,30 +485,31 @@ std::optional<ChannelProfileList> profilesFromJson(QByteArrayView json, const QL
 std::optional<ChannelProfileList> profilesFromJson(QByteArrayView json, const QList<ChannelPtr>& channels,
                                                    const QString& channelsFingerprint)
 {
-    const simdjson::padded_string padded(json.data(), size_t(json.size()));
-    od::parser parser;
-    od::document document;
-    od::object root;
-    if (parser.iterate(padded).get(document) || document.get_object().get(root)) return std::nullopt;
-    int64_t version = 0;
-    if (root.find_field_unordered("v").get_int64().get(version) || version != 1) return std::nullopt;
+    JsonMemorySource source(std::string_view(json.data(), size_t(json.size())));
+    return readProfilesJson(source, channels, [&channelsFingerprint] { return channelsFingerprint; });
+}
+
+std::optional<ChannelProfileList> readProfilesJson(JsonByteSource& source, const QList<ChannelPtr>& channels,
+                                                   const std::function<QString()>& channelsFingerprint)
+{
+    ProfileJsonWindow window(source);
     std::string_view fingerprint;
-    if (root.find_field_unordered("fp").get_string().get(fingerprint)) return std::nullopt;
-    // A file of another list is left before its profiles are read.
-    if (QString::fromUtf8(fingerprint.data(), qsizetype(fingerprint.size())) != channelsFingerprint)
-        return std::nullopt;
-    od::array list;
-    if (root.find_field_unordered("p").get_array().get(list)) return std::nullopt;
-    ChannelProfileList profiles;
-    profiles.reserve(channels.size());
-    ProfileJsonRegions regions;
-    for (auto element : list) {
-        od::array item;
-        if (profiles.size() == channels.size() || element.get_array().get(item) ||
-            !profileJsonRead(item, profiles, regions))
-            return std::nullopt;
+    if (!profileJsonHeader(window, fingerprint)) {
+        // Not the layout this program writes (members in another order, white space): the whole
+        // text is read as one document.
+        const std::string whole = window.rest();
+        return profilesFromWholeJson(QByteArrayView(whole.data(), qsizetype(whole.size())), channels,
+                                     channelsFingerprint());
     }
-    if (profiles.size() != channels.size()) return std::nullopt;
-    profiles.squeeze();
+    // The fingerprint begins with the list's length: a file of a longer or shorter list is left
+    // at once; any other is compared once the profiles are read, as the caller may still be
+    // working the channels' fingerprint out.
+    const std::string fileFingerprint(fingerprint);
+    if (!fileFingerprint.starts_with(std::to_string(channels.size()) + ':')) return std::nullopt;
+    std::optional<ChannelProfileList> profiles = profileJsonList(window, channels.size());
+    if (!profiles) return std::nullopt;
+    if (QString::fromUtf8(fileFingerprint.data(), qsizetype(fileFingerprint.size())) != channelsFingerprint())
+        return std::nullopt;
+    profiles->squeeze();
     return profiles;
 }

@@ -5,12 +5,14 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "core/models/channel.h"
 #include "core/organize/channel_profile_list.h"
 
 class ByteSink;
+class JsonByteSource;
 
 // The organizer's profile cache content: {"v":1,"fp":fingerprint,"p":[profile list form, …]},
 // one profile per live channel in list order.
@@ -30,3 +32,8 @@ std::optional<ChannelProfileList> profilesFromJson(QByteArrayView json, const QL
 // The same with the channels' fingerprint worked out beforehand.
 std::optional<ChannelProfileList> profilesFromJson(QByteArrayView json, const QList<ChannelPtr>& channels,
                                                    const QString& fingerprint);
+// The same read as the content arrives (an inflating file), a window at a time: the whole text
+// is never held. `channelsFingerprint` is asked for once, after the profiles are read, so the
+// caller may work it out meanwhile; a list of another length is left before that.
+std::optional<ChannelProfileList> readProfilesJson(JsonByteSource& source, const QList<ChannelPtr>& channels,
+                                                   const std::function<QString()>& channelsFingerprint);

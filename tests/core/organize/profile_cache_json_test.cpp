@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "core/epg/json_stream_reader.h"
 #include "core/models/channel_builder.h"
 #include "core/organize/channel_classifier.h"
 #include "core/organize/profile_cache_json.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -189,4 +192,67 @@ TEST(ProfileCacheJson, TextsBeyondAsciiAndRegionsComeBack)
     EXPECT_EQ(*back, profiles);
     for (qsizetype i = 0; i < profiles.size(); ++i)
         EXPECT_EQ(back->at(i).diagnosticText(), profiles.at(i).diagnosticText()) << i;
+}
+
+namespace {
+
+// Hands the content over a few bytes at a time, as a slow inflate might: every element and the
+// header then arrive split across reads.
+class ProfileCacheTrickleSource final : public JsonByteSource {
+public:
+    explicit ProfileCacheTrickleSource(QByteArrayView bytes) : m_rest(bytes) {}
+    size_t read(char* out, size_t room) override
+    {
+        const size_t n = std::min({room, size_t(5), size_t(m_rest.size())});
+        std::memcpy(out, m_rest.data(), n);
+        m_rest = m_rest.sliced(qsizetype(n));
+        return n;
+    }
+
+private:
+    QByteArrayView m_rest;
+};
+
+} // namespace
+
+TEST(ProfileCacheJson, ContentInPiecesOrLaidOutOtherwiseReadsTheSame)
+{
+    const QList<ChannelPtr> channels = profileCacheChannels();
+    const ChannelProfileList profiles = classifyChannels(channels);
+    const QByteArray json = profilesToJson(channels, profiles);
+    const QString fingerprint = fingerprintChannels(channels);
+    const QByteArray list = json.mid(json.indexOf("\"p\":[") + 4).chopped(1);
+    const QByteArray fp = "\"" + fingerprint.toUtf8() + "\"";
+
+    ProfileCacheTrickleSource trickle(json);
+    const std::optional<ChannelProfileList> trickled =
+        readProfilesJson(trickle, channels, [&fingerprint] { return fingerprint; });
+    ASSERT_TRUE(trickled);
+    EXPECT_EQ(*trickled, profiles);
+
+    struct Case {
+        const char* what;
+        QByteArray text;
+        bool reads;
+    };
+    QByteArray spaced = list;
+    spaced.replace("],[", "] ,\n [").replace("[[", "[ [");
+    const Case cases[] = {
+        {"members in another order", "{\"p\":" + list + ",\"fp\":" + fp + ",\"v\":1}", true},
+        {"white space around the members", "{ \"v\" : 1 , \"fp\" : " + fp + " , \"p\" : " + list + " }", true},
+        {"white space between the profiles", "{\"v\":1,\"fp\":" + fp + ",\"p\":" + spaced + "}\n", true},
+        {"a trailing comma", "{\"v\":1,\"fp\":" + fp + ",\"p\":" + list.chopped(1) + ",]}", false},
+        {"bytes after the object", json + "x", false},
+        {"a second closing brace", json + "}", false},
+        {"no closing brace", json.chopped(1), false},
+        {"a profile that is no list", "{\"v\":1,\"fp\":" + fp + ",\"p\":[" + list.mid(1).replace(0, 1, "{") + "}",
+         false},
+    };
+    for (const Case& c : cases) {
+        const std::optional<ChannelProfileList> read = profilesFromJson(c.text, channels, fingerprint);
+        EXPECT_EQ(read.has_value(), c.reads) << c.what;
+        if (read) {
+            EXPECT_EQ(*read, profiles) << c.what;
+        }
+    }
 }
