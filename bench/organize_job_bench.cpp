@@ -1,10 +1,12 @@
 // The organizing job on a big provider list, from the worker's start to its result: classified
 // afresh (and the profile file written), with profiles from that file, with profiles kept from
-// an earlier run (after an edit), and only the catalogue of another dimension.
+// an earlier run (after an edit), and only the catalogue of another dimension; then the memory
+// its result keeps.
 #include <benchmark/benchmark.h>
 
 #include "app/app/organizer_profile_cache.h"
 #include "bench/support/playlist_generator.h"
+#include "bench/support/process_memory.h"
 #include "core/organize/organize_job.h"
 
 #include <QFileInfo>
@@ -111,6 +113,25 @@ void organizeJobAnotherDimension(benchmark::State& state)
     state.counters["categories"] = double(built->catalog().liveCategories.size());
 }
 BENCHMARK(organizeJobAnotherDimension)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// What the job's result keeps (profiles, organization, organized playlist) beyond the list it
+// was given, per live channel.
+void organizeJobHeldBytes(benchmark::State& state)
+{
+    const OrganizeJobInput input = jobBenchInput(false);
+    double perChannel = 0;
+    for (auto _ : state) {
+        const qint64 before = resetPeakMemory();
+        OrganizeJobResultPtr result = runOrganizeJob(input);
+        // Trimmed again, so what the run freed is not counted.
+        perChannel = double(resetPeakMemory() - before) / double(kJobChannels);
+        state.PauseTiming();
+        result.reset();
+        state.ResumeTiming();
+    }
+    state.counters["held_bytes_per_channel"] = perChannel;
+}
+BENCHMARK(organizeJobHeldBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
