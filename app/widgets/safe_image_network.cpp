@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "app/widgets/remote_image_provider.h"
 #include "core/util/safe_image_url.h"
 #include "core/util/whole_file.h"
 
@@ -55,12 +56,22 @@ QNetworkReply* SafeImageNetworkAccessManager::createRequest(Operation op, const 
 
 QNetworkAccessManager* SafeImageNetworkFactory::create(QObject* parent)
 {
+    // One folder per manager: a disk cache expects its folder to itself.
+    const bool mainThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    return createWithCache(parent, mainThread ? QStringLiteral("engine") : QStringLiteral("loader"));
+}
+
+QNetworkAccessManager* SafeImageNetworkFactory::createForPictures(QObject* parent)
+{
+    return createWithCache(parent, QStringLiteral("pictures"));
+}
+
+QNetworkAccessManager* SafeImageNetworkFactory::createWithCache(QObject* parent, const QString& folderName)
+{
     auto* manager = new SafeImageNetworkAccessManager(cap_, parent);
     if (cacheFolder_.isEmpty()) return manager;
-    // One folder per thread's manager: a disk cache expects its folder to itself.
-    const bool mainThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     auto* cache = new QNetworkDiskCache(manager);
-    cache->setCacheDirectory(QDir(cacheFolder_).filePath(mainThread ? QStringLiteral("engine") : QStringLiteral("pictures")));
+    cache->setCacheDirectory(QDir(cacheFolder_).filePath(folderName));
     cache->setMaximumCacheSize(diskCacheSize);
     manager->setCache(cache);
     return manager;
@@ -78,10 +89,20 @@ void installSafeImageNetwork(QQmlEngine& engine, const QString& cacheFolder)
         factory = std::make_unique<SafeImageNetworkFactory>(cacheFolder);
     }
     engine.setNetworkAccessManagerFactory(factory.get());
+    SafeImageNetworkFactory* pictures = factory.get();
+    engine.addImageProvider(QString::fromLatin1(RemoteImageProvider::id),
+                            new RemoteImageProvider(engine, [pictures](QObject* parent) {
+                                return pictures->createForPictures(parent);
+                            }));
 }
 
 QUrl ImageAddress::safe(const QString& address) const
 {
     const std::optional<QString> safe = safeImageUrl(QStringView(address));
     return safe ? QUrl(*safe) : QUrl();
+}
+
+QUrl ImageAddress::picture(const QString& address, bool keepAspect) const
+{
+    return RemoteImageProvider::sourceFor(safe(address), keepAspect);
 }
