@@ -198,7 +198,7 @@ private:
         }
         for (auto& [key, group] : bySize) {
             std::shared_ptr<DecodedImageCache> cache = shared_->cache;
-            remoteImageDecoders().start([bytes, key, group = std::move(group), cache] {
+            remoteImageDecoders().start([bytes, key = key, group = std::move(group), cache] {
                 QString error;
                 const QImage image = decode(bytes, group.front().requested, group.front().keepAspect, &error);
                 if (!image.isNull()) cache->insert(key, image);

@@ -17,7 +17,6 @@ class KeyboardFocusRing : public QQuickItem {
     Q_PROPERTY(bool ringVisible READ ringVisible NOTIFY changed)
     Q_PROPERTY(QRectF ringRect READ ringRect NOTIFY changed)
     Q_PROPERTY(QQuickItem* target READ target NOTIFY changed)
-    Q_PROPERTY(qreal outset MEMBER outset CONSTANT)
 
 public:
     static constexpr qreal outset = 3;

@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "app/app/app_controller.h"
 #include "app/screens/home/gallery/gallery_page_state.h"
 #include "app/screens/home/home_controller.h"
