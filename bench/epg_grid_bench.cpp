@@ -11,12 +11,16 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThread>
 #include <QTimer>
+#include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <pthread.h>
+#include <time.h>
 
 #include "app/l10n/app_l10n_context.h"
 #include "app/main/app_bootstrap.h"
@@ -69,7 +73,10 @@ public:
 };
 
 struct EpgBenchFrames {
-    QList<double> work;      // ms of GUI-thread work per frame
+    QList<double> work;      // ms from the frame's start to the end of the scene's sync (wall)
+    QList<double> step;      // ms of the step itself: the scroll, bindings and model updates
+    QList<double> sync;      // ms of the scene's sync, the GUI thread blocked (wall)
+    QList<double> guiCpu;    // ms of GUI-thread CPU time from the frame's start to the sync's end
     QList<double> intervals; // ms between frames
 };
 
@@ -80,36 +87,71 @@ double epgBenchPercentile(QList<double> values, double share)
     return values[std::min<qsizetype>(values.size() - 1, qsizetype(share * (values.size() - 1) + 0.5))];
 }
 
+void epgBenchLine(const char* name, const char* what, const QList<double>& values)
+{
+    std::printf("%-18s %-9s p50 %6.2f p99 %6.2f max %6.2f ms\n", name, what, epgBenchPercentile(values, 0.5),
+                epgBenchPercentile(values, 0.99), epgBenchPercentile(values, 1.0));
+}
+
 void epgBenchReport(const char* name, const EpgBenchFrames& frames)
 {
-    std::printf("%-22s frames %4lld  work p50 %6.2f p99 %6.2f max %6.2f ms  interval p50 %6.2f p99 %6.2f max "
-                "%6.2f ms\n",
-                name, static_cast<long long>(frames.work.size()), epgBenchPercentile(frames.work, 0.5),
-                epgBenchPercentile(frames.work, 0.99), epgBenchPercentile(frames.work, 1.0),
-                epgBenchPercentile(frames.intervals, 0.5), epgBenchPercentile(frames.intervals, 0.99),
-                epgBenchPercentile(frames.intervals, 1.0));
+    std::printf("%-18s frames %lld\n", name, static_cast<long long>(frames.work.size()));
+    epgBenchLine(name, "work", frames.work);
+    epgBenchLine(name, "step", frames.step);
+    epgBenchLine(name, "sync", frames.sync);
+    epgBenchLine(name, "gui cpu", frames.guiCpu);
+    epgBenchLine(name, "interval", frames.intervals);
 }
+
+// The GUI thread's CPU time, readable from the render thread too.
+class EpgBenchGuiClock {
+public:
+    EpgBenchGuiClock() { pthread_getcpuclockid(pthread_self(), &clock_); }
+    double ms() const
+    {
+        timespec now{};
+        clock_gettime(clock_, &now);
+        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    }
+
+private:
+    clockid_t clock_{};
+};
 
 // Runs `step` once per frame, at the start of the frame, until it returns false; the work is
 // the time from the step to the end of the scene's sync.
 EpgBenchFrames epgBenchRun(QQuickWindow& window, const std::function<bool()>& step)
 {
     EpgBenchFrames frames;
+    const EpgBenchGuiClock guiClock;
     QElapsedTimer clock;
     clock.start();
     double started = -1;
+    double startedCpu = 0;
+    double syncStarted = 0;
     double lastSwap = -1;
     bool running = true;
     const auto animating = QObject::connect(&window, &QQuickWindow::afterAnimating, &window, [&] {
         if (!running) return;
         started = clock.nsecsElapsed() / 1e6;
+        startedCpu = guiClock.ms();
         running = step();
+        frames.step.append(clock.nsecsElapsed() / 1e6 - started);
     });
+    const auto syncing = QObject::connect(
+        &window, &QQuickWindow::beforeSynchronizing, &window,
+        [&] {
+            if (started >= 0) syncStarted = clock.nsecsElapsed() / 1e6;
+        },
+        Qt::DirectConnection);
     const auto synced = QObject::connect(
         &window, &QQuickWindow::afterSynchronizing, &window,
         [&] {
             if (started < 0) return;
-            frames.work.append(clock.nsecsElapsed() / 1e6 - started);
+            const double now = clock.nsecsElapsed() / 1e6;
+            frames.work.append(now - started);
+            frames.sync.append(now - syncStarted);
+            frames.guiCpu.append(guiClock.ms() - startedCpu);
             started = -1;
         },
         Qt::DirectConnection);
@@ -123,6 +165,7 @@ EpgBenchFrames epgBenchRun(QQuickWindow& window, const std::function<bool()>& st
     while (running)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QObject::disconnect(animating);
+    QObject::disconnect(syncing);
     QObject::disconnect(synced);
     QObject::disconnect(swapped);
     return frames;
@@ -213,14 +256,33 @@ int main(int argc, char** argv)
         window->update();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+    // Which scene graph and render loop the frames below go through.
+    bool renderThread = false;
+    const auto probe = QObject::connect(
+        window.get(), &QQuickWindow::afterSynchronizing, window.get(),
+        [&] { renderThread = QThread::currentThread() != app.thread(); }, Qt::DirectConnection);
+    const int probedAt = swaps;
+    window->update();
+    while (swaps == probedAt)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(probe);
+    const QSGRendererInterface* renderer = window->rendererInterface();
+    std::printf("scene graph            %s, %s render loop\n",
+                renderer && renderer->graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL",
+                renderThread ? "threaded" : "basic (GUI thread renders)");
+
     const qint64 before = resetPeakMemory();
     QElapsedTimer firstFrame;
     firstFrame.start();
     window->setProperty("gridOn", true);
+    const double created = firstFrame.nsecsElapsed() / 1e6;
     const int shownAt = swaps;
     while (swaps == shownAt)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    std::printf("first frame            %.1f ms\n", firstFrame.nsecsElapsed() / 1e6);
+    std::printf("first frame            %.1f ms (grid made in %.1f ms)\n", firstFrame.nsecsElapsed() / 1e6,
+                created);
+    std::printf("memory after the first frame %.1f MB over the window without the grid\n",
+                (processStatusBytes("VmRSS") - before) / 1048576.0);
 
     auto* horizontal =
         qobject_cast<QQuickItem*>(epgBenchFind(window->contentItem(), QStringLiteral("epg-horizontal")));
@@ -235,6 +297,7 @@ int main(int argc, char** argv)
         return x < widest;
     });
     epgBenchReport("horizontal scroll", sideways);
+    std::printf("memory after the horizontal scroll %.1f MB\n", (processStatusBytes("VmRSS") - before) / 1048576.0);
 
     const qreal deepest = list->property("contentHeight").toReal() - list->height();
     const EpgBenchFrames down = epgBenchRun(*window, [&] {
