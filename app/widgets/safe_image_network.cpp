@@ -89,11 +89,27 @@ void installSafeImageNetwork(QQmlEngine& engine, const QString& cacheFolder)
         factory = std::make_unique<SafeImageNetworkFactory>(cacheFolder);
     }
     engine.setNetworkAccessManagerFactory(factory.get());
-    SafeImageNetworkFactory* pictures = factory.get();
-    engine.addImageProvider(QString::fromLatin1(RemoteImageProvider::id),
-                            new RemoteImageProvider(engine, [pictures](QObject* parent) {
-                                return pictures->createForPictures(parent);
-                            }));
+    lock.unlock();
+    installPictureProvider(engine);
+}
+
+void installPictureProvider(QQmlEngine& engine)
+{
+    const QString id = QString::fromLatin1(RemoteImageProvider::id);
+    if (engine.imageProvider(id)) return;
+    // The network is made at the first fetch, so a factory given to the engine later is used too.
+    engine.addImageProvider(id, new RemoteImageProvider(engine, [&engine](QObject* parent) -> QNetworkAccessManager* {
+        if (auto* factory = dynamic_cast<SafeImageNetworkFactory*>(engine.networkAccessManagerFactory()))
+            return factory->createForPictures(parent);
+        return new SafeImageNetworkAccessManager(SafeImageNetworkAccessManager::defaultCap, parent);
+    }));
+}
+
+ImageAddress* ImageAddress::create(QQmlEngine* engine, QJSEngine*)
+{
+    // Whatever engine shows pictures through this has the provider they load from.
+    if (engine) installPictureProvider(*engine);
+    return new ImageAddress;
 }
 
 QUrl ImageAddress::safe(const QString& address) const

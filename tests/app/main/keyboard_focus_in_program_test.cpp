@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/app/app_controller.h"
+#include "app/app/motion_policy.h"
 #include "app/screens/home/gallery/gallery_page_state.h"
 #include "app/screens/home/home_controller.h"
 #include "app/player/player_preferences.h"
@@ -14,15 +15,21 @@
 #include "loopback_provider_list.h"
 #include "main_window_fixture.h"
 #include "tests/support/program_screenshot.h"
+#include "tests/support/test_pictures.h"
 
 namespace {
 
 class KeyboardFocusInProgramTest : public MainWindowWithListTest {
 protected:
-    void startGallery()
+    void startGallery(int entries = 600)
     {
-        server.route("/lista.m3u", HttpResponse::text(loopbackProviderList(server.url(), 600, 5,
-                                                                           [](int) { return QString(); })));
+        // Every card with a picture, as a provider's list has.
+        for (int i = 0; i < 30; ++i)
+            server.route(QStringLiteral("/logo/%1.png").arg(i).toUtf8(),
+                         HttpResponse::text(labelledPng(300, 300, (i * 37) % 360, QString::number(i))));
+        server.route("/lista.m3u", HttpResponse::text(loopbackProviderList(server.url(), entries, 5, [this](int n) {
+                         return server.url(QStringLiteral("/logo/%1.png").arg(n % 30)).toString();
+                     })));
         const PlaylistSourcePtr stored = source();
         seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
         seed(QStringLiteral("selected_source"), stored->id());
@@ -78,14 +85,18 @@ protected:
     }
 
     // Tabs from the current focus until it comes back to the first stop.
-    QList<QPointer<QQuickItem>> tabStops(QStringList* faults)
+    QList<QPointer<QQuickItem>> tabStops(QStringList* faults, bool* cycled)
     {
         QList<QPointer<QQuickItem>> stops;
         QTest::keyClick(window(), Qt::Key_Tab);
         QQuickItem* first = window()->activeFocusItem();
-        for (int i = 0; i < 120 && window()->activeFocusItem(); ++i) {
+        *cycled = false;
+        for (int i = 0; i < 200 && window()->activeFocusItem(); ++i) {
             QQuickItem* focused = window()->activeFocusItem();
-            if (i > 0 && focused == first) break;
+            if (i > 0 && focused == first) {
+                *cycled = true;
+                break;
+            }
             stops << focused;
             window()->update();
             spinUntil([] { return false; }, std::chrono::milliseconds(20));
@@ -99,15 +110,18 @@ protected:
 
 } // namespace
 
-TEST_F(KeyboardFocusInProgramTest, DISABLED_EveryTabStopOfTheGalleryHomeShowsTheRingAndTakesEnterAndSpace)
+TEST_F(KeyboardFocusInProgramTest, EveryTabStopOfTheGalleryHomeShowsTheRingAndTakesEnterAndSpace)
 {
-    startGallery();
+    // Short shelves: Tab goes through every tile of each, and comes round.
+    startGallery(40);
     QStringList faults;
-    const QList<QPointer<QQuickItem>> stops = tabStops(&faults);
+    bool cycled = false;
+    const QList<QPointer<QQuickItem>> stops = tabStops(&faults, &cycled);
     QStringList names;
     for (const QPointer<QQuickItem>& stop : stops)
         names << describe(stop);
     std::printf("%d Tab stops:\n  %s\n", int(stops.size()), qPrintable(names.join(QStringLiteral("\n  "))));
+    EXPECT_TRUE(cycled);
     EXPECT_GE(stops.size(), 10);
     EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
 
@@ -144,7 +158,7 @@ TEST_F(KeyboardFocusInProgramTest, DISABLED_EveryTabStopOfTheGalleryHomeShowsThe
 }
 
 // The first-run view choice gives its default answer the focus with the ring; Enter takes it.
-TEST_F(KeyboardFocusInProgramTest, DISABLED_TheViewChoiceDefaultShowsTheRingAndTakesEnter)
+TEST_F(KeyboardFocusInProgramTest, TheViewChoiceDefaultShowsTheRingAndTakesEnter)
 {
     server.route("/lista.m3u", HttpResponse::text(channelList(40)));
     const PlaylistSourcePtr stored = source();
@@ -159,6 +173,13 @@ TEST_F(KeyboardFocusInProgramTest, DISABLED_TheViewChoiceDefaultShowsTheRingAndT
         std::chrono::seconds(20)));
     QQuickItem* confirm = find(QStringLiteral("home-view-confirm"));
     ASSERT_NE(confirm, nullptr);
+    // The miniatures' loop runs with its frames timed for the program's motion policy (the
+    // timing ends by itself once the policy has its verdict).
+    ASSERT_NE(services().motion, nullptr);
+    EXPECT_EQ(services().motion, MotionPolicy::instance());
+    QQuickItem* watch = find(QStringLiteral("home-view-frame-watch"));
+    ASSERT_NE(watch, nullptr);
+    EXPECT_TRUE(watch->property("running").toBool());
     ASSERT_TRUE(spinUntil([&] { return ring() && ring()->target() == confirm; })) << qPrintable(ringFault());
     const QRectF around = ring()->ringRect();
     const QRectF button = confirm->mapRectToItem(ring(), QRectF(0, 0, confirm->width(), confirm->height()));
