@@ -217,7 +217,8 @@ TEST_F(KeyboardFocusInProgramTest, Screenshots)
         return;
     }
     ASSERT_TRUE(QDir().mkpath(out));
-    startGallery();
+    // Short shelves, so that the walk comes round to the header at each size.
+    startGallery(40);
     for (const char* language : {"en", "ar"}) {
         runTask(services().preferences->setAppLocale(AppLocale::fromTag(QString::fromLatin1(language))));
         const QString suffix = QString::fromLatin1(language) == QLatin1String("ar") ? QStringLiteral("-arabic")
@@ -228,7 +229,7 @@ TEST_F(KeyboardFocusInProgramTest, Screenshots)
             ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("gallery-card")) != nullptr; }));
             // Tab along until a chip, a header button and a tile have been shot.
             QStringList shot;
-            for (int i = 0; i < 60 && shot.size() < 3; ++i) {
+            for (int i = 0; i < 100 && shot.size() < 3; ++i) {
                 QTest::keyClick(window(), Qt::Key_Tab);
                 QQuickItem* focused = window()->activeFocusItem();
                 QString kind;
