@@ -187,7 +187,10 @@ TEST_F(KeyboardFocusInProgramTest, TheViewChoiceDefaultShowsTheRingAndTakesEnter
 
     QTest::keyClick(window(), Qt::Key_Return);
     EXPECT_TRUE(spinUntil([&] { return !find<QObject>(QStringLiteral("home-view-dialog")); }));
-    EXPECT_EQ(storedSetting(QStringLiteral("home_view")), QStringLiteral("enhanced"));
+    // Written in the background: the program's own store has it first.
+    EXPECT_TRUE(spinUntil([&] {
+        return services().store->getString(QStringLiteral("home_view")) == QStringLiteral("enhanced");
+    }));
     // The pointer hides the ring again.
     QQuickItem* card = find(QStringLiteral("gallery-card"));
     if (card) {
