@@ -1,7 +1,6 @@
 #include "app/app/image_cache_budget.h"
 
 #include <QGuiApplication>
-#include <QPixmapCache>
 #include <QQuickWindow>
 
 ImageCacheBudget& ImageCacheBudget::instance()
@@ -14,13 +13,11 @@ void ImageCacheBudget::setLimits(qint64 maxBytes, int maxImages)
 {
     maxBytes_ = maxBytes;
     maxImages_ = maxImages;
-    if (maxBytes > 0) QPixmapCache::setCacheLimit(int(maxBytes / 1024));
     emit limitsChanged();
 }
 
 void ImageCacheBudget::clear()
 {
-    QPixmapCache::clear();
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (auto* quick = qobject_cast<QQuickWindow*>(window)) quick->releaseResources();
     }

@@ -133,6 +133,29 @@ AppWindow {
                 TvKeyboardPanel {}
             }
 
+            // The keyboard's focus ring of the desktop, above the dialogs as well.
+            KeyboardFocusRing {
+                id: keyboardRing
+                objectName: "keyboard-focus-ring"
+                parent: Overlay.overlay.parent
+                anchors.fill: parent
+                z: Overlay.overlay.z + 1
+                active: !app.television
+
+                Rectangle {
+                    objectName: "keyboard-focus-ring-frame"
+                    visible: keyboardRing.ringVisible
+                    x: keyboardRing.ringRect.x
+                    y: keyboardRing.ringRect.y
+                    width: keyboardRing.ringRect.width
+                    height: keyboardRing.ringRect.height
+                    radius: Math.min(12, height / 2)
+                    color: "transparent"
+                    border.width: 3
+                    border.color: Theme.primary
+                }
+            }
+
             // Ad pages, over everything (empty: ads are not enabled).
             AdNavigator {
                 anchors.fill: parent

@@ -2,7 +2,8 @@ import QtQuick
 import Vexilo
 
 // Every image from outside the program: the address passes ImageAddress.safe, the picture loads
-// asynchronously, is decoded at the shown size times the screen's pixel ratio (times
+// asynchronously through the program's picture provider (whose decoded pictures keep to the
+// image budget), is decoded at the shown size times the screen's pixel ratio (times
 // `decodeScale` where a sharper copy is wanted) and the placeholder shows while it loads and
 // after a failure.
 Item {
@@ -28,7 +29,10 @@ Item {
         fillMode: root.fillMode
         visible: status === Image.Ready
         // Only once laid out: a zero size would decode the whole picture.
-        source: root.width > 0 && root.height > 0 ? root.safeSource : ""
+        source: root.width > 0 && root.height > 0
+                ? ImageAddress.picture(root.source, root.fillMode === Image.PreserveAspectCrop
+                                                    || root.fillMode === Image.PreserveAspectFit)
+                : ""
         sourceSize.width: Math.ceil(root.width * root.decodeScale * Screen.devicePixelRatio)
         sourceSize.height: Math.ceil(root.height * root.decodeScale * Screen.devicePixelRatio)
     }

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "app/widgets/remote_image_provider.h"
 #include "core/util/safe_image_url.h"
 #include "core/util/whole_file.h"
 
@@ -55,12 +56,22 @@ QNetworkReply* SafeImageNetworkAccessManager::createRequest(Operation op, const 
 
 QNetworkAccessManager* SafeImageNetworkFactory::create(QObject* parent)
 {
+    // One folder per manager: a disk cache expects its folder to itself.
+    const bool mainThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    return createWithCache(parent, mainThread ? QStringLiteral("engine") : QStringLiteral("loader"));
+}
+
+QNetworkAccessManager* SafeImageNetworkFactory::createForPictures(QObject* parent)
+{
+    return createWithCache(parent, QStringLiteral("pictures"));
+}
+
+QNetworkAccessManager* SafeImageNetworkFactory::createWithCache(QObject* parent, const QString& folderName)
+{
     auto* manager = new SafeImageNetworkAccessManager(cap_, parent);
     if (cacheFolder_.isEmpty()) return manager;
-    // One folder per thread's manager: a disk cache expects its folder to itself.
-    const bool mainThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     auto* cache = new QNetworkDiskCache(manager);
-    cache->setCacheDirectory(QDir(cacheFolder_).filePath(mainThread ? QStringLiteral("engine") : QStringLiteral("pictures")));
+    cache->setCacheDirectory(QDir(cacheFolder_).filePath(folderName));
     cache->setMaximumCacheSize(diskCacheSize);
     manager->setCache(cache);
     return manager;
@@ -78,10 +89,36 @@ void installSafeImageNetwork(QQmlEngine& engine, const QString& cacheFolder)
         factory = std::make_unique<SafeImageNetworkFactory>(cacheFolder);
     }
     engine.setNetworkAccessManagerFactory(factory.get());
+    lock.unlock();
+    installPictureProvider(engine);
+}
+
+void installPictureProvider(QQmlEngine& engine)
+{
+    const QString id = QString::fromLatin1(RemoteImageProvider::id);
+    if (engine.imageProvider(id)) return;
+    // The network is made at the first fetch, so a factory given to the engine later is used too.
+    engine.addImageProvider(id, new RemoteImageProvider(engine, [&engine](QObject* parent) -> QNetworkAccessManager* {
+        if (auto* factory = dynamic_cast<SafeImageNetworkFactory*>(engine.networkAccessManagerFactory()))
+            return factory->createForPictures(parent);
+        return new SafeImageNetworkAccessManager(SafeImageNetworkAccessManager::defaultCap, parent);
+    }));
+}
+
+ImageAddress* ImageAddress::create(QQmlEngine* engine, QJSEngine*)
+{
+    // Whatever engine shows pictures through this has the provider they load from.
+    if (engine) installPictureProvider(*engine);
+    return new ImageAddress;
 }
 
 QUrl ImageAddress::safe(const QString& address) const
 {
     const std::optional<QString> safe = safeImageUrl(QStringView(address));
     return safe ? QUrl(*safe) : QUrl();
+}
+
+QUrl ImageAddress::picture(const QString& address, bool keepAspect) const
+{
+    return RemoteImageProvider::sourceFor(safe(address), keepAspect);
 }

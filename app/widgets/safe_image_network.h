@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+class QJSEngine;
 class QQmlEngine;
 
 // The network every image element of the program loads through. Image addresses come from
@@ -37,18 +38,26 @@ public:
         : cacheFolder_(std::move(cacheFolder)), cap_(cap)
     {
     }
-    // Called on the engine's threads (the picture loader has its own).
+    // Called on the engine's threads (the toolkit's picture loader has its own).
     QNetworkAccessManager* create(QObject* parent) override;
+    // The manager of the program's picture provider, with a disk cache folder of its own.
+    QNetworkAccessManager* createForPictures(QObject* parent);
 
 private:
+    QNetworkAccessManager* createWithCache(QObject* parent, const QString& folderName);
+
     QString cacheFolder_;
     qint64 cap_;
 };
 
 // Gives the engine the safe image network with the default cap, before it loads anything, with
-// its disk cache in `cacheFolder` (none when empty). The factory of a folder is shared by every
-// engine of the process and never freed.
+// its disk cache in `cacheFolder` (none when empty), and the picture provider that loads through
+// it. The factory of a folder is shared by every engine of the process and never freed.
 void installSafeImageNetwork(QQmlEngine& engine, const QString& cacheFolder = {});
+// Gives the engine the picture provider (`image://remote`) unless it has it. The provider fetches
+// through the engine's safe image network when it has one (with its disk cache), else through a
+// safe network of its own without a disk cache.
+void installPictureProvider(QQmlEngine& engine);
 
 // The one place where QML turns an outside address into an image source: `safeImageUrl`, or an
 // empty URL.
@@ -57,6 +66,14 @@ class ImageAddress : public QObject {
     QML_ELEMENT
     QML_SINGLETON
 public:
-    using QObject::QObject;
+    // Made once per engine, which gets the picture provider then (the only way to make one: the
+    // toolkit prefers a public default constructor over this).
+    static ImageAddress* create(QQmlEngine* engine, QJSEngine*);
     Q_INVOKABLE QUrl safe(const QString& address) const;
+    // The image source that shows `address` through the picture provider (empty when the
+    // address is not safe); `keepAspect` for the crop and fit fill modes.
+    Q_INVOKABLE QUrl picture(const QString& address, bool keepAspect) const;
+
+private:
+    ImageAddress() = default;
 };

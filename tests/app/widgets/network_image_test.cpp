@@ -181,3 +181,30 @@ TEST(NetworkImage, PicturesAreKeptOnDiskBetweenStartsAsTheirHeadersAllow)
     EXPECT_EQ(QFileInfo(cacheFolder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
               QFileDevice::Permissions());
 }
+
+// An engine that was never given the image network (a pop-out window's, a screen test's) still
+// shows pictures: the picture provider comes with the first address turned into a source, and
+// fetches through a safe network of its own.
+TEST(NetworkImage, ShowsPicturesInAnEngineWithoutTheImageNetwork)
+{
+    LoopbackHttpServer server;
+    server.route("/logo.png", networkImageReply(networkImagePng(60, 60)));
+    const QByteArray qml = QStringLiteral(R"(
+        Window {
+            width: 200; height: 100
+            NetworkImage { objectName: "logo"; width: 40; height: 40; source: "%1" }
+            NetworkImage { objectName: "local"; x: 50; width: 40; height: 40; source: "file:///etc/hostname" }
+        })")
+                               .arg(server.url("/logo.png").toString())
+                               .toUtf8();
+    QmlWindow view(qml, [](QQmlEngine& engine) { new AppL10nContext(engine, &engine); });
+    QQuickItem* logo = view.item("logo");
+    QQuickItem* local = view.item("local");
+    ASSERT_TRUE(logo && local);
+    ASSERT_TRUE(spinUntil([&] { return logo->property("ready").toBool() || logo->property("failed").toBool(); }));
+    EXPECT_TRUE(logo->property("ready").toBool());
+    EXPECT_NE(view.engine().imageProvider(QStringLiteral("remote")), nullptr);
+    EXPECT_EQ(server.requestCount("/logo.png"), 1);
+    view.settle();
+    EXPECT_FALSE(local->property("ready").toBool());
+}

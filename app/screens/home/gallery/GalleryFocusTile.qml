@@ -84,6 +84,12 @@ FocusScope {
     }
     // Without holds OK opens the tile at once; Select is left to the remote's own activation.
     Keys.onPressed: function (event) {
+        // A keyboard's Space opens the tile as Enter does, as on the toolkit's buttons.
+        if (!TelevisionScope.active && event.key === Qt.Key_Space && !event.isAutoRepeat) {
+            tile.tapped()
+            event.accepted = true
+            return
+        }
         // A keyboard's arrows take the focus along (a remote has its own routing).
         if (!TelevisionScope.active && !tile.isOk(event.key)) {
             event.accepted = GalleryArrowKeys.move(tile, event.key)

@@ -1,0 +1,252 @@
+// The desktop keyboard on the real program's gallery home: every Tab stop shows the theme's
+// focus ring and takes Enter and Space; the first-run view choice as well.
+#include <QPointer>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "app/app/app_controller.h"
+#include "app/app/motion_policy.h"
+#include "app/screens/home/gallery/gallery_page_state.h"
+#include "app/screens/home/home_controller.h"
+#include "app/player/player_preferences.h"
+#include "app/window/keyboard_focus_ring.h"
+#include "loopback_provider_list.h"
+#include "main_window_fixture.h"
+#include "tests/support/program_screenshot.h"
+#include "tests/support/test_pictures.h"
+
+namespace {
+
+class KeyboardFocusInProgramTest : public MainWindowWithListTest {
+protected:
+    void startGallery(int entries = 600)
+    {
+        // Every card with a picture, as a provider's list has.
+        for (int i = 0; i < 30; ++i)
+            server.route(QStringLiteral("/logo/%1.png").arg(i).toUtf8(),
+                         HttpResponse::text(labelledPng(300, 300, (i * 37) % 360, QString::number(i))));
+        server.route("/lista.m3u", HttpResponse::text(loopbackProviderList(server.url(), entries, 5, [this](int n) {
+                         return server.url(QStringLiteral("/logo/%1.png").arg(n % 30)).toString();
+                     })));
+        const PlaylistSourcePtr stored = source();
+        seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
+        seed(QStringLiteral("selected_source"), stored->id());
+        seed(QStringLiteral("home_view"), QStringLiteral("enhanced"));
+        ASSERT_TRUE(start());
+        window()->resize(1280, 800);
+        ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
+        ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("gallery-card")) != nullptr; }));
+    }
+
+    HomeController* home() const
+    {
+        QQuickItem* screen = find(QStringLiteral("home-screen"));
+        return screen ? qobject_cast<HomeController*>(screen->property("home").value<QObject*>()) : nullptr;
+    }
+    KeyboardFocusRing* ring() const { return find<KeyboardFocusRing>(QStringLiteral("keyboard-focus-ring")); }
+
+    // Why the focused item shows no ring, or empty when it shows one.
+    QString ringFault() const
+    {
+        QQuickItem* focused = window()->activeFocusItem();
+        if (!focused) return QStringLiteral("nothing focused");
+        if (KeyboardFocusRing::drawsOwnRing(focused)) return {};
+        for (QQuickItem* up = focused; up; up = up->parentItem()) {
+            if (up->inherits("QQuickTextInput")) return {}; // the field's own focused border
+        }
+        KeyboardFocusRing* shown = ring();
+        if (!shown || !shown->ringVisible() || shown->target() != focused) return QStringLiteral("no ring");
+        return {};
+    }
+
+    static QString describe(const QQuickItem* item)
+    {
+        if (!item) return QStringLiteral("<none>");
+        QString name = item->objectName();
+        for (const QQuickItem* up = item->parentItem(); name.isEmpty() && up; up = up->parentItem())
+            if (!up->objectName().isEmpty()) name = QStringLiteral("in ") + up->objectName();
+        return QStringLiteral("%1 (%2)").arg(name, QString::fromLatin1(item->metaObject()->className()));
+    }
+
+    // Closes what a press opened: dialogs and menus, pages over the front page, another tab.
+    void backToFront(int tab)
+    {
+        for (QObject* object : window()->findChildren<QObject*>()) {
+            if (object->inherits("QQuickPopup") && object->property("visible").toBool())
+                QMetaObject::invokeMethod(object, "close");
+        }
+        GalleryPageState& pages = home()->galleryPage();
+        for (int i = 0; i < 5 && pages.pageName() != QLatin1String("front"); ++i)
+            pages.back();
+        pages.gotoTab(tab);
+        spinUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
+
+    // Tabs from the current focus until it comes back to the first stop.
+    QList<QPointer<QQuickItem>> tabStops(QStringList* faults, bool* cycled)
+    {
+        QList<QPointer<QQuickItem>> stops;
+        QTest::keyClick(window(), Qt::Key_Tab);
+        QQuickItem* first = window()->activeFocusItem();
+        *cycled = false;
+        for (int i = 0; i < 200 && window()->activeFocusItem(); ++i) {
+            QQuickItem* focused = window()->activeFocusItem();
+            if (i > 0 && focused == first) {
+                *cycled = true;
+                break;
+            }
+            stops << focused;
+            window()->update();
+            spinUntil([] { return false; }, std::chrono::milliseconds(20));
+            if (const QString fault = ringFault(); !fault.isEmpty())
+                faults->append(describe(focused) + QStringLiteral(": ") + fault);
+            QTest::keyClick(window(), Qt::Key_Tab);
+        }
+        return stops;
+    }
+};
+
+} // namespace
+
+TEST_F(KeyboardFocusInProgramTest, EveryTabStopOfTheGalleryHomeShowsTheRingAndTakesEnterAndSpace)
+{
+    // Short shelves: Tab goes through every tile of each, and comes round.
+    startGallery(40);
+    QStringList faults;
+    bool cycled = false;
+    const QList<QPointer<QQuickItem>> stops = tabStops(&faults, &cycled);
+    QStringList names;
+    for (const QPointer<QQuickItem>& stop : stops)
+        names << describe(stop);
+    std::printf("%d Tab stops:\n  %s\n", int(stops.size()), qPrintable(names.join(QStringLiteral("\n  "))));
+    EXPECT_TRUE(cycled);
+    EXPECT_GE(stops.size(), 10);
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
+
+    // Enter and Space each run the stop's action (what a click runs). Tiles are all one
+    // component: the first of them stands for the rest; closing the window is left untried.
+    const int tab = 0; // the live tab, where the home starts
+    QStringList deaf;
+    bool tileTried = false;
+    for (const QPointer<QQuickItem>& stop : stops) {
+        if (!stop || stop->objectName() == QLatin1String("window-close")) continue;
+        if (stop->inherits("QQuickTextInput")) continue;
+        const bool tile = stop->metaObject()->indexOfProperty("holdOk") >= 0;
+        if (tile && std::exchange(tileTried, true)) continue;
+        const char* action = stop->metaObject()->indexOfSignal("clicked()") >= 0  ? SIGNAL(clicked())
+                             : stop->metaObject()->indexOfSignal("tapped()") >= 0 ? SIGNAL(tapped())
+                                                                                  : nullptr;
+        if (!action) {
+            deaf << describe(stop) + QStringLiteral(": no action");
+            continue;
+        }
+        QSignalSpy acted(stop.data(), action);
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+            if (!stop || !stop->isVisible()) break;
+            const int before = int(acted.count());
+            stop->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(window(), key);
+            if (acted.count() == before)
+                deaf << describe(stop) + (key == Qt::Key_Return ? QStringLiteral(": Enter") : QStringLiteral(": Space"));
+            backToFront(tab);
+        }
+    }
+    EXPECT_TRUE(tileTried);
+    EXPECT_TRUE(deaf.isEmpty()) << qPrintable(deaf.join(QLatin1Char('\n')));
+}
+
+// The first-run view choice gives its default answer the focus with the ring; Enter takes it.
+TEST_F(KeyboardFocusInProgramTest, TheViewChoiceDefaultShowsTheRingAndTakesEnter)
+{
+    server.route("/lista.m3u", HttpResponse::text(channelList(40)));
+    const PlaylistSourcePtr stored = source();
+    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
+    seed(QStringLiteral("selected_source"), stored->id());
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            QObject* dialog = find<QObject>(QStringLiteral("home-view-dialog"));
+            return dialog && dialog->property("opened").toBool();
+        },
+        std::chrono::seconds(20)));
+    QQuickItem* confirm = find(QStringLiteral("home-view-confirm"));
+    ASSERT_NE(confirm, nullptr);
+    // The miniatures' loop runs with its frames timed for the program's motion policy (the
+    // timing ends by itself once the policy has its verdict).
+    ASSERT_NE(services().motion, nullptr);
+    EXPECT_EQ(services().motion, MotionPolicy::instance());
+    QQuickItem* watch = find(QStringLiteral("home-view-frame-watch"));
+    ASSERT_NE(watch, nullptr);
+    EXPECT_TRUE(watch->property("running").toBool());
+    ASSERT_TRUE(spinUntil([&] { return ring() && ring()->target() == confirm; })) << qPrintable(ringFault());
+    const QRectF around = ring()->ringRect();
+    const QRectF button = confirm->mapRectToItem(ring(), QRectF(0, 0, confirm->width(), confirm->height()));
+    EXPECT_TRUE(around.contains(button));
+
+    QTest::keyClick(window(), Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return !find<QObject>(QStringLiteral("home-view-dialog")); }));
+    // Written in the background: the program's own store has it first.
+    EXPECT_TRUE(spinUntil([&] {
+        return services().store->getString(QStringLiteral("home_view")) == QStringLiteral("enhanced");
+    }));
+    // The pointer hides the ring again.
+    QQuickItem* card = find(QStringLiteral("gallery-card"));
+    if (card) {
+        QTest::keyClick(window(), Qt::Key_Tab);
+        const QPointF centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
+        QTest::mousePress(window(), Qt::LeftButton, {}, centre.toPoint());
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, centre.toPoint());
+        EXPECT_TRUE(spinUntil([&] { return !ring()->ringVisible() || ring()->target() != window()->activeFocusItem(); }));
+    }
+}
+
+namespace {
+
+constexpr const char* keyboardFocusShotsVariable = "VEXILO_FOCUS_SHOTS";
+
+} // namespace
+
+// Screenshots of the ring on the gallery home (a category chip, a header button, a shelf tile),
+// wide, narrow and in Arabic, for a person to look at. Skipped unless VEXILO_FOCUS_SHOTS names
+// the output folder.
+TEST_F(KeyboardFocusInProgramTest, Screenshots)
+{
+    const QString out = qEnvironmentVariable(keyboardFocusShotsVariable);
+    if (out.isEmpty()) GTEST_SKIP() << "set " << keyboardFocusShotsVariable << " to an output folder";
+    if (!qEnvironmentVariableIsSet("VEXILO_FOCUS_SHOTS_CHILD")) {
+        rerunTestUnderXvfb("VEXILO_FOCUS_SHOTS_CHILD", QStringLiteral("KeyboardFocusInProgramTest.Screenshots"), true);
+        return;
+    }
+    ASSERT_TRUE(QDir().mkpath(out));
+    // Short shelves, so that the walk comes round to the header at each size.
+    startGallery(40);
+    for (const char* language : {"en", "ar"}) {
+        runTask(services().preferences->setAppLocale(AppLocale::fromTag(QString::fromLatin1(language))));
+        const QString suffix = QString::fromLatin1(language) == QLatin1String("ar") ? QStringLiteral("-arabic")
+                                                                                     : QString();
+        for (const QSize size : {QSize(1280, 800), QSize(700, 860)}) {
+            window()->resize(size);
+            const QString width = QString::number(size.width());
+            ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("gallery-card")) != nullptr; }));
+            // Tab along until a chip, a header button and a tile have been shot.
+            QStringList shot;
+            for (int i = 0; i < 100 && shot.size() < 3; ++i) {
+                QTest::keyClick(window(), Qt::Key_Tab);
+                QQuickItem* focused = window()->activeFocusItem();
+                QString kind;
+                for (QQuickItem* up = focused; up && kind.isEmpty(); up = up->parentItem()) {
+                    const QString name = up->objectName();
+                    if (name.contains(QStringLiteral("chip"))) kind = QStringLiteral("chip");
+                    else if (name.startsWith(QStringLiteral("shelf-list-"))) kind = QStringLiteral("tile");
+                    else if (name.contains(QStringLiteral("header"))) kind = QStringLiteral("header");
+                }
+                if (kind.isEmpty() || shot.contains(kind)) continue;
+                shot << kind;
+                saveWindowScreenshot(window(), out, QStringLiteral("focus-%1-%2%3").arg(kind, width, suffix));
+            }
+            EXPECT_EQ(shot.size(), 3) << qPrintable(shot.join(QLatin1Char(',')));
+        }
+    }
+}
