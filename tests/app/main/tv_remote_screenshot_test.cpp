@@ -136,6 +136,7 @@ protected:
         settleFrames();
         shoot(prefix + QStringLiteral("-player-fit-menu"));
         pressRemoteKey(window(), Qt::Key_Back);
+        ASSERT_TRUE(spinUntil([&] { return !find<QObject>(QStringLiteral("fit-menu-popup"))->property("visible").toBool(); }));
 
         player()->requestSeekTo(player()->durationMs() - 1000);
         pressRemoteKey(window(), Qt::Key_Return);
