@@ -113,6 +113,9 @@ FocusScope {
             for (let i = 0; i < parentItem.children.length; ++i) {
                 const child = parentItem.children[i]
                 if (!child.visible || !child.enabled) continue
+                // Rows and layouts place what just appeared only when the next frame is made,
+                // which a slow screen may not have made yet: the places are read now.
+                child.ensurePolished()
                 if (child.activeFocusOnTab) found.push(child)
                 walk(child)
             }

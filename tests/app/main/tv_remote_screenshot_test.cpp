@@ -120,13 +120,17 @@ protected:
         playFocusedMovie();
         if (HasFatalFailure()) return;
         pressRemoteKey(window(), Qt::Key_Down);
-        ASSERT_TRUE(spinUntil([&] { return focusInside(QStringLiteral("player-play-pause")); }));
+        ASSERT_TRUE(spinUntil([&] { return focusInside(QStringLiteral("player-play-pause")); }))
+            << focusedAt().toStdString() << (controlsShown() ? " (controls shown) " : " ")
+            << player()->phaseName().toStdString() << ' ' << player()->playing();
         pressRemoteKey(window(), Qt::Key_Return);
         ASSERT_TRUE(spinUntil([&] { return !player()->playing(); }));
         settleFrames();
         shoot(prefix + QStringLiteral("-player-controls"));
 
         ASSERT_TRUE(walkToNamed(window(), QStringLiteral("fit-menu")));
+        // The walk's arrows on the seek bar seek; paused, the seek's loader goes 800 ms later.
+        ASSERT_TRUE(spinUntil([&] { return !player()->seeking(); }));
         pressRemoteKey(window(), Qt::Key_Return);
         ASSERT_TRUE(spinUntil([&] {
             QObject* popup = find<QObject>(QStringLiteral("fit-menu-popup"));
