@@ -55,10 +55,18 @@ protected:
         pressRemoteKey(window(), Qt::Key_Return);
         ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
         ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("gallery-card")) != nullptr; }));
+        // The first load is organized and its shelves made anew: the walk starts after that.
+        ASSERT_TRUE(spinUntil([&] {
+            QQuickItem* notice = find(QStringLiteral("organizer-intro-notice"));
+            return notice && notice->isVisible();
+        }));
+        settleFrames();
         ASSERT_TRUE(walkToNamed(window(), QStringLiteral("gallery-card")));
         // The next card along the row, which runs leftwards in Arabic.
         pressRemoteKey(window(), language == QStringLiteral("ar") ? Qt::Key_Left : Qt::Key_Right);
+        const QPointer<QQuickItem> card = window()->activeFocusItem();
         shoot(prefix + QStringLiteral("-shelf-card"));
+        EXPECT_EQ(window()->activeFocusItem(), card.data()) << focusedAt().toStdString();
     }
 
     // The on-screen keyboard over the welcome form (its pages) and over a PIN prompt's field.
