@@ -10,12 +10,28 @@ std::optional<QRectF> TvFocusRing::around(const QRectF& focused, const QSizeF& r
     return focused.adjusted(-outset, -outset, outset, outset);
 }
 
+namespace {
+
+bool tvRingHoldsControls(const QQuickItem* item)
+{
+    const QList<QQuickItem*> children = item->childItems();
+    for (const QQuickItem* child : children) {
+        if (!child->isVisible() || !child->isEnabled()) continue;
+        if (child->activeFocusOnTab() || tvRingHoldsControls(child)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<QRectF> TvFocusRing::forItem(QQuickItem* focused, QQuickItem* root)
 {
     if (!focused || !root || focused == root || !focused->isVisible()) return std::nullopt;
     if (focused->window() != root->window()) return std::nullopt;
-    // A scope that no arrow stops at (a page, a list whose row just went) is no control to ring.
-    if (focused->isFocusScope() && !focused->activeFocusOnTab()) return std::nullopt;
+    // A scope or a group of controls that no arrow stops at (a page, a list or a shelf whose
+    // row was just made anew) is no control to ring: the next press goes to a control inside.
+    if (!focused->activeFocusOnTab() && (focused->isFocusScope() || tvRingHoldsControls(focused)))
+        return std::nullopt;
     // The ring follows what the eye sees: the focused item's own zoom included.
     const QRectF box = focused->mapRectToItem(root, QRectF(0, 0, focused->width(), focused->height()));
     return around(box, root->size(), tvIsTextField(focused));

@@ -151,9 +151,17 @@ namespace {
 
 // Breadth first over the elements the arrows reach; stops early when `arrived` answers true for
 // the focus.
+// Whether `item` is, or lies inside, an element named in `names`.
+bool remoteWalkNamedIn(const QQuickItem* item, const QStringList& names)
+{
+    for (; item && !names.isEmpty(); item = item->parentItem())
+        if (names.contains(item->objectName())) return true;
+    return false;
+}
+
 template <typename Arrived>
 void remoteWalkExplore(QQuickWindow* window, int maxPresses, RemoteWalk& walk, QSet<QQuickItem*>& seen,
-                       const Arrived& arrived)
+                       const Arrived& arrived, const QStringList& verticalOnly = {})
 {
     const auto focused = [window] { return window->activeFocusItem(); };
     // Lists that hold the focus themselves take the first arrows until a delegate has it.
@@ -178,8 +186,10 @@ void remoteWalkExplore(QQuickWindow* window, int maxPresses, RemoteWalk& walk, Q
     if (arrived(focused())) return;
     while (!queue.isEmpty() && walk.presses < maxPresses) {
         QPointer<QQuickItem> from = queue.takeFirst();
+        const bool vertical = remoteWalkNamedIn(from, verticalOnly);
         for (const int key : {int(Qt::Key_Right), int(Qt::Key_Down), int(Qt::Key_Left), int(Qt::Key_Up)}) {
             if (!from || !from->isVisible() || walk.presses >= maxPresses) break;
+            if (vertical && (key == Qt::Key_Left || key == Qt::Key_Right)) continue;
             // Back to the element being explored, as walking back to it would.
             if (focused() != from) from->forceActiveFocus(Qt::TabFocusReason);
             pressRemoteKey(window, key);
@@ -192,7 +202,7 @@ void remoteWalkExplore(QQuickWindow* window, int maxPresses, RemoteWalk& walk, Q
 
 } // namespace
 
-bool walkToNamed(QQuickWindow* window, const QString& objectName, int maxPresses)
+bool walkToNamed(QQuickWindow* window, const QString& objectName, int maxPresses, const QStringList& verticalOnly)
 {
     if (!window) return false;
     RemoteWalk walk;
@@ -202,7 +212,7 @@ bool walkToNamed(QQuickWindow* window, const QString& objectName, int maxPresses
             if (item->objectName() == objectName) return true;
         return false;
     };
-    remoteWalkExplore(window, maxPresses, walk, seen, named);
+    remoteWalkExplore(window, maxPresses, walk, seen, named, verticalOnly);
     return named(window->activeFocusItem());
 }
 
@@ -212,7 +222,8 @@ void typeWithKeys(QQuickWindow* window, const QString& text)
         QTest::keyClick(window, character.toLatin1());
 }
 
-RemoteWalk walkWithRemote(QQuickWindow* window, int maxPresses, const QStringList& allowedTouchAreas)
+RemoteWalk walkWithRemote(QQuickWindow* window, int maxPresses, const QStringList& allowedTouchAreas,
+                          const QStringList& verticalOnly)
 {
     RemoteWalk walk;
     if (!window) return walk;
@@ -223,7 +234,7 @@ RemoteWalk walkWithRemote(QQuickWindow* window, int maxPresses, const QStringLis
         if (remoteWalkOnScreen(item, window)) expected.append(item);
 
     QSet<QQuickItem*> seen;
-    remoteWalkExplore(window, maxPresses, walk, seen, [](const QQuickItem*) { return false; });
+    remoteWalkExplore(window, maxPresses, walk, seen, [](const QQuickItem*) { return false; }, verticalOnly);
     for (const QPointer<QQuickItem>& item : std::as_const(expected)) {
         if (!item || !item->isVisible() || !item->isEnabled() || seen.contains(item.data())) continue;
         if (!walk.reachedSignatures.contains(remoteWalkSignature(item)))

@@ -48,13 +48,16 @@ bool pressPanelKey(QQuickWindow* window, const QString& label);
 // From the window's focus (the first arrow gives one when there is none), explores the focus
 // domain of the program's focus root (the open dialog, else the screen) with the four arrows,
 // going back to every element it reached, in at most `maxPresses` presses. Areas named in
-// `allowedTouchAreas`, or inside an element so named (scrims, say), may be pointer-only.
+// `allowedTouchAreas`, or inside an element so named (scrims, say), may be pointer-only. From
+// elements named in `verticalOnly` (or inside one) only Up and Down are pressed: their own Left
+// and Right change something (the seek bar seeks).
 RemoteWalk walkWithRemote(QQuickWindow* window, int maxPresses = 1500,
-                          const QStringList& allowedTouchAreas = {});
+                          const QStringList& allowedTouchAreas = {}, const QStringList& verticalOnly = {});
 
 // Explores as walkWithRemote does until the focus lands on an element named `objectName` (or
 // inside one); true when it did within `maxPresses` presses.
-bool walkToNamed(QQuickWindow* window, const QString& objectName, int maxPresses = 1500);
+bool walkToNamed(QQuickWindow* window, const QString& objectName, int maxPresses = 1500,
+                 const QStringList& verticalOnly = {});
 
 // A short description of an item for failure messages: its key, type and place.
 QString describeItem(const QQuickItem* item);

@@ -41,7 +41,8 @@ Item {
         bottomPadding: 6
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        onClosed: menu.done()
+        // At once, not after the closing fade: a key pressed meanwhile goes to the view.
+        onAboutToHide: menu.done()
         onOpened: if (column.children.length > 0) column.children[0].forceActiveFocus()
 
         background: Rectangle {

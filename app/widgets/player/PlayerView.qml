@@ -104,14 +104,18 @@ FocusScope {
         wake()
     }
 
-    // The focusable controls inside `node`, by rows (lowest first with `bottomUp`), then from the
-    // left; the first takes the focus.
+    // The focusable controls inside `node`, by rows (lowest first with `bottomUp`), then in
+    // reading order (from the right in a right-to-left language, where play/pause leads the
+    // row); the first takes the focus.
     function focusInto(node, bottomUp) {
         const found = []
         const walk = (parentItem) => {
             for (let i = 0; i < parentItem.children.length; ++i) {
                 const child = parentItem.children[i]
                 if (!child.visible || !child.enabled) continue
+                // Rows and layouts place what just appeared only when the next frame is made,
+                // which a slow screen may not have made yet: the places are read now.
+                child.ensurePolished()
                 if (child.activeFocusOnTab) found.push(child)
                 walk(child)
             }
@@ -122,10 +126,22 @@ FocusScope {
         found.sort((a, b) => {
             const dy = centre(a) - centre(b)
             if (Math.abs(dy) > 8) return bottomUp ? -dy : dy
+            if (L10n.texts.rightToLeft) return b.mapToItem(view, b.width, 0).x - a.mapToItem(view, a.width, 0).x
             return a.mapToItem(view, 0, 0).x - b.mapToItem(view, 0, 0).x
         })
         found[0].forceActiveFocus()
         return true
+    }
+    // The keys go to the view itself: the scopes inside give up the focus they keep, or the
+    // view's scope would hand it straight back to the control that had it (a menu's button).
+    function takeKeys() {
+        controlsFocus.focus = false
+        overlayFocus.focus = false
+        playerFocus.forceActiveFocus()
+    }
+    function closeMenus() {
+        controlsBar.tracksMenu.popup.close()
+        controlsBar.fitMenu.popup.close()
     }
     function enterControls() {
         wake()
@@ -179,7 +195,7 @@ FocusScope {
         catalogue: L10n.texts
         heartbeat: view.fullscreen
         held: view.controlsVisible && controlsBar.held
-        onFellAsleep: if (controlsFocus.activeFocus) playerFocus.forceActiveFocus()
+        onFellAsleep: if (controlsFocus.activeFocus) view.takeKeys()
     }
 
     // After the next frame, while the view still exists.
@@ -191,7 +207,11 @@ FocusScope {
     Timer {
         id: overlayLater
         interval: 0
-        onTriggered: if (view.overlayShown) view.focusOverlay()
+        // An open menu would stay over the card with the focus gone from it: it closes.
+        onTriggered: if (view.overlayShown) {
+            view.closeMenus()
+            view.focusOverlay()
+        }
     }
     onOverlayShownChanged: {
         if (overlayShown && television && fullscreen) overlayLater.start()
@@ -324,7 +344,8 @@ FocusScope {
                 onFavoriteToggled: if (view.favorite !== null) view.favorite.toggle()
                 onWake: viewRules.wake()
                 onFitChosen: (fit) => viewRules.setFit(fit)
-                onRefocus: playerFocus.forceActiveFocus()
+                // The card that closed the menu keeps the focus it took.
+                onRefocus: if (!overlayFocus.activeFocus) view.takeKeys()
             }
         }
 

@@ -52,7 +52,8 @@ Item {
         bottomPadding: 6
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        onClosed: menu.done()
+        // At once, not after the closing fade: a key pressed meanwhile goes to the view.
+        onAboutToHide: menu.done()
 
         background: Rectangle {
             color: Theme.raised

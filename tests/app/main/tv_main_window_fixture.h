@@ -51,14 +51,33 @@ protected:
         return false;
     }
 
+    // A few live channels and movies each alone in its group, so none has a next one: the end
+    // of any of them suggests the others.
+    QByteArray moviesWithoutNext() const
+    {
+        const QByteArray origin = server.url().toString(QUrl::RemovePath | QUrl::StripTrailingSlash).toUtf8();
+        QByteArray text = "#EXTM3U\n";
+        for (int i = 1; i <= 3; ++i)
+            text += "#EXTINF:-1 group-title=\"Noticias\",Canal " + QByteArray::number(i) + "\n" + origin +
+                    "/live/u/p/" + QByteArray::number(i) + ".ts\n";
+        const char* const titles[] = {"Río rojo (1990)", "Luz de agosto (1991)", "El faro (1992)",
+                                      "Norte (1993)", "Marea (1994)"};
+        for (int i = 0; i < 5; ++i)
+            text += "#EXTINF:-1 group-title=\"VOD | Grupo " + QByteArray::number(i) + "\"," + titles[i] + "\n" +
+                    origin + "/movie/u/p/" + QByteArray::number(100 + i) + ".mp4\n";
+        return text;
+    }
+
     // Movies that play a minute-long clip; the program started on them in a window of `size`,
-    // the movies tab chosen and a movie's card focused, by remote keys.
-    void startOnAMovieCard(QSize size = {1280, 720})
+    // the movies tab chosen and a movie's card focused, by remote keys. `list` replaces the
+    // generated provider list.
+    void startOnAMovieCard(QSize size = {1280, 720}, const QByteArray& list = {})
     {
         using namespace std::chrono_literals;
         // This seed's list has movies (some seeds give live channels only).
-        server.route("/lista.m3u", HttpResponse::text(loopbackProviderList(server.url(), 300, 2,
-                                                                           [](int) { return QString(); })));
+        server.route("/lista.m3u", HttpResponse::text(!list.isEmpty() ? list
+                                                      : loopbackProviderList(server.url(), 300, 2,
+                                                                             [](int) { return QString(); })));
         // Every movie plays a minute-long clip; anything else is missing.
         server.route("*", [clip = MediaClips::readAll(MediaClips::minuteMp4())](const HttpRequest& request) {
             if (!request.path.contains("/movie/")) return HttpResponse::text("missing", 404);

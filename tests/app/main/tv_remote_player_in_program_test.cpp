@@ -1,8 +1,8 @@
 // The program started with --television, a movie's page and its playback driven with remote keys
 // only (arrows, OK and Back; never a pointer event): OK on a movie's card opens its detail page,
 // whose every control is reached with the arrows; OK on Play plays it full screen, where the
-// player's controls, its menus and the up-next card at the end are walked and take OK, and Back
-// leaves the player and then the page.
+// player's controls, its menus and the up-next card at the end (or the suggestions when nothing
+// comes next) are walked and take OK, and Back leaves the player and then the page.
 #include <gtest/gtest.h>
 
 #include "tv_main_window_fixture.h"
@@ -109,6 +109,8 @@ TEST_F(TvRemotePlayerInProgramTest, EveryControlOfThePlayingMovieIsReachedAndTak
         pressRemoteKey(window(), Qt::Key_Back);
         EXPECT_TRUE(spinUntil([&] { return !find<QObject>(popupName)->property("visible").toBool(); }));
         EXPECT_TRUE(playerShown());
+        // The keys are the player's again, not the menu button's.
+        EXPECT_EQ(window()->activeFocusItem()->objectName(), QStringLiteral("player-focus")) << focusedAt().toStdString();
     }
     ASSERT_TRUE(walkToNamed(window(), QStringLiteral("fit-menu")));
     pressRemoteKey(window(), Qt::Key_Return);
@@ -119,6 +121,12 @@ TEST_F(TvRemotePlayerInProgramTest, EveryControlOfThePlayingMovieIsReachedAndTak
     ASSERT_TRUE(walkToNamed(window(), QStringLiteral("fit-zoom")));
     pressRemoteKey(window(), Qt::Key_Return);
     EXPECT_TRUE(spinUntil([&] { return player()->fitName() == QStringLiteral("zoom"); }));
+    // After a choice the next OK is the player's (pause), not a second opening of the menu.
+    EXPECT_EQ(window()->activeFocusItem()->objectName(), QStringLiteral("player-focus")) << focusedAt().toStdString();
+    ASSERT_TRUE(player()->playing());
+    pressRemoteKey(window(), Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return !player()->playing(); }));
+    EXPECT_FALSE(find<QObject>(QStringLiteral("fit-menu-popup"))->property("visible").toBool());
 
     // OK on the back arrow leaves the player.
     okOn(QStringLiteral("player-back"));
@@ -133,16 +141,26 @@ TEST_F(TvRemotePlayerInProgramTest, TheUpNextCardAtAMoviesEndTakesTheFocusAndIts
     if (HasFatalFailure()) return;
     const QString first = player()->currentUrl();
 
+    // A menu left open when the card comes closes, rather than stay over the card that took
+    // the focus from it.
+    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("fit-menu")));
+    pressRemoteKey(window(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] {
+        QObject* popup = find<QObject>(QStringLiteral("fit-menu-popup"));
+        return popup && popup->property("opened").toBool();
+    }));
+
     // At the end the next movie's card takes the focus, counting down to play it.
     ASSERT_TRUE(spinUntil([&] { return player()->durationMs() > 0; }));
     player()->requestSeekTo(player()->durationMs() - 1000);
     ASSERT_TRUE(spinUntil([&] { return player()->ended(); }, 30s));
     ASSERT_TRUE(spinUntil([&] { return focusInside(QStringLiteral("upnext-card")); })) << focusedAt().toStdString();
     EXPECT_EQ(window()->activeFocusItem()->objectName(), QStringLiteral("upnext-play"));
+    EXPECT_TRUE(spinUntil([&] { return !find<QObject>(QStringLiteral("fit-menu-popup"))->property("visible").toBool(); }));
+    EXPECT_TRUE(focusInside(QStringLiteral("upnext-card"))) << focusedAt().toStdString();
     EXPECT_FALSE(find(QStringLiteral("upnext-title"))->property("text").toString().isEmpty());
     // Right leads to Cancel; OK on it stops the count: its button goes, and the focus stays on
-    // the card. (A walk of the whole screen would reach the seek bar below, whose arrows seek
-    // back from the end and take the card away.)
+    // the card.
     pressRemoteKey(window(), Qt::Key_Right);
     ASSERT_EQ(window()->activeFocusItem()->objectName(), QStringLiteral("upnext-cancel")) << focusedAt().toStdString();
     pressRemoteKey(window(), Qt::Key_Return);
@@ -157,8 +175,20 @@ TEST_F(TvRemotePlayerInProgramTest, TheUpNextCardAtAMoviesEndTakesTheFocusAndIts
     QQuickItem* replay = find(QStringLiteral("upnext-replay"));
     EXPECT_TRUE(replay && replay->isVisible());
 
+    // The whole player with the card over it is walked: the card's buttons and every control.
+    // The seek bar's own Left and Right would seek back from the end and take the card away.
+    const QStringList taps{QStringLiteral("player-tap"), QStringLiteral("player-message-tap")};
+    const RemoteWalk walk = walkWithRemote(window(), 400, taps, {QStringLiteral("seek-bar")});
+    EXPECT_TRUE(walk.complete()) << walk.report().toStdString();
+    for (const char* name : {"upnext-play", "upnext-replay", "player-back", "seek-bar", "player-play-pause",
+                             "player-fullscreen-toggle"})
+        EXPECT_TRUE(walk.reachedName(QLatin1String(name))) << name << ": " << walk.report().toStdString();
+    EXPECT_TRUE(walk.reachedInside(QStringLiteral("fit-menu"))) << walk.report().toStdString();
+    EXPECT_TRUE(player()->ended());
+    EXPECT_NE(find(QStringLiteral("upnext-card")), nullptr);
+
     // OK on Play next: the next movie plays, and the remote goes on in the player.
-    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("upnext-play")));
+    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("upnext-play"), 400, {QStringLiteral("seek-bar")}));
     pressRemoteKey(window(), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return player()->currentUrl() != first; }));
     ASSERT_TRUE(spinUntil([&] { return player()->phase() == PlayerPhase::playing; }, 30s));
@@ -168,4 +198,44 @@ TEST_F(TvRemotePlayerInProgramTest, TheUpNextCardAtAMoviesEndTakesTheFocusAndIts
         << focusedAt().toStdString();
     pressRemoteKey(window(), Qt::Key_Return);
     EXPECT_TRUE(spinUntil([&] { return !player()->playing(); })) << focusedAt().toStdString();
+}
+
+TEST_F(TvRemotePlayerInProgramTest, AtTheEndOfAMovieWithNothingNextItsSuggestionsTakeTheFocusAndPlayWithOk)
+{
+    startOnAMovieCard({1280, 720}, moviesWithoutNext());
+    if (HasFatalFailure()) return;
+    playFocusedMovie();
+    if (HasFatalFailure()) return;
+    const QString first = player()->currentUrl();
+
+    // No next movie: at the end the suggestions take the focus, on Watch again.
+    ASSERT_TRUE(spinUntil([&] { return player()->durationMs() > 0; }));
+    player()->requestSeekTo(player()->durationMs() - 1000);
+    ASSERT_TRUE(spinUntil([&] { return player()->ended(); }, 30s));
+    ASSERT_TRUE(spinUntil([&] { return focusInside(QStringLiteral("upnext-suggestions")); }))
+        << focusedAt().toStdString();
+    EXPECT_EQ(window()->activeFocusItem()->objectName(), QStringLiteral("upnext-replay"));
+    EXPECT_EQ(find(QStringLiteral("upnext-card")), nullptr);
+
+    // Every suggestion and every control is reached.
+    const QStringList taps{QStringLiteral("player-tap"), QStringLiteral("player-message-tap")};
+    const RemoteWalk walk = walkWithRemote(window(), 400, taps, {QStringLiteral("seek-bar")});
+    EXPECT_TRUE(walk.complete()) << walk.report().toStdString();
+    int tiles = 0;
+    for (const QPointer<QQuickItem>& item : walk.reached)
+        if (item && item->objectName().startsWith(QStringLiteral("upnext-suggestion-http"))) ++tiles;
+    EXPECT_EQ(tiles, 4) << walk.report().toStdString();
+    for (const char* name : {"upnext-replay", "player-play-pause", "player-back"})
+        EXPECT_TRUE(walk.reachedName(QLatin1String(name))) << name << ": " << walk.report().toStdString();
+    EXPECT_NE(find(QStringLiteral("upnext-suggestions")), nullptr);
+
+    // OK on a suggestion plays it.
+    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("upnext-suggestion-row"), 400, {QStringLiteral("seek-bar")}));
+    const QString chosen = window()->activeFocusItem()->objectName();
+    ASSERT_TRUE(chosen.startsWith(QStringLiteral("upnext-suggestion-"))) << focusedAt().toStdString();
+    pressRemoteKey(window(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return player()->currentUrl() != first; }));
+    EXPECT_TRUE(chosen.endsWith(player()->currentUrl())) << chosen.toStdString() << " vs " << player()->currentUrl().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return player()->phase() == PlayerPhase::playing; }, 30s));
+    EXPECT_TRUE(playerShown());
 }

@@ -55,10 +55,18 @@ protected:
         pressRemoteKey(window(), Qt::Key_Return);
         ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
         ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("gallery-card")) != nullptr; }));
+        // The first load is organized and its shelves made anew: the walk starts after that.
+        ASSERT_TRUE(spinUntil([&] {
+            QQuickItem* notice = find(QStringLiteral("organizer-intro-notice"));
+            return notice && notice->isVisible();
+        }));
+        settleFrames();
         ASSERT_TRUE(walkToNamed(window(), QStringLiteral("gallery-card")));
         // The next card along the row, which runs leftwards in Arabic.
         pressRemoteKey(window(), language == QStringLiteral("ar") ? Qt::Key_Left : Qt::Key_Right);
+        const QPointer<QQuickItem> card = window()->activeFocusItem();
         shoot(prefix + QStringLiteral("-shelf-card"));
+        EXPECT_EQ(window()->activeFocusItem(), card.data()) << focusedAt().toStdString();
     }
 
     // The on-screen keyboard over the welcome form (its pages) and over a PIN prompt's field.
@@ -120,13 +128,17 @@ protected:
         playFocusedMovie();
         if (HasFatalFailure()) return;
         pressRemoteKey(window(), Qt::Key_Down);
-        ASSERT_TRUE(spinUntil([&] { return focusInside(QStringLiteral("player-play-pause")); }));
+        ASSERT_TRUE(spinUntil([&] { return focusInside(QStringLiteral("player-play-pause")); }))
+            << focusedAt().toStdString() << (controlsShown() ? " (controls shown) " : " ")
+            << player()->phaseName().toStdString() << ' ' << player()->playing();
         pressRemoteKey(window(), Qt::Key_Return);
         ASSERT_TRUE(spinUntil([&] { return !player()->playing(); }));
         settleFrames();
         shoot(prefix + QStringLiteral("-player-controls"));
 
         ASSERT_TRUE(walkToNamed(window(), QStringLiteral("fit-menu")));
+        // The walk's arrows on the seek bar seek; paused, the seek's loader goes 800 ms later.
+        ASSERT_TRUE(spinUntil([&] { return !player()->seeking(); }));
         pressRemoteKey(window(), Qt::Key_Return);
         ASSERT_TRUE(spinUntil([&] {
             QObject* popup = find<QObject>(QStringLiteral("fit-menu-popup"));
@@ -136,6 +148,7 @@ protected:
         settleFrames();
         shoot(prefix + QStringLiteral("-player-fit-menu"));
         pressRemoteKey(window(), Qt::Key_Back);
+        ASSERT_TRUE(spinUntil([&] { return !find<QObject>(QStringLiteral("fit-menu-popup"))->property("visible").toBool(); }));
 
         player()->requestSeekTo(player()->durationMs() - 1000);
         pressRemoteKey(window(), Qt::Key_Return);

@@ -115,7 +115,8 @@ TEST(TvFocusRoot, NoRingAroundAListHoldingTheFocusButAroundItsRow)
             model: 3
             currentIndex: -1
             delegate: Button { objectName: "row" + index; width: 200; height: 100; text: index }
-        })"));
+        }
+        Column { objectName: "shelf"; x: 40; y: 300; Button { objectName: "card"; text: "card" } })"));
     ASSERT_TRUE(view.window());
     auto* root = view.find<TvFocusRoot>("root");
     QQuickItem* list = view.item("list");
@@ -125,6 +126,14 @@ TEST(TvFocusRoot, NoRingAroundAListHoldingTheFocusButAroundItsRow)
     EXPECT_FALSE(root->ringVisible());
     view.press(Qt::Key_Right);
     ASSERT_EQ(tvFocusedName(view), "row0");
+    EXPECT_TRUE(root->ringVisible());
+
+    // Nor around a plain group of controls that holds the focus (a shelf whose card went).
+    view.item("shelf")->forceActiveFocus();
+    ASSERT_EQ(tvFocusedName(view), "shelf");
+    EXPECT_FALSE(root->ringVisible());
+    view.press(Qt::Key_Down);
+    ASSERT_EQ(tvFocusedName(view), "card");
     EXPECT_TRUE(root->ringVisible());
 }
 
