@@ -14,13 +14,55 @@
 #include "core/organize/live_copies.h"
 #include "core/organize/live_key_index.h"
 
+// Dimension name ("genre") → the category key the user put an entry under, read like a list.
+// Nearly every entry of a big list has none: those keep a null pointer instead of an empty list.
+class LiveMoves {
+public:
+    using Move = std::pair<QString, QString>;
+    using const_iterator = QList<Move>::const_iterator;
+
+    LiveMoves() noexcept = default;
+    // Implicit, so an entry is filled with its list of moves.
+    LiveMoves(QList<Move> moves)
+        : m_list(moves.isEmpty() ? nullptr : std::make_unique<const QList<Move>>(std::move(moves)))
+    {
+    }
+    LiveMoves(const LiveMoves& other)
+        : m_list(other.m_list ? std::make_unique<const QList<Move>>(*other.m_list) : nullptr)
+    {
+    }
+    LiveMoves(LiveMoves&&) noexcept = default;
+    LiveMoves& operator=(const LiveMoves& other)
+    {
+        if (this != &other) *this = LiveMoves(other);
+        return *this;
+    }
+    LiveMoves& operator=(LiveMoves&&) noexcept = default;
+    ~LiveMoves() = default;
+
+    // The moves, empty when there are none.
+    const QList<Move>& list() const { return m_list ? *m_list : emptyList(); }
+    qsizetype size() const { return m_list ? m_list->size() : 0; }
+    bool isEmpty() const { return !m_list; }
+    const_iterator begin() const { return m_list ? m_list->cbegin() : const_iterator(); }
+    const_iterator end() const { return m_list ? m_list->cend() : const_iterator(); }
+
+private:
+    static const QList<Move>& emptyList()
+    {
+        static const QList<Move> none;
+        return none;
+    }
+
+    std::unique_ptr<const QList<Move>> m_list;
+};
+
 // One real channel of an organized live list with every copy the playlist carries, best first.
 struct LiveEntry {
-    LiveCopies channels;        // never empty, best copy first
-    ChannelProfile profile;     // merged from every copy
-    QString name;               // the user's name, else the profile's clean name
-    // Dimension name ("genre") → the category key the user put the entry under.
-    QList<std::pair<QString, QString>> moves;
+    LiveCopies channels;    // never empty, best copy first
+    ChannelProfile profile; // merged from every copy
+    QString name;           // the user's name, else the profile's clean name
+    LiveMoves moves;
     int position = 0; // the smallest list index of its copies
     bool hidden = false;
     bool adult = false; // any copy is adult

@@ -39,6 +39,17 @@ bool homeLibrarySharesGroup(const Series& a, const Series& b)
     return false;
 }
 
+int homeLibraryKindSlot(ContentKind kind)
+{
+    return kind == ContentKind::live ? 0 : kind == ContentKind::movie ? 1 : 2;
+}
+
+// The same key text; a book's keys are copies of the last book's, so mostly the same storage.
+bool homeLibrarySameKey(const QString& a, const QString& b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 } // namespace
 
 HomeLibrary::HomeLibrary(HomeController& home, QObject* parent)
@@ -150,70 +161,123 @@ QList<ChannelPtr> HomeLibrary::favoriteEntries(const ChannelIndex& index, Conten
 {
     const std::optional<QString> source = home_.sourceId();
     if (!source) return {};
-    const QList<FoundFavorite> found = favoritesFound(index, *source);
-    // Nothing is hidden while the lock is off: the same lookups give the same list.
+    const FoundFavorites& found = favoritesFound(index, *source);
     const bool canHide = home_.parental().locked();
-    FavoritesOfKind* memo = nullptr;
-    if (!canHide) {
-        const int slot = kind == ContentKind::live ? 0 : kind == ContentKind::movie ? 1 : 2;
-        memo = &favoritesOfKind_[slot];
-        if (memo->found.isSharedWith(found) && !found.isEmpty()) return memo->entries;
+    const auto shown = [&](const FoundFavorite& one) {
+        return one.entry && one.kind == kind && !(canHide && isHidden(*one.entry, index));
+    };
+    const auto filtered = [&] {
+        QList<ChannelPtr> entries;
+        for (const FoundFavorite& one : found.entries)
+            if (shown(one)) entries.append(one.entry);
+        return entries;
+    };
+    if (canHide) return filtered();
+
+    // Nothing is hidden while the lock is off: the same lookups give the same list, and one key
+    // more or less changes it by that key.
+    FavoritesOfKind& memo = favoritesOfKind_[homeLibraryKindSlot(kind)];
+    if (memo.version == found.version) return memo.entries;
+    if (found.change && memo.version + 1 == found.version) {
+        const FoundFavorites::Change& change = *found.change;
+        bool applied = true;
+        if (shown(change.entry)) {
+            // Entries before the change's position are the same in both versions.
+            qsizetype at = 0;
+            for (qsizetype i = 0; i < change.at; ++i)
+                if (shown(found.entries.at(i))) ++at;
+            if (change.added)
+                memo.entries.insert(at, change.entry.entry);
+            else if (at < memo.entries.size() && memo.entries.at(at) == change.entry.entry)
+                memo.entries.remove(at);
+            else
+                applied = false;
+        }
+        if (applied) {
+            memo.version = found.version;
+            return memo.entries;
+        }
     }
-    QList<ChannelPtr> entries;
-    for (const FoundFavorite& one : found) {
-        if (!one.entry || one.kind != kind || (canHide && isHidden(*one.entry, index))) continue;
-        entries.append(one.entry);
-    }
-    if (memo) {
-        memo->found = found;
-        memo->entries = entries;
-    }
-    return entries;
+    memo.entries = filtered();
+    memo.version = found.version;
+    return memo.entries;
 }
 
-QList<HomeLibrary::FoundFavorite> HomeLibrary::favoritesFound(const ChannelIndex& index, const QString& source) const
+const HomeLibrary::FoundFavorites& HomeLibrary::favoritesFound(const ChannelIndex& index,
+                                                               const QString& source) const
 {
     const QStringList& keys = home_.library().favorites(source).keys();
-    FavoritesFound& last = favoritesFound_;
-    const bool sameIndex = last.index.lock().get() == &index && last.source == source;
+    FoundFavorites& last = favoritesFound_;
+    const bool sameIndex = last.version != 0 && last.index.lock().get() == &index && last.source == source;
     // The same book over the same index, every entry's key found: the last answer stands.
-    if (sameIndex && last.missing == 0 && keys.isSharedWith(last.keys) && !keys.isEmpty()) return last.entries;
-    const auto same = [](const QString& a, const QString& b) {
-        return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-    };
-    // Books change by one key at the front or one removed: walked side by side, every key met
-    // in the last list keeps its answer. An entry found stays found (the index only learns keys),
-    // so only the keys it did not know are asked again.
+    if (sameIndex && last.missing == 0 && keys.isSharedWith(last.keys)) return last;
     const KeyLookup lookup = index.byKey();
     const auto look = [&lookup](const QString& key) {
         ChannelPtr entry = lookup(key);
         const ContentKind kind = entry ? entry->kind() : ContentKind::live;
         return FoundFavorite{std::move(entry), kind};
     };
+    // A series' key is never an entry's: only an entry's key may be found later.
+    const auto unknown = [](const QString& key, const FoundFavorite& found) {
+        return !found.entry && !key.startsWith(QLatin1String("show:"));
+    };
+
+    // A toggle adds one key or removes one: every other key keeps its answer where it stands.
+    const qsizetype known = last.keys.size();
+    if (sameIndex && last.missing == 0 && (keys.size() == known + 1 || keys.size() + 1 == known)) {
+        const bool added = keys.size() > known;
+        const qsizetype shorter = std::min(keys.size(), known);
+        qsizetype at = 0;
+        while (at < shorter && homeLibrarySameKey(keys.at(at), last.keys.at(at)))
+            ++at;
+        bool oneKey = true;
+        for (qsizetype i = at; oneKey && i < shorter; ++i)
+            oneKey = added ? homeLibrarySameKey(keys.at(i + 1), last.keys.at(i))
+                           : homeLibrarySameKey(keys.at(i), last.keys.at(i + 1));
+        if (oneKey) {
+            FoundFavorites::Change change{added, at, {}};
+            if (added) {
+                change.entry = look(keys.at(at));
+                last.entries.insert(at, change.entry);
+                if (unknown(keys.at(at), change.entry)) last.missing = 1;
+            } else {
+                change.entry = last.entries.takeAt(at);
+            }
+            last.keys = keys;
+            last.change = std::move(change);
+            ++last.version;
+            return last;
+        }
+    }
+
+    // Otherwise walked side by side (books change by one key at the front or one removed), every
+    // key met in the last list keeps its answer. An entry found stays found (the index only
+    // learns keys), so only the keys it did not know are asked again.
     QList<FoundFavorite> found;
     found.reserve(keys.size());
     qsizetype before = 0;
     qsizetype missing = 0;
-    const qsizetype known = sameIndex ? last.keys.size() : 0;
+    const qsizetype kept = sameIndex ? known : 0;
     for (const QString& key : keys) {
-        if (before < known && !same(key, last.keys[before]) && before + 1 < known &&
-            same(key, last.keys[before + 1]))
+        if (before < kept && !homeLibrarySameKey(key, last.keys.at(before)) && before + 1 < kept &&
+            homeLibrarySameKey(key, last.keys.at(before + 1)))
             ++before;
-        if (before < known && same(key, last.keys[before])) {
-            const FoundFavorite& kept = last.entries[before++];
-            found.append(kept.entry ? kept : look(key));
+        if (before < kept && homeLibrarySameKey(key, last.keys.at(before))) {
+            const FoundFavorite& earlier = last.entries.at(before++);
+            found.append(earlier.entry ? earlier : look(key));
         } else {
             found.append(look(key));
         }
-        // A series' key is never an entry's: only an entry's key may be found later.
-        if (!found.constLast().entry && !key.startsWith(QLatin1String("show:"))) ++missing;
+        if (unknown(key, found.constLast())) ++missing;
     }
     last.index = index.weak_from_this();
     last.source = source;
     last.keys = keys;
-    last.entries = found;
+    last.entries = std::move(found);
     last.missing = missing;
-    return found;
+    last.change.reset();
+    ++last.version;
+    return last;
 }
 
 QList<SeriesPtr> HomeLibrary::favoriteShows(const ChannelIndex& index) const
@@ -234,12 +298,30 @@ QList<HomeHistoryRow> HomeLibrary::historyRows(const ChannelIndex& index, Conten
 {
     const std::optional<QString> source = home_.sourceId();
     if (!source) return {};
+    const QList<HistoryEntry>& history = home_.library().history(*source).entries();
+    // Nothing is hidden while the lock is off: the same history over the same index, every key
+    // found, gives the same rows.
+    const bool canHide = home_.parental().locked();
+    HistoryRowsOfKind& last = historyRows_[homeLibraryKindSlot(kind)];
+    if (!canHide && !last.history.isEmpty() && history.isSharedWith(last.history) &&
+        last.index.lock().get() == &index && last.source == *source)
+        return last.rows;
     const KeyLookup lookup = index.byKey();
     QList<HomeHistoryRow> rows;
-    for (const HistoryEntry& item : home_.library().history(*source).entries()) {
+    bool everyKeyFound = true;
+    for (const HistoryEntry& item : history) {
         const ChannelPtr entry = lookup(item.key);
+        everyKeyFound = everyKeyFound && entry;
         if (!entry || entry->kind() != kind || isHidden(*entry, index)) continue;
         rows.append({item.key, entry, dateTimeOf(item.time)});
+    }
+    if (!canHide && everyKeyFound) {
+        last.index = index.weak_from_this();
+        last.source = *source;
+        last.history = history;
+        last.rows = rows;
+    } else {
+        last.history.clear();
     }
     return rows;
 }

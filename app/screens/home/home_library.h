@@ -81,22 +81,40 @@ private:
         ChannelPtr entry; // null when the index knows no entry under the key
         ContentKind kind = ContentKind::live;
     };
-    QList<FoundFavorite> favoritesFound(const ChannelIndex& index, const QString& source) const;
-
     // The last favorites looked up in an index, one entry (or null) per key: a rebuild after a
-    // toggle looks up only the key that changed, not the thousands a heavy user starred.
-    struct FavoritesFound {
+    // toggle looks up only the key that changed, not the thousands a heavy user starred, and
+    // changes the kept lists by that key alone.
+    struct FoundFavorites {
+        // One key added or removed at a position, from the version before.
+        struct Change {
+            bool added = false;
+            qsizetype at = 0;
+            FoundFavorite entry;
+        };
         std::weak_ptr<const ChannelIndex> index;
         QString source;
         QStringList keys;
-        QList<FoundFavorite> entries;
-        qsizetype missing = 0; // entries' keys the index did not know
+        QList<FoundFavorite> entries; // held here alone, so a change edits it in place
+        qsizetype missing = 0;        // entries' keys the index did not know
+        quint64 version = 0;          // counts the changes of entries
+        std::optional<Change> change; // the last one, when it was one key
     };
-    // The favorites of one kind last answered while nothing was hidden, and the lookups they
-    // came from: unchanged lookups give the same list without a walk.
+    const FoundFavorites& favoritesFound(const ChannelIndex& index, const QString& source) const;
+
+    // The favorites of one kind last answered while nothing was hidden, and the version of the
+    // lookups they came from: the same version gives the same list, the next one applies its
+    // change.
     struct FavoritesOfKind {
-        QList<FoundFavorite> found;
+        quint64 version = 0; // 0: none
         QList<ChannelPtr> entries;
+    };
+    // The history rows of one kind last answered while nothing was hidden, every key found: the
+    // same history over the same index gives the same rows.
+    struct HistoryRowsOfKind {
+        std::weak_ptr<const ChannelIndex> index;
+        QString source;
+        QList<HistoryEntry> history;
+        QList<HomeHistoryRow> rows;
     };
 
     // What keysToWarm last answered from (held, so unchanged lists are the same storage).
@@ -111,6 +129,7 @@ private:
     HomeController& home_;
     HomeLibraryRules rules_;
     WarmedKeys warmed_;
-    mutable FavoritesFound favoritesFound_;
+    mutable FoundFavorites favoritesFound_;
     mutable FavoritesOfKind favoritesOfKind_[3];
+    mutable HistoryRowsOfKind historyRows_[3];
 };

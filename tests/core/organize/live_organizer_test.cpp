@@ -294,6 +294,36 @@ TEST(LiveOrganizer, EditsApplyUnderEveryMembersKeyTheBestRankedFirst)
     EXPECT_EQ(entry->categoryKey(ChannelDimension::quality), "quality:uhd");
 }
 
+// Moves are kept apart from the entry's record; a copy (also one assigned over another entry)
+// holds its own, and an entry without moves answers an empty list.
+TEST(LiveOrganizer, CopiedEntriesKeepTheirMovesAndUnmovedOnesHaveNone)
+{
+    OrganizerList list;
+    list.add({{}, "moved", organizerQuality(ChannelQuality::hd)});
+    list.add({{}, "kept", organizerQuality(ChannelQuality::hd)});
+    const ChannelEdits edits =
+        ChannelEdits().withMove(OrganizerList::key(0), "genre", QStringLiteral("text:Mine"));
+    const LiveOrganizationPtr organization = list.organize(edits);
+    const LiveEntryPtr moved = organization->entryForKey(OrganizerList::key(0));
+    const LiveEntryPtr kept = organization->entryForKey(OrganizerList::key(1));
+    ASSERT_TRUE(moved && kept);
+    using Moves = QList<std::pair<QString, QString>>;
+    EXPECT_EQ(moved->moves.list(), Moves({{"genre", "text:Mine"}}));
+    EXPECT_TRUE(kept->moves.isEmpty());
+    EXPECT_TRUE(kept->moves.begin() == kept->moves.end());
+
+    LiveEntry copy = *moved;
+    EXPECT_EQ(copy.moves.list(), moved->moves.list());
+    EXPECT_EQ(copy.categoryKey(ChannelDimension::genre), "text:Mine");
+    copy = *kept;
+    EXPECT_TRUE(copy.moves.isEmpty());
+    EXPECT_EQ(copy.categoryKey(ChannelDimension::genre), kept->categoryKey(ChannelDimension::genre));
+    LiveEntry assigned = *kept;
+    assigned = *moved;
+    EXPECT_EQ(assigned.categoryKey(ChannelDimension::genre), "text:Mine");
+    EXPECT_EQ(moved->moves.size(), 1);
+}
+
 TEST(LiveOrganizer, LookupsFindHiddenEntriesAndOtherCopiesBestFirst)
 {
     OrganizerList list;
