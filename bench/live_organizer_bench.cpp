@@ -70,6 +70,7 @@ void organizationResidentBytes(benchmark::State& state)
     const OrganizerBenchInput& input = organizerInput();
     double perEntry = 0;
     double perChannel = 0;
+    double keyMapPerEntry = 0;
     for (auto _ : state) {
         const qint64 before = resetPeakMemory();
         LiveOrganizationPtr organization =
@@ -79,12 +80,16 @@ void organizationResidentBytes(benchmark::State& state)
         const qsizetype entries = organization->entries().size() + organization->hiddenEntries().size();
         perEntry = double(held) / double(entries);
         perChannel = double(held) / double(input.channels.size());
+        keyMapPerEntry = double(organization->keyMapBytes()) / double(entries);
         state.PauseTiming();
         organization.reset();
         state.ResumeTiming();
     }
     state.counters["bytes_per_entry"] = perEntry;
     state.counters["bytes_per_channel"] = perChannel;
+    // Parts of it: the key map, and each entry's record and pointer (its visible or hidden list).
+    state.counters["key_map_bytes_per_entry"] = keyMapPerEntry;
+    state.counters["entry_record_bytes"] = double(sizeof(LiveEntry) + sizeof(LiveEntryPtr));
 }
 BENCHMARK(organizationResidentBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

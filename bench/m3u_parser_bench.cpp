@@ -1,7 +1,8 @@
 // Parses a generated 300,000-entry playlist fed in 64 KiB chunks, as the parse worker does.
 // Counters: entries/s and bytes/s of warm parses; cold_ms, the time of a first parse on fresh
 // memory; parse_peak_MB, the peak resident memory of that parse above what the process held
-// before it, and text_ratio, that peak over the text size; process_ratio, the whole process's
+// before it (peak_B_per_entry per entry; text_B_per_entry is the text's size per entry), and
+// text_ratio, that peak over the text size; process_ratio, the whole process's
 // peak (text included) over the text size. OneGroup reads a list with all entries in one group,
 // and OneGroupPerEntryTraits the same list with a catch-up template and a user agent of its own
 // on every live channel: the second should stay near the first per entry.
@@ -90,6 +91,8 @@ void parse(benchmark::State& state, bool withSink, ListShape shape = ListShape::
     state.counters["text_MB"] = double(text.size()) / 1e6;
     state.counters["cold_ms"] = coldMs;
     state.counters["parse_peak_MB"] = double(peak - before) / 1e6;
+    state.counters["peak_B_per_entry"] = double(peak - before) / double(kEntries);
+    state.counters["text_B_per_entry"] = double(text.size()) / double(kEntries);
     state.counters["text_ratio"] = double(peak - before) / double(text.size());
     state.counters["process_ratio"] = double(peak) / double(text.size());
 }

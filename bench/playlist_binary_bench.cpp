@@ -26,7 +26,8 @@
 
 // Writing and reading the snapshot of a generated 300,000-entry provider playlist, parsed as the
 // parse worker parses it, through real files. Reading counts everything the caller gets:
-// entries, series and every category list. heap_MiB is what one read playlist holds.
+// entries, series and every category list. heap_MiB is what one read playlist holds
+// (heap_B_per_entry per entry).
 // readInFreshProcess reads the snapshot in a new process, as a program start does, with the
 // file's pages dropped from the page cache first (cold) or left there (warm): read_ms is the
 // child's own time to a usable playlist with its catalog, process_ms the whole run of the child
@@ -147,6 +148,7 @@ void read(benchmark::State& state, const QString& path)
         }
         state.PauseTiming(); // freeing it is not part of reading
         state.counters["heap_MiB"] = double(heapBytesInUse() - heapBefore) / (1024 * 1024);
+        state.counters["heap_B_per_entry"] = double(heapBytesInUse() - heapBefore) / kEntries;
         const Catalog& c = read->catalog();
         categories = c.liveCategories.size() + c.movieCategories.size() + c.seriesCategories.size();
         state.counters["series"] = double(c.series.size());

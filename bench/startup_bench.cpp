@@ -23,7 +23,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <clocale>
+#include <map>
+#include <string>
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
@@ -42,6 +45,7 @@
 #include "core/snapshots/playlist_cache_key.h"
 #include "core/sources/m3u_url_source.h"
 #include "core/util/service_host.h"
+#include "core/util/startup_marks.h"
 #include "core/util/whole_file.h"
 
 Q_IMPORT_QML_PLUGIN(VexiloPlugin)
@@ -95,6 +99,7 @@ LoopbackBodyServer& startupLinkServer()
 
 int runChild(int argc, char** argv)
 {
+    startupMark("main");
     prepareGraphicsApi();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
@@ -124,7 +129,12 @@ int runChild(int argc, char** argv)
         QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
             if (reported) return;
             reported = true;
+            startupMark("first-frame");
             std::printf("%.3f %lld\n", bootClockMs(), static_cast<long long>(processStatusBytes("VmHWM")));
+            // The program's marks on the second line, "name=ms" each.
+            for (const StartupMark& mark : startupMarks())
+                std::printf("%s=%.3f ", mark.name, mark.bootMs);
+            std::printf("\n");
             std::fflush(stdout);
             QCoreApplication::exit(0);
         }, Qt::QueuedConnection);
@@ -165,6 +175,41 @@ QString prepareData(const QString& root)
     return root;
 }
 
+// Where one start's time went, in milliseconds: from the start of the process to its main, the
+// services (data folder, stores, controllers), the QML load of the window, the snapshot read (on
+// a worker, beside the two before), how long after the QML load the list was shown, the first
+// home build with the list, and from there to the frame that shows the item.
+struct StartupSplit {
+    double process = 0;
+    double services = 0;
+    double qml = 0;
+    double snapshot = 0;
+    double listWait = 0;
+    double home = 0;
+    double frame = 0;
+};
+
+StartupSplit startupSplitOf(const QByteArray& line, double startedMs)
+{
+    std::map<std::string, double> at;
+    for (const QByteArray& pair : line.trimmed().split(' ')) {
+        const qsizetype equals = pair.indexOf('=');
+        if (equals > 0) at[pair.left(equals).toStdString()] = pair.mid(equals + 1).toDouble();
+    }
+    const auto span = [&at](const char* from, const char* to) {
+        return at.count(from) && at.count(to) ? at[to] - at[from] : 0.0;
+    };
+    StartupSplit split;
+    split.process = at.count("main") ? at["main"] - startedMs : 0.0;
+    split.services = span("main", "services");
+    split.qml = span("services", "qml-loaded");
+    split.snapshot = span("snapshot-start", "snapshot-read");
+    split.listWait = std::max(0.0, span("qml-loaded", "playlist-shown"));
+    split.home = span("home-build-start", "home-built");
+    split.frame = span("home-built", "first-frame");
+    return split;
+}
+
 // The home view the next child opens with ("enhanced": the gallery, "classic": the channel list).
 void chooseHomeView(const QString& style)
 {
@@ -182,10 +227,12 @@ void StartupToBrowsableHome(benchmark::State& state)
     double totalMs = 0;
     double peakMiB = 0;
     int reports = 0;
+    std::map<std::string, double> splitTotals;
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("VEXILO_STARTUP_CHILD"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("VEXILO_STARTUP_MARKS"), QStringLiteral("1"));
         environment.insert(QStringLiteral("VEXILO_STARTUP_LINKS"), startupLinkServer().origin());
         environment.insert(QStringLiteral("VEXILO_STARTUP_ITEM"),
                            classic ? QStringLiteral("channel-row") : QStringLiteral("gallery-card"));
@@ -195,7 +242,8 @@ void StartupToBrowsableHome(benchmark::State& state)
         child.start(QCoreApplication::applicationFilePath(), {});
         if (!child.waitForFinished(60000)) child.kill();
         child.waitForFinished(5000);
-        const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
+        const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+        const QList<QByteArray> values = lines.value(0).trimmed().split(' ');
         if (child.exitCode() != 0 || values.size() != 2) {
             state.SkipWithError("the child process did not show the home's first browsable item");
             break;
@@ -205,8 +253,20 @@ void StartupToBrowsableHome(benchmark::State& state)
         totalMs += ms;
         ++reports;
         peakMiB = std::max(peakMiB, values.value(1).toDouble() / 1048576.0);
+        const StartupSplit split = startupSplitOf(lines.value(1), startedMs);
+        std::fprintf(stderr,
+                     "start-up %s: process %.0f, services %.0f, QML %.0f, snapshot read %.0f (list shown "
+                     "%.0f after QML), first home build %.0f, first frame %.0f; total %.0f ms\n",
+                     classic ? "classic" : "gallery", split.process, split.services, split.qml, split.snapshot,
+                     split.listWait, split.home, split.frame, ms);
+        for (const auto& [name, value] :
+             {std::pair{"process_ms", split.process}, {"services_ms", split.services}, {"qml_ms", split.qml},
+              {"snapshot_ms", split.snapshot}, {"list_wait_ms", split.listWait}, {"home_build_ms", split.home},
+              {"frame_ms", split.frame}})
+            splitTotals[name] += value;
     }
     if (reports == 0) return;
+    for (const auto& [name, total] : splitTotals) state.counters[name] = total / reports;
     state.counters["start_ms"] = totalMs / reports;
     state.counters["peak_MiB"] = peakMiB;
     state.counters["entries"] = kEntries;

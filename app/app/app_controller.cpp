@@ -43,6 +43,7 @@
 #include "core/util/error_text.h"
 #include "core/util/off_thread.h"
 #include "core/util/start_detached.h"
+#include "core/util/startup_marks.h"
 
 namespace {
 
@@ -670,8 +671,10 @@ QCoro::Task<void> AppController::loadSelected(bool refresh)
     if (path && !refresh) {
         QElapsedTimer stopwatch;
         stopwatch.start();
+        startupMark("snapshot-start");
         QCoro::Task<std::optional<PlaylistSnapshot>> reading = snapshots->read(cacheKey);
         const std::optional<PlaylistSnapshot> copy = co_await std::move(reading);
+        startupMark("snapshot-read");
         if (!current()) co_return;
         if (copy && copy->playlist) {
             consoleLine(QStringLiteral("Lista abierta desde disco: %1 entradas en %2 ms")
@@ -768,6 +771,7 @@ QCoro::Task<void> AppController::showSaved(PlaylistSourcePtr source, PlaylistSna
     m_playlist = copy.playlist;
     m_phase = PlaylistPhase::loaded;
     notify();
+    startupMark("playlist-shown");
     startLoadEpg();
     // The copy was regrouped when it was written.
     QCoro::Task<std::optional<XtreamApi>> finding = xtreamApiFor(source, copy.playlist);

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <thread>
+
 namespace {
 
 const QString filePrefix = QStringLiteral("organized_");
@@ -42,6 +44,9 @@ std::optional<ChannelProfileList> FileOrganizerProfileCache::read(const QString&
     try {
         QFile file(pathFor(cacheKey));
         if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        // The list's fingerprint is worked out while the file inflates.
+        QString fingerprint;
+        std::jthread fingerprinting([&] { fingerprint = fingerprintChannels(channels); });
         GzipInflatingSource source(file, maxInflatedBytes);
         QByteArray json(qsizetype(std::max<qint64>(file.size() * 8, 1 << 20)), Qt::Uninitialized);
         qsizetype used = 0;
@@ -51,7 +56,8 @@ std::optional<ChannelProfileList> FileOrganizerProfileCache::read(const QString&
             if (got == 0) break;
             used += qsizetype(got);
         }
-        return profilesFromJson(QByteArrayView(json.constData(), used), channels);
+        fingerprinting.join();
+        return profilesFromJson(QByteArrayView(json.constData(), used), channels, fingerprint);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -69,7 +75,7 @@ void FileOrganizerProfileCache::write(const QString& cacheKey, const QList<Chann
             deleteFiles(directory_, sourcePrefix, filePrefix + safeKey + fileSuffix);
         // Streamed into gzip members: the list's JSON text is never held whole.
         ByteArraySink packed;
-        GzipMemberWriter gzip(packed, 6);
+        GzipMemberWriter gzip(packed, 6, gzipMemberWriterThreads());
         writeProfilesJson(gzip, channels, profiles);
         if (!gzip.finish()) return;
         writeWholeFile(pathFor(cacheKey), packed.bytes());

@@ -26,7 +26,15 @@ constexpr qint64 downloadReplyBufferBytes = qint64(512) << 10;
 struct AttemptOutcome {
     std::optional<HttpDownloadResult> result;
     bool restart = false; // the part was not a prefix of this answer: start over from zero
+    // A chunked body ended without a known length. Qt can finish such a reply without error when
+    // the server closes between two chunks, so its end is asked again before it is trusted.
+    bool endUnconfirmed = false;
 };
+
+bool isChunkedResponse(const QNetworkReply& reply)
+{
+    return QLatin1String(reply.rawHeader("Transfer-Encoding")).contains(QLatin1String("chunked"), Qt::CaseInsensitive);
+}
 
 struct ContentRange {
     std::optional<qint64> start;
@@ -91,11 +99,26 @@ QNetworkRequest downloadRequest(const QString& url, const QMap<QString, QString>
     return request;
 }
 
-// Clears the token's client when the attempt ends, whichever way.
-struct ClientRegistration {
+// A request in flight, stoppable through the token until it ends, whichever way.
+struct OpenDownload {
+    std::unique_ptr<QNetworkAccessManager> network;
+    std::unique_ptr<QNetworkReply> reply;
     std::shared_ptr<DownloadAbort> abort;
-    ~ClientRegistration() { abort->setClient({}); }
+    ~OpenDownload() { abort->setClient({}); }
 };
+
+std::unique_ptr<OpenDownload> openDownload(const QString& url, const QMap<QString, QString>& headers, qint64 have,
+                                           std::shared_ptr<DownloadAbort> abort)
+{
+    auto open = std::make_unique<OpenDownload>();
+    open->network = createProviderNetwork();
+    open->reply.reset(open->network->get(downloadRequest(url, headers, have)));
+    open->reply->setReadBufferSize(downloadReplyBufferBytes);
+    QNetworkReply* const client = open->reply.get();
+    abort->setClient([client] { client->abort(); });
+    open->abort = std::move(abort);
+    return open;
+}
 
 // One request. Throws DownloadError and DownloadAborted (mapped from whatever failed).
 QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> headers, QString part,
@@ -107,12 +130,8 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
     qint64 have = existingPartLength(part);
 
     LoopWakeup wakeup;
-    std::unique_ptr<QNetworkAccessManager> network = createProviderNetwork();
-    std::unique_ptr<QNetworkReply> reply(network->get(downloadRequest(url, headers, have)));
-    reply->setReadBufferSize(downloadReplyBufferBytes);
-    QNetworkReply* const client = reply.get();
-    abort->setClient([client] { client->abort(); });
-    const ClientRegistration registration{abort};
+    const std::unique_ptr<OpenDownload> open = openDownload(url, headers, have, abort);
+    QNetworkReply* const client = open->reply.get();
 
     bool timedOut = false;
     QTimer connectLimit;
@@ -224,7 +243,8 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
                         throw DownloadError(failureOfFileError(*error));
                     const qint64 bytes = have + writer->written();
                     if (total && bytes != *total) throw DownloadError(DownloadFailure::network);
-                    co_return AttemptOutcome{HttpDownloadResult{bytes, contentType}, false};
+                    co_return AttemptOutcome{HttpDownloadResult{bytes, contentType}, false,
+                                             !total && isChunkedResponse(*client)};
                 }
             }
             co_await wakeup.wait();
@@ -251,6 +271,49 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
     std::rethrow_exception(failure);
 }
 
+enum class BodyEnd { complete, cut, unknown };
+
+// Asks for the bytes after `have`: a 416 says the body ended there, a 206 from `have` says it
+// was cut. Anything else (no range support, an error, no answer in time) tells nothing.
+QCoro::Task<BodyEnd> confirmBodyEnd(QString url, QMap<QString, QString> headers, qint64 have,
+                                    std::shared_ptr<DownloadAbort> abort, HttpDownloadOptions options)
+{
+    if (abort->aborted()) throw *abort->aborted();
+    LoopWakeup wakeup;
+    const std::unique_ptr<OpenDownload> open = openDownload(url, headers, have, abort);
+    QNetworkReply* const client = open->reply.get();
+    bool timedOut = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject context;
+    QObject::connect(&limit, &QTimer::timeout, &context, [&] {
+        timedOut = true;
+        wakeup.notify();
+    });
+    limit.start(options.connectLimit + options.idleLimit);
+    QObject::connect(client, &QNetworkReply::metaDataChanged, &context, [&] { wakeup.notify(); });
+    QObject::connect(client, &QNetworkReply::finished, &context, [&] { wakeup.notify(); });
+    BodyEnd end = BodyEnd::unknown;
+    for (;;) {
+        if (abort->aborted()) break;
+        const QVariant status = client->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const bool redirecting = status.isValid() && status.toInt() >= 300 && status.toInt() < 400;
+        if (status.isValid() && !redirecting) {
+            if (status.toInt() == 416)
+                end = BodyEnd::complete;
+            else if (status.toInt() == 206 &&
+                     parseContentRange(client->rawHeader("Content-Range")).start == have)
+                end = BodyEnd::cut;
+            break;
+        }
+        if (timedOut || client->isFinished()) break;
+        co_await wakeup.wait();
+    }
+    client->abort();
+    if (abort->aborted()) throw *abort->aborted();
+    co_return end;
+}
+
 } // namespace
 
 QCoro::Task<HttpDownloadResult> downloadToPart(QString url, QMap<QString, QString> headers, QString part,
@@ -264,6 +327,10 @@ QCoro::Task<HttpDownloadResult> downloadToPart(QString url, QMap<QString, QStrin
     QCoro::Task<AttemptOutcome> attempt =
         attemptDownload(url, headers, part, onProgress, abort, knownTotal, allowRestart, options);
     AttemptOutcome outcome = co_await std::move(attempt);
+    if (outcome.result && outcome.endUnconfirmed) {
+        QCoro::Task<BodyEnd> asking = confirmBodyEnd(url, headers, outcome.result->bytes, abort, options);
+        if (co_await std::move(asking) == BodyEnd::cut) throw DownloadError(DownloadFailure::network);
+    }
     if (outcome.result) co_return *outcome.result;
     ::unlink(QFile::encodeName(part).constData());
     QCoro::Task<HttpDownloadResult> again =

@@ -16,11 +16,13 @@
 #include "app/main/process_role.h"
 #include "app/tv/television_scope.h"
 #include "app/widgets/safe_image_network.h"
+#include "core/util/startup_marks.h"
 
 Q_IMPORT_QML_PLUGIN(VexiloPlugin)
 
 int main(int argc, char* argv[])
 {
+    startupMark("main");
     prepareGraphicsApi();
     QGuiApplication app(argc, argv);
     // libmpv parses numbers with the C library: it refuses to start under a locale with a

@@ -4,6 +4,7 @@
 
 #include "app/stores/save_tracking_store.h"
 #include "core/util/console_log.h"
+#include "core/util/startup_marks.h"
 
 MainWindowProgram::MainWindowProgram(QQmlApplicationEngine& engine, AppL10nContext& l10n,
                                      StartupOptions options)
@@ -29,8 +30,11 @@ QCoro::Task<bool> MainWindowProgram::run()
     try {
         QCoro::Task<std::unique_ptr<AppServices>> opening = openAppServices(options_);
         services_ = co_await std::move(opening);
+        startupMark("services");
         rootView_ = std::make_unique<RootView>(engine_, l10n_, *services_);
-        if (rootView_->show()) co_return true;
+        const bool shown = rootView_->show();
+        startupMark("qml-loaded");
+        if (shown) co_return true;
         consoleLine(QStringLiteral("No se pudo crear la ventana principal"));
     } catch (const std::exception& error) {
         consoleLine(QStringLiteral("No se pudo iniciar la ventana principal: ") +

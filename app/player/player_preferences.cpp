@@ -28,9 +28,12 @@ PlayerPreferences::PlayerPreferences(std::shared_ptr<KeyValueStore> store, QObje
 
 QCoro::Task<void> PlayerPreferences::writeAndNotify(QString key, QString value)
 {
-    QCoro::Task<void> writing = store_->setString(key, value);
+    // The write may end after the preferences are gone (the program closing meanwhile).
+    QPointer<PlayerPreferences> self(this);
+    std::shared_ptr<KeyValueStore> store = store_;
+    QCoro::Task<void> writing = store->setString(key, value);
     co_await std::move(writing);
-    emit changed();
+    if (self) emit self->changed();
 }
 
 bool PlayerPreferences::switchOn(const QString& key) const

@@ -14,6 +14,8 @@ std::optional<QRectF> TvFocusRing::forItem(QQuickItem* focused, QQuickItem* root
 {
     if (!focused || !root || focused == root || !focused->isVisible()) return std::nullopt;
     if (focused->window() != root->window()) return std::nullopt;
+    // A scope that no arrow stops at (a page, a list whose row just went) is no control to ring.
+    if (focused->isFocusScope() && !focused->activeFocusOnTab()) return std::nullopt;
     // The ring follows what the eye sees: the focused item's own zoom included.
     const QRectF box = focused->mapRectToItem(root, QRectF(0, 0, focused->width(), focused->height()));
     return around(box, root->size(), tvIsTextField(focused));

@@ -19,7 +19,8 @@ struct TvFocusRing {
     // and around an element that fills the screen (at least 95 % of both sides of the root).
     static std::optional<QRectF> around(const QRectF& focused, const QSizeF& root, bool textField);
     // The ring of the window's focused item in `root`'s space; none without a focus, for a
-    // focus on the root itself and for items not laid out.
+    // focus on the root itself or on a scope that is no stop of the arrows, and for items not
+    // laid out.
     static std::optional<QRectF> forItem(QQuickItem* focused, QQuickItem* root);
 };
 

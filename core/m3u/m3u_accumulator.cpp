@@ -73,8 +73,8 @@ void M3uAccumulator::Pending::reset()
     attrs.fill(Span{});
     title = Span{};
     hasGroup = false;
-    userAgent.reset();
-    referer.reset();
+    hasUserAgent = false;
+    hasReferer = false;
 }
 
 std::optional<M3uAccumulator::Attr> M3uAccumulator::attrOf(QByteArrayView name)
@@ -167,10 +167,13 @@ void M3uAccumulator::applyVlcOption(QByteArrayView rest)
     const QByteArrayView name = M3uParser::trimmed(rest.first(eq));
     const QByteArrayView value = M3uParser::trimmed(rest.sliced(eq + 1));
     if (value.isEmpty() || !isSafeOptionName(name) || !isSafeHeaderValue(value)) return;
-    if (equalsIgnoringAsciiCase(name, "http-user-agent"))
-        m_pending.userAgent = m_decoder.decode(value);
-    else if (equalsIgnoringAsciiCase(name, "http-referrer"))
-        m_pending.referer = m_decoder.decode(value);
+    if (equalsIgnoringAsciiCase(name, "http-user-agent")) {
+        copyInto(m_pending.userAgent, value);
+        m_pending.hasUserAgent = true;
+    } else if (equalsIgnoringAsciiCase(name, "http-referrer")) {
+        copyInto(m_pending.referer, value);
+        m_pending.hasReferer = true;
+    }
 }
 
 void M3uAccumulator::addEntry(QByteArrayView url)
@@ -199,61 +202,67 @@ QByteArrayView M3uAccumulator::nonBlank(Attr attr) const
 
 ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
 {
+    // The texts go to the builder as UTF-8, as read: each is decoded at most once, the name
+    // into the builder's own buffer. Stored UTF-8 must be well-formed (what decoding and
+    // encoding again would give): a malformed text is repaired first.
     const Pending& p = m_pending;
-    ChannelFields c;
-    c.url = m_decoder.decode(urlBytes);
+    ChannelBuilder::Utf8Fields f;
+    f.url = wellFormedUtf8(urlBytes, m_repairedUrl);
 
     const QByteArrayView title = p.title.length > 0 ? p.view(p.title) : QByteArrayView();
     const QByteArrayView tvgNameBytes = nonBlank(tvgName);
     if (!title.isEmpty())
-        c.name = m_decoder.decode(title);
+        f.name = title;
     else if (!tvgNameBytes.isEmpty())
-        c.name = m_decoder.decode(tvgNameBytes);
+        f.name = tvgNameBytes;
     else
-        c.name = c.url;
+        f.name = urlBytes;
     if (!tvgNameBytes.isEmpty()) {
         if (title.isEmpty() || title == tvgNameBytes) {
-            c.tvgName = c.name;
+            f.tvgNameIsName = true;
         } else {
-            QString text = m_decoder.decode(tvgNameBytes);
-            c.tvgName = text == c.name ? c.name : std::move(text);
+            // Well-formed texts are equal exactly when their bytes are.
+            f.tvgName = wellFormedUtf8(tvgNameBytes, m_repairedTvgName);
+            f.tvgNameIsName = *f.tvgName == wellFormedUtf8(title, m_repairedTitle);
         }
     }
-    if (const QByteArrayView id = nonBlank(tvgId); !id.isEmpty()) c.tvgId = m_decoder.decode(id);
-    if (const QByteArrayView logo = nonBlank(tvgLogo); !logo.isEmpty()) c.logo = m_decoder.decode(logo);
+    if (const QByteArrayView id = nonBlank(tvgId); !id.isEmpty())
+        f.tvgId = wellFormedUtf8(id, m_repairedTvgId);
+    if (const QByteArrayView logo = nonBlank(tvgLogo); !logo.isEmpty())
+        f.logo = wellFormedUtf8(logo, m_repairedLogo);
 
     QByteArrayView groupBytes = nonBlank(groupTitle);
     if (groupBytes.isEmpty() && p.hasGroup) groupBytes = p.group;
     std::optional<QString> group;
     if (!groupBytes.isEmpty()) group = groupText(groupBytes);
     if (m_refiner) {
-        if (std::optional<QString> category = m_refiner->refine(group, c.name, c.url))
+        if (std::optional<QString> category =
+                m_refiner->refine(group, m_decoder.decode(f.name), m_decoder.decode(urlBytes)))
             group = groupText(*category);
     }
-    c.group = std::move(group);
+    f.group = std::move(group);
 
     const Span chno = p.attrs[tvgChno];
     const Span number = chno.length >= 0 ? chno : p.attrs[channelNumber];
-    if (number.length >= 0) c.number = M3uParser::parseWholeNumber(p.view(number));
+    if (number.length >= 0) f.number = M3uParser::parseWholeNumber(p.view(number));
 
     const QByteArrayView catchupType = nonBlank(catchup);
     const QByteArrayView catchupFrom = nonBlank(catchupSource);
     std::optional<qint64> days;
     if (p.attrs[catchupDays].length >= 0) days = M3uParser::parseWholeNumber(p.view(p.attrs[catchupDays]));
     if (!catchupType.isEmpty() || !catchupFrom.isEmpty() || days) {
-        auto info = std::make_shared<CatchupInfo>();
-        if (!catchupType.isEmpty()) info->type = m_decoder.decode(catchupType);
-        info->days = days;
-        if (!catchupFrom.isEmpty()) info->source = m_decoder.decode(catchupFrom);
-        c.catchup = std::move(info);
+        ChannelBuilder::Utf8Fields::CatchupUtf8& info = f.catchupUtf8.emplace();
+        if (!catchupType.isEmpty()) info.type = m_catchupTypes.text(catchupType);
+        info.days = days;
+        if (!catchupFrom.isEmpty()) info.source = catchupFrom;
     }
 
-    if (p.userAgent) c.headers.insert(userAgentKey(), *p.userAgent);
-    if (p.referer) c.headers.insert(refererKey(), *p.referer);
+    if (p.hasReferer) f.headersUtf8.append({refererKey(), p.referer});
+    if (p.hasUserAgent) f.headersUtf8.append({userAgentKey(), p.userAgent});
 
-    c.country = shared(nonBlank(tvgCountry), m_lastCountry);
-    c.language = shared(nonBlank(tvgLanguage), m_lastLanguage);
-    return m_builder.build(c);
+    f.country = shared(nonBlank(tvgCountry), m_lastCountry);
+    f.language = shared(nonBlank(tvgLanguage), m_lastLanguage);
+    return m_builder.build(f);
 }
 
 QString M3uAccumulator::groupText(QByteArrayView bytes)

@@ -5,6 +5,7 @@
 #include "core/util/utf8_decoder.h"
 #include "core/models/channel.h"
 #include "core/models/channel_builder.h"
+#include "core/models/interned_texts.h"
 #include "core/models/playlist.h"
 
 #include <QByteArray>
@@ -77,8 +78,10 @@ private:
         Span title;       // trimmed
         QByteArray group; // #EXTGRP, trimmed
         bool hasGroup = false;
-        std::optional<QString> userAgent;
-        std::optional<QString> referer;
+        QByteArray userAgent; // UTF-8, as written
+        QByteArray referer;
+        bool hasUserAgent = false;
+        bool hasReferer = false;
 
         void reset();
         QByteArrayView view(Span span) const
@@ -118,7 +121,10 @@ private:
     LastText m_lastGroup;
     LastText m_lastCountry;
     LastText m_lastLanguage;
+    InternedTexts m_catchupTypes;
     Pending m_pending;
     bool m_firstLine = true;
     Utf8Decoder m_decoder;
+    // Well-formed copies of texts that were not (each text of an entry has its own).
+    QByteArray m_repairedUrl, m_repairedTvgId, m_repairedTvgName, m_repairedTitle, m_repairedLogo;
 };

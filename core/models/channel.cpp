@@ -5,7 +5,9 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -82,9 +84,86 @@ qint64 channelUnzigzag(quint64 v)
 
 } // namespace
 
+namespace {
+
+// An entry's own text is kept as the length of what it has in common with the record's text
+// at the start, then the rest: per-channel addresses and user agents mostly differ in a few
+// bytes at the end.
+size_t channelSharedStart(QByteArrayView text, QByteArrayView base)
+{
+    const qsizetype n = std::min(text.size(), base.size());
+    qsizetype i = 0;
+    while (i < n && text[i] == base[i])
+        ++i;
+    return size_t(i);
+}
+
+size_t channelDeltaBytes(QByteArrayView text, QByteArrayView base)
+{
+    const size_t start = channelSharedStart(text, base);
+    const size_t rest = size_t(text.size()) - start;
+    return channelVarintSize(start) + channelVarintSize(rest) + rest;
+}
+
+char* channelPutDelta(char* out, QByteArrayView text, QByteArrayView base)
+{
+    const size_t start = channelSharedStart(text, base);
+    const size_t rest = size_t(text.size()) - start;
+    out = channelPutVarint(out, start);
+    out = channelPutVarint(out, rest);
+    if (rest) std::memcpy(out, text.data() + start, rest);
+    return out + rest;
+}
+
+Channel::Utf8 channelGetDelta(const char*& in, QByteArrayView base)
+{
+    const auto start = qsizetype(channelGetVarint(in));
+    const auto rest = qsizetype(channelGetVarint(in));
+    const Channel::Utf8 text{base.first(start), QByteArrayView(in, rest)};
+    in += rest;
+    return text;
+}
+
+QString channelDecodePieces(const Channel::Utf8& text)
+{
+    if (text.head.isEmpty()) return decodeUtf8(text.rest);
+    QVarLengthArray<char, 512> whole;
+    whole.append(text.head.data(), text.head.size());
+    whole.append(text.rest.data(), text.rest.size());
+    return decodeUtf8(QByteArrayView(whole.constData(), whole.size()));
+}
+
+QByteArrayView channelHeaderBase(const Channel::Traits& t, size_t i)
+{
+    return i < size_t(t.headerValuesUtf8.size()) ? QByteArrayView(t.headerValuesUtf8[qsizetype(i)])
+                                                 : QByteArrayView();
+}
+
+size_t channelOwnSourceBytes(const Channel::Parts& parts)
+{
+    return channelDeltaBytes(*parts.ownCatchupSource, parts.traits->catchupSourceUtf8);
+}
+
+size_t channelOwnHeadersBytes(const Channel::Parts& parts)
+{
+    size_t bytes = 0;
+    for (size_t i = 0; i < parts.ownHeaderValues.size(); ++i)
+        bytes += channelDeltaBytes(parts.ownHeaderValues[i], channelHeaderBase(*parts.traits, i));
+    return bytes;
+}
+
+} // namespace
+
 Channel::Channel(Key, const Parts& parts) : m_traits(parts.traits), m_nameSize(quint32(parts.name.size()))
 {
     char* out = const_cast<char*>(tail());
+    // Own texts are told apart from the record's: there is one whenever they are.
+    if (parts.traits && parts.ownCatchupSource) m_flags |= kOwnCatchupSource;
+    if (parts.traits && !parts.ownHeaderValues.empty()) m_flags |= kOwnHeaderValues;
+    if (m_flags & kOwnTexts) {
+        new (out) OwnSlot(nullptr);
+        out += sizeof(OwnSlot);
+    }
     // An empty text may have no storage at all, and memcpy from null is undefined even for 0 bytes.
     if (!parts.name.isEmpty()) std::memcpy(out, parts.name.data(), size_t(parts.name.size()) * 2);
     out += size_t(parts.name.size()) * 2;
@@ -107,6 +186,8 @@ Channel::Channel(Key, const Parts& parts) : m_traits(parts.traits), m_nameSize(q
         m_flags |= kHasLogo;
         out = channelPutVarint(out, quint64(parts.logoTail->size()));
     }
+    if (m_flags & kOwnCatchupSource) out = channelPutVarint(out, channelOwnSourceBytes(parts));
+    if (m_flags & kOwnHeaderValues) out = channelPutVarint(out, channelOwnHeadersBytes(parts));
     auto put = [&out](QByteArrayView bytes) {
         if (!bytes.isEmpty()) std::memcpy(out, bytes.data(), size_t(bytes.size()));
         out += bytes.size();
@@ -115,7 +196,22 @@ Channel::Channel(Key, const Parts& parts) : m_traits(parts.traits), m_nameSize(q
     if (parts.tvgId) put(*parts.tvgId);
     if (parts.tvgName && !parts.tvgNameIsName) put(*parts.tvgName);
     if (parts.logoTail) put(*parts.logoTail);
+    if (m_flags & kOwnCatchupSource)
+        out = channelPutDelta(out, *parts.ownCatchupSource, parts.traits->catchupSourceUtf8);
+    if (m_flags & kOwnHeaderValues) {
+        for (size_t i = 0; i < parts.ownHeaderValues.size(); ++i)
+            out = channelPutDelta(out, parts.ownHeaderValues[i], channelHeaderBase(*parts.traits, i));
+    }
     m_flags |= quint16(int(parts.kind) << kKindShift);
+}
+
+Channel::~Channel()
+{
+    if (m_flags & kOwnTexts) {
+        OwnSlot* slot = ownSlot();
+        delete slot->load(std::memory_order_acquire);
+        slot->~OwnSlot();
+    }
 }
 
 size_t Channel::tailBytes(const Parts& parts)
@@ -128,6 +224,16 @@ size_t Channel::tailBytes(const Parts& parts)
         bytes += channelVarintSize(quint64(parts.tvgName->size())) + size_t(parts.tvgName->size());
     if (parts.logoTail)
         bytes += channelVarintSize(quint64(parts.logoTail->size())) + size_t(parts.logoTail->size());
+    if (!parts.traits) return bytes;
+    if (parts.ownCatchupSource) {
+        const size_t source = channelOwnSourceBytes(parts);
+        bytes += channelVarintSize(source) + source;
+    }
+    if (!parts.ownHeaderValues.empty()) {
+        const size_t values = channelOwnHeadersBytes(parts);
+        bytes += channelVarintSize(values) + values;
+    }
+    if (parts.ownCatchupSource || !parts.ownHeaderValues.empty()) bytes += sizeof(OwnSlot);
     return bytes;
 }
 
@@ -148,17 +254,21 @@ static_assert(alignof(Channel) <= EntryArena::kAlignment);
 Channel::Layout Channel::layout() const
 {
     Layout l{};
-    const char* in = tail() + 2 * size_t(m_nameSize);
+    const char* in = reinterpret_cast<const char*>(nameData()) + 2 * size_t(m_nameSize);
     if (m_flags & kHasNumber) l.number = channelUnzigzag(channelGetVarint(in));
     l.urlSize = quint32(channelGetVarint(in));
     if (m_flags & kHasTvgId) l.tvgIdSize = quint32(channelGetVarint(in));
     if ((m_flags & kHasTvgName) && !(m_flags & kTvgNameIsName)) l.tvgNameSize = quint32(channelGetVarint(in));
     if (m_flags & kHasLogo) l.logoSize = quint32(channelGetVarint(in));
+    if (m_flags & kOwnCatchupSource) l.ownSourceSize = quint32(channelGetVarint(in));
+    if (m_flags & kOwnHeaderValues) l.ownHeadersSize = quint32(channelGetVarint(in));
     l.url = in;
     l.tvgId = l.url + l.urlSize;
     l.tvgName = l.tvgId + l.tvgIdSize;
     l.logo = l.tvgName + l.tvgNameSize;
-    l.end = l.logo + l.logoSize;
+    l.ownSource = l.logo + l.logoSize;
+    l.ownHeaders = l.ownSource + l.ownSourceSize;
+    l.end = l.ownHeaders + l.ownHeadersSize;
     return l;
 }
 
@@ -236,6 +346,50 @@ std::optional<Channel::Utf8> Channel::logoUtf8() const
     const Traits& t = traits();
     return Utf8{t.logoPrefix ? QByteArrayView(t.logoPrefix->bytes) : QByteArrayView(),
                 QByteArrayView(l.logo, l.logoSize)};
+}
+
+Channel::OwnTexts Channel::ownTexts() const
+{
+    OwnTexts texts;
+    if (!(m_flags & kOwnTexts)) return texts;
+    const Layout l = layout();
+    const Traits& t = traits();
+    if (m_flags & kOwnCatchupSource) {
+        const char* in = l.ownSource;
+        texts.catchupSource = channelGetDelta(in, t.catchupSourceUtf8);
+    }
+    size_t i = 0;
+    for (const char* in = l.ownHeaders; in < l.end; ++i)
+        texts.headerValues.append(channelGetDelta(in, channelHeaderBase(t, i)));
+    return texts;
+}
+
+const Channel::Own& Channel::own() const
+{
+    OwnSlot* slot = ownSlot();
+    if (const Own* made = slot->load(std::memory_order_acquire)) return *made;
+    // Made once, by whichever thread asks first; a thread that loses the race drops its copy.
+    auto made = std::make_unique<Own>();
+    const Traits& t = traits();
+    const OwnTexts texts = ownTexts();
+    made->catchup = t.catchup;
+    if (texts.catchupSource) {
+        CatchupInfo info = t.catchup ? *t.catchup : CatchupInfo{};
+        info.source = channelDecodePieces(*texts.catchupSource);
+        made->catchup = std::make_shared<const CatchupInfo>(std::move(info));
+    }
+    made->headers = t.headers;
+    if (!texts.headerValues.isEmpty()) {
+        qsizetype i = 0;
+        for (auto it = made->headers.begin(); it != made->headers.end() && i < texts.headerValues.size();
+             ++it)
+            *it = channelDecodePieces(texts.headerValues[i++]);
+    }
+    const Own* expected = nullptr;
+    if (slot->compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel,
+                                      std::memory_order_acquire))
+        return *made.release();
+    return *expected;
 }
 
 std::optional<qint64> Channel::number() const

@@ -11,9 +11,12 @@
 #include <QSharedData>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <span>
 
 class Channel;
 
@@ -56,8 +59,14 @@ public:
     std::optional<QString> logo() const;
     const std::optional<QString>& group() const { return traits().group; }
     std::optional<qint64> number() const;
-    const std::shared_ptr<const CatchupInfo>& catchup() const { return traits().catchup; }
-    const QMap<QString, QString>& headers() const { return traits().headers; }
+    const std::shared_ptr<const CatchupInfo>& catchup() const
+    {
+        return (m_flags & kOwnCatchupSource) ? own().catchup : traits().catchup;
+    }
+    const QMap<QString, QString>& headers() const
+    {
+        return (m_flags & kOwnHeaderValues) ? own().headers : traits().headers;
+    }
     const std::optional<QString>& country() const { return traits().country; }
     const std::optional<QString>& language() const { return traits().language; }
 
@@ -77,6 +86,17 @@ public:
     std::optional<Utf8> tvgIdUtf8() const;
     std::optional<Utf8> tvgNameUtf8() const; // also when it is the name
     std::optional<Utf8> logoUtf8() const;
+    // The catch-up and the headers' names (with the values the entry does not hold itself)
+    // as the shared record holds them, and the catch-up template and header values the entry
+    // holds itself, in UTF-8 (header values in the order of the names): for writers that need
+    // no QString.
+    const std::shared_ptr<const CatchupInfo>& sharedCatchup() const { return traits().catchup; }
+    const QMap<QString, QString>& sharedHeaders() const { return traits().headers; }
+    struct OwnTexts {
+        std::optional<Utf8> catchupSource;
+        QVarLengthArray<Utf8, 2> headerValues; // empty: the shared values
+    };
+    OwnTexts ownTexts() const;
 
     ChannelFields fields() const;
 
@@ -97,7 +117,9 @@ public:
         QByteArray bytes; // UTF-8
     };
     using PrefixPtr = QExplicitlySharedDataPointer<Prefix>;
-    // What runs of entries share.
+    // What runs of entries share. Entries that differ only in their catch-up template or their
+    // header values (a per-channel timeshift address, a user agent per device) share one record
+    // too and hold those texts themselves: the record's are the first entry's.
     struct Traits : QSharedData {
         std::optional<QString> group;
         std::optional<QString> country;
@@ -106,6 +128,9 @@ public:
         QMap<QString, QString> headers;
         PrefixPtr urlPrefix;  // the URL's start; null: the URL is stored whole
         PrefixPtr logoPrefix; // the same for the logo
+        // catchup->source and the headers' values in UTF-8, for comparing with an entry's.
+        QByteArray catchupSourceUtf8;
+        QList<QByteArray> headerValuesUtf8;
     };
     using TraitsPtr = QExplicitlySharedDataPointer<Traits>;
 
@@ -120,13 +145,17 @@ public:
         std::optional<qint64> number;
         TraitsPtr traits; // null: nothing shared with other entries
         ContentKind kind = ContentKind::live;
+        // Texts that differ from the record's (`traits` then is not null), well-formed UTF-8:
+        // the catch-up template, and the value of every header of the record (all or none).
+        std::optional<QByteArrayView> ownCatchupSource;
+        std::span<const QByteArrayView> ownHeaderValues;
     };
     // In `arena` when there is one, else on the heap on its own.
     static ChannelPtr make(const Parts& parts, EntryArena* arena = nullptr);
     // Destroys the entries an arena block holds.
     static void destroyAll(char* first, char* end);
 
-    ~Channel() = default;
+    ~Channel();
 
 private:
     struct Key {};
@@ -141,6 +170,9 @@ private:
     static constexpr quint16 kHasLogo = 8;
     static constexpr quint16 kHasNumber = 16;
     static constexpr int kKindShift = 5;
+    static constexpr quint16 kOwnCatchupSource = 128;
+    static constexpr quint16 kOwnHeaderValues = 256;
+    static constexpr quint16 kOwnTexts = kOwnCatchupSource | kOwnHeaderValues;
 
     // Where the texts after the name lie.
     struct Layout {
@@ -154,6 +186,10 @@ private:
         quint32 tvgNameSize;
         quint32 logoSize;
         qint64 number;
+        const char* ownSource;
+        const char* ownHeaders; // each value's size as a varint, then the value
+        quint32 ownSourceSize;
+        quint32 ownHeadersSize;
     };
     Layout layout() const;
     // Bytes that the texts and sizes of `parts` take after the object.
@@ -162,11 +198,24 @@ private:
     static const Traits& noTraits();
     const Traits& traits() const { return m_traits ? *m_traits : noTraits(); }
 
-    // After the object come the name, then the number (when there is one) and the byte sizes
-    // of the URL's tail, the guide id, the guide name and the logo's tail (those present) as
-    // varints, then those texts.
+    // The catch-up and headers of an entry that holds texts of its own, made on first use.
+    struct Own {
+        std::shared_ptr<const CatchupInfo> catchup;
+        QMap<QString, QString> headers;
+    };
+    using OwnSlot = std::atomic<const Own*>;
+    const Own& own() const;
+
+    // After the object come, when the entry holds texts of its own, the slot of what own()
+    // makes; then the name, the number (when there is one) and the byte sizes of the URL's
+    // tail, the guide id, the guide name, the logo's tail and the own texts (those present)
+    // as varints, then those texts.
     const char* tail() const { return reinterpret_cast<const char*>(this) + sizeof(Channel); }
-    const QChar* nameData() const { return reinterpret_cast<const QChar*>(tail()); }
+    OwnSlot* ownSlot() const { return reinterpret_cast<OwnSlot*>(const_cast<char*>(tail())); }
+    const QChar* nameData() const
+    {
+        return reinterpret_cast<const QChar*>(tail() + ((m_flags & kOwnTexts) ? sizeof(OwnSlot) : 0));
+    }
 
     TraitsPtr m_traits;
     quint32 m_nameSize = 0; // UTF-16 units

@@ -13,46 +13,9 @@ constexpr qsizetype kTableLimit = 4096;
 // Directories shorter than this are not worth a shared piece.
 constexpr qsizetype kShortestPrefix = 12;
 
-bool sameCatchup(const std::shared_ptr<const CatchupInfo>& a, const std::shared_ptr<const CatchupInfo>& b)
+size_t channelOptionalTextHash(const std::optional<QString>& text)
 {
-    if (a == b) return true;
-    return a && b && *a == *b;
-}
-
-// Covers every field channelTraitsAre compares: entries that differ only in a catch-up
-// template or a header value (a per-channel timeshift address, a user agent) are common, and
-// would otherwise all land under one hash.
-size_t channelTraitsHash(const std::optional<QString>& group, const std::optional<QString>& country,
-                         const std::optional<QString>& language,
-                         const std::shared_ptr<const CatchupInfo>& catchup,
-                         const QMap<QString, QString>& headers, const Channel::PrefixPtr& urlPrefix,
-                         const Channel::PrefixPtr& logoPrefix)
-{
-    auto text = [](const std::optional<QString>& t) { return t ? qHash(*t) + 1 : 0; };
-    size_t h = text(group);
-    h = h * 31 + text(country);
-    h = h * 31 + text(language);
-    if (catchup) {
-        h = h * 31 + text(catchup->type);
-        h = h * 31 + (catchup->days ? qHash(*catchup->days) + 1 : 0);
-        h = h * 31 + text(catchup->source);
-    }
-    h = h * 31 + size_t(headers.size());
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-        h = (h * 31 + qHash(it.key())) * 31 + qHash(it.value());
-    h = h * 31 + qHash(quintptr(urlPrefix.data()));
-    return h * 31 + qHash(quintptr(logoPrefix.data()));
-}
-
-bool channelTraitsAre(const Channel::Traits& t, const std::optional<QString>& group,
-                      const std::optional<QString>& country, const std::optional<QString>& language,
-                      const std::shared_ptr<const CatchupInfo>& catchup,
-                      const QMap<QString, QString>& headers, const Channel::PrefixPtr& urlPrefix,
-                      const Channel::PrefixPtr& logoPrefix)
-{
-    return t.urlPrefix == urlPrefix && t.logoPrefix == logoPrefix && t.group == group &&
-           t.country == country && t.language == language && sameCatchup(t.catchup, catchup) &&
-           t.headers == headers;
+    return text ? qHash(*text) + 1 : 0;
 }
 
 } // namespace
@@ -69,43 +32,180 @@ void ChannelBuilder::expect(quint64 entries)
     if (m_arena) m_arena->expect(size_t(std::min<quint64>(entries, quint64(1) << 32) * 100));
 }
 
+void ChannelBuilder::extrasOf(const std::shared_ptr<const CatchupInfo>& catchup,
+                              const QMap<QString, QString>& headers)
+{
+    Extras& e = m_extras;
+    e.hasCatchup = bool(catchup);
+    e.catchupWhole = catchup;
+    e.catchupType.reset();
+    e.catchupDays.reset();
+    e.catchupSource.reset();
+    e.headerNames.clear();
+    e.headerValues.clear();
+    e.headersWhole = headers.isEmpty() ? nullptr : &headers;
+    e.onlyWhole = false;
+    if (catchup) {
+        e.catchupType = catchup->type;
+        e.catchupDays = catchup->days;
+        if (catchup->source) {
+            e.onlyWhole = !QStringView(*catchup->source).isValidUtf16();
+            e.catchupSource = utf8(*catchup->source, m_catchupSource);
+        }
+    }
+    if (headers.isEmpty()) return;
+    if (m_headerScratch.size() < size_t(headers.size())) m_headerScratch.resize(size_t(headers.size()));
+    size_t i = 0;
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        e.onlyWhole = e.onlyWhole || !QStringView(it.value()).isValidUtf16();
+        e.headerNames.append(it.key());
+        e.headerValues.append(utf8(it.value(), m_headerScratch[i++]));
+    }
+}
+
+void ChannelBuilder::extrasOf(const Utf8Fields& f)
+{
+    if (f.catchup || !f.headers.isEmpty()) {
+        extrasOf(f.catchup, f.headers);
+        return;
+    }
+    static const QMap<QString, QString> none;
+    extrasOf(nullptr, none);
+    Extras& e = m_extras;
+    if (f.catchupUtf8) {
+        e.hasCatchup = true;
+        e.catchupType = f.catchupUtf8->type;
+        e.catchupDays = f.catchupUtf8->days;
+        if (f.catchupUtf8->source) e.catchupSource = wellFormedUtf8(*f.catchupUtf8->source, m_repairedSource);
+    }
+    const qsizetype count = f.headersUtf8.size();
+    if (count == 0) return;
+    if (m_repairedHeaders.size() < size_t(count)) m_repairedHeaders.resize(size_t(count));
+    if (count == 1) {
+        e.headerNames.append(f.headersUtf8[0].first);
+        e.headerValues.append(wellFormedUtf8(f.headersUtf8[0].second, m_repairedHeaders[0]));
+        return;
+    }
+    // As a map takes them: in the order of their names, a name given again keeping its last value.
+    m_sortedHeaders.assign(f.headersUtf8.cbegin(), f.headersUtf8.cend());
+    std::stable_sort(m_sortedHeaders.begin(), m_sortedHeaders.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t repaired = 0;
+    for (size_t i = 0; i < m_sortedHeaders.size(); ++i) {
+        if (i + 1 < m_sortedHeaders.size() && m_sortedHeaders[i + 1].first == m_sortedHeaders[i].first)
+            continue;
+        e.headerNames.append(m_sortedHeaders[i].first);
+        e.headerValues.append(wellFormedUtf8(m_sortedHeaders[i].second, m_repairedHeaders[repaired++]));
+    }
+}
+
+Channel::TraitsPtr ChannelBuilder::newTraits(const std::optional<QString>& group,
+                                             const std::optional<QString>& country,
+                                             const std::optional<QString>& language,
+                                             const Channel::PrefixPtr& urlPrefix,
+                                             const Channel::PrefixPtr& logoPrefix) const
+{
+    const Extras& e = m_extras;
+    Channel::TraitsPtr t(new Channel::Traits);
+    t->group = group;
+    t->country = country;
+    t->language = language;
+    t->urlPrefix = urlPrefix;
+    t->logoPrefix = logoPrefix;
+    if (e.catchupWhole) {
+        t->catchup = e.catchupWhole;
+    } else if (e.hasCatchup) {
+        std::optional<QString> source;
+        if (e.catchupSource) source = decodeUtf8(*e.catchupSource);
+        t->catchup = std::make_shared<const CatchupInfo>(CatchupInfo{e.catchupType, e.catchupDays, source});
+    }
+    if (e.catchupSource) t->catchupSourceUtf8 = e.catchupSource->toByteArray();
+    if (e.headersWhole) t->headers = *e.headersWhole;
+    for (qsizetype i = 0; i < e.headerNames.size(); ++i) {
+        if (!e.headersWhole) t->headers.insert(e.headerNames[i], decodeUtf8(e.headerValues[i]));
+        t->headerValuesUtf8.append(e.headerValues[i].toByteArray());
+    }
+    return t;
+}
+
+void ChannelBuilder::setOwnTexts(const Channel::Traits& t, Channel::Parts& parts) const
+{
+    const Extras& e = m_extras;
+    if (e.catchupSource && !(e.catchupWhole && e.catchupWhole == t.catchup) &&
+        *e.catchupSource != QByteArrayView(t.catchupSourceUtf8))
+        parts.ownCatchupSource = *e.catchupSource;
+    if (e.headerValues.isEmpty() || (e.headersWhole && e.headersWhole->isSharedWith(t.headers))) return;
+    for (qsizetype i = 0; i < e.headerValues.size(); ++i) {
+        if (e.headerValues[i] != QByteArrayView(t.headerValuesUtf8[i])) {
+            parts.ownHeaderValues =
+                std::span<const QByteArrayView>(e.headerValues.constData(), size_t(e.headerValues.size()));
+            return;
+        }
+    }
+}
+
 Channel::TraitsPtr ChannelBuilder::traitsOf(const std::optional<QString>& group,
                                             const std::optional<QString>& country,
                                             const std::optional<QString>& language,
-                                            const std::shared_ptr<const CatchupInfo>& catchup,
-                                            const QMap<QString, QString>& headers,
                                             const Channel::PrefixPtr& urlPrefix,
                                             const Channel::PrefixPtr& logoPrefix)
 {
-    if (!group && !country && !language && !catchup && headers.isEmpty() && !urlPrefix && !logoPrefix)
+    const Extras& e = m_extras;
+    if (!group && !country && !language && !e.hasCatchup && e.headerNames.isEmpty() && !urlPrefix &&
+        !logoPrefix)
         return {};
+    // Unlike any other: a record of its own, kept out of the tables.
+    if (e.onlyWhole) return newTraits(group, country, language, urlPrefix, logoPrefix);
+    // Everything but the texts an entry may hold itself.
+    auto matches = [&](const Channel::Traits& t) {
+        if (t.urlPrefix != urlPrefix || t.logoPrefix != logoPrefix || t.group != group ||
+            t.country != country || t.language != language || bool(t.catchup) != e.hasCatchup ||
+            t.headers.size() != e.headerNames.size())
+            return false;
+        if (t.catchup && (t.catchup->type != e.catchupType || t.catchup->days != e.catchupDays ||
+                          t.catchup->source.has_value() != e.catchupSource.has_value()))
+            return false;
+        qsizetype i = 0;
+        for (auto it = t.headers.keyBegin(); it != t.headers.keyEnd(); ++it) {
+            if (*it != e.headerNames[i++]) return false;
+        }
+        return true;
+    };
     // The record found last is the likeliest, then the others found lately.
     const size_t last = (m_nextRecentTraits + m_recentTraits.size() - 1) % m_recentTraits.size();
     for (size_t i = 0; i < m_recentTraits.size(); ++i) {
         const Channel::TraitsPtr& recent =
             m_recentTraits[(last + m_recentTraits.size() - i) % m_recentTraits.size()];
         if (!recent) break;
-        if (channelTraitsAre(*recent, group, country, language, catchup, headers, urlPrefix, logoPrefix))
-            return recent;
+        if (matches(*recent)) return recent;
     }
-    const size_t hash = channelTraitsHash(group, country, language, catchup, headers, urlPrefix, logoPrefix);
+    // Covers every field `matches` compares, and only those: entries that differ only in a
+    // catch-up template or a header value (a per-channel timeshift address, a user agent) are
+    // common and share a record.
+    size_t hash = channelOptionalTextHash(group);
+    hash = hash * 31 + channelOptionalTextHash(country);
+    hash = hash * 31 + channelOptionalTextHash(language);
+    if (e.hasCatchup) {
+        hash = hash * 31 + channelOptionalTextHash(e.catchupType);
+        hash = hash * 31 + (e.catchupDays ? qHash(*e.catchupDays) + 1 : 0);
+        hash = hash * 31 + (e.catchupSource ? 2 : 1);
+    }
+    hash = hash * 31 + size_t(e.headerNames.size());
+    for (const QString& name : e.headerNames)
+        hash = hash * 31 + qHash(name);
+    hash = hash * 31 + qHash(quintptr(urlPrefix.data()));
+    hash = hash * 31 + qHash(quintptr(logoPrefix.data()));
+
     Channel::TraitsPtr found;
     for (auto it = m_traits.constFind(hash); it != m_traits.cend() && it.key() == hash; ++it) {
-        if (channelTraitsAre(**it, group, country, language, catchup, headers, urlPrefix, logoPrefix)) {
+        if (matches(**it)) {
             found = *it;
             break;
         }
     }
     if (!found) {
         if (m_traits.size() >= kTableLimit) m_traits.clear();
-        found = new Channel::Traits;
-        found->group = group;
-        found->country = country;
-        found->language = language;
-        found->catchup = catchup;
-        found->headers = headers;
-        found->urlPrefix = urlPrefix;
-        found->logoPrefix = logoPrefix;
+        found = newTraits(group, country, language, urlPrefix, logoPrefix);
         m_traits.insert(hash, found);
     }
     m_recentTraits[m_nextRecentTraits] = found;
@@ -154,9 +254,7 @@ QByteArrayView ChannelBuilder::utf8(QStringView text, std::vector<char>& scratch
 ChannelPtr ChannelBuilder::finish(Channel::Parts& parts, QByteArrayView url,
                                   std::optional<QByteArrayView> logo, const std::optional<QString>& group,
                                   const std::optional<QString>& country,
-                                  const std::optional<QString>& language,
-                                  const std::shared_ptr<const CatchupInfo>& catchup,
-                                  const QMap<QString, QString>& headers)
+                                  const std::optional<QString>& language)
 {
     const Channel::PrefixPtr urlPrefix = prefixOf(url, &parts.urlTail);
     Channel::PrefixPtr logoPrefix;
@@ -165,7 +263,8 @@ ChannelPtr ChannelBuilder::finish(Channel::Parts& parts, QByteArrayView url,
         logoPrefix = prefixOf(*logo, &logoTail);
         parts.logoTail = logoTail;
     }
-    parts.traits = traitsOf(group, country, language, catchup, headers, urlPrefix, logoPrefix);
+    parts.traits = traitsOf(group, country, language, urlPrefix, logoPrefix);
+    if (parts.traits && !m_extras.onlyWhole) setOwnTexts(*parts.traits, parts);
     return Channel::make(parts, m_arena.get());
 }
 
@@ -182,7 +281,8 @@ ChannelPtr ChannelBuilder::build(const ChannelFields& f)
     parts.kind = contentKindOfUrl(f.url);
     std::optional<QByteArrayView> logo;
     if (f.logo) logo = utf8(*f.logo, m_logo);
-    return finish(parts, utf8(f.url, m_url), logo, f.group, f.country, f.language, f.catchup, f.headers);
+    extrasOf(f.catchup, f.headers);
+    return finish(parts, utf8(f.url, m_url), logo, f.group, f.country, f.language);
 }
 
 ChannelPtr ChannelBuilder::build(const Utf8Fields& f)
@@ -206,5 +306,6 @@ ChannelPtr ChannelBuilder::build(const Utf8Fields& f)
     } else {
         parts.kind = contentKindOfUrl(decodeUtf8(f.url));
     }
-    return finish(parts, f.url, f.logo, f.group, f.country, f.language, f.catchup, f.headers);
+    extrasOf(f);
+    return finish(parts, f.url, f.logo, f.group, f.country, f.language);
 }

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringConverter>
+#include <QVarLengthArray>
 
 #include <array>
 #include <memory>
@@ -14,10 +15,10 @@
 #include <vector>
 
 // Makes entries for one parse or one read, sharing what runs of entries repeat: the group,
-// country, language, catch-up and headers of an entry, and the directory part of its URL and
-// logo (the part up to the last "/"). A directory is shared from its second use on, so a list
-// whose URLs all differ stores each URL whole, as it would without sharing. The tables are
-// bounded: hostile lists cannot make them grow without end. One builder per thread.
+// country, language, catch-up and headers of an entry (but a catch-up template or header value
+// of its own), and the directory part of its URL and logo (the part up to the last "/"). A directory is
+// shared from its second use on, so a list whose URLs all differ stores each URL whole, as it would without
+// sharing. The tables are bounded: hostile lists cannot make them grow without end. One builder per thread.
 class ChannelBuilder {
 public:
     // pooled: the entries are carved out of the builder's arena (a parse, a read); own: each
@@ -44,24 +45,54 @@ public:
         QMap<QString, QString> headers;
         std::optional<QString> country;
         std::optional<QString> language;
+        // Catch-up and headers with their texts as read (UTF-8, well-formed or not), for
+        // readers that make no QString per entry: used when `catchup` is null and `headers`
+        // empty. A header named again replaces the earlier value.
+        struct CatchupUtf8 {
+            std::optional<QString> type;
+            std::optional<qint64> days;
+            std::optional<QByteArrayView> source;
+        };
+        std::optional<CatchupUtf8> catchupUtf8;
+        QVarLengthArray<std::pair<QString, QByteArrayView>, 2> headersUtf8;
     };
     ChannelPtr build(const Utf8Fields& fields);
 
 private:
-    // The shared record of an entry's traits and the directories of its URL and logo.
+    // An entry's catch-up and headers, their per-entry texts (the catch-up template, the header
+    // values) in well-formed UTF-8; headers in the order of their names, each name once.
+    struct Extras {
+        bool hasCatchup = false;
+        std::optional<QString> catchupType;
+        std::optional<qint64> catchupDays;
+        std::optional<QByteArrayView> catchupSource;
+        QVarLengthArray<QString, 2> headerNames;
+        QVarLengthArray<QByteArrayView, 2> headerValues;
+        // As given whole, when they were: a record made for them keeps them as they are.
+        std::shared_ptr<const CatchupInfo> catchupWhole;
+        const QMap<QString, QString>* headersWhole = nullptr;
+        // A text that UTF-8 cannot carry (a lone surrogate): the entry gets a record of its own.
+        bool onlyWhole = false;
+    };
+    void extrasOf(const std::shared_ptr<const CatchupInfo>& catchup, const QMap<QString, QString>& headers);
+    void extrasOf(const Utf8Fields& fields);
+
+    // The shared record of an entry's traits and the directories of its URL and logo: entries
+    // that differ only in the texts of m_extras share one, and tell in `parts` what they hold
+    // themselves.
     Channel::TraitsPtr traitsOf(const std::optional<QString>& group, const std::optional<QString>& country,
-                                const std::optional<QString>& language,
-                                const std::shared_ptr<const CatchupInfo>& catchup,
-                                const QMap<QString, QString>& headers, const Channel::PrefixPtr& urlPrefix,
+                                const std::optional<QString>& language, const Channel::PrefixPtr& urlPrefix,
                                 const Channel::PrefixPtr& logoPrefix);
+    Channel::TraitsPtr newTraits(const std::optional<QString>& group, const std::optional<QString>& country,
+                                 const std::optional<QString>& language, const Channel::PrefixPtr& urlPrefix,
+                                 const Channel::PrefixPtr& logoPrefix) const;
+    void setOwnTexts(const Channel::Traits& traits, Channel::Parts& parts) const;
     // Splits `text` into a shared directory and the rest; no prefix when it is not shared (yet).
     Channel::PrefixPtr prefixOf(QByteArrayView text, QByteArrayView* rest);
-    // Makes the entry once the fields not in `parts` are known.
+    // Makes the entry once the fields not in `parts` are known (catch-up and headers in m_extras).
     ChannelPtr finish(Channel::Parts& parts, QByteArrayView url, std::optional<QByteArrayView> logo,
                       const std::optional<QString>& group, const std::optional<QString>& country,
-                      const std::optional<QString>& language,
-                      const std::shared_ptr<const CatchupInfo>& catchup,
-                      const QMap<QString, QString>& headers);
+                      const std::optional<QString>& language);
 
     QByteArrayView utf8(QStringView text, std::vector<char>& scratch);
 
@@ -80,4 +111,10 @@ private:
     std::vector<char> m_tvgId;
     std::vector<char> m_tvgName;
     std::vector<char> m_logo;
+    Extras m_extras; // of the entry being made
+    std::vector<char> m_catchupSource;
+    QByteArray m_repairedSource;
+    std::vector<std::vector<char>> m_headerScratch;
+    std::vector<QByteArray> m_repairedHeaders;
+    std::vector<std::pair<QString, QByteArrayView>> m_sortedHeaders;
 };

@@ -209,16 +209,32 @@ void writeEntryHead(PlaylistBinaryOut& out, const Channel& channel)
 void writeEntryTail(PlaylistBinaryOut& out, const Channel& channel)
 {
     out.optionalCount(channel.number());
-    const bool extras = !channel.headers().isEmpty() || channel.catchup();
+    // What the entry shares, with the texts it holds itself (already UTF-8) in their place:
+    // the same bytes as headers() and catchup() would give, without making them.
+    const QMap<QString, QString>& headers = channel.sharedHeaders();
+    const std::shared_ptr<const CatchupInfo>& catchup = channel.sharedCatchup();
+    const bool extras = !headers.isEmpty() || catchup;
     const bool locale = channel.country() || channel.language();
     out.byte(quint8((extras ? 1 : 0) | (locale ? 2 : 0)));
     if (extras) {
-        out.textMap(channel.headers());
-        if (channel.catchup()) {
+        const Channel::OwnTexts own = channel.ownTexts();
+        out.varint(quint64(headers.size()));
+        qsizetype i = 0;
+        for (auto it = headers.cbegin(); it != headers.cend(); ++it, ++i) {
+            out.string(QStringView(it.key()));
+            if (i < own.headerValues.size())
+                out.string(own.headerValues[i]);
+            else
+                out.string(QStringView(it.value()));
+        }
+        if (catchup) {
             out.byte(1);
-            out.string(channel.catchup()->type);
-            out.optionalCount(channel.catchup()->days);
-            out.string(channel.catchup()->source);
+            out.string(catchup->type);
+            out.optionalCount(catchup->days);
+            if (own.catchupSource)
+                out.string(*own.catchupSource);
+            else
+                out.string(catchup->source);
         } else {
             out.byte(0);
         }
@@ -438,27 +454,12 @@ QMap<QString, QString> PlaylistBinaryIn::textMap()
     return map;
 }
 
-std::shared_ptr<const CatchupInfo> EntryRecordReader::sharedCatchup(CatchupInfo catchup)
-{
-    for (const auto& recent : m_recentCatchups) {
-        if (recent && *recent == catchup) return recent;
-    }
-    auto made = std::make_shared<const CatchupInfo>(std::move(catchup));
-    m_recentCatchups[m_nextCatchup] = made;
-    m_nextCatchup = (m_nextCatchup + 1) % m_recentCatchups.size();
-    return made;
-}
-
 ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
 {
     // The texts go into one buffer, kept from record to record, and are made into the entry's
     // own block from there: nothing is allocated per text. (clear() would free the buffer.)
     m_texts.resize(0);
     ChannelBuilder::Utf8Fields f;
-    struct Span {
-        qsizetype start = 0;
-        qsizetype size = -1; // absent
-    };
     auto read = [&](bool required) {
         Span span{m_texts.size(), -1};
         if (in.appendString(m_texts))
@@ -493,14 +494,24 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
 
     f.number = in.optionalCount();
     const quint8 flags = in.byte();
+    // Header values and a catch-up template may differ from entry to entry: they stay UTF-8
+    // in the buffer, and the builder keeps them with the entry or with what entries share.
+    m_headerValues.clear();
+    Span catchupSource;
     if (flags & 1) {
-        f.headers = in.textMap();
+        const quint64 headers = in.varint();
+        in.expectItems(headers, 2);
+        for (quint64 i = 0; i < headers; ++i) {
+            const std::optional<QByteArrayView> key = in.stringBytes();
+            if (!key) throw PlaylistBinaryFormatError("falta un texto");
+            f.headersUtf8.append({m_shortTexts.text(*key), {}});
+            m_headerValues.push_back(read(true));
+        }
         if (in.byte() == 1) {
-            CatchupInfo catchup;
+            ChannelBuilder::Utf8Fields::CatchupUtf8& catchup = f.catchupUtf8.emplace();
             catchup.type = m_shortTexts.text(in.stringBytes());
             catchup.days = in.optionalCount();
-            catchup.source = in.string();
-            f.catchup = sharedCatchup(std::move(catchup));
+            catchupSource = read(false);
         }
     }
     if (flags & 2) {
@@ -513,6 +524,9 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
     f.tvgId = view(tvgId);
     f.tvgName = view(tvgName);
     f.logo = view(logo);
+    for (qsizetype i = 0; i < f.headersUtf8.size(); ++i)
+        f.headersUtf8[i].second = *view(m_headerValues[size_t(i)]);
+    if (f.catchupUtf8) f.catchupUtf8->source = view(catchupSource);
     return m_builder.build(f);
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 // Building blocks of the playlist snapshot file: a stream of zlib blocks, each a 4-byte
 // little-endian length and a zlib stream of at most 256 KiB of content, carrying varints and
@@ -166,13 +167,15 @@ public:
 private:
     QStringList m_groups;
     bool m_inlineGroups;
-    // Entries repeat a few of these: each is made once, not once per entry.
-    std::shared_ptr<const CatchupInfo> sharedCatchup(CatchupInfo catchup);
-    InternedTexts m_shortTexts; // countries, languages, catch-up modes
-    std::array<std::shared_ptr<const CatchupInfo>, 8> m_recentCatchups;
-    size_t m_nextCatchup = 0;
+    InternedTexts m_shortTexts; // countries, languages, catch-up modes, header names
     ChannelBuilder m_builder;
     QByteArray m_texts; // the UTF-8 texts of the record being read
+    // Where a text of m_texts lies.
+    struct Span {
+        qsizetype start = 0;
+        qsizetype size = -1; // absent
+    };
+    std::vector<Span> m_headerValues;
 };
 
 // A snapshot checked up to its first entry record.

@@ -7,6 +7,11 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <vector>
+
 namespace {
 
 // What the text inside one pair of brackets of a name is.
@@ -562,13 +567,64 @@ ChannelProfile ChannelClassifier::classify(const ChannelTexts& channel)
         channel.name, channel.group, [&channel] { return channel.tvgId; }, channel.country, channel.language);
 }
 
-ChannelProfileList classifyChannels(const QList<ChannelPtr>& channels)
+namespace {
+
+ChannelProfileList classifyChannelRun(const QList<ChannelPtr>& channels, qsizetype from, qsizetype to)
 {
     ChannelClassifier classifier;
     ChannelProfileList profiles;
-    profiles.reserve(channels.size());
-    for (const ChannelPtr& channel : channels)
-        profiles.append(classifier.classify(*channel));
+    profiles.reserve(to - from);
+    for (qsizetype i = from; i < to; ++i)
+        profiles.append(classifier.classify(*channels[i]));
+    return profiles;
+}
+
+// Below this many channels a run is not worth a thread.
+constexpr qsizetype kClassifierChannelsPerThread = 8192;
+
+} // namespace
+
+ChannelProfileList classifyChannels(const QList<ChannelPtr>& channels)
+{
+    ChannelProfileList profiles = classifyChannelRun(channels, 0, channels.size());
     profiles.squeeze();
     return profiles;
+}
+
+ChannelProfileList classifyChannels(const QList<ChannelPtr>& channels, int threads)
+{
+    const qsizetype runs =
+        std::clamp<qsizetype>(channels.size() / kClassifierChannelsPerThread, 1, std::max(threads, 1));
+    if (runs == 1) return classifyChannels(channels);
+    const auto boundary = [&](qsizetype run) { return channels.size() * run / runs; };
+    std::vector<ChannelProfileList> parts(static_cast<size_t>(runs));
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(runs));
+    const auto classifyRun = [&](qsizetype run) {
+        try {
+            parts[size_t(run)] = classifyChannelRun(channels, boundary(run), boundary(run + 1));
+        } catch (...) {
+            failures[size_t(run)] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(size_t(runs - 1));
+        for (qsizetype run = 1; run < runs; ++run)
+            helpers.emplace_back(classifyRun, run);
+        classifyRun(0);
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    ChannelProfileList profiles = std::move(parts[0]);
+    for (size_t run = 1; run < parts.size(); ++run) {
+        profiles.append(parts[run]);
+        parts[run] = ChannelProfileList();
+    }
+    profiles.squeeze();
+    return profiles;
+}
+
+int classifierThreads()
+{
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 }

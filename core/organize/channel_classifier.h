@@ -82,3 +82,9 @@ ChannelQuality qualityOfToken(QStringView token);
 
 // Every channel of a list classified by one classifier, so its group cache serves the list.
 ChannelProfileList classifyChannels(const QList<ChannelPtr>& channels);
+// The same on `threads` threads, each classifying one run of the list with a classifier of its
+// own (a profile depends on its channel alone, so the list is the same). For a worker: the
+// calling thread takes the first run.
+ChannelProfileList classifyChannels(const QList<ChannelPtr>& channels, int threads);
+// The threads a big list is classified on: a few cores, never more than the machine has.
+int classifierThreads();

@@ -155,6 +155,11 @@ ChannelProfile::ChannelProfile(const Fields& fields)
     if (fields.region) m_region = RegionTable::shared().intern(*fields.region);
 }
 
+quint16 ChannelProfile::regionIndex(QStringView region)
+{
+    return RegionTable::shared().intern(region);
+}
+
 std::optional<QString> ChannelProfile::language() const
 {
     return codeText(languageCode());

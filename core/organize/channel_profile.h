@@ -78,6 +78,10 @@ public:
 
     Fields fields() const;
 
+    // The number profiles keep for a region text (never 0); ChannelProfileError when the
+    // process holds too many.
+    static quint16 regionIndex(QStringView region);
+
     friend bool operator==(const ChannelProfile& a, const ChannelProfile& b);
     friend bool operator!=(const ChannelProfile& a, const ChannelProfile& b) { return !(a == b); }
 

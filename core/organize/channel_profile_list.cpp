@@ -1,6 +1,9 @@
 #include "core/organize/channel_profile_list.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <tuple>
 #include <stdexcept>
 
 ChannelProfileList::ChannelProfileList(const QList<ChannelProfile>& profiles)
@@ -44,6 +47,71 @@ void ChannelProfileList::append(const ChannelProfile& profile)
     std::memcpy(record.language, profile.m_language, 2);
     std::memcpy(record.country, profile.m_country, 2);
     m_records.append(record);
+}
+
+std::pair<quint32, quint32> ChannelProfileList::storeUtf8(QByteArrayView text)
+{
+    const qsizetype offset = m_texts.size();
+    if (std::all_of(text.begin(), text.end(), [](char c) { return quint8(c) < 0x80; }))
+        m_texts.append(QLatin1StringView(text.data(), text.size()));
+    else
+        m_texts.append(QString::fromUtf8(text));
+    const qsizetype length = m_texts.size() - offset;
+    m_texts.append(QChar(0));
+    if (quint64(m_texts.size()) > 0xFFFFFFFFull) throw std::length_error("Channel profile texts beyond 4 GiB");
+    return {quint32(offset), quint32(length)};
+}
+
+void ChannelProfileList::appendStored(const StoredParts& parts)
+{
+    const auto code = [](QLatin1StringView text, char(&into)[2], const char* what) {
+        into[0] = into[1] = 0;
+        if (text.isEmpty()) return;
+        const auto printable = [](char c) { return c > 0x20 && c < 0x7F; };
+        if (text.size() != 2 || !printable(text[0].toLatin1()) || !printable(text[1].toLatin1()))
+            throw ChannelProfileError(std::string("Not a two-letter ") + what + " code");
+        into[0] = text[0].toLatin1();
+        into[1] = text[1].toLatin1();
+    };
+    Record record;
+    code(parts.language, record.language, "language");
+    code(parts.country, record.country, "country");
+    std::tie(record.cleanName, record.cleanNameSize) = storeUtf8(parts.cleanName);
+    const qsizetype previous = m_records.size() - 1;
+    const auto [keyAt, keySize] = storeUtf8(parts.groupKey);
+    record.groupKey = keyAt;
+    record.groupKeySize = keySize;
+    // Copies of one channel in a row share their key, as with one profile at a time.
+    if (previous >= 0 && groupKey(previous) == QStringView(m_texts).sliced(keyAt, keySize)) {
+        m_texts.truncate(keyAt);
+        record.groupKey = m_records[previous].groupKey;
+    }
+    record.region = parts.region;
+    record.genre = quint8(parts.genre);
+    record.quality = quint8(parts.quality);
+    record.type = quint8(parts.type);
+    record.flags = quint8((parts.adult ? ChannelProfile::adultFlag : 0) | (parts.backup ? ChannelProfile::backupFlag : 0));
+    m_records.append(record);
+}
+
+void ChannelProfileList::append(const ChannelProfileList& other)
+{
+    if (other.isEmpty()) return;
+    if (quint64(m_texts.size()) + quint64(other.m_texts.size()) > 0xFFFFFFFFull)
+        throw std::length_error("Channel profile texts beyond 4 GiB");
+    const quint32 shift = quint32(m_texts.size());
+    const qsizetype previous = m_records.size() - 1;
+    // As with one profile at a time, a first key equal to the last one here is shared.
+    const bool sharesKey = previous >= 0 && groupKey(previous) == other.groupKey(0);
+    m_texts.append(other.m_texts);
+    m_records.reserve(m_records.size() + other.m_records.size());
+    for (qsizetype i = 0; i < other.m_records.size(); ++i) {
+        Record record = other.m_records[i];
+        const bool sameKeyAsFirst = record.groupKey == other.m_records.first().groupKey;
+        record.cleanName += shift;
+        record.groupKey = sharesKey && sameKeyAsFirst ? m_records[previous].groupKey : record.groupKey + shift;
+        m_records.append(record);
+    }
 }
 
 void ChannelProfileList::squeeze()

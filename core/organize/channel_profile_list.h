@@ -2,9 +2,12 @@
 
 #include "core/organize/channel_profile.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
+
+#include <utility>
 
 // The profiles of a whole list, held while the list is shown: one small record per channel and
 // every clean name and grouping key in one shared text, so a profile costs a few dozen bytes
@@ -21,6 +24,24 @@ public:
         m_texts.reserve(count * 22);
     }
     void append(const ChannelProfile& profile);
+    // A profile as a profile file keeps it: texts in UTF-8, the region as
+    // ChannelProfile::regionIndex gives it (0: none). ChannelProfileError for a code that
+    // ChannelProfile refuses.
+    struct StoredParts {
+        ChannelGenre genre;
+        ChannelQuality quality;
+        ChannelType type;
+        QByteArrayView cleanName;
+        QByteArrayView groupKey;
+        QLatin1StringView language;
+        QLatin1StringView country;
+        quint16 region;
+        bool adult;
+        bool backup;
+    };
+    void appendStored(const StoredParts& parts);
+    // Every profile of the other list, after this one's.
+    void append(const ChannelProfileList& other);
     // Gives back spare room once the list is complete.
     void squeeze();
 
@@ -68,6 +89,8 @@ private:
     };
 
     quint32 store(const QString& text);
+    // The text's offset and length in UTF-16 units.
+    std::pair<quint32, quint32> storeUtf8(QByteArrayView text);
     QString sharedText(quint32 offset, quint32 size) const;
 
     QList<Record> m_records;

@@ -12,47 +12,52 @@ LiveKeyIndex::LiveKeyIndex(const QList<QString>& keys, const std::vector<Copy>& 
     const size_t wanted = size_t(std::max<qsizetype>(keys.size(), 4));
     const size_t capacity = std::bit_ceil(wanted + wanted / 2);
     m_slots.assign(capacity, Slot{});
-    m_copies.reserve(copies.size());
-    std::vector<quint32> keyOfCopy; // while building, the keys are at hand to compare
-    keyOfCopy.reserve(copies.size());
+    // While building, the keys are at hand to compare: which key each slot holds.
+    std::vector<quint32> keyOfSlot(capacity);
     const size_t mask = capacity - 1;
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const size_t hash = qHash(QStringView(keys[i]), m_seed);
-        const quint32 tag = tagOf(hash);
-        for (size_t at = (hash >> 32 ^ hash >> 7) & mask;; at = (at + 1) & mask) {
+        const quint16 tag = tagOf(hash);
+        const Copy copy = copies[size_t(i)];
+        const Slot filled{copy.entry, tag, quint16(std::min(copy.copy, farCopy))};
+        for (size_t at = homeOf(hash, mask);; at = (at + 1) & mask) {
             Slot& slot = m_slots[at];
             if (slot.tag == 0) {
-                slot.tag = tag;
-                slot.copy = quint32(m_copies.size());
-                m_copies.push_back(copies[size_t(i)]);
-                keyOfCopy.push_back(quint32(i));
+                slot = filled;
+                keyOfSlot[at] = quint32(i);
                 ++m_size;
                 break;
             }
-            if (slot.tag == tag && keys[keyOfCopy[slot.copy]] == keys[i]) {
-                m_copies[slot.copy] = copies[size_t(i)];
+            if (slot.tag == tag && keys[keyOfSlot[at]] == keys[i]) {
+                slot = filled;
+                keyOfSlot[at] = quint32(i);
                 break;
             }
         }
     }
-    m_copies.shrink_to_fit();
 }
 
-std::optional<LiveKeyIndex::Copy> LiveKeyIndex::find(QStringView key,
-                                                     const std::function<QString(Copy)>& keyOf) const
+std::optional<LiveKeyIndex::Copy>
+LiveKeyIndex::find(QStringView key, const std::function<std::optional<QString>(Copy)>& keyOf) const
 {
     if (m_slots.empty()) return std::nullopt;
     const size_t hash = qHash(key, m_seed);
-    const quint32 tag = tagOf(hash);
+    const quint16 tag = tagOf(hash);
     const size_t mask = m_slots.size() - 1;
-    for (size_t at = (hash >> 32 ^ hash >> 7) & mask;; at = (at + 1) & mask) {
+    for (size_t at = homeOf(hash, mask);; at = (at + 1) & mask) {
         const Slot& slot = m_slots[at];
         if (slot.tag == 0) return std::nullopt;
-        if (slot.tag == tag && keyOf(m_copies[slot.copy]) == key) return m_copies[slot.copy];
+        if (slot.tag != tag) continue;
+        for (Copy copy{slot.entry, slot.copy};; ++copy.copy) {
+            const std::optional<QString> candidate = keyOf(copy);
+            if (!candidate) break;
+            if (*candidate == key) return copy;
+            if (slot.copy != farCopy) break;
+        }
     }
 }
 
 qsizetype LiveKeyIndex::heldBytes() const
 {
-    return qsizetype(sizeof(*this) + m_slots.capacity() * sizeof(Slot) + m_copies.capacity() * sizeof(Copy));
+    return qsizetype(sizeof(*this) + m_slots.capacity() * sizeof(Slot));
 }

@@ -9,9 +9,9 @@
 #include <vector>
 
 // Content key → the entry holding a channel with that key, for every member of an organized
-// list. A list has hundreds of thousands of keys, so the table keeps no texts: a slot holds a
-// seeded hash tag and which copy of which entry it stands for, and a found slot is confirmed
-// by the caller against that copy's own key.
+// list. A list has hundreds of thousands of keys, so the table keeps no texts: a slot holds
+// which copy of which entry it stands for and a few bits of the key's seeded hash, and a found
+// slot is confirmed by the caller against that copy's own key.
 class LiveKeyIndex {
 public:
     struct Copy {
@@ -23,21 +23,26 @@ public:
     // One key per copy; a key met again replaces the earlier copy (the later entry wins).
     LiveKeyIndex(const QList<QString>& keys, const std::vector<Copy>& copies);
 
-    // The copy under the key, if any: `keyOf` gives a candidate copy's key to confirm it.
-    std::optional<Copy> find(QStringView key, const std::function<QString(Copy)>& keyOf) const;
+    // The copy under the key, if any: `keyOf` gives a candidate copy's key to confirm it, or
+    // nothing when the entry has no such copy.
+    std::optional<Copy> find(QStringView key, const std::function<std::optional<QString>(Copy)>& keyOf) const;
 
     qsizetype size() const { return m_size; }
     qsizetype heldBytes() const;
 
 private:
+    // Copies from this position on are not told apart: a lookup tries each in turn.
+    static constexpr quint32 farCopy = 0xFFFF;
+
     struct Slot {
-        quint32 tag = 0; // 0: empty
-        quint32 copy = 0;
+        quint32 entry = 0;
+        quint16 tag = 0; // 0: empty
+        quint16 copy = 0;
     };
-    static quint32 tagOf(size_t hash) { return quint32(hash) | 1u; }
+    static quint16 tagOf(size_t hash) { return quint16(hash >> 48) | 1u; }
+    static size_t homeOf(size_t hash, size_t mask) { return (hash ^ hash >> 29) & mask; }
 
     std::vector<Slot> m_slots;
-    std::vector<Copy> m_copies;
     qsizetype m_size = 0;
     size_t m_seed = 0;
 };

@@ -106,9 +106,12 @@ LiveEntryPtr LiveOrganization::entryOf(const Channel& channel) const
 
 LiveEntryPtr LiveOrganization::entryForKey(QStringView key) const
 {
-    const std::optional<LiveKeyIndex::Copy> found = keys_.find(key, [this](LiveKeyIndex::Copy copy) {
-        return contentKey(*entryAt(copy.entry)->channels[copy.copy]);
-    });
+    const std::optional<LiveKeyIndex::Copy> found =
+        keys_.find(key, [this](LiveKeyIndex::Copy copy) -> std::optional<QString> {
+            const LiveEntry& entry = *entryAt(copy.entry);
+            if (copy.copy >= quint32(entry.channels.size())) return std::nullopt;
+            return contentKey(*entry.channels[copy.copy]);
+        });
     return found ? entryAt(found->entry) : nullptr;
 }
 

@@ -11,11 +11,12 @@
 
 #include "core/models/channel.h"
 #include "core/organize/channel_profile.h"
+#include "core/organize/live_copies.h"
 #include "core/organize/live_key_index.h"
 
 // One real channel of an organized live list with every copy the playlist carries, best first.
 struct LiveEntry {
-    QList<ChannelPtr> channels; // never empty, best copy first
+    LiveCopies channels;        // never empty, best copy first
     ChannelProfile profile;     // merged from every copy
     QString name;               // the user's name, else the profile's clean name
     // Dimension name ("genre") → the category key the user put the entry under.

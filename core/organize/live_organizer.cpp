@@ -379,6 +379,13 @@ private:
             groups += byRoot.sizeOf(root) > 0;
         auto block = std::make_shared<std::vector<LiveEntry>>();
         block->reserve(size_t(groups));
+        // The copies of entries with more than one, in one block they share. Sized first: the
+        // entries point into it.
+        qsizetype sharedCopies = 0;
+        for (int root = 0; root < byRoot.groupCount(); ++root)
+            if (byRoot.sizeOf(root) > 1) sharedCopies += byRoot.sizeOf(root);
+        auto copyBlock = std::make_shared<std::vector<ChannelPtr>>();
+        copyBlock->reserve(size_t(sharedCopies));
         constexpr int hiddenTier = 3; // after the three country ranks of visible entries
         std::vector<quint8> tierOf;
         tierOf.reserve(size_t(groups));
@@ -392,7 +399,7 @@ private:
             const int size = byRoot.sizeOf(root);
             if (size == 0) continue;
             members.assign(byRoot.membersOf(root), byRoot.membersOf(root) + size);
-            block->push_back(entryOf(members));
+            block->push_back(entryOf(members, copyBlock));
             const LiveEntry& entry = block->back();
             const int tier =
                 entry.hidden ? hiddenTier : organizerCountryRank(entry.profile.countryCode(), deviceCountry);
@@ -428,7 +435,8 @@ private:
     }
 
     // One entry of the members (in ascending index), which it sorts best first.
-    LiveEntry entryOf(std::vector<int>& members) const
+    // Copies of an entry with more than one go at the end of `copyBlock`, which has room for them.
+    LiveEntry entryOf(std::vector<int>& members, const std::shared_ptr<std::vector<ChannelPtr>>& copyBlock) const
     {
         if (members.size() > 1)
             std::sort(members.begin(), members.end(), [this](int a, int b) {
@@ -479,10 +487,9 @@ private:
         QList<std::pair<QString, QString>> moves;
         const QString* rename = nullptr;
         bool hidden = false;
-        QList<ChannelPtr> copies;
-        copies.reserve(qsizetype(members.size()));
+        const size_t firstCopy = copyBlock->size();
         for (const int member : members) {
-            copies.append(m_channels[member]);
+            if (members.size() > 1) copyBlock->push_back(m_channels[member]);
             const quint8 edited = m_edited[size_t(member)];
             if (!edited) continue;
             const QString& key = m_keys[member];
@@ -497,6 +504,9 @@ private:
         }
         const int position = *std::min_element(members.begin(), members.end());
         QString name = rename ? *rename : profile.cleanName();
+        LiveCopies copies = members.size() > 1
+                                ? LiveCopies(copyBlock, copyBlock->data() + firstCopy, qsizetype(members.size()))
+                                : LiveCopies(m_channels[members.front()]);
         return LiveEntry{.channels = std::move(copies),
                          .profile = std::move(profile),
                          .name = std::move(name),

@@ -6,6 +6,9 @@
 #include "core/util/off_thread.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -13,6 +16,13 @@ namespace {
 constexpr int kOrganizeJobGuideProgrammes = 12;
 // How many items a long loop handles between looks at the stop request.
 constexpr qsizetype kOrganizeJobStopStride = 4096;
+// Below this many copies a run is not worth a thread.
+constexpr qsizetype kOrganizeJobCopiesPerThread = 4096;
+
+int organizeJobThreads()
+{
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
 
 bool organizeJobStopsAt(qsizetype index, const std::stop_token& stop)
 {
@@ -107,6 +117,10 @@ OrganizeJobResultPtr runOrganizeJob(const OrganizeJobInput& input, std::stop_tok
 {
     const QList<ChannelPtr>& live = input.playlist->catalog().live;
     auto result = std::make_shared<OrganizeJobResult>();
+    // Fresh profiles are stored while the rest of the run goes on; the run waits for it at its end
+    // (the thread is joined before what it uses goes, also on an early return).
+    std::exception_ptr storeFailure;
+    std::jthread storing;
 
     if (input.keptProfiles && input.keptProfiles->size() == live.size()) {
         result->profiles = input.keptProfiles;
@@ -117,10 +131,18 @@ OrganizeJobResultPtr runOrganizeJob(const OrganizeJobInput& input, std::stop_tok
         result->profileOrigin = OrganizeProfileOrigin::stored;
     } else {
         if (stop.stop_requested()) return nullptr;
-        result->profiles = std::make_shared<const ChannelProfileList>(classifyChannels(live));
+        result->profiles = std::make_shared<const ChannelProfileList>(classifyChannels(live, classifierThreads()));
         result->profileOrigin = OrganizeProfileOrigin::classified;
         if (stop.stop_requested()) return nullptr;
-        if (input.profileStore.write) input.profileStore.write(live, *result->profiles);
+        if (input.profileStore.write)
+            storing = std::jthread(
+                [&write = input.profileStore.write, &live, &storeFailure, profiles = result->profiles] {
+                    try {
+                        write(live, *profiles);
+                    } catch (...) {
+                        storeFailure = std::current_exception();
+                    }
+                });
     }
     if (stop.stop_requested()) return nullptr;
 
@@ -136,6 +158,8 @@ OrganizeJobResultPtr runOrganizeJob(const OrganizeJobInput& input, std::stop_tok
     result->playlist =
         buildOrganizedPlaylist(*input.playlist, *result->organization, input.dimension, input.label, stop);
     if (!result->playlist) return nullptr;
+    if (storing.joinable()) storing.join();
+    if (storeFailure) std::rethrow_exception(storeFailure);
     return result;
 }
 
@@ -166,19 +190,65 @@ PlaylistPtr buildOrganizedPlaylist(const Playlist& input, const LiveOrganization
         }
     }
 
+    // Every copy to make, in catalogue order, with the label it goes under.
+    struct Wanted {
+        const LiveEntry* entry;
+        const QString* label;
+    };
+    std::vector<Wanted> wanted;
+    wanted.reserve(size_t(organization.entries().size()));
+    for (const auto& [text, members] : groups)
+        for (const OrganizedCategory* member : members)
+            for (const LiveEntryPtr& entry : member->entries)
+                wanted.push_back({entry.get(), &text});
+
+    // Made in runs on a few threads, each with a builder of its own (a copy depends on its entry
+    // alone); the calling thread takes the first run.
+    std::vector<ChannelPtr> made(wanted.size());
+    const qsizetype runs = std::clamp<qsizetype>(qsizetype(wanted.size()) / kOrganizeJobCopiesPerThread, 1,
+                                                 organizeJobThreads());
+    const auto boundary = [&](qsizetype run) { return qsizetype(wanted.size()) * run / runs; };
+    std::atomic<bool> stopped = false;
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(runs));
+    const auto makeRun = [&](qsizetype run) {
+        OrganizedCopyMaker copies;
+        for (qsizetype i = boundary(run); i < boundary(run + 1); ++i) {
+            if (organizeJobStopsAt(i, stop) || stopped.load(std::memory_order_relaxed)) {
+                stopped = true;
+                return;
+            }
+            try {
+                made[size_t(i)] = copies.copy(*wanted[size_t(i)].entry->primary(), wanted[size_t(i)].entry->name,
+                                              *wanted[size_t(i)].label);
+            } catch (...) {
+                failures[size_t(run)] = std::current_exception();
+                stopped = true;
+                return;
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (qsizetype run = 1; run < runs; ++run)
+            helpers.emplace_back(makeRun, run);
+        makeRun(0);
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    if (stopped || stop.stop_requested()) return nullptr;
+
     auto catalog = std::make_shared<Catalog>();
     const Catalog& original = input.catalog();
     // Entries' positions are distinct list indexes.
     std::vector<ChannelPtr> copyAtPosition(size_t(original.live.size()));
-    OrganizedCopyMaker copies;
-    qsizetype made = 0;
+    size_t next = 0;
     catalog->liveCategories.reserve(groups.size());
     for (const auto& [text, members] : groups) {
         ChannelCategory category{text, {}};
         for (const OrganizedCategory* member : members) {
+            category.items.reserve(category.items.size() + member->entries.size());
             for (const LiveEntryPtr& entry : member->entries) {
-                if (organizeJobStopsAt(++made, stop)) return nullptr;
-                ChannelPtr copy = copies.copy(*entry->primary(), entry->name, text);
+                ChannelPtr& copy = made[next++];
                 if (size_t(entry->position) < copyAtPosition.size())
                     copyAtPosition[size_t(entry->position)] = copy;
                 category.items.append(std::move(copy));
@@ -187,8 +257,9 @@ PlaylistPtr buildOrganizedPlaylist(const Playlist& input, const LiveOrganization
         catalog->liveCategories.append(std::move(category));
     }
     catalog->live.reserve(organization.entries().size());
+    qsizetype placed = 0;
     for (const LiveEntryPtr& entry : organization.entries()) {
-        if (organizeJobStopsAt(++made, stop)) return nullptr;
+        if (organizeJobStopsAt(++placed, stop)) return nullptr;
         ChannelPtr copy = size_t(entry->position) < copyAtPosition.size()
                               ? copyAtPosition[size_t(entry->position)]
                               : nullptr;

@@ -1,11 +1,16 @@
 #include "core/organize/profile_cache_json.h"
 
 #include "core/epg/json_text_writer.h"
+#include "core/util/utf8_decoder.h"
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,6 +25,33 @@ public:
         step(u'|');
     }
     void feed(const std::optional<QString>& text) { feed(text ? QStringView(*text) : QStringView()); }
+    // A stored UTF-8 text fed as the text the entry gives for it: ASCII byte by byte, anything
+    // else decoded as the entry decodes it.
+    void feed(const Channel::Utf8& text)
+    {
+        const auto ascii = [](QByteArrayView bytes) {
+            return std::all_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) < 0x80; });
+        };
+        if (!ascii(text.head) || !ascii(text.rest)) {
+            QByteArray joined;
+            joined.reserve(text.size());
+            joined.append(text.head).append(text.rest);
+            feed(QStringView(decodeUtf8(joined)));
+            return;
+        }
+        for (const char c : text.head)
+            step(char16_t(c));
+        for (const char c : text.rest)
+            step(char16_t(c));
+        step(u'|');
+    }
+    void feed(const std::optional<Channel::Utf8>& text)
+    {
+        if (text)
+            feed(*text);
+        else
+            step(u'|');
+    }
 
     QString text(qsizetype count) const
     {
@@ -87,10 +119,27 @@ bool profileJsonOptionalText(od::value value, std::string_view& out, bool& prese
     return !value.get_string().get(out);
 }
 
+// Region texts read so far and their numbers: a list has a few dozen.
+class ProfileJsonRegions {
+public:
+    quint16 indexOf(std::string_view utf8)
+    {
+        for (const auto& [text, index] : m_known)
+            if (text == utf8) return index;
+        const quint16 index =
+            ChannelProfile::regionIndex(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+        m_known.emplace_back(std::string(utf8), index);
+        return index;
+    }
+
+private:
+    std::vector<std::pair<std::string, quint16>> m_known;
+};
+
 // One profile of the list form: nine items, more are ignored.
-bool profileJsonRead(od::array list, ChannelProfileList& into)
+bool profileJsonRead(od::array list, ChannelProfileList& into, ProfileJsonRegions& regions)
 {
-    ChannelProfile::Fields fields;
+    ChannelProfileList::StoredParts parts{};
     std::string_view texts[5]; // clean name, grouping key, language, country, region
     bool present[5] = {true, true, false, false, false};
     qint64 flags = 0;
@@ -101,13 +150,13 @@ bool profileJsonRead(od::array list, ChannelProfileList& into)
         bool ok = true;
         switch (item) {
         case 0:
-            ok = profileJsonEnum(value, fields.genre);
+            ok = profileJsonEnum(value, parts.genre);
             break;
         case 1:
-            ok = profileJsonEnum(value, fields.quality);
+            ok = profileJsonEnum(value, parts.quality);
             break;
         case 2:
-            ok = profileJsonEnum(value, fields.type);
+            ok = profileJsonEnum(value, parts.type);
             break;
         case 3:
         case 4:
@@ -128,21 +177,18 @@ bool profileJsonRead(od::array list, ChannelProfileList& into)
         ++item;
     }
     if (item < 9) return false;
-    const auto text = [](std::string_view utf8) {
-        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    };
-    fields.cleanName = text(texts[0]);
-    fields.groupKey = text(texts[1]);
-    // Codes are two ASCII letters; anything else is refused by the profile.
-    if (present[2]) fields.language = QLatin1StringView(texts[2].data(), qsizetype(texts[2].size()));
-    if (present[3]) fields.country = QLatin1StringView(texts[3].data(), qsizetype(texts[3].size()));
-    const QString region = present[4] ? text(texts[4]) : QString();
-    if (present[4]) fields.region = QStringView(region);
-    fields.adult = flags & 1;
-    fields.backup = flags & 2;
     if ((present[2] && texts[2].empty()) || (present[3] && texts[3].empty())) return false;
+    const auto bytes = [](std::string_view utf8) { return QByteArrayView(utf8.data(), qsizetype(utf8.size())); };
+    parts.cleanName = bytes(texts[0]);
+    parts.groupKey = bytes(texts[1]);
+    // Codes are two ASCII letters; anything else is refused by the list.
+    if (present[2]) parts.language = QLatin1StringView(texts[2].data(), qsizetype(texts[2].size()));
+    if (present[3]) parts.country = QLatin1StringView(texts[3].data(), qsizetype(texts[3].size()));
+    parts.adult = flags & 1;
+    parts.backup = flags & 2;
     try {
-        into.append(ChannelProfile(fields));
+        if (present[4]) parts.region = regions.indexOf(texts[4]);
+        into.appendStored(parts);
     } catch (const ChannelProfileError&) {
         return false;
     }
@@ -155,10 +201,10 @@ QString fingerprintChannels(const QList<ChannelPtr>& channels)
 {
     ProfileFingerprint fingerprint;
     for (const ChannelPtr& channel : channels) {
-        fingerprint.feed(QStringView(channel->url()));
+        fingerprint.feed(channel->urlUtf8());
         fingerprint.feed(channel->nameView());
         fingerprint.feed(channel->group());
-        fingerprint.feed(channel->tvgId());
+        fingerprint.feed(channel->tvgIdUtf8());
         fingerprint.feed(channel->country());
         fingerprint.feed(channel->language());
     }
@@ -209,6 +255,12 @@ QByteArray profilesToJson(const QList<ChannelPtr>& channels, const ChannelProfil
 
 std::optional<ChannelProfileList> profilesFromJson(QByteArrayView json, const QList<ChannelPtr>& channels)
 {
+    return profilesFromJson(json, channels, fingerprintChannels(channels));
+}
+
+std::optional<ChannelProfileList> profilesFromJson(QByteArrayView json, const QList<ChannelPtr>& channels,
+                                                   const QString& channelsFingerprint)
+{
     const simdjson::padded_string padded(json.data(), size_t(json.size()));
     od::parser parser;
     od::document document;
@@ -219,16 +271,17 @@ std::optional<ChannelProfileList> profilesFromJson(QByteArrayView json, const QL
     std::string_view fingerprint;
     if (root.find_field_unordered("fp").get_string().get(fingerprint)) return std::nullopt;
     // A file of another list is left before its profiles are read.
-    if (QString::fromUtf8(fingerprint.data(), qsizetype(fingerprint.size())) != fingerprintChannels(channels))
+    if (QString::fromUtf8(fingerprint.data(), qsizetype(fingerprint.size())) != channelsFingerprint)
         return std::nullopt;
     od::array list;
     if (root.find_field_unordered("p").get_array().get(list)) return std::nullopt;
     ChannelProfileList profiles;
     profiles.reserve(channels.size());
+    ProfileJsonRegions regions;
     for (auto element : list) {
         od::array item;
         if (profiles.size() == channels.size() || element.get_array().get(item) ||
-            !profileJsonRead(item, profiles))
+            !profileJsonRead(item, profiles, regions))
             return std::nullopt;
     }
     if (profiles.size() != channels.size()) return std::nullopt;

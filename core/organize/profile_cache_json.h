@@ -27,3 +27,6 @@ QByteArray profilesToJson(const QList<ChannelPtr>& channels, const ChannelProfil
 // fingerprint (checked before the list is read), one readable profile per channel. Nothing
 // otherwise.
 std::optional<ChannelProfileList> profilesFromJson(QByteArrayView json, const QList<ChannelPtr>& channels);
+// The same with the channels' fingerprint worked out beforehand.
+std::optional<ChannelProfileList> profilesFromJson(QByteArrayView json, const QList<ChannelPtr>& channels,
+                                                   const QString& fingerprint);

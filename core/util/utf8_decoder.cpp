@@ -86,6 +86,18 @@ QString decodeUtf8(QByteArrayView bytes)
     return text;
 }
 
+bool isWellFormedUtf8(QByteArrayView bytes)
+{
+    return isWellFormed(bytes);
+}
+
+QByteArrayView wellFormedUtf8(QByteArrayView bytes, QByteArray& repaired)
+{
+    if (isWellFormed(bytes)) return bytes;
+    repaired = decodeUtf8(bytes).toUtf8();
+    return repaired;
+}
+
 QString Utf8Decoder::decode(QByteArrayView bytes)
 {
     QString text(m_decoder.requiredSpace(bytes.size()), Qt::Uninitialized);

@@ -15,6 +15,12 @@ inline QString decodeUtf8(std::string_view bytes)
     return decodeUtf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
+// Whether the bytes are well-formed UTF-8 (what decodeUtf8 decodes without replacing anything).
+bool isWellFormedUtf8(QByteArrayView bytes);
+// The bytes themselves when well-formed, else their decoding (decodeUtf8) encoded again into
+// `repaired`: UTF-8 that decodes to the text the bytes decode to.
+QByteArrayView wellFormedUtf8(QByteArrayView bytes, QByteArray& repaired);
+
 // The same, reusing its buffers from call to call. Holds no state between calls.
 class Utf8Decoder {
 public:

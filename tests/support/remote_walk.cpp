@@ -11,6 +11,7 @@
 #include "app/tv/tv_directional_move.h"
 #include "app/tv/tv_focus_root.h"
 #include "app/tv/tv_keyboard.h"
+#include "tests/support/run_task.h"
 
 namespace {
 
@@ -85,11 +86,26 @@ bool RemoteWalk::reachedName(const QString& objectName) const
     return false;
 }
 
+bool RemoteWalk::reachedInside(const QString& objectName) const
+{
+    for (const QPointer<QQuickItem>& one : reached)
+        for (const QQuickItem* item = one; item; item = item->parentItem())
+            if (item->objectName() == objectName) return true;
+    return false;
+}
+
 QString RemoteWalk::report() const
 {
     QString text = QStringLiteral("%1 presses, %2 reached:").arg(presses).arg(reached.size());
-    for (const QPointer<QQuickItem>& one : reached)
-        text += QLatin1Char(' ') + (one ? one->objectName() : QStringLiteral("<gone>"));
+    for (const QPointer<QQuickItem>& one : reached) {
+        // An unnamed element by the name around it.
+        const QQuickItem* named = one;
+        while (named && named->objectName().isEmpty())
+            named = named->parentItem();
+        text += QLatin1Char(' ') + (!one ? QStringLiteral("<gone>")
+                                    : named == one ? one->objectName()
+                                    : QStringLiteral("(in %1)").arg(named ? named->objectName() : QString()));
+    }
     if (!unreached.isEmpty())
         text += QStringLiteral("\nnever reached:\n  ") + unreached.join(QStringLiteral("\n  "));
     if (!bareTouchAreas.isEmpty())
@@ -141,9 +157,14 @@ void remoteWalkExplore(QQuickWindow* window, int maxPresses, RemoteWalk& walk, Q
 {
     const auto focused = [window] { return window->activeFocusItem(); };
     // Lists that hold the focus themselves take the first arrows until a delegate has it.
+    // Some hand the focus on after the next frame (the player's controls), as a person sees it
+    // before the next press.
     for (int tries = 0; tries < 3 && (!focused() || !focused()->activeFocusOnTab()); ++tries) {
+        const QPointer<QQuickItem> before = focused();
         pressRemoteKey(window, Qt::Key_Down);
         ++walk.presses;
+        spinUntil([&] { return focused() != before || (focused() && focused()->activeFocusOnTab()); },
+                  std::chrono::seconds(2));
     }
     QList<QPointer<QQuickItem>> queue;
     const auto note = [&](QQuickItem* item) {

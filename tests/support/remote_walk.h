@@ -22,6 +22,8 @@ struct RemoteWalk {
     bool complete() const { return unreached.isEmpty() && bareTouchAreas.isEmpty(); }
     bool reachedItem(const QQuickItem* item) const;
     bool reachedName(const QString& objectName) const;
+    // An element named `objectName`, or one inside it, was reached.
+    bool reachedInside(const QString& objectName) const;
     QString report() const;
 };
 

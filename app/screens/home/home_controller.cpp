@@ -22,6 +22,7 @@
 #include "app/screens/home/home_views_model.h"
 #include "core/models/library_keys.h"
 #include "core/util/start_detached.h"
+#include "core/util/startup_marks.h"
 
 using namespace std::chrono_literals;
 
@@ -302,14 +303,9 @@ void HomeController::warmIndex(const std::shared_ptr<ChannelIndex>& index)
 {
     const std::optional<QString> source = sourceId();
     if (!index || !source) return;
-    QStringList keys;
-    for (const QString& key : services_.library->favorites(*source).keys())
-        if (!key.startsWith(QLatin1String("show:"))) keys.append(key);
-    for (const HistoryEntry& item : services_.library->history(*source).entries())
-        keys.append(item.key);
-    for (const ViewEvent& event : services_.controller->habits().log(*source).events())
-        keys.append(event.key);
-    startDetached(warmIndexTask(QPointer<HomeController>(this), index, keys),
+    std::optional<QStringList> keys = homeLibrary_->keysToWarm(index, *source);
+    if (!keys) return;
+    startDetached(warmIndexTask(QPointer<HomeController>(this), index, std::move(*keys)),
                   QStringLiteral("No se pudo preparar el índice"));
 }
 
@@ -577,11 +573,13 @@ void HomeController::rebuild()
     watchHomeView();
     const AppLocalizations& texts = l10n();
     const PlaylistPtr playlist = services_.controller->displayPlaylist(texts);
+    if (playlist) startupMark("home-build-start");
     const std::shared_ptr<ChannelIndex> index = indexFor(playlist, texts);
     viewIds_ = index ? viewIdsBuilder_(*this, *index) : QStringList();
     if (index) warmIndex(index);
     resolveView();
     emit changed();
+    if (index) startupMark("home-built");
 }
 
 void HomeController::resolveView()

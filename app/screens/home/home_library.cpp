@@ -92,14 +92,81 @@ bool HomeLibrary::isHiddenShow(const Series& series, const ChannelIndex& index) 
 
 // --- lists ---
 
+std::optional<QStringList> HomeLibrary::keysToWarm(const std::shared_ptr<ChannelIndex>& index,
+                                                  const QString& source)
+{
+    const QStringList& favorites = home_.library().favorites(source).keys();
+    const QList<HistoryEntry>& history = home_.library().history(source).entries();
+    const QList<ViewEvent>& events = home_.controller().habits().log(source).events();
+    // The index remembers every key it was given; a heavy library's thousands of favorites are
+    // given once per index, later rebuilds give only what changed (books are replaced on a
+    // change, never altered, so an unchanged list is the same storage).
+    WarmedKeys& last = warmed_;
+    const bool sameIndex = last.index.lock() == index && last.source == source;
+    const bool sameFavorites = sameIndex && favorites.isSharedWith(last.favorites);
+    const bool sameHistory = sameIndex && history.isSharedWith(last.history) && events.isSharedWith(last.events);
+    if (sameFavorites && sameHistory) return std::nullopt;
+
+    QStringList keys;
+    const auto favoriteKey = [&keys](const QString& key) {
+        if (!key.startsWith(QLatin1String("show:"))) keys.append(key);
+    };
+    if (!sameIndex) {
+        for (const QString& key : favorites)
+            favoriteKey(key);
+    } else if (!sameFavorites) {
+        // A change adds a key at the front or removes one: walked side by side, a key met in the
+        // last list was given already (and the index drops repeats).
+        const auto same = [](const QString& a, const QString& b) {
+            return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+        };
+        const QStringList& before = last.favorites;
+        qsizetype at = 0;
+        for (const QString& key : favorites) {
+            if (at < before.size() && !same(key, before[at]) && at + 1 < before.size() &&
+                same(key, before[at + 1]))
+                ++at;
+            if (at < before.size() && same(key, before[at]))
+                ++at;
+            else
+                favoriteKey(key);
+        }
+    }
+    if (!sameHistory) {
+        for (const HistoryEntry& item : history)
+            keys.append(item.key);
+        for (const ViewEvent& event : events)
+            keys.append(event.key);
+    }
+    last.index = index;
+    last.source = source;
+    last.favorites = favorites;
+    last.history = history;
+    last.events = events;
+    return keys;
+}
+
 QList<ChannelPtr> HomeLibrary::favoriteEntries(const ChannelIndex& index, ContentKind kind) const
 {
     const std::optional<QString> source = home_.sourceId();
     if (!source) return {};
+    const QList<FoundFavorite> found = favoritesFound(index, *source);
+    // Nothing is hidden while the lock is off: the same lookups give the same list.
+    const bool canHide = home_.parental().locked();
+    FavoritesOfKind* memo = nullptr;
+    if (!canHide) {
+        const int slot = kind == ContentKind::live ? 0 : kind == ContentKind::movie ? 1 : 2;
+        memo = &favoritesOfKind_[slot];
+        if (memo->found.isSharedWith(found) && !found.isEmpty()) return memo->entries;
+    }
     QList<ChannelPtr> entries;
-    for (const FoundFavorite& found : favoritesFound(index, *source)) {
-        if (!found.entry || found.kind != kind || isHidden(*found.entry, index)) continue;
-        entries.append(found.entry);
+    for (const FoundFavorite& one : found) {
+        if (!one.entry || one.kind != kind || (canHide && isHidden(*one.entry, index))) continue;
+        entries.append(one.entry);
+    }
+    if (memo) {
+        memo->found = found;
+        memo->entries = entries;
     }
     return entries;
 }
@@ -109,6 +176,8 @@ QList<HomeLibrary::FoundFavorite> HomeLibrary::favoritesFound(const ChannelIndex
     const QStringList& keys = home_.library().favorites(source).keys();
     FavoritesFound& last = favoritesFound_;
     const bool sameIndex = last.index.lock().get() == &index && last.source == source;
+    // The same book over the same index, every entry's key found: the last answer stands.
+    if (sameIndex && last.missing == 0 && keys.isSharedWith(last.keys) && !keys.isEmpty()) return last.entries;
     const auto same = [](const QString& a, const QString& b) {
         return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
     };
@@ -124,6 +193,7 @@ QList<HomeLibrary::FoundFavorite> HomeLibrary::favoritesFound(const ChannelIndex
     QList<FoundFavorite> found;
     found.reserve(keys.size());
     qsizetype before = 0;
+    qsizetype missing = 0;
     const qsizetype known = sameIndex ? last.keys.size() : 0;
     for (const QString& key : keys) {
         if (before < known && !same(key, last.keys[before]) && before + 1 < known &&
@@ -135,11 +205,14 @@ QList<HomeLibrary::FoundFavorite> HomeLibrary::favoritesFound(const ChannelIndex
         } else {
             found.append(look(key));
         }
+        // A series' key is never an entry's: only an entry's key may be found later.
+        if (!found.constLast().entry && !key.startsWith(QLatin1String("show:"))) ++missing;
     }
     last.index = index.weak_from_this();
     last.source = source;
     last.keys = keys;
     last.entries = found;
+    last.missing = missing;
     return found;
 }
 

@@ -12,6 +12,8 @@
 #include "app/screens/home/favorite_toggle.h"
 #include "app/screens/home/home_library_rules.h"
 #include "app/screens/home/home_view.h"
+#include "core/library/viewing_log.h"
+#include "core/library/watch_history.h"
 #include "core/lists/channel_index.h"
 
 class HomeController;
@@ -40,6 +42,11 @@ public:
     bool restricted(const ChannelIndex& index) const;
     bool isHidden(const Channel& entry, const ChannelIndex& index) const;
     bool isHiddenShow(const Series& series, const ChannelIndex& index) const;
+
+    // The library's keys (favorites, history, viewing habits) an index has not been given yet
+    // by this home: all of them for another index, then only what changed. None when nothing
+    // changed since the last call.
+    std::optional<QStringList> keysToWarm(const std::shared_ptr<ChannelIndex>& index, const QString& source);
 
     // --- lists ---
     // Favorites and history of the current source, of one kind (live, movie or series).
@@ -83,9 +90,27 @@ private:
         QString source;
         QStringList keys;
         QList<FoundFavorite> entries;
+        qsizetype missing = 0; // entries' keys the index did not know
+    };
+    // The favorites of one kind last answered while nothing was hidden, and the lookups they
+    // came from: unchanged lookups give the same list without a walk.
+    struct FavoritesOfKind {
+        QList<FoundFavorite> found;
+        QList<ChannelPtr> entries;
+    };
+
+    // What keysToWarm last answered from (held, so unchanged lists are the same storage).
+    struct WarmedKeys {
+        std::weak_ptr<const ChannelIndex> index;
+        QString source;
+        QStringList favorites;
+        QList<HistoryEntry> history;
+        QList<ViewEvent> events;
     };
 
     HomeController& home_;
     HomeLibraryRules rules_;
+    WarmedKeys warmed_;
     mutable FavoritesFound favoritesFound_;
+    mutable FavoritesOfKind favoritesOfKind_[3];
 };

@@ -15,7 +15,7 @@ AbstractButton {
 
     implicitWidth: 48
     implicitHeight: 48
-    focusPolicy: Qt.NoFocus
+    focusPolicy: TelevisionScope.active ? Qt.StrongFocus : Qt.NoFocus
     hoverEnabled: true
     Accessible.name: label
 

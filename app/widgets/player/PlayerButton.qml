@@ -12,7 +12,8 @@ AbstractButton {
 
     implicitWidth: 48
     implicitHeight: 48
-    focusPolicy: Qt.NoFocus
+    // A click leaves the keys with the view; a remote has nothing but the focus to reach it.
+    focusPolicy: TelevisionScope.active ? Qt.StrongFocus : Qt.NoFocus
     hoverEnabled: true
     Accessible.name: label
 

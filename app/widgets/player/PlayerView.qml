@@ -193,7 +193,15 @@ FocusScope {
         interval: 0
         onTriggered: if (view.overlayShown) view.focusOverlay()
     }
-    onOverlayShownChanged: if (overlayShown && television && fullscreen) overlayLater.start()
+    onOverlayShownChanged: {
+        if (overlayShown && television && fullscreen) overlayLater.start()
+        // The overlay goes with the focus in it (its Play, say): the keys stay with the view,
+        // not with the empty group, which the view's scope would give the focus back to.
+        else if (!overlayShown && overlayFocus.activeFocus) {
+            overlayFocus.focus = false
+            playerFocus.forceActiveFocus()
+        }
+    }
 
     Connections {
         target: view.Window.window

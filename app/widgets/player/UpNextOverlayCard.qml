@@ -22,6 +22,11 @@ Rectangle {
     signal disableClicked()
 
     readonly property alias continueButton: continueButton
+    // A button that goes while it has the focus (Cancel once the count stops) would take the
+    // remote's focus with it, unseen: the focus goes to Play instead.
+    function keepFocus(button: Item) {
+        if (!button.visible && button.activeFocus) continueButton.forceActiveFocus(Qt.TabFocusReason)
+    }
     readonly property string detail: {
         if (!upNext) return ""
         if (upNext.hasEpisode) return Labels.episodeLabel(L10n.texts, upNext.season, upNext.episode)
@@ -116,6 +121,7 @@ Rectangle {
                     visible: card.counting
                     text: L10n.texts.commonCancel
                     onClicked: card.cancelClicked()
+                    onVisibleChanged: card.keepFocus(this)
                 }
                 UpNextOverlayButton {
                     objectName: "upnext-replay"
@@ -123,12 +129,14 @@ Rectangle {
                     iconName: "replay"
                     text: L10n.texts.upNextReplay
                     onClicked: card.replayClicked()
+                    onVisibleChanged: card.keepFocus(this)
                 }
                 UpNextOverlayButton {
                     objectName: "upnext-hide"
                     visible: !card.counting && !card.ended
                     text: L10n.texts.upNextHide
                     onClicked: card.hideClicked()
+                    onVisibleChanged: card.keepFocus(this)
                 }
             }
             AbstractButton {
@@ -152,6 +160,7 @@ Rectangle {
                     verticalAlignment: Text.AlignVCenter
                 }
                 onClicked: card.disableClicked()
+                onVisibleChanged: card.keepFocus(this)
             }
         }
     }

@@ -35,11 +35,21 @@ class HttpDownloadTest : public TempDirTest {
 protected:
     QString part() const { return path(QStringLiteral("Film.mkv.part")); }
 
+    // Limits an answering loopback server never reaches, even on a busy machine.
     static HttpDownloadOptions quick()
     {
         HttpDownloadOptions options;
-        options.connectLimit = 300ms;
-        options.idleLimit = 300ms;
+        options.connectLimit = 10s;
+        options.idleLimit = 10s;
+        return options;
+    }
+
+    // For the cases whose point is a limit running out: short, yet far above a loopback gap.
+    static HttpDownloadOptions expiring()
+    {
+        HttpDownloadOptions options;
+        options.connectLimit = 2s;
+        options.idleLimit = 2s;
         return options;
     }
 
@@ -55,7 +65,7 @@ protected:
         auto task =
             downloadToPart(url.toString(), headers, part(), onProgress, abort, knownTotal, true, options);
         try {
-            run.result = runTask(std::move(task), 10s);
+            run.result = runTask(std::move(task), 60s);
         } catch (const DownloadError& error) {
             run.failure = error.failure();
             run.httpStatus = error.httpStatus();
@@ -222,6 +232,8 @@ TEST_F(HttpDownloadTest, TotalsFromTheHeaders)
     };
     HttpResponse chunkedWhole = HttpResponse::text(body);
     chunkedWhole.chunkedEncoding = true;
+    HttpResponse chunkedWholeWithRanges = chunkedWhole; // its end is confirmed by a 416
+    chunkedWholeWithRanges.honourRange = true;
     const struct {
         HttpResponse response;
         bool resume;
@@ -229,7 +241,7 @@ TEST_F(HttpDownloadTest, TotalsFromTheHeaders)
     } cases[] = {
         {HttpResponse::text(body), false, body.size()}, {chunkedWhole, false, std::nullopt},
         {partial(true, true), true, body.size()},       {partial(false, false), true, body.size()},
-        {partial(false, true), true, std::nullopt},
+        {partial(false, true), true, std::nullopt},     {chunkedWholeWithRanges, false, std::nullopt},
     };
     int index = 0;
     for (const auto& row : cases) {
@@ -251,6 +263,9 @@ TEST_F(HttpDownloadTest, CutsKeepTheBytesAndGiveNetwork)
         HttpResponse response = HttpResponse::text(body);
         response.chunkSize = 30000;
         response.chunkedEncoding = !lengthKnown;
+        // A chunked body cut between two chunks can look whole to the client; the server's
+        // answer to a range after it tells.
+        response.honourRange = !lengthKnown;
         response.*field = cut;
         return response;
     };
@@ -268,7 +283,7 @@ TEST_F(HttpDownloadTest, CutsKeepTheBytesAndGiveNetwork)
         const QByteArray path = "/cut" + QByteArray::number(qHash(QByteArray(row.why)));
         server.route(path, row.response);
         QFile::remove(part());
-        const TransferOutcome run = download(server.url(QString::fromLatin1(path)));
+        const TransferOutcome run = download(server.url(QString::fromLatin1(path)), std::nullopt, expiring());
         EXPECT_EQ(run.failure, DownloadFailure::network) << row.why;
         const QByteArray kept = partBytes();
         if (row.exact)
@@ -279,7 +294,7 @@ TEST_F(HttpDownloadTest, CutsKeepTheBytesAndGiveNetwork)
     }
 
     UnansweredPort unanswered;
-    const TransferOutcome unreachable = download(unanswered.url("/film"));
+    const TransferOutcome unreachable = download(unanswered.url("/film"), std::nullopt, expiring());
     EXPECT_EQ(unreachable.failure, DownloadFailure::network);
 }
 

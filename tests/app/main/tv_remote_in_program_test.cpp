@@ -94,9 +94,12 @@ TEST_F(TvRemoteInProgramTest, ALinkTypedWithKeysLeadsToTheGalleryAndEveryScreenI
         QQuickItem* page = find(QStringLiteral("player-fullscreen"));
         return page && page->isVisible();
     }));
-    // The player's whole-surface taps show its controls; on a remote any key does.
+    // The player's whole-surface taps show its controls; on a remote any key does. The stream
+    // fails here: the error card's tap and the pointer's exit while waiting are Back's on a remote.
     const RemoteWalk player =
-        walkWithRemote(window(), 200, {QStringLiteral("player-tap"), QStringLiteral("player-message-tap")});
+        walkWithRemote(window(), 200,
+                       {QStringLiteral("player-tap"), QStringLiteral("player-message-tap"),
+                        QStringLiteral("unavailable-tap"), QStringLiteral("fullscreen-exit-while-waiting")});
     EXPECT_TRUE(player.bareTouchAreas.isEmpty()) << player.report().toStdString();
     pressRemoteKey(window(), Qt::Key_Back);
     EXPECT_TRUE(spinUntil([&] {

@@ -1,79 +1,26 @@
 // The program started with --television, a movie's page and its playback driven with remote keys
 // only (arrows, OK and Back; never a pointer event): OK on a movie's card opens its detail page,
-// whose every control is reached with the arrows; OK on Play plays it full screen, and Back
+// whose every control is reached with the arrows; OK on Play plays it full screen, where the
+// player's controls, its menus and the up-next card at the end are walked and take OK, and Back
 // leaves the player and then the page.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include "app/app/app_controller.h"
-#include "app/player/player_controller.h"
-#include "app/screens/home/home_controller.h"
-#include "app/tv/tv_keyboard.h"
-#include "loopback_provider_list.h"
 #include "tv_main_window_fixture.h"
-#include "tests/support/loopback_panel_media.h"
-#include "tests/support/media_clips.h"
-#include "tests/support/remote_walk.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-class TvRemotePlayerInProgramTest : public TvMainWindowWithListTest {
-protected:
-    QString focusedAt() const { return describeItem(window()->activeFocusItem()); }
-    PlayerController* player() const
-    {
-        QQuickItem* screen = find(QStringLiteral("home-screen"));
-        auto* home = screen ? qobject_cast<HomeController*>(screen->property("home").value<QObject*>()) : nullptr;
-        return home ? &home->player() : nullptr;
-    }
-    bool playerShown() const
-    {
-        QQuickItem* page = find(QStringLiteral("player-fullscreen"));
-        return page && page->isVisible();
-    }
-};
+class TvRemotePlayerInProgramTest : public TvMainWindowWithListTest {};
 
 } // namespace
 
 TEST_F(TvRemotePlayerInProgramTest, OkOnAMovieCardOpensItsPageWhoseControlsAreWalkedAndPlayLeadsToThePlayer)
 {
-    // This seed's list has movies (some seeds give live channels only).
-    server.route("/lista.m3u", HttpResponse::text(loopbackProviderList(server.url(), 300, 2,
-                                                                       [](int) { return QString(); })));
-    // Every movie plays a minute-long clip; anything else is missing.
-    server.route("*", [clip = MediaClips::readAll(MediaClips::minuteMp4())](const HttpRequest& request) {
-        if (!request.path.contains("/movie/")) return HttpResponse::text("missing", 404);
-        HttpResponse response;
-        response.body = clip;
-        response.honourRange = true;
-        return response;
-    });
-    const PlaylistSourcePtr stored = source();
-    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
-    seed(QStringLiteral("selected_source"), stored->id());
-    ASSERT_TRUE(start());
-    window()->resize(1280, 720);
-    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
-    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("gallery-card")) != nullptr; }));
+    startOnAMovieCard();
+    if (HasFatalFailure()) return;
 
-    // The movies tab, then OK on a movie's card: its page, with the focus on Play.
-    ASSERT_TRUE(spinUntil([&] {
-        window()->update();
-        QQuickItem* live = find(QStringLiteral("rail-live"));
-        QQuickItem* movies = find(QStringLiteral("rail-movies"));
-        return live && movies && movies->mapToScene({0, 0}).y() > live->mapToScene({0, 0}).y();
-    }));
-    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("rail-movies"))) << focusedAt().toStdString();
-    pressRemoteKey(window(), Qt::Key_Return);
-    // The tab's own cards, not the live ones still shown while it is rebuilt.
-    ASSERT_TRUE(spinUntil([&] {
-        QQuickItem* card = find(QStringLiteral("gallery-card"));
-        return card && card->property("isVod").toBool();
-    }));
-    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("gallery-card")));
+    // OK on a movie's card: its page, with the focus on Play.
     pressRemoteKey(window(), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] {
         QQuickItem* focused = window()->activeFocusItem();
@@ -101,4 +48,124 @@ TEST_F(TvRemotePlayerInProgramTest, OkOnAMovieCardOpensItsPageWhoseControlsAreWa
     EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("detail-page")) != nullptr; }));
     pressRemoteKey(window(), Qt::Key_Back);
     EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("detail-page")) == nullptr; }));
+}
+
+TEST_F(TvRemotePlayerInProgramTest, EveryControlOfThePlayingMovieIsReachedAndTakesOk)
+{
+    startOnAMovieCard();
+    if (HasFatalFailure()) return;
+    playFocusedMovie();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(player()->playing());
+
+    // A key wakes the controls and the walk reaches each of them while they stay up.
+    const QStringList taps{QStringLiteral("player-tap"), QStringLiteral("player-message-tap")};
+    const RemoteWalk controls = walkWithRemote(window(), 300, taps);
+    EXPECT_TRUE(controls.complete()) << controls.report().toStdString();
+    for (const char* name : {"player-back", "player-favorite", "seek-bar", "player-play-pause", "player-skip-back",
+                             "player-skip-forward", "player-mute", "player-fullscreen-toggle"})
+        EXPECT_TRUE(controls.reachedName(QLatin1String(name))) << name << ": " << controls.report().toStdString();
+    for (const char* menu : {"tracks-menu", "fit-menu"})
+        EXPECT_TRUE(controls.reachedInside(QLatin1String(menu))) << menu << ": " << controls.report().toStdString();
+    EXPECT_TRUE(controlsShown());
+    EXPECT_TRUE(focusInside(QStringLiteral("player-controls"))) << focusedAt().toStdString();
+
+    // OK on each: play/pause, mute and the star switch and switch back.
+    const auto okOn = [&](const QString& name) {
+        EXPECT_TRUE(walkToNamed(window(), name)) << name.toStdString() << " from " << focusedAt().toStdString();
+        pressRemoteKey(window(), Qt::Key_Return);
+    };
+    okOn(QStringLiteral("player-play-pause"));
+    EXPECT_TRUE(spinUntil([&] { return !player()->playing(); }));
+    okOn(QStringLiteral("player-play-pause"));
+    EXPECT_TRUE(spinUntil([&] { return player()->playing(); }));
+    okOn(QStringLiteral("player-mute"));
+    EXPECT_TRUE(spinUntil([&] { return player()->muted(); }));
+    okOn(QStringLiteral("player-mute"));
+    EXPECT_TRUE(spinUntil([&] { return !player()->muted(); }));
+    okOn(QStringLiteral("player-favorite"));
+    EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("player-favorite"))->property("favorite").toBool(); }));
+    okOn(QStringLiteral("player-favorite"));
+    EXPECT_TRUE(spinUntil([&] { return !find(QStringLiteral("player-favorite"))->property("favorite").toBool(); }));
+    const qint64 before = player()->positionMs();
+    okOn(QStringLiteral("player-skip-forward"));
+    EXPECT_TRUE(spinUntil([&] { return player()->positionMs() >= before + 5000; }))
+        << before << " → " << player()->positionMs();
+
+    // The menus open with OK, are walked, and Back closes them; a choice takes OK.
+    for (const char* menu : {"tracks-menu", "fit-menu"}) {
+        SCOPED_TRACE(menu);
+        const QString popupName = QLatin1String(menu) + QStringLiteral("-popup");
+        ASSERT_TRUE(walkToNamed(window(), QLatin1String(menu)));
+        pressRemoteKey(window(), Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] {
+            QObject* popup = find<QObject>(popupName);
+            return popup && popup->property("opened").toBool();
+        }));
+        const RemoteWalk inside = walkWithRemote(window(), 100);
+        EXPECT_TRUE(inside.complete()) << inside.report().toStdString();
+        EXPECT_FALSE(inside.reached.isEmpty()) << inside.report().toStdString();
+        EXPECT_TRUE(controlsShown());
+        pressRemoteKey(window(), Qt::Key_Back);
+        EXPECT_TRUE(spinUntil([&] { return !find<QObject>(popupName)->property("visible").toBool(); }));
+        EXPECT_TRUE(playerShown());
+    }
+    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("fit-menu")));
+    pressRemoteKey(window(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] {
+        QObject* popup = find<QObject>(QStringLiteral("fit-menu-popup"));
+        return popup && popup->property("opened").toBool();
+    }));
+    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("fit-zoom")));
+    pressRemoteKey(window(), Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return player()->fitName() == QStringLiteral("zoom"); }));
+
+    // OK on the back arrow leaves the player.
+    okOn(QStringLiteral("player-back"));
+    EXPECT_TRUE(spinUntil([&] { return !playerShown(); }));
+}
+
+TEST_F(TvRemotePlayerInProgramTest, TheUpNextCardAtAMoviesEndTakesTheFocusAndItsButtonsTakeOk)
+{
+    startOnAMovieCard();
+    if (HasFatalFailure()) return;
+    playFocusedMovie();
+    if (HasFatalFailure()) return;
+    const QString first = player()->currentUrl();
+
+    // At the end the next movie's card takes the focus, counting down to play it.
+    ASSERT_TRUE(spinUntil([&] { return player()->durationMs() > 0; }));
+    player()->requestSeekTo(player()->durationMs() - 1000);
+    ASSERT_TRUE(spinUntil([&] { return player()->ended(); }, 30s));
+    ASSERT_TRUE(spinUntil([&] { return focusInside(QStringLiteral("upnext-card")); })) << focusedAt().toStdString();
+    EXPECT_EQ(window()->activeFocusItem()->objectName(), QStringLiteral("upnext-play"));
+    EXPECT_FALSE(find(QStringLiteral("upnext-title"))->property("text").toString().isEmpty());
+    // Right leads to Cancel; OK on it stops the count: its button goes, and the focus stays on
+    // the card. (A walk of the whole screen would reach the seek bar below, whose arrows seek
+    // back from the end and take the card away.)
+    pressRemoteKey(window(), Qt::Key_Right);
+    ASSERT_EQ(window()->activeFocusItem()->objectName(), QStringLiteral("upnext-cancel")) << focusedAt().toStdString();
+    pressRemoteKey(window(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] {
+        QQuickItem* cancel = find(QStringLiteral("upnext-cancel"));
+        return cancel && !cancel->isVisible();
+    }));
+    EXPECT_TRUE(spinUntil([&] {
+        QQuickItem* focused = window()->activeFocusItem();
+        return focusInside(QStringLiteral("upnext-card")) && focused->isVisible() && focused->activeFocusOnTab();
+    })) << focusedAt().toStdString();
+    QQuickItem* replay = find(QStringLiteral("upnext-replay"));
+    EXPECT_TRUE(replay && replay->isVisible());
+
+    // OK on Play next: the next movie plays, and the remote goes on in the player.
+    ASSERT_TRUE(walkToNamed(window(), QStringLiteral("upnext-play")));
+    pressRemoteKey(window(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return player()->currentUrl() != first; }));
+    ASSERT_TRUE(spinUntil([&] { return player()->phase() == PlayerPhase::playing; }, 30s));
+    EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("upnext-card")) == nullptr; }));
+    EXPECT_TRUE(playerShown());
+    EXPECT_TRUE(spinUntil([&] { return window()->activeFocusItem()->objectName() == QStringLiteral("player-focus"); }))
+        << focusedAt().toStdString();
+    pressRemoteKey(window(), Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return !player()->playing(); })) << focusedAt().toStdString();
 }

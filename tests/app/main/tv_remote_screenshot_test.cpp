@@ -1,7 +1,8 @@
 // Screenshots of remote-control mode, for a person to look at: the program started with
 // --television on a private X server, driven with remote keys only, with the focus ring on the
-// form's submit, on a dialog button and on a shelf card, at 1920×1080, at 1280×720 and in
-// Arabic. Skipped unless VEXILO_TV_SHOTS names the output folder.
+// form's submit, on a dialog button, on a shelf card and on the fullscreen player's controls, a
+// menu of theirs and the up-next card, at 1920×1080, at 1280×720 and in Arabic. Skipped unless
+// VEXILO_TV_SHOTS names the output folder.
 #include <QDir>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -9,16 +10,15 @@
 #include "app/app/app_controller.h"
 #include "app/app/parental_controller.h"
 #include "app/tv/tv_keyboard.h"
-#include "main_window_fixture.h"
 #include "tests/support/program_screenshot.h"
-#include "tests/support/remote_walk.h"
+#include "tv_main_window_fixture.h"
 
 namespace {
 
 constexpr const char* tvShotsVariable = "VEXILO_TV_SHOTS";
 constexpr const char* tvShotsChild = "VEXILO_TV_SHOTS_UNDER_XVFB";
 
-class TvRemoteScreenshots : public MainWindowWithListTest {
+class TvRemoteScreenshots : public TvMainWindowWithListTest {
 protected:
     QString outFolder() const { return qEnvironmentVariable(tvShotsVariable); }
 
@@ -108,6 +108,42 @@ protected:
         pressRemoteKey(window(), Qt::Key_Back);
     }
 
+    // A movie playing full screen: the ring on play/pause (paused, so the controls stay), on a
+    // choice of the fit menu, and on the up-next card's button at the end.
+    void shootPlayer(const QString& prefix, QSize size, const QString& language)
+    {
+        using namespace std::chrono_literals;
+        ASSERT_TRUE(QDir().mkpath(outFolder()));
+        if (!language.isEmpty()) seed(QStringLiteral("app_language"), language);
+        startOnAMovieCard(size);
+        if (HasFatalFailure()) return;
+        playFocusedMovie();
+        if (HasFatalFailure()) return;
+        pressRemoteKey(window(), Qt::Key_Down);
+        ASSERT_TRUE(spinUntil([&] { return focusInside(QStringLiteral("player-play-pause")); }));
+        pressRemoteKey(window(), Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return !player()->playing(); }));
+        settleFrames();
+        shoot(prefix + QStringLiteral("-player-controls"));
+
+        ASSERT_TRUE(walkToNamed(window(), QStringLiteral("fit-menu")));
+        pressRemoteKey(window(), Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] {
+            QObject* popup = find<QObject>(QStringLiteral("fit-menu-popup"));
+            return popup && popup->property("opened").toBool();
+        }));
+        pressRemoteKey(window(), Qt::Key_Down);
+        settleFrames();
+        shoot(prefix + QStringLiteral("-player-fit-menu"));
+        pressRemoteKey(window(), Qt::Key_Back);
+
+        player()->requestSeekTo(player()->durationMs() - 1000);
+        pressRemoteKey(window(), Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return focusInside(QStringLiteral("upnext-card")); }, 30s));
+        settleFrames();
+        shoot(prefix + QStringLiteral("-player-up-next"));
+    }
+
     bool settleFrames()
     {
         int swapped = 0;
@@ -178,4 +214,25 @@ TEST_F(TvRemoteScreenshots, KeyboardArabic)
     if (outFolder().isEmpty()) GTEST_SKIP() << "set " << tvShotsVariable << " to an output folder";
     if (!underXvfb("KeyboardArabic", {1600, 1000})) return;
     shootKeyboard(QStringLiteral("tv-1280-ar"), {1280, 720}, QStringLiteral("ar"));
+}
+
+TEST_F(TvRemoteScreenshots, PlayerFullHd)
+{
+    if (outFolder().isEmpty()) GTEST_SKIP() << "set " << tvShotsVariable << " to an output folder";
+    if (!underXvfb("PlayerFullHd", {2000, 1200})) return;
+    shootPlayer(QStringLiteral("tv-1920"), {1920, 1080}, {});
+}
+
+TEST_F(TvRemoteScreenshots, PlayerHd)
+{
+    if (outFolder().isEmpty()) GTEST_SKIP() << "set " << tvShotsVariable << " to an output folder";
+    if (!underXvfb("PlayerHd", {1600, 1000})) return;
+    shootPlayer(QStringLiteral("tv-1280"), {1280, 720}, {});
+}
+
+TEST_F(TvRemoteScreenshots, PlayerArabic)
+{
+    if (outFolder().isEmpty()) GTEST_SKIP() << "set " << tvShotsVariable << " to an output folder";
+    if (!underXvfb("PlayerArabic", {1600, 1000})) return;
+    shootPlayer(QStringLiteral("tv-1280-ar"), {1280, 720}, QStringLiteral("ar"));
 }

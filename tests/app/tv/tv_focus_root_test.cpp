@@ -104,6 +104,30 @@ TEST(TvFocusRoot, ArrowsMoveTheFocusAndOkActivates)
     EXPECT_FALSE(ring->isVisible());
 }
 
+TEST(TvFocusRoot, NoRingAroundAListHoldingTheFocusButAroundItsRow)
+{
+    // A list keeps the focus when its focused row is made anew (a shelf being rebuilt): the ring
+    // waits for the row instead of framing the whole list.
+    TelevisionMode tv;
+    QmlWindow view(tvRootWindow(R"(
+        ListView {
+            objectName: "list"; x: 40; y: 40; width: 700; height: 120; orientation: ListView.Horizontal
+            model: 3
+            currentIndex: -1
+            delegate: Button { objectName: "row" + index; width: 200; height: 100; text: index }
+        })"));
+    ASSERT_TRUE(view.window());
+    auto* root = view.find<TvFocusRoot>("root");
+    QQuickItem* list = view.item("list");
+    ASSERT_TRUE(root && list);
+    list->forceActiveFocus();
+    ASSERT_EQ(tvFocusedName(view), "list");
+    EXPECT_FALSE(root->ringVisible());
+    view.press(Qt::Key_Right);
+    ASSERT_EQ(tvFocusedName(view), "row0");
+    EXPECT_TRUE(root->ringVisible());
+}
+
 TEST(TvFocusRoot, InertOutsideTelevisionMode)
 {
     QmlWindow view(tvRootWindow("Button { objectName: \"a\" } Button { objectName: \"b\"; x: 300 }"));

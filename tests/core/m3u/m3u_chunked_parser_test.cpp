@@ -137,10 +137,29 @@ TEST(M3uChunkedParser, BuildsEntriesAlikeForEveryChunking)
          {"name=A | url=u1 | number=12", "name=B | url=u2", "name=C | url=u3 | number=5",
           "name=D | url=u4 | number=31", "name=E | url=u5"}},
         {"catch-up",
-         "#EXTINF:-1 catchup=\"append\" catchup-days=\"7\" catchup-source=\"?utc={utc}\",A\nu1\n"
+         "#EXTINF:-1 catchup=\"append\" catchup-days=\"7\" "
+         "catchup-source=\"?utc={utc}\",A\nu1\n"
          "#EXTINF:-1 catchup-days=\"3\",B\nu2\n#EXTINF:-1 catchup=\" \" catchup-days=\"n\",C\nu3\n",
          {"name=A | url=u1 | catchup=append/7/?utc={utc}", "name=B | url=u2 | catchup=-/3/-",
           "name=C | url=u3"}},
+        {"entries that differ only in their catch-up template and user agent",
+         "#EXTINF:-1 group-title=\"G\" catchup=\"default\" catchup-days=\"7\" "
+         "catchup-source=\"http://t/1.ts\",A\n"
+         "#EXTVLCOPT:http-user-agent=UA/1\n#EXTVLCOPT:http-referrer=r\nu1\n"
+         "#EXTINF:-1 group-title=\"G\" catchup=\"default\" catchup-days=\"7\" "
+         "catchup-source=\"http://t/2.ts\",B\n"
+         "#EXTVLCOPT:http-user-agent=UA/2\n#EXTVLCOPT:http-referrer=r\nu2\n"
+         "#EXTINF:-1 group-title=\"G\" catchup=\"default\" catchup-days=\"7\" "
+         "catchup-source=\"http://t/\xFF.ts\",C\n"
+         "#EXTVLCOPT:http-user-agent=UA/1\xE2\x80\n#EXTVLCOPT:http-referrer=r\nu3\n"
+         "#EXTINF:-1 group-title=\"G\" catchup=\"default\" catchup-days=\"7\" "
+         "catchup-source=\"http://t/1.ts\",D\n"
+         "#EXTVLCOPT:http-user-agent=UA/1\n#EXTVLCOPT:http-referrer=r\nu4\n",
+         {"name=A | url=u1 | group=G | catchup=default/7/http://t/1.ts | Referer:r | User-Agent:UA/1",
+          "name=B | url=u2 | group=G | catchup=default/7/http://t/2.ts | Referer:r | User-Agent:UA/2",
+          "name=C | url=u3 | group=G | catchup=default/7/http://t/\xEF\xBF\xBD.ts | Referer:r | "
+          "User-Agent:UA/1\xEF\xBF\xBD",
+          "name=D | url=u4 | group=G | catchup=default/7/http://t/1.ts | Referer:r | User-Agent:UA/1"}},
         {"country, language and logo are trimmed",
          "#EXTINF:-1 tvg-country=\" ES \" tvg-language=\"Spanish\" tvg-logo=\" http://l/1.png\",A\nu1\n",
          {"name=A | url=u1 | logo=http://l/1.png | country=ES | language=Spanish"}},

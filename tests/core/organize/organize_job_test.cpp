@@ -302,3 +302,41 @@ TEST(OrganizeJob, AGuideGivesAGenreOnlyToChannelsClassifiedOther)
 }
 
 } // namespace
+
+namespace {
+
+// Some tens of thousands of live copies: names, groups, guide ids and countries that repeat in
+// the ways provider lists do.
+PlaylistPtr jobGeneratedPlaylist(int count)
+{
+    const char* groups[] = {"ES | Deportes", "MX | Noticias", "US Sports", "Peliculas", "Infantil",
+                            "FR | Cinema",   "Musica",        "AR | Variedades", "XXX Adultos", "Radio"};
+    const char* tags[] = {"ES: ", "MX: ", "US: ", "", "FR: "};
+    const char* tails[] = {"", " HD", " FHD", " 4K", " [Backup]", " Este", " +1"};
+    QList<ChannelPtr> channels;
+    channels.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const int channel = i / 3 + i % 5;
+        const QString name = QString::fromLatin1(tags[channel % 5]) + QStringLiteral("Canal %1").arg(channel) +
+                             QString::fromLatin1(tails[i % 7]);
+        std::optional<QString> tvgId;
+        if (i % 4 == 0) tvgId = QStringLiteral("canal%1.tv").arg(channel / 2);
+        channels.append(jobChannel(name, QStringLiteral("http://panel.test/live/u/p/%1.ts").arg(i),
+                                   QString::fromLatin1(groups[(i / 11) % 10]), tvgId));
+    }
+    return std::make_shared<const Playlist>(channels);
+}
+
+} // namespace
+
+TEST(OrganizeJob, ABigListOrganizedOnSeveralThreadsEqualsAPlainRun)
+{
+    const PlaylistPtr playlist = jobGeneratedPlaylist(25000);
+    const PlainOrganizeRun plain = plainJobRun(*playlist, jobEdits(*playlist), ChannelDimension::genre);
+    const OrganizeJobResultPtr result = runOrganizeJob(jobInput(playlist));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result->profiles, classifyChannels(playlist->catalog().live));
+    EXPECT_EQ(jobOrganizationText(*result->organization), jobOrganizationText(*plain.organization));
+    EXPECT_EQ(jobCatalogText(*result->playlist), plain.catalog);
+    EXPECT_GT(result->organization->entries().size(), 4096);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/models/channel_builder.h"
 #include "core/organize/channel_classifier.h"
 #include "core/organize/profile_cache_json.h"
 
@@ -112,4 +113,80 @@ TEST(ProfileCacheJson, ContentOfAnotherVersionListOrLengthIsIgnored)
     ASSERT_TRUE(read);
     EXPECT_EQ(read->at(0).cleanName(), "ESPN");
     EXPECT_EQ(read->at(0).country(), "MX");
+}
+
+namespace {
+
+// The fingerprint as worked out from each field's text.
+QString profileCacheReferenceFingerprint(const QList<ChannelPtr>& channels)
+{
+    quint32 h1 = 7;
+    quint32 h2 = 13;
+    const auto step = [&](char16_t c) {
+        h1 = quint32((quint64(h1) * 31 + c) & ((1u << 30) - 1));
+        h2 = quint32((quint64(h2) * 131 + c) & ((1u << 30) - 1));
+    };
+    const auto feed = [&](const std::optional<QString>& text) {
+        for (const QChar c : text.value_or(QString()))
+            step(c.unicode());
+        step(u'|');
+    };
+    for (const ChannelPtr& channel : channels) {
+        feed(channel->url());
+        feed(channel->name());
+        feed(channel->group());
+        feed(channel->tvgId());
+        feed(channel->country());
+        feed(channel->language());
+    }
+    return QString::number(channels.size()) + u':' + QString::number(h1, 16) + QString::number(h2, 16) +
+           QStringLiteral(":2");
+}
+
+} // namespace
+
+TEST(ProfileCacheJson, FingerprintReadsStoredTextsAsTheirDecodedForm)
+{
+    ChannelBuilder builder;
+    QList<ChannelPtr> channels;
+    const char* urls[] = {"http://panel.test/live/u/p/1.ts", "http://panel.test/live/u/p/2.ts",
+                          "http://panel.test/canal/año/3.ts", "http://panel.test/canal/año/4.ts"};
+    const char* ids[] = {"uno.es", "canal.ñ", nullptr, "\xe2\x82\xac"};
+    for (int i = 0; i < 4; ++i) {
+        ChannelBuilder::Utf8Fields fields;
+        const QByteArray name = QStringLiteral("Señal %1").arg(i).toUtf8();
+        fields.name = name;
+        fields.url = QByteArrayView(urls[i]);
+        if (ids[i]) fields.tvgId = QByteArrayView(ids[i]);
+        fields.group = QStringLiteral("ES | Общие");
+        channels.append(builder.build(fields));
+    }
+    // Bytes that are not UTF-8 are taken as the entry gives them.
+    ChannelBuilder::Utf8Fields broken;
+    broken.name = "Roto";
+    broken.url = "http://panel.test/live/u/p/\xff\xfe.ts";
+    broken.tvgId = QByteArrayView("id\xc3");
+    channels.append(builder.build(broken));
+    for (qsizetype count = 0; count <= channels.size(); ++count) {
+        const QList<ChannelPtr> some = channels.first(count);
+        EXPECT_EQ(fingerprintChannels(some), profileCacheReferenceFingerprint(some)) << count;
+    }
+}
+
+TEST(ProfileCacheJson, TextsBeyondAsciiAndRegionsComeBack)
+{
+    QList<ChannelPtr> channels;
+    const char* names[] = {"Canal Ñ Oeste", "Télé Sud +1", "Télé Sud +1", "Δέλτα TV", "CDMX Once"};
+    for (int i = 0; i < 5; ++i) {
+        ChannelFields fields = profileCacheFields();
+        fields.name = QString::fromUtf8(names[i]);
+        fields.url = QStringLiteral("http://panel.test/live/u/p/%1.ts").arg(i);
+        channels.append(Channel::create(fields));
+    }
+    const ChannelProfileList profiles = classifyChannels(channels);
+    const std::optional<ChannelProfileList> back = profilesFromJson(profilesToJson(channels, profiles), channels);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, profiles);
+    for (qsizetype i = 0; i < profiles.size(); ++i)
+        EXPECT_EQ(back->at(i).diagnosticText(), profiles.at(i).diagnosticText()) << i;
 }

@@ -2,7 +2,10 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "app/app/viewing_habits_controller.h"
 #include "app/l10n/app_l10n_context.h"
@@ -709,5 +712,72 @@ TEST_F(HomeClearHistoryTest, CancelAndDismissKeepEverythingAndClearEmptiesHistor
         EXPECT_EQ(controller->habits().hasData("a"), !c.cleared);
         EXPECT_EQ(order, c.cleared ? QStringList({"library", "habits"}) : QStringList());
         EXPECT_EQ(library.favorites("a").keys(), QStringList{key("News One")});
+    }
+}
+
+// A big list, whose keys a worker finds, with a heavy user's favorites: each rebuild reuses what
+// the last ones looked up and gave the index, so after every change the library views must equal
+// those of a home made anew over the same library.
+TEST_F(HomeViewsTest, ABigListsLibraryViewsFollowEveryChangeAsANewHomeShowsThem)
+{
+    QByteArray list = "#EXTM3U\n";
+    for (int i = 0; i < 24000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray group = i % 40 == 3 ? QByteArray("Adults") : "Group " + QByteArray::number(i / 2000);
+        list += "#EXTINF:-1 group-title=\"" + group + "\",Entry " + n + "\nhttp://127.0.0.1:9/" +
+                (i % 3 == 0 ? "movie/u/p/" + n + ".mkv" : "live/u/p/" + n + ".ts") + "\n";
+    }
+    start(list);
+    ASSERT_TRUE(index().isBig());
+    const QList<ChannelPtr> all = home->index()->catalog().live + home->index()->catalog().movies;
+    for (int i = 0; i < 400; ++i)
+        runTask(library.toggleFavorite("a", contentKey(*all.at(i * 61 % all.size()))));
+    const auto settle = [this] {
+        for (int round = 0; round < 3; ++round) {
+            QThreadPool::globalInstance()->waitForDone();
+            turn();
+        }
+    };
+    // The favorites and history of the shown tab, by entry name.
+    const auto shown = [](HomeController& h) {
+        QStringList lines;
+        for (const HomeView& v : h.views().views()) {
+            if (v.kind == HomeViewKind::favorites && v.channels)
+                lines.append("favorites: " + homeViewsNames(*v.channels).join(','));
+            if (v.kind == HomeViewKind::history && v.history)
+                for (const HomeHistoryRow& row : *v.history)
+                    lines.append("history: " + row.entry->name());
+        }
+        return lines;
+    };
+    const auto expectAsNew = [&](const char* step) {
+        settle();
+        HomeController fresh(homeServices());
+        fresh.setTab(home->tab());
+        fresh.start();
+        settle();
+        const QStringList expected = shown(fresh);
+        EXPECT_EQ(shown(*home), expected) << step;
+        EXPECT_GT(expected.join(QString()).size(), 11) << step; // found entries, not an empty view
+    };
+    expectAsNew("started");
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"one more", [&] { runTask(library.toggleFavorite("a", contentKey(*all.at(5)))); }},
+        {"one removed", [&] { runTask(library.toggleFavorite("a", library.favorites("a").keys().at(200))); }},
+        {"the first removed", [&] { runTask(library.toggleFavorite("a", library.favorites("a").keys().first())); }},
+        {"a key the list lacks", [&] { runTask(library.toggleFavorite("a", QStringLiteral("live:nowhere"))); }},
+        {"watched", [&] { runTask(library.recordWatched("a", contentKey(*all.at(11)))); }},
+        {"locked", [&] { parental.setLocked(true); }},
+        {"one more while locked", [&] { runTask(library.toggleFavorite("a", contentKey(*all.at(3)))); }},
+        {"unlocked", [&] { parental.setLocked(false); }},
+        {"movies", [&] { home->setTab(HomeController::Tab::movies); }},
+        {"a movie removed", [&] { runTask(library.toggleFavorite("a", library.favorites("a").keys().at(1))); }},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        expectAsNew(step.name);
     }
 }

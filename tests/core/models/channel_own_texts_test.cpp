@@ -1,0 +1,134 @@
+#include "playlist_binary_fixtures.h"
+
+#include "core/models/channel_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using namespace snapshot_test;
+
+namespace {
+
+// A run of live channels as panels write them: a timeshift address and a user agent per
+// channel (some repeating the second entry's, the first that shares the run's URL directory),
+// a referer they all share.
+QList<ChannelFields> ownTextsRun(int count)
+{
+    QList<ChannelFields> run;
+    for (int i = 0; i < count; ++i) {
+        ChannelFields f;
+        f.name = QStringLiteral("Canal %1").arg(i);
+        f.url = QStringLiteral("http://h.example/live/u/p/%1.ts").arg(i);
+        f.group = QStringLiteral("Noticias");
+        f.catchup = std::make_shared<const CatchupInfo>(
+            CatchupInfo{QStringLiteral("default"), 7,
+                        i % 5 == 1 ? QStringLiteral("http://h.example/timeshift/{utc}/0.ts")
+                                   : QStringLiteral("http://h.example/timeshift/{utc}/%1ñ.ts").arg(i)});
+        f.headers.insert(QStringLiteral("Referer"), QStringLiteral("http://r.example/"));
+        f.headers.insert(QStringLiteral("User-Agent"),
+                         i % 3 == 1 ? QStringLiteral("UA/1") : QStringLiteral("UA/1 device/%1").arg(i));
+        run << f;
+    }
+    return run;
+}
+
+} // namespace
+
+// Entries that differ only in their catch-up template or header values share one record and
+// hold those texts themselves: every entry still gives back its own values, on any thread,
+// and the snapshot holds the same bytes as for entries that share nothing.
+TEST(ChannelOwnTexts, EntriesDifferingOnlyInTemplateOrHeaderValuesShareOneRecord)
+{
+    const QList<ChannelFields> run = ownTextsRun(60);
+    ChannelBuilder builder;
+    QList<ChannelPtr> made;
+    QList<ChannelPtr> alone;
+    for (const ChannelFields& f : run) {
+        made << builder.build(f);
+        alone << Channel::create(f);
+    }
+    // Asked for from several threads at once: each entry makes its values once.
+    std::vector<std::thread> threads;
+    std::vector<std::vector<const CatchupInfo*>> seen(4);
+    for (size_t t = 0; t < seen.size(); ++t) {
+        threads.emplace_back([&made, &out = seen[t]] {
+            for (const ChannelPtr& c : made) {
+                out.push_back(c->catchup().get());
+                (void)c->headers().size();
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t t = 1; t < seen.size(); ++t)
+        EXPECT_EQ(seen[t], seen[0]);
+
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        ASSERT_TRUE(made[i]->catchup());
+        EXPECT_EQ(*made[i]->catchup(), *run[i].catchup) << i;
+        EXPECT_EQ(made[i]->headers(), run[i].headers) << i;
+        EXPECT_EQ(made[i]->fields().headers, run[i].headers) << i;
+        // The first entry stores its URL whole (its directory is not shared yet): a record
+        // of its own.
+        if (i == 0) continue;
+        EXPECT_EQ(made[i]->sharedCatchup(), made[1]->sharedCatchup()) << i;
+        EXPECT_TRUE(made[i]->sharedHeaders().isSharedWith(made[1]->sharedHeaders())) << i;
+    }
+    // The record's values are shared, not copied.
+    EXPECT_EQ(made[6]->catchup(), made[1]->catchup());
+    EXPECT_FALSE(made[6]->ownTexts().catchupSource);
+    EXPECT_TRUE(made[2]->ownTexts().catchupSource);
+    EXPECT_EQ(made[2]->ownTexts().headerValues.size(), 2);
+
+    const QByteArray file = writeV4(made);
+    EXPECT_EQ(file, writeV4(alone));
+    const PlaylistPtr read = readBytes(file);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(dump(*read), dump(Playlist(alone)));
+    EXPECT_EQ(read->channels()[7]->sharedCatchup(), read->channels()[1]->sharedCatchup());
+    EXPECT_EQ(writeV4(read->channels()), file);
+}
+
+// Values a builder cannot share: a lone surrogate, which UTF-8 cannot carry, stays as given.
+TEST(ChannelOwnTexts, TextsUtf8CannotCarryKeepTheirOwnRecord)
+{
+    QList<ChannelFields> run = ownTextsRun(3);
+    const QString lone = QStringLiteral("UA ") + QChar(0xD800);
+    run[1].headers.insert(QStringLiteral("User-Agent"), lone);
+    run[2].catchup = std::make_shared<const CatchupInfo>(CatchupInfo{QStringLiteral("default"), 7, lone});
+    ChannelBuilder builder;
+    for (const ChannelFields& f : run) {
+        const ChannelPtr c = builder.build(f);
+        EXPECT_EQ(*c->catchup(), *f.catchup);
+        EXPECT_EQ(c->headers(), f.headers);
+    }
+}
+
+// Snapshot records give their headers in any order, a name twice or malformed UTF-8: entries
+// read them as a map takes them, and share what they can.
+TEST(ChannelOwnTexts, RecordsReadHeadersAsAMapTakesThem)
+{
+    const QByteArray entries = bytes("56584c33 04"
+                                     "02 41 02 75 00 00 00 00 00 00 01"               // "A" at "u", extras
+                                     "03 03 5541 02 31 04 526566 02 72 03 5541 02 ff" // UA, Ref, UA again
+                                     "01 00 00 03 e280"                 // catch-up, bad template
+                                     "02 42 02 76 00 00 00 00 00 00 01" // "B" at "v"
+                                     "02 04 526566 02 72 03 5541 02 32" // Ref, UA
+                                     "01 00 00 02 73");
+    const PlaylistPtr read =
+        readBytes(assembleV4(entries, bytes("00 00 00 00 02"), bytes("00 00 00 00 00 00")));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->channels().size(), 2);
+    const Channel& a = *read->channels()[0];
+    const Channel& b = *read->channels()[1];
+    const QString replacement(QChar(0xFFFD));
+    EXPECT_EQ(a.headers(), (QMap<QString, QString>{{"Ref", "r"}, {"UA", replacement}}));
+    EXPECT_EQ(*a.catchup(), (CatchupInfo{std::nullopt, std::nullopt, replacement}));
+    EXPECT_EQ(b.headers(), (QMap<QString, QString>{{"Ref", "r"}, {"UA", "2"}}));
+    EXPECT_EQ(*b.catchup(), (CatchupInfo{std::nullopt, std::nullopt, QStringLiteral("s")}));
+    EXPECT_EQ(a.sharedCatchup(), b.sharedCatchup());
+    // Written again as entries that share nothing would be.
+    EXPECT_EQ(writeV4(read->channels()), writeV4({Channel::create(a.fields()), Channel::create(b.fields())}));
+}
