@@ -158,7 +158,7 @@ void EpgRowBlocks::rebuild()
     if (candidates_.isEmpty())
         replaceBlocks(0, 0);
     else {
-        const auto [begin, end] = window(layout_->viewportWidth());
+        const auto [begin, end] = window(layout_->viewportWidth() * marginShare);
         replaceBlocks(begin, end);
     }
     hasProgrammes_ = any;
@@ -222,7 +222,7 @@ void EpgRowBlocks::followScroll()
 {
     if (!layout_ || candidates_.isEmpty()) return;
     const qreal viewport = layout_->viewportWidth();
-    const auto [wantFrom, wantTo] = window(viewport);
+    const auto [wantFrom, wantTo] = window(viewport * marginShare);
     const qsizetype begin = first_;
     const qsizetype end = first_ + blocks_.size();
     if (blocks_.isEmpty() || end <= wantFrom || begin >= wantTo) {
@@ -231,9 +231,9 @@ void EpgRowBlocks::followScroll()
         replaceBlocks(wantFrom, wantTo);
         return;
     }
-    // Blocks leave half a viewport beyond the margin, so scrolling to and fro at its edge
+    // Blocks leave a quarter viewport beyond the margin, so scrolling to and fro at its edge
     // does not make and drop the same block again and again.
-    const auto [keepFrom, keepTo] = window(viewport * 1.5);
+    const auto [keepFrom, keepTo] = window(viewport * (marginShare + 0.25));
     const qsizetype newBegin = std::clamp(begin, std::min(keepFrom, wantFrom), wantFrom);
     const qsizetype newEnd = std::clamp(end, wantTo, std::max(keepTo, wantTo));
     if (newBegin > begin) removeBlocks(0, newBegin - begin);

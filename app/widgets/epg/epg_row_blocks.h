@@ -10,9 +10,9 @@
 #include "app/widgets/epg/epg_grid_rows.h"
 #include "app/widgets/epg/epg_row_programmes.h"
 
-// The programme blocks of one grid row: those that meet the visible window widened by one
-// viewport on each side. Scrolling slides that list: blocks that come within the margin are
-// added at its ends and those that went further than half a viewport beyond it leave, so a
+// The programme blocks of one grid row: those that meet the visible window widened by a
+// quarter viewport on each side. Scrolling slides that list: blocks that come within the margin
+// are added at its ends and those that went a further quarter viewport beyond it leave, so a
 // scroll step costs the few blocks that crossed the margin, never the whole row. A new row
 // (a reused delegate), guide, minute or scale updates the blocks in place. Each block also
 // carries where it is drawn on the track, clipped at the channel column (EpgGridLayout::
@@ -57,6 +57,10 @@ public:
 
     // The detail from which a block shows its time range ("times" is empty below it).
     static constexpr int timesDetail = 3;
+    // The margin either side of the visible window, as a share of the viewport: blocks are made
+    // just before they scroll in, not a whole screen ahead (that tripled the blocks each row
+    // made, its memory and the first frame).
+    static constexpr qreal marginShare = 0.25;
 
     explicit EpgRowBlocks(QObject* parent = nullptr);
 

@@ -81,28 +81,35 @@ TEST_F(EpgRowBlocksTest, BlocksAreClippedToTheRangeAndTinyOnesLeftOut)
     EXPECT_TRUE(blocks.hasProgrammes());
 }
 
-TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAViewportEitherSideAreMadeAndSlidAsItScrolls)
+TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAQuarterViewportEitherSideAreMadeAndSlidAsItScrolls)
 {
     blocks.setRow(1);
-    // Window 0..1190 widened by the 1,000-px timeline: blocks starting before 2,190 px.
-    EXPECT_EQ(blocks.blocks().size(), 32);
+    // Window 0..1190 widened by a quarter of the 1,000-px timeline: blocks starting before 1,440 px.
+    EXPECT_EQ(blocks.blocks().size(), 20);
     QSignalSpy resets(&blocks, &QAbstractItemModel::modelReset);
     const int made = blocks.rebuilds();
-    layout.scrolled(900); // blocks starting before 3,090 px come in at the end
+    layout.scrolled(200); // blocks starting before 1,640 px come in at the end
     EXPECT_EQ(blocks.blocks().first().programme.title, "0");
-    EXPECT_EQ(blocks.blocks().size(), 47);
-    // Window 3,020..4,210: the margin from 2,020 keeps blocks down to 1,520 px.
+    EXPECT_EQ(blocks.blocks().size(), 24);
+    // A jump to the window 3,020..4,210 shares nothing: the same delegates take its blocks.
+    const int addedBefore = blocks.added();
     layout.scrolled(3020);
-    EXPECT_EQ(blocks.blocks().first().programme.title, "21");
-    EXPECT_EQ(blocks.blocks().size(), 60);
+    EXPECT_EQ(blocks.blocks().first().programme.title, "41");
+    EXPECT_EQ(blocks.blocks().size(), 28);
+    EXPECT_EQ(blocks.added(), addedBefore + 4);
+    // Back a little: two come in at the start; the margin from 2,520 keeps them on the way back.
+    layout.scrolled(2900);
+    EXPECT_EQ(blocks.blocks().first().programme.title, "39");
     for (qsizetype i = 1; i < blocks.blocks().size(); ++i)
         EXPECT_EQ(blocks.blocks()[i].left, blocks.blocks()[i - 1].right);
     // Back and forth near the margin makes and drops nothing.
     const int added = blocks.added();
+    layout.scrolled(3020);
     layout.scrolled(2900);
     layout.scrolled(3020);
     EXPECT_EQ(blocks.added(), added);
-    EXPECT_EQ(blocks.blocks().first().programme.title, "21");
+    EXPECT_EQ(blocks.blocks().first().programme.title, "39");
+    EXPECT_EQ(blocks.blocks().size(), 30);
     EXPECT_EQ(blocks.rebuilds(), made);
     EXPECT_EQ(resets.count(), 0);
 
@@ -126,7 +133,7 @@ TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAViewportEitherSideAreMadeAndSli
     blocks.setNow(epgBlocksAt(1.5).addSecs(20));
     EXPECT_EQ(blocks.rebuilds(), made);
     blocks.setRow(0);
-    EXPECT_TRUE(blocks.blocks().isEmpty()); // nothing of row 0 between 14.6 h and 40 h
+    EXPECT_TRUE(blocks.blocks().isEmpty()); // nothing of row 0 between 20.6 h and 34.2 h
     EXPECT_TRUE(blocks.hasProgrammes());
     layout.scrolled(0);
     ASSERT_EQ(blocks.blocks().size(), 2);
@@ -134,7 +141,7 @@ TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAViewportEitherSideAreMadeAndSli
     blocks.setRow(1);
     EXPECT_EQ(changed.count(), 1); // the two blocks made for row 0 show row 1's first two
     layout.scrolled(10);
-    ASSERT_EQ(blocks.blocks().size(), 33);
+    ASSERT_EQ(blocks.blocks().size(), 21);
     EXPECT_EQ(blocks.blocks()[0].placeX, 190 + 10);
     EXPECT_EQ(blocks.blocks()[0].placeWidth, 52.5);
     EXPECT_EQ(resets.count(), 0);
