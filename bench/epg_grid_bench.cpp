@@ -272,6 +272,10 @@ int main(int argc, char** argv)
                 renderThread ? "threaded" : "basic (GUI thread renders)");
 
     const qint64 before = resetPeakMemory();
+    // On a loaded machine the wall time mostly waits for a core: the GUI thread's CPU time says
+    // what the grid itself cost.
+    const EpgBenchGuiClock firstFrameCpu;
+    const double firstFrameCpuStart = firstFrameCpu.ms();
     QElapsedTimer firstFrame;
     firstFrame.start();
     window->setProperty("gridOn", true);
@@ -279,10 +283,12 @@ int main(int argc, char** argv)
     const int shownAt = swaps;
     while (swaps == shownAt)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    std::printf("first frame            %.1f ms (grid made in %.1f ms)\n", firstFrame.nsecsElapsed() / 1e6,
-                created);
+    std::printf("first frame            %.1f ms (grid made in %.1f ms; GUI-thread CPU %.1f ms)\n",
+                firstFrame.nsecsElapsed() / 1e6, created, firstFrameCpu.ms() - firstFrameCpuStart);
     std::printf("memory after the first frame %.1f MB over the window without the grid\n",
                 (processStatusBytes("VmRSS") - before) / 1048576.0);
+    // For profiles of the opening alone (perf, heaptrack).
+    if (app.arguments().contains(QStringLiteral("--first-frame-only"))) return 0;
 
     auto* horizontal =
         qobject_cast<QQuickItem*>(epgBenchFind(window->contentItem(), QStringLiteral("epg-horizontal")));

@@ -59,14 +59,15 @@ Item {
             id: blockItem
             y: 5
             height: row.height - 10
-            layout: row.layout
             highlight: row.highlight
             focused: row.gridFocused && !row.keyFocus.onChannel && row.keyFocus.row === row.index
                      && row.keyFocus.start.getTime() === blockItem.start.getTime()
             detached: row.detached
             onTapped: row.programmeTapped(blockItem.start)
             onDetailsRequested: row.detailsRequested(blockItem.start)
-            onHovered: function (inside) { row.tipRequested(inside ? blockItem : null, blockItem.tip, 400) }
+            onHovered: function (inside) {
+                row.tipRequested(inside ? blockItem : null, inside ? blocks.tipAt(blockItem.index) : "", 400)
+            }
         }
         }
     }

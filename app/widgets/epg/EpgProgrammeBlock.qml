@@ -8,15 +8,17 @@ Item {
     id: block
     objectName: "epg-block"
 
-    required property real blockLeft
-    required property real blockRight
+    required property int index
+    // Where it is drawn on its row's track, clipped at the channel column, and what it shows
+    // at that width: 0 nothing, 1 its title, 2 room for the reminder icon too, 3 the time range.
+    required property real placeX
+    required property real placeWidth
+    required property int detail
     required property string title
     required property string times
     required property date start
     required property bool live
     required property bool reminder
-    required property string tip
-    required property EpgGridLayout layout
     property bool detached: false
     property bool focused: false
     property color highlight: Theme.primary
@@ -26,12 +28,9 @@ Item {
     // The pointer rests on the block (the grid shows its one tooltip), or left it.
     signal hovered(bool inside)
 
-    readonly property rect place: block.layout.placeBlock(block.blockLeft, block.blockRight, block.layout.offset)
-    readonly property int detail: block.layout.blockDetail(block.place.width)
-
-    x: block.place.x
-    width: block.place.width
-    visible: block.place.width > 0
+    x: block.placeX
+    width: block.placeWidth
+    visible: block.placeWidth > 0
 
     Rectangle {
         anchors.fill: parent
@@ -55,7 +54,8 @@ Item {
         anchors.leftMargin: 8
         anchors.rightMargin: bell.active ? 4 : 8
         y: block.detail >= 3 ? (parent.height - height - timesText.height - 2) / 2 : (parent.height - height) / 2
-        text: block.title
+        // Blocks in the margin off screen lay out no text until they show.
+        text: block.detail > 0 ? block.title : ""
         elide: Text.ElideRight
         maximumLineCount: 1
         horizontalAlignment: Text.AlignLeft
@@ -87,7 +87,7 @@ Item {
         anchors.rightMargin: 8
         anchors.top: titleText.bottom
         anchors.topMargin: 2
-        text: visible ? block.times : ""
+        text: block.detail >= 3 ? block.times : ""
         elide: Text.ElideRight
         maximumLineCount: 1
         horizontalAlignment: Text.AlignLeft

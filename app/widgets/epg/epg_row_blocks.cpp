@@ -8,6 +8,33 @@
 
 #include <algorithm>
 
+namespace {
+
+bool epgRowBlockSame(const EpgRowBlocks::Block& a, const EpgRowBlocks::Block& b)
+{
+    return a.left == b.left && a.right == b.right && a.live == b.live && a.reminder == b.reminder &&
+           a.placeX == b.placeX && a.placeWidth == b.placeWidth && a.detail == b.detail &&
+           a.programme.start == b.programme.start && a.programme.stop == b.programme.stop &&
+           a.programme.title == b.programme.title && a.programme.description == b.programme.description;
+}
+
+// Calls `report(from, to)` for each run of indices in [0, count) where `changed(i)` holds.
+template <typename Changed, typename Report>
+void epgRowBlockRuns(qsizetype count, Changed changed, Report report)
+{
+    qsizetype run = -1;
+    for (qsizetype i = 0; i <= count; ++i) {
+        const bool differs = i < count && changed(i);
+        if (differs && run < 0) run = i;
+        if (!differs && run >= 0) {
+            report(run, i - 1);
+            run = -1;
+        }
+    }
+}
+
+} // namespace
+
 EpgRowBlocks::EpgRowBlocks(QObject* parent) : QAbstractListModel(parent) {}
 
 void EpgRowBlocks::setLayout(EpgGridLayout* layout)
@@ -69,104 +96,181 @@ void EpgRowBlocks::setNow(const QDateTime& now)
     rebuild();
 }
 
-void EpgRowBlocks::followScroll()
+std::pair<qsizetype, qsizetype> EpgRowBlocks::window(qreal margin) const
 {
-    if (!layout_) return;
-    const qreal from = layout_->offset();
-    const qreal to = from + layout_->width();
-    if (from < builtFrom_ || to > builtTo_) remake(true);
+    const qreal from = layout_->offset() - margin;
+    const qreal to = layout_->offset() + layout_->width() + margin;
+    qsizetype begin = 0;
+    while (begin < candidates_.size() && candidates_[begin].right <= from)
+        ++begin;
+    qsizetype end = begin;
+    for (qsizetype i = begin; i < candidates_.size() && candidates_[i].left < to; ++i)
+        if (candidates_[i].right > from) end = i + 1;
+    return {begin, end};
+}
+
+void EpgRowBlocks::place(Block& block) const
+{
+    const QRectF placed = layout_->placeBlock(block.left, block.right, layout_->offset());
+    block.placeX = placed.x();
+    block.placeWidth = placed.width();
+    block.detail = EpgGridLayout::blockDetail(placed.width());
+}
+
+EpgRowBlocks::Block EpgRowBlocks::blockAt(qsizetype candidate) const
+{
+    const Candidate& c = candidates_[candidate];
+    const QList<Programme>& all = programmes_.programmes();
+    const Programme& programme = all[c.programme];
+    Block block{c.left, c.right, programme, programme.start <= nowTime_ && nowTime_ < programme.stop,
+                rows_ && channel_ && rows_->hasReminder(*channel_, programme)};
+    place(block);
+    return block;
 }
 
 void EpgRowBlocks::rebuild()
 {
-    remake(false);
-}
-
-void EpgRowBlocks::remake(bool scrolled)
-{
-    const ChannelPtr channel = rows_ ? rows_->channelAt(row_) : nullptr;
-    QList<Block> blocks;
+    channel_ = rows_ ? rows_->channelAt(row_) : nullptr;
+    candidates_.clear();
     bool any = false;
     QString logo;
-    if (channel && layout_ && layout_->rangeStart().isValid()) {
+    if (channel_ && layout_ && layout_->rangeStart().isValid()) {
         const EpgTime from = EpgTime::fromDateTime(layout_->rangeStart());
         const EpgTime to = from + std::chrono::milliseconds(layout_->totalMs());
-        const QList<Programme>& all = programmes_.of(guide_, channel, from, to);
+        const QList<Programme>& all = programmes_.of(guide_, channel_, from, to);
         any = !all.isEmpty();
-        const qreal viewport = layout_->viewportWidth();
-        builtFrom_ = layout_->offset() - viewport;
-        builtTo_ = layout_->offset() + layout_->width() + viewport;
-        const EpgTime now = now_.isValid() ? EpgTime::fromDateTime(now_) : EpgTime::now();
+        nowTime_ = now_.isValid() ? EpgTime::fromDateTime(now_) : EpgTime::now();
         const double k = layout_->scale();
         const qreal column = layout_->channelWidth();
-        for (const Programme& programme : all) {
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            const Programme& programme = all[i];
             const qreal right = column + std::min(programme.stop - from, to - from).count() / 1000.0 * k;
             const qreal left =
                 column + std::max(programme.start - from, std::chrono::microseconds(0)).count() / 1000.0 * k;
-            if (right <= builtFrom_ || left >= builtTo_ || right - left < EpgGridLayout::minBlockWidth)
-                continue;
-            const bool reminder = rows_->hasReminder(*channel, programme);
-            blocks.append({left, right, programme, programme.start <= now && now < programme.stop, reminder});
+            if (right - left < EpgGridLayout::minBlockWidth) continue;
+            candidates_.append({left, right, i});
         }
-        const QString own = channel->logo().value_or(QString()).trimmed();
+        const QString own = channel_->logo().value_or(QString()).trimmed();
         logo = !own.isEmpty() ? own : programmes_.guideIcon().value_or(QString()).trimmed();
-    } else {
-        builtFrom_ = builtTo_ = 0;
     }
     ++rebuilds_;
-    if (scrolled)
-        slideTo(std::move(blocks));
+
+    if (candidates_.isEmpty())
+        replaceBlocks(0, 0);
     else {
-        ++resets_;
-        beginResetModel();
-        blocks_ = std::move(blocks);
-        endResetModel();
+        const auto [begin, end] = window(layout_->viewportWidth() * marginShare);
+        replaceBlocks(begin, end);
     }
     hasProgrammes_ = any;
     logoUrl_ = logo;
     emit blocksChanged();
 }
 
-void EpgRowBlocks::slideTo(QList<Block> blocks)
+void EpgRowBlocks::replaceBlocks(qsizetype begin, qsizetype end)
 {
-    // A scroll keeps the blocks both windows share (same programmes, same places): only those
-    // that left go and those that came are made, keyed by the programme's start.
-    const auto startOf = [](const Block& block) { return block.programme.start; };
-    const auto indexOf = [&](const QList<Block>& in, EpgTime start) {
-        for (qsizetype i = 0; i < in.size(); ++i)
-            if (startOf(in[i]) == start) return i;
-        return qsizetype(-1);
-    };
-    const qsizetype dropped = blocks.isEmpty() ? -1 : indexOf(blocks_, startOf(blocks.first()));
-    const qsizetype added = blocks_.isEmpty() ? -1 : indexOf(blocks, startOf(blocks_.first()));
-    if (dropped > 0) {
-        beginRemoveRows({}, 0, int(dropped - 1));
-        blocks_.remove(0, dropped);
+    // The delegates already made take the new blocks in place; only the difference in count is
+    // made or dropped.
+    QList<Block> fresh;
+    fresh.reserve(end - begin);
+    for (qsizetype i = begin; i < end; ++i)
+        fresh.append(blockAt(i));
+    first_ = begin;
+    const qsizetype kept = std::min(blocks_.size(), fresh.size());
+    QList<bool> changed(kept);
+    for (qsizetype i = 0; i < kept; ++i) {
+        changed[i] = !epgRowBlockSame(blocks_[i], fresh[i]);
+        if (changed[i]) blocks_[i] = fresh[i];
+    }
+    epgRowBlockRuns(
+        kept, [&](qsizetype i) { return changed[i]; },
+        [&](qsizetype from, qsizetype to) { emit dataChanged(index(int(from)), index(int(to))); });
+    if (blocks_.size() > fresh.size()) {
+        beginRemoveRows({}, int(kept), int(blocks_.size() - 1));
+        blocks_.resize(kept);
         endRemoveRows();
-    } else if (added > 0) {
-        beginInsertRows({}, 0, int(added - 1));
-        blocks_ = blocks.mid(0, added) + blocks_;
+    } else if (fresh.size() > kept) {
+        beginInsertRows({}, int(kept), int(fresh.size() - 1));
+        blocks_.append(fresh.mid(kept));
+        added_ += int(fresh.size() - kept);
         endInsertRows();
-    } else if (dropped < 0 && added < 0) {
-        ++resets_;
-        beginResetModel();
-        blocks_ = std::move(blocks);
-        endResetModel();
+    }
+}
+
+void EpgRowBlocks::insertBlocks(qsizetype at, qsizetype from, qsizetype to)
+{
+    if (from >= to) return;
+    beginInsertRows({}, int(at), int(at + to - from - 1));
+    QList<Block> made;
+    made.reserve(to - from);
+    for (qsizetype i = from; i < to; ++i)
+        made.append(blockAt(i));
+    blocks_.insert(at, to - from, Block());
+    std::move(made.begin(), made.end(), blocks_.begin() + at);
+    added_ += int(to - from);
+    endInsertRows();
+}
+
+void EpgRowBlocks::removeBlocks(qsizetype from, qsizetype to)
+{
+    if (from >= to) return;
+    beginRemoveRows({}, int(from), int(to - 1));
+    blocks_.remove(from, to - from);
+    endRemoveRows();
+}
+
+void EpgRowBlocks::followScroll()
+{
+    if (!layout_ || candidates_.isEmpty()) return;
+    const qreal viewport = layout_->viewportWidth();
+    const auto [wantFrom, wantTo] = window(viewport * marginShare);
+    const qsizetype begin = first_;
+    const qsizetype end = first_ + blocks_.size();
+    if (blocks_.isEmpty() || end <= wantFrom || begin >= wantTo) {
+        // A jump: nothing shared, so the delegates take the new blocks in place.
+        if (blocks_.isEmpty() && wantFrom == wantTo) return;
+        replaceBlocks(wantFrom, wantTo);
         return;
     }
-    qsizetype same = 0;
-    while (same < blocks_.size() && same < blocks.size() && startOf(blocks_[same]) == startOf(blocks[same]))
-        ++same;
-    if (same < blocks_.size()) {
-        beginRemoveRows({}, int(same), int(blocks_.size() - 1));
-        blocks_.resize(same);
-        endRemoveRows();
+    // Blocks leave a quarter viewport beyond the margin, so scrolling to and fro at its edge
+    // does not make and drop the same block again and again.
+    const auto [keepFrom, keepTo] = window(viewport * (marginShare + 0.25));
+    const qsizetype newBegin = std::clamp(begin, std::min(keepFrom, wantFrom), wantFrom);
+    const qsizetype newEnd = std::clamp(end, wantTo, std::max(keepTo, wantTo));
+    if (newBegin > begin) removeBlocks(0, newBegin - begin);
+    if (newBegin < begin) insertBlocks(0, newBegin, begin);
+    first_ = newBegin;
+    if (newEnd < end) removeBlocks(newEnd - first_, end - first_);
+    if (newEnd > end) insertBlocks(end - first_, end, newEnd);
+    updatePlaces();
+}
+
+void EpgRowBlocks::updatePlaces()
+{
+    // Only the blocks at the channel column and at the far edge change their place as the
+    // timeline moves: those are reported, with the roles that changed.
+    static const QList<int> placeRoles{PlaceXRole, PlaceWidthRole, DetailRole};
+    static const QList<int> placeAndTimesRoles{PlaceXRole, PlaceWidthRole, DetailRole, TimesRole};
+    for (qsizetype i = 0; i < blocks_.size(); ++i) {
+        Block& block = blocks_[i];
+        const Block was = block;
+        place(block);
+        if (was.placeX == block.placeX && was.placeWidth == block.placeWidth && was.detail == block.detail)
+            continue;
+        const bool timesShown = (was.detail >= timesDetail) != (block.detail >= timesDetail);
+        emit dataChanged(index(int(i)), index(int(i)), timesShown ? placeAndTimesRoles : placeRoles);
     }
-    if (same < blocks.size()) {
-        beginInsertRows({}, int(same), int(blocks.size() - 1));
-        blocks_.append(blocks.mid(same));
-        endInsertRows();
-    }
+}
+
+QString EpgRowBlocks::tipAt(int index) const
+{
+    if (index < 0 || index >= blocks_.size()) return {};
+    const Programme& programme = blocks_[index].programme;
+    QString tip = programme.title + QLatin1Char('\n') +
+                  currentL10n().guideTimeRange(formatClock(programme.start.toDateTime()),
+                                               formatClock(programme.stop.toDateTime()));
+    if (programme.description && !programme.description->isEmpty())
+        tip += QLatin1Char('\n') + *programme.description;
+    return tip;
 }
 
 int EpgRowBlocks::rowCount(const QModelIndex& parent) const
@@ -179,10 +283,6 @@ QVariant EpgRowBlocks::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= blocks_.size()) return {};
     const Block& block = blocks_.at(index.row());
     const Programme& programme = block.programme;
-    const auto times = [&] {
-        return currentL10n().guideTimeRange(formatClock(programme.start.toDateTime()),
-                                            formatClock(programme.stop.toDateTime()));
-    };
     switch (role) {
     case LeftRole:
         return block.left;
@@ -191,26 +291,32 @@ QVariant EpgRowBlocks::data(const QModelIndex& index, int role) const
     case TitleRole:
         return programme.title;
     case TimesRole:
-        return times();
+        // Formatted only for a block wide enough to show it.
+        if (block.detail < timesDetail) return QString();
+        return currentL10n().guideTimeRange(formatClock(programme.start.toDateTime()),
+                                            formatClock(programme.stop.toDateTime()));
     case StartRole:
         return programme.start.toDateTime();
     case LiveRole:
         return block.live;
     case ReminderRole:
         return block.reminder;
-    case TipRole: {
-        QString tip = programme.title + QLatin1Char('\n') + times();
-        if (programme.description && !programme.description->isEmpty())
-            tip += QLatin1Char('\n') + *programme.description;
-        return tip;
-    }
+    case TipRole:
+        return tipAt(index.row());
+    case PlaceXRole:
+        return block.placeX;
+    case PlaceWidthRole:
+        return block.placeWidth;
+    case DetailRole:
+        return block.detail;
     }
     return {};
 }
 
 QHash<int, QByteArray> EpgRowBlocks::roleNames() const
 {
-    return {{LeftRole, "blockLeft"},    {RightRole, "blockRight"}, {TitleRole, "title"},
-            {TimesRole, "times"},       {StartRole, "start"},      {LiveRole, "live"},
-            {ReminderRole, "reminder"}, {TipRole, "tip"}};
+    return {{LeftRole, "blockLeft"},     {RightRole, "blockRight"},         {TitleRole, "title"},
+            {TimesRole, "times"},        {StartRole, "start"},              {LiveRole, "live"},
+            {ReminderRole, "reminder"},  {TipRole, "tip"},                  {PlaceXRole, "placeX"},
+            {PlaceWidthRole, "placeWidth"}, {DetailRole, "detail"}};
 }

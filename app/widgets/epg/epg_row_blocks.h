@@ -10,10 +10,13 @@
 #include "app/widgets/epg/epg_grid_rows.h"
 #include "app/widgets/epg/epg_row_programmes.h"
 
-// The programme blocks of one grid row: those that meet the visible window widened by one
-// viewport on each side, remade when scrolling leaves that margin or when the guide, the row,
-// the time or the scale change. Positions are content positions of the unclipped block; the
-// grid clips them at the channel column as it scrolls (EpgGridLayout::placeBlock).
+// The programme blocks of one grid row: those that meet the visible window widened by a
+// quarter viewport on each side. Scrolling slides that list: blocks that come within the margin
+// are added at its ends and those that went a further quarter viewport beyond it leave, so a
+// scroll step costs the few blocks that crossed the margin, never the whole row. A new row
+// (a reused delegate), guide, minute or scale updates the blocks in place. Each block also
+// carries where it is drawn on the track, clipped at the channel column (EpgGridLayout::
+// placeBlock): only blocks whose place changed are reported as the timeline moves.
 class EpgRowBlocks : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -34,7 +37,10 @@ public:
         StartRole,
         LiveRole,
         ReminderRole,
-        TipRole
+        TipRole,
+        PlaceXRole,
+        PlaceWidthRole,
+        DetailRole
     };
 
     struct Block {
@@ -43,7 +49,18 @@ public:
         Programme programme;
         bool live = false;
         bool reminder = false;
+        // Where it is drawn on the track and how much it shows (EpgGridLayout::blockDetail).
+        qreal placeX = 0;
+        qreal placeWidth = 0;
+        int detail = 0;
     };
+
+    // The detail from which a block shows its time range ("times" is empty below it).
+    static constexpr int timesDetail = 3;
+    // The margin either side of the visible window, as a share of the viewport: blocks are made
+    // just before they scroll in, not a whole screen ahead (that tripled the blocks each row
+    // made, its memory and the first frame).
+    static constexpr qreal marginShare = 0.25;
 
     explicit EpgRowBlocks(QObject* parent = nullptr);
 
@@ -62,10 +79,13 @@ public:
     bool hasProgrammes() const { return hasProgrammes_; }
     QString logoUrl() const { return logoUrl_; }
     const QList<Block>& blocks() const { return blocks_; }
-    // How often the blocks were made, for tests of the scroll margin.
+    // How often the row's blocks were made anew (a new row, guide, minute or scale).
     int rebuilds() const { return rebuilds_; }
-    // How often the whole list was replaced rather than slid.
-    int resets() const { return resets_; }
+    // How many blocks were added to the list in all, for tests of the scroll margin.
+    int added() const { return added_; }
+
+    // The tooltip of the block at `index`: read when the pointer rests on it, not per block.
+    Q_INVOKABLE QString tipAt(int index) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -76,10 +96,24 @@ signals:
     void blocksChanged();
 
 private:
+    // A programme of the row that can be drawn, at its content positions.
+    struct Candidate {
+        qreal left = 0;
+        qreal right = 0;
+        qsizetype programme = 0;
+    };
+
     void rebuild();
-    void remake(bool scrolled);
-    void slideTo(QList<Block> blocks);
     void followScroll();
+    // The candidates that meet the visible window widened by `margin` on each side.
+    std::pair<qsizetype, qsizetype> window(qreal margin) const;
+    Block blockAt(qsizetype candidate) const;
+    void place(Block& block) const;
+    // Shows candidates_[begin, end) in the delegates already made, adding or dropping the rest.
+    void replaceBlocks(qsizetype begin, qsizetype end);
+    void insertBlocks(qsizetype at, qsizetype from, qsizetype to);
+    void removeBlocks(qsizetype from, qsizetype to);
+    void updatePlaces();
 
     QPointer<EpgGridLayout> layout_;
     QPointer<EpgGridRows> rows_;
@@ -88,11 +122,14 @@ private:
     QDateTime now_;
 
     EpgRowProgrammes programmes_;
+    ChannelPtr channel_;
+    EpgTime nowTime_;
+    QList<Candidate> candidates_;
+    // blocks_ are candidates_[first_, first_ + blocks_.size()).
+    qsizetype first_ = 0;
     QList<Block> blocks_;
-    qreal builtFrom_ = 0;
-    qreal builtTo_ = 0;
     bool hasProgrammes_ = false;
     QString logoUrl_;
     int rebuilds_ = 0;
-    int resets_ = 0;
+    int added_ = 0;
 };

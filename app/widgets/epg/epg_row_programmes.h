@@ -12,6 +12,8 @@ public:
     const QList<Programme>& of(const EpgGuidePtr& guide, const ChannelPtr& channel, EpgTime from, EpgTime to);
     // The guide channel's icon, when the guide knows the channel.
     std::optional<QString> guideIcon() const;
+    // The programmes last read.
+    const QList<Programme>& programmes() const { return programmes_; }
 
 private:
     EpgGuidePtr guide_;

@@ -143,6 +143,16 @@ TEST_F(EpgGridViewTest, ShowsTicksNowLineRemindersLogosAndBands)
     QQuickItem* first = block(0, 2);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->mapToScene({0, 0}).x(), 190);
+    // Scrolled half an hour into a programme: it follows, clipped to its later half.
+    controller.goTo(epgViewAt(4.5));
+    ASSERT_TRUE(spinUntil([&] { return controller.visibleStart() == epgViewAt(4.5); }));
+    view->settle();
+    QQuickItem* clipped = block(0, 4);
+    ASSERT_NE(clipped, nullptr);
+    EXPECT_EQ(clipped->mapToScene({0, 0}).x(), 190);
+    EXPECT_EQ(clipped->width(), 62.5);
+    ASSERT_NE(block(0, 5), nullptr);
+    EXPECT_EQ(block(0, 5)->mapToScene({0, 0}).x(), 190 + 62.5);
 }
 
 TEST_F(EpgGridViewTest, TapsReportAndDetachedRowsTakeNone)

@@ -1,3 +1,4 @@
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include "app/widgets/epg/epg_grid_focus.h"
@@ -80,28 +81,70 @@ TEST_F(EpgRowBlocksTest, BlocksAreClippedToTheRangeAndTinyOnesLeftOut)
     EXPECT_TRUE(blocks.hasProgrammes());
 }
 
-TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAViewportEitherSideAreMadeAndRemadeAtTheMargin)
+TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAQuarterViewportEitherSideAreMadeAndSlidAsItScrolls)
 {
     blocks.setRow(1);
-    // Window 0..1190 widened by the 1,000-px timeline: blocks starting before 2,190 px.
-    EXPECT_EQ(blocks.blocks().size(), 32);
+    // Window 0..1190 widened by a quarter of the 1,000-px timeline: blocks starting before 1,440 px.
+    EXPECT_EQ(blocks.blocks().size(), 20);
+    QSignalSpy resets(&blocks, &QAbstractItemModel::modelReset);
     const int made = blocks.rebuilds();
-    const int resets = blocks.resets();
-    layout.scrolled(900); // still inside the built margin
-    EXPECT_EQ(blocks.rebuilds(), made);
-    layout.scrolled(1100);
-    EXPECT_EQ(blocks.rebuilds(), made + 1);
+    layout.scrolled(200); // blocks starting before 1,640 px come in at the end
     EXPECT_EQ(blocks.blocks().first().programme.title, "0");
-    EXPECT_EQ(blocks.blocks().size(), 50); // three viewports of 62.5-px blocks
-    layout.scrolled(3000);
-    EXPECT_NE(blocks.blocks().first().programme.title, "0");
-    EXPECT_EQ(blocks.resets(), resets); // scrolling slides the blocks both windows share
+    EXPECT_EQ(blocks.blocks().size(), 24);
+    // A jump to the window 3,020..4,210 shares nothing: the same delegates take its blocks.
+    const int addedBefore = blocks.added();
+    layout.scrolled(3020);
+    EXPECT_EQ(blocks.blocks().first().programme.title, "41");
+    EXPECT_EQ(blocks.blocks().size(), 28);
+    EXPECT_EQ(blocks.added(), addedBefore + 4);
+    // Back a little: two come in at the start; the margin from 2,520 keeps them on the way back.
+    layout.scrolled(2900);
+    EXPECT_EQ(blocks.blocks().first().programme.title, "39");
     for (qsizetype i = 1; i < blocks.blocks().size(); ++i)
         EXPECT_EQ(blocks.blocks()[i].left, blocks.blocks()[i - 1].right);
-    // The clock within the same minute remakes nothing.
-    const int before = blocks.rebuilds();
+    // Back and forth near the margin makes and drops nothing.
+    const int added = blocks.added();
+    layout.scrolled(3020);
+    layout.scrolled(2900);
+    layout.scrolled(3020);
+    EXPECT_EQ(blocks.added(), added);
+    EXPECT_EQ(blocks.blocks().first().programme.title, "39");
+    EXPECT_EQ(blocks.blocks().size(), 30);
+    EXPECT_EQ(blocks.rebuilds(), made);
+    EXPECT_EQ(resets.count(), 0);
+
+    // Places: the block under the column edge (3,210 px) is clipped there, those wholly under
+    // the column or past the right edge (4,210 px) are not drawn.
+    const auto placed = [&](const QString& title) {
+        for (const EpgRowBlocks::Block& block : blocks.blocks())
+            if (block.programme.title == title) return block;
+        return EpgRowBlocks::Block();
+    };
+    EXPECT_EQ(placed("47").placeWidth, 0);
+    EXPECT_EQ(placed("48").placeX, 3210);
+    EXPECT_EQ(placed("48").placeWidth, 42.5);
+    EXPECT_EQ(placed("48").detail, 1);
+    EXPECT_EQ(placed("49").placeX, 3252.5);
+    EXPECT_EQ(placed("49").detail, 1);
+    EXPECT_EQ(placed("64").placeWidth, 62.5);
+    EXPECT_EQ(placed("65").placeWidth, 0);
+
+    // The clock within the same minute remakes nothing; a new row takes the same delegates.
     blocks.setNow(epgBlocksAt(1.5).addSecs(20));
-    EXPECT_EQ(blocks.rebuilds(), before);
+    EXPECT_EQ(blocks.rebuilds(), made);
+    blocks.setRow(0);
+    EXPECT_TRUE(blocks.blocks().isEmpty()); // nothing of row 0 between 20.6 h and 34.2 h
+    EXPECT_TRUE(blocks.hasProgrammes());
+    layout.scrolled(0);
+    ASSERT_EQ(blocks.blocks().size(), 2);
+    QSignalSpy changed(&blocks, &QAbstractItemModel::dataChanged);
+    blocks.setRow(1);
+    EXPECT_EQ(changed.count(), 1); // the two blocks made for row 0 show row 1's first two
+    layout.scrolled(10);
+    ASSERT_EQ(blocks.blocks().size(), 21);
+    EXPECT_EQ(blocks.blocks()[0].placeX, 190 + 10);
+    EXPECT_EQ(blocks.blocks()[0].placeWidth, 52.5);
+    EXPECT_EQ(resets.count(), 0);
 }
 
 TEST_F(EpgRowBlocksTest, LogoFallsBackToTheGuideAndUnknownChannelsHaveNoProgrammes)
