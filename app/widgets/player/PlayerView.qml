@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -264,18 +265,21 @@ FocusScope {
             }
             Timer {
                 id: tapLater
-                interval: Qt.styleHints.mouseDoubleClickInterval
+                interval: viewRules.doubleClickInterval
                 onTriggered: if (view.active) view.handleTap()
             }
         }
 
-        // 2. The statistics panel, which lets the pointer through.
+        // 2. The statistics panel, which lets the pointer through. Loaded from its file: this
+        // file's own components are bound to it, which a loader cannot make.
         Loader {
+            id: statsLoader
             x: 12
             y: 12
             enabled: false
             active: viewRules.statsVisible && view.active
-            sourceComponent: PlaybackStatsPanel { player: view.player }
+            source: "PlaybackStatsPanel.qml"
+            onLoaded: (statsLoader.item as PlaybackStatsPanel).player = Qt.binding(() => view.player)
         }
 
         // 3. The controls.
