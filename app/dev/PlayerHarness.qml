@@ -56,9 +56,9 @@ Window {
             objectName: "player-harness-surface"
             player: harness.player
             fullscreen: true
-            onAlternative: (entry) => ({ name: entry.name + " · 2", url: entry.url + "#2" })
-            onNextLive: (entry) => ({ name: "Vexilon · next", url: entry.url + "#next" })
-            onPlay: (entry) => console.log("harness: play " + entry.name)
+            alternativeFor: (entry) => ({ name: entry.name + " · 2", url: entry.url + "#2" })
+            nextLiveFor: (entry) => ({ name: "Vexilon · next", url: entry.url + "#next" })
+            playAction: (entry) => console.log("harness: play " + entry.name)
             onLeave: harness.player.requestStop()
         }
     }
@@ -90,7 +90,7 @@ Window {
             player: harness.player
             item: harness.player ? harness.player.currentEntry : null
             inlinePreview: true
-            onOpenInWindow: () => console.log("harness: open in a window")
+            openInWindowAction: () => console.log("harness: open in a window")
         }
     }
     Timer {

@@ -28,8 +28,9 @@ QCoro::Task<bool> openHomeFullscreenRoute(PlayerFullscreenRequest request)
     auto host = std::make_unique<PlayerViewHost>(std::move(request));
     QJSEngine::setObjectOwnership(host.get(), QJSEngine::CppOwnership);
     const QJSValue functions = host->functions(engine);
-    for (const char* name : {"onPlay", "onZap", "onNextLive", "onAlternative", "upNextFor", "favoriteFor",
-                             "onPipStep", "canPipStep", "pipBlocked"}) {
+    inputs.insert(QStringLiteral("host"), QVariant::fromValue<QObject*>(host.get()));
+    for (const char* name : {"playAction", "zapAction", "nextLiveFor", "alternativeFor", "pipStepAction", "canPipStep",
+                             "pipBlocked"}) {
         const QJSValue function = functions.property(QString::fromLatin1(name));
         if (function.isCallable()) inputs.insert(QString::fromLatin1(name), QVariant::fromValue(function));
     }

@@ -31,13 +31,15 @@ FocusScope {
         anchors.fill: parent
         active: gate.blocked
         focus: gate.blocked
-        sourceComponent: ForcedUpdateScreen {
-            required: gate.forcedController ? gate.forcedController.floorVersion : ""
-            current: gate.forcedController ? gate.forcedController.runningVersion : ""
-            updateController: gate.updateController
-            onUpdateRequested: gate.updateRequested()
+        sourceComponent: ForcedUpdateScreen {}
+        onLoaded: {
+            const screen = cover.item as ForcedUpdateScreen
+            screen.required = Qt.binding(() => gate.forcedController ? gate.forcedController.floorVersion : "")
+            screen.current = Qt.binding(() => gate.forcedController ? gate.forcedController.runningVersion : "")
+            screen.updateController = Qt.binding(() => gate.updateController)
+            screen.updateRequested.connect(gate.updateRequested)
+            screen.forceActiveFocus()
         }
-        onLoaded: (cover.item as ForcedUpdateScreen).forceActiveFocus()
     }
 
     Connections {

@@ -13,7 +13,7 @@ AppWindow {
     visible: false
 
     // Given by the process's start-up.
-    property QtObject player: null
+    property PlayerController player: null
     property var item: null
     property string itemName: ""
 

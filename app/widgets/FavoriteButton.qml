@@ -3,13 +3,12 @@ import QtQuick.Controls
 import Vexilo
 
 // A compact star: filled gold with the remove tooltip when favorite, outlined in `color` with the
-// add tooltip otherwise; pressing runs `toggle`.
+// add tooltip otherwise; pressing asks for the change (`toggleRequested`).
 AbstractButton {
     id: button
     objectName: "favorite-button"
 
     property bool favorite: false
-    property var toggle: null
     property string addTooltip: L10n.texts.favoritesAdd
     property string removeTooltip: L10n.texts.favoritesRemove
     property real iconSize: 20
@@ -17,10 +16,12 @@ AbstractButton {
 
     readonly property color gold: "#F6C85F"
 
+    signal toggleRequested()
+
     implicitWidth: iconSize + 16
     implicitHeight: iconSize + 16
     focusPolicy: Qt.TabFocus
-    onClicked: if (typeof toggle === "function") toggle()
+    onClicked: toggleRequested()
 
     contentItem: Item {
         AppIcon {

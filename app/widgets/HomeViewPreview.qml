@@ -18,16 +18,30 @@ Item {
     Accessible.ignored: true
 
     Loader {
+        id: painter
         anchors.fill: parent
         sourceComponent: preview.style === "classic" ? classic : enhanced
+        // The painters follow the loop from here: what a loader makes cannot reach this file's ids.
+        onLoaded: {
+            const classicPainter = painter.item as ClassicPreviewPainter
+            if (classicPainter !== null) {
+                classicPainter.t = Qt.binding(() => preview.t)
+                classicPainter.radius = Qt.binding(() => preview.radius)
+            }
+            const enhancedPainter = painter.item as EnhancedPreviewPainter
+            if (enhancedPainter !== null) {
+                enhancedPainter.t = Qt.binding(() => preview.t)
+                enhancedPainter.radius = Qt.binding(() => preview.radius)
+            }
+        }
     }
     Component {
         id: classic
-        ClassicPreviewPainter { objectName: "home-view-painter-classic"; t: preview.t; radius: preview.radius }
+        ClassicPreviewPainter { objectName: "home-view-painter-classic" }
     }
     Component {
         id: enhanced
-        EnhancedPreviewPainter { objectName: "home-view-painter-enhanced"; t: preview.t; radius: preview.radius }
+        EnhancedPreviewPainter { objectName: "home-view-painter-enhanced" }
     }
 
     NumberAnimation {

@@ -33,11 +33,13 @@ Item {
         active: root.titleBarShown
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: active ? 36 : 0
-        sourceComponent: AppTitleBar {
-            frame: root.frame
-            title: root.title
-            showMark: root.showMark
-            versionLabel: root.versionLabel
+        sourceComponent: AppTitleBar {}
+        onLoaded: {
+            const bar = titleBar.item as AppTitleBar
+            bar.frame = Qt.binding(() => root.frame)
+            bar.title = Qt.binding(() => root.title)
+            bar.showMark = Qt.binding(() => root.showMark)
+            bar.versionLabel = Qt.binding(() => root.versionLabel)
         }
     }
 

@@ -56,9 +56,9 @@ void PipScope::setRouteCurrent(bool value)
     if (mounted_) sync();
 }
 
-void PipScope::setOnPipStep(const QJSValue& function)
+void PipScope::setPipStepAction(const QJSValue& function)
 {
-    onPipStep_ = function;
+    pipStepAction_ = function;
     emit functionsChanged();
     if (mounted_) sync();
 }
@@ -177,7 +177,7 @@ void PipScope::sync()
     state.armed = pip->supported() && enabled && current && playing && hasVideo && !blocked;
     state.aspect = aspect;
     state.playing = player_->playback().playing;
-    if (onPipStep_.isCallable() && player_->isLive())
+    if (pipStepAction_.isCallable() && player_->isLive())
         state.canStep = canPipStep_.isCallable() ? canPipStep_.call().toBool() : true;
     if (!pip->active()) state.rect = pipSourceRect(windowSize, aspect);
     state.labels = labels();

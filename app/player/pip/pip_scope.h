@@ -20,7 +20,7 @@ class PipScope : public QQuickItem, public PipSession {
     Q_PROPERTY(bool routeCurrent READ routeCurrent WRITE setRouteCurrent NOTIFY routeCurrentChanged)
     // The home screen's functions: step the channel (signed count), may it step, does parental
     // control forbid picture-in-picture now. Each may be left unset.
-    Q_PROPERTY(QJSValue onPipStep READ onPipStep WRITE setOnPipStep NOTIFY functionsChanged)
+    Q_PROPERTY(QJSValue pipStepAction READ pipStepAction WRITE setPipStepAction NOTIFY functionsChanged)
     Q_PROPERTY(QJSValue canPipStep READ canPipStep WRITE setCanPipStep NOTIFY functionsChanged)
     Q_PROPERTY(QJSValue pipBlocked READ pipBlocked WRITE setPipBlocked NOTIFY functionsChanged)
     // The process's coordinator unless given another (tests).
@@ -36,8 +36,8 @@ public:
     void setInline(bool value);
     bool routeCurrent() const { return routeCurrent_; }
     void setRouteCurrent(bool value);
-    QJSValue onPipStep() const { return onPipStep_; }
-    void setOnPipStep(const QJSValue& function);
+    QJSValue pipStepAction() const { return pipStepAction_; }
+    void setPipStepAction(const QJSValue& function);
     QJSValue canPipStep() const { return canPipStep_; }
     void setCanPipStep(const QJSValue& function);
     QJSValue pipBlocked() const { return pipBlocked_; }
@@ -68,7 +68,7 @@ private:
     QPointer<PlayerController> player_;
     bool inline_ = false;
     bool routeCurrent_ = true;
-    QJSValue onPipStep_;
+    QJSValue pipStepAction_;
     QJSValue canPipStep_;
     QJSValue pipBlocked_;
     QPointer<PipCoordinator> coordinator_;

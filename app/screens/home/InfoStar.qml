@@ -14,7 +14,7 @@ FavoriteButton {
         revision
         return favoriteToggle !== null && favoriteToggle.isFavorite()
     }
-    toggle: function () { if (star.favoriteToggle !== null) star.favoriteToggle.toggle() }
+    onToggleRequested: if (star.favoriteToggle !== null) star.favoriteToggle.toggle()
     addTooltip: favoriteToggle && favoriteToggle.addLabel ? favoriteToggle.addLabel : L10n.texts.favoritesAdd
     removeTooltip: favoriteToggle && favoriteToggle.removeLabel ? favoriteToggle.removeLabel : L10n.texts.favoritesRemove
     iconSize: 28

@@ -3,6 +3,7 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
+#include "app/app/library_controller.h"
 #include "app/player/channel_ref.h"
 #include "app/screens/home/home_controller.h"
 #include "app/widgets/player/up_next_ui.h"
@@ -27,19 +28,18 @@ QVariant playerViewHostRefOf(const std::function<ChannelPtr(const ChannelPtr&)>&
 // The player view's functions over a host.
 constexpr const char* playerViewHostScript = R"((function (h) {
     return {
-        onPlay: function (e) { h.play(e) },
-        onZap: h.hasZap ? function (s) { h.zap(s) } : null,
-        onNextLive: function (e) { return h.nextLive(e) },
-        onAlternative: function (e) { return h.alternative(e) },
-        upNextFor: function (e) { return h.upNext(e) },
+        playAction: function (e) { h.play(e) },
+        zapAction: h.hasZap ? function (s) { h.zap(s) } : null,
+        nextLiveFor: function (e) { return h.nextLive(e) },
+        alternativeFor: function (e) { return h.alternative(e) },
         favoriteFor: function (e) {
-            const f = h.favorite(e)
+            const f = h.favoriteOf(e)
             if (!f) return null
             return { isFavorite: function () { return h.isFavorite(f.key) },
                      toggle: function () { h.toggleFavorite(f.key) },
                      addLabel: f.addLabel, removeLabel: f.removeLabel, library: h.library }
         },
-        onPipStep: function (s) { h.pipStep(s) },
+        pipStepAction: function (s) { h.pipStep(s) },
         canPipStep: function () { return h.canPipStep() },
         pipBlocked: function () { return h.pipBlocked() }
     }
@@ -52,9 +52,85 @@ PlayerViewHost::PlayerViewHost(QObject* parent) : QObject(parent) {}
 PlayerViewHost::PlayerViewHost(PlayerFullscreenRequest request, QObject* parent)
     : QObject(parent), request_(std::move(request))
 {
+    listenToLibrary();
 }
 
 PlayerViewHost::~PlayerViewHost() = default;
+
+void PlayerViewHost::setSource(PlayerViewHost* source)
+{
+    if (source_ == source) return;
+    disconnect(sourceConnection_);
+    source_ = source;
+    if (source_) sourceConnection_ = connect(source_, &PlayerViewHost::callbacksChanged, this, &PlayerViewHost::follow);
+    follow();
+    emit sourceChanged();
+}
+
+void PlayerViewHost::follow()
+{
+    const bool hadZap = hasZap();
+    QObject* hadLibrary = library();
+    request_ = source_ ? source_->request_ : PlayerFullscreenRequest{};
+    if (hadZap != hasZap() || hadLibrary != library()) emit homeChanged();
+    listenToLibrary();
+    refreshFavorite();
+    // An up-next not asked yet may now have an answer.
+    if (!upNextAsked_) emit upNextChanged();
+    emit callbacksChanged();
+}
+
+void PlayerViewHost::listenToLibrary()
+{
+    disconnect(libraryConnection_);
+    libraryConnection_ = {};
+    // Any favourite may have changed.
+    if (auto* library = qobject_cast<LibraryController*>(request_.library.data()))
+        libraryConnection_ = connect(library, &LibraryController::changed, this, &PlayerViewHost::refreshFavorite);
+}
+
+void PlayerViewHost::setEntry(const QVariant& entry)
+{
+    if (entry_ == entry) return;
+    entry_ = entry;
+    const QString hadUrl = entryChannel_ ? entryChannel_->url() : QString();
+    entryChannel_ = playerViewHostEntryOf(entry);
+    if ((entryChannel_ ? entryChannel_->url() : QString()) != hadUrl) emit upNextChanged();
+    refreshFavorite();
+    emit entryChanged();
+}
+
+QVariant PlayerViewHost::upNext() const
+{
+    if (!entryChannel_ || !request_.upNextFor) return {};
+    // Asked again only for another URL: a rebuilt index or a new frame is the same entry.
+    if (!upNextAsked_ || entryChannel_->url() != upNextKey_) {
+        upNextAsked_ = true;
+        upNextKey_ = entryChannel_->url();
+        const std::optional<UpNext> next = request_.upNextFor(entryChannel_);
+        upNext_ = next ? QVariant(upNextToVariant(*next)) : QVariant();
+    }
+    return upNext_;
+}
+
+void PlayerViewHost::refreshFavorite()
+{
+    shownFavorite_ = entryChannel_ && request_.favoriteFor ? request_.favoriteFor(entryChannel_) : std::nullopt;
+    emit favoriteChanged();
+}
+
+bool PlayerViewHost::favorite() const
+{
+    return shownFavorite_ && shownFavorite_->isFavorite && shownFavorite_->isFavorite();
+}
+
+void PlayerViewHost::toggleShownFavorite()
+{
+    if (!shownFavorite_ || !shownFavorite_->toggle) return;
+    shownFavorite_->toggle();
+    // A library that announces the change has already refreshed the star.
+    if (!libraryConnection_) refreshFavorite();
+}
 
 void PlayerViewHost::setHome(HomeController* home)
 {
@@ -74,6 +150,9 @@ void PlayerViewHost::refresh()
     request_ =
         home_ && !home_->disposed() ? home_->selection().callbacks(nullptr) : PlayerFullscreenRequest{};
     if (hadZap != hasZap() || hadLibrary != library()) emit homeChanged();
+    listenToLibrary();
+    refreshFavorite();
+    emit callbacksChanged();
 }
 
 QJSValue PlayerViewHost::functions(QJSEngine* engine)
@@ -105,15 +184,7 @@ QVariant PlayerViewHost::alternative(const QVariant& entry) const
     return playerViewHostRefOf(request_.alternativeFor, entry);
 }
 
-QVariant PlayerViewHost::upNext(const QVariant& entry) const
-{
-    const ChannelPtr found = playerViewHostEntryOf(entry);
-    if (!found || !request_.upNextFor) return {};
-    const std::optional<UpNext> next = request_.upNextFor(found);
-    return next ? QVariant(upNextToVariant(*next)) : QVariant();
-}
-
-QVariant PlayerViewHost::favorite(const QVariant& entry)
+QVariant PlayerViewHost::favoriteOf(const QVariant& entry)
 {
     const ChannelPtr found = playerViewHostEntryOf(entry);
     if (!found || !request_.favoriteFor) return {};

@@ -8,19 +8,32 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 #include "app/screens/home/selection_routine.h"
 #include "app/screens/home/home_controller.h"
 
 // The home's selection callbacks as a player view's functions: play, zap, next live, another
-// source, up next, the favourite star ({isFavorite(), toggle(), addLabel, removeLabel,
-// library}) and the picture-in-picture steps. Made by the fullscreen route from its request, or
-// in QML over a home (the preview pane), where it follows the home's index at every rebuild.
+// source, the favourite star ({isFavorite(), toggle(), addLabel, removeLabel, library}) and the
+// picture-in-picture steps. Made by the fullscreen route from its request, or in QML over a home
+// (the preview pane), where it follows the home's index at every rebuild. A player view keeps
+// its own host over the one it is given (`source`) for what it shows: the up-next of its entry
+// (asked once per URL, when first read) and the entry's favourite star, which follows the library.
 class PlayerViewHost : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(HomeController* home READ home WRITE setHome NOTIFY homeChanged)
     Q_PROPERTY(bool hasZap READ hasZap NOTIFY homeChanged)
     Q_PROPERTY(QObject* library READ library NOTIFY homeChanged)
+    // The host whose callbacks this one uses; none: its home's or its request's.
+    Q_PROPERTY(PlayerViewHost* source READ source WRITE setSource NOTIFY sourceChanged)
+    // The entry on screen (a channelRef or an up-next item), or null.
+    Q_PROPERTY(QVariant entry READ entry WRITE setEntry NOTIFY entryChanged)
+    Q_PROPERTY(QVariant upNext READ upNext NOTIFY upNextChanged)
+    Q_PROPERTY(bool hasFavorite READ hasFavorite NOTIFY favoriteChanged)
+    Q_PROPERTY(bool favorite READ favorite NOTIFY favoriteChanged)
+    Q_PROPERTY(QString favoriteAddLabel READ favoriteAddLabel NOTIFY favoriteChanged)
+    Q_PROPERTY(QString favoriteRemoveLabel READ favoriteRemoveLabel NOTIFY favoriteChanged)
 
 public:
     explicit PlayerViewHost(QObject* parent = nullptr);
@@ -33,6 +46,17 @@ public:
     bool hasZap() const { return static_cast<bool>(request_.zap); }
     QObject* library() const { return request_.library.data(); }
 
+    PlayerViewHost* source() const { return source_; }
+    void setSource(PlayerViewHost* source);
+    QVariant entry() const { return entry_; }
+    void setEntry(const QVariant& entry);
+    QVariant upNext() const;
+    bool hasFavorite() const { return shownFavorite_.has_value(); }
+    bool favorite() const;
+    QString favoriteAddLabel() const { return shownFavorite_ ? shownFavorite_->addLabel : QString(); }
+    QString favoriteRemoveLabel() const { return shownFavorite_ ? shownFavorite_->removeLabel : QString(); }
+    Q_INVOKABLE void toggleShownFavorite();
+
     // The player view's functions over this host, made in `engine` (none: the host's own).
     QJSValue functions(QJSEngine* engine);
     Q_INVOKABLE QJSValue functions() { return functions(nullptr); }
@@ -41,9 +65,8 @@ public:
     Q_INVOKABLE void zap(int step);
     Q_INVOKABLE QVariant nextLive(const QVariant& entry) const;
     Q_INVOKABLE QVariant alternative(const QVariant& entry) const;
-    Q_INVOKABLE QVariant upNext(const QVariant& entry) const;
     // The star's key and labels; its test and toggle go through the key.
-    Q_INVOKABLE QVariant favorite(const QVariant& entry);
+    Q_INVOKABLE QVariant favoriteOf(const QVariant& entry);
     Q_INVOKABLE bool isFavorite(const QString& key) const;
     Q_INVOKABLE void toggleFavorite(const QString& key);
     Q_INVOKABLE void pipStep(int step);
@@ -52,12 +75,31 @@ public:
 
 signals:
     void homeChanged();
+    void sourceChanged();
+    void entryChanged();
+    void upNextChanged();
+    void favoriteChanged();
+    // The callbacks were replaced (a rebuild of the home).
+    void callbacksChanged();
 
 private:
     void refresh();
+    void follow();
+    void refreshFavorite();
+    void listenToLibrary();
 
     PlayerFullscreenRequest request_;
     QPointer<HomeController> home_;
     QMetaObject::Connection homeConnection_;
     QHash<QString, FavoriteToggle> favorites_;
+    QPointer<PlayerViewHost> source_;
+    QMetaObject::Connection sourceConnection_;
+    QMetaObject::Connection libraryConnection_;
+    QVariant entry_;
+    ChannelPtr entryChannel_;
+    std::optional<FavoriteToggle> shownFavorite_;
+    // The up-next of one URL, asked when first read.
+    mutable QString upNextKey_;
+    mutable QVariant upNext_;
+    mutable bool upNextAsked_ = false;
 };

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vexilo
 
@@ -8,7 +9,7 @@ Rectangle {
     id: panel
     objectName: "playback-stats"
 
-    property QtObject player: null
+    property PlayerController player: null
     property int interval: 1000
     readonly property alias model: stats
     readonly property color labelColor: "#99FFFFFF"
@@ -31,11 +32,12 @@ Rectangle {
     }
 
     component StatsRow: Row {
+        id: statsRow
         required property var modelData
         width: column.width
         Text {
             width: 190
-            text: modelData.label
+            text: statsRow.modelData.label
             color: panel.labelColor
             font.family: stats.monospaceFamily
             font.pixelSize: 12
@@ -45,8 +47,8 @@ Rectangle {
         }
         Text {
             width: parent.width - 190
-            text: modelData.value
-            color: modelData.grown ? stats.amber : panel.valueColor
+            text: statsRow.modelData.value
+            color: statsRow.modelData.grown ? stats.amber : panel.valueColor
             font.family: stats.monospaceFamily
             font.pixelSize: 12
             lineHeight: 1.35

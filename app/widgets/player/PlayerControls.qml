@@ -11,7 +11,7 @@ Item {
     id: controls
     objectName: "player-controls"
 
-    property QtObject player: null
+    property PlayerController player: null
     property string title
     property bool fullscreen: false
     property bool windowed: false

@@ -9,15 +9,14 @@ FocusScope {
     id: page
     objectName: "player-fullscreen"
 
-    property QtObject player: null
+    property PlayerController player: null
     property var item: null
-    property var onPlay: null
-    property var onAlternative: null
-    property var onNextLive: null
-    property var onZap: null
-    property var favoriteFor: null
-    property var upNextFor: null
-    property var onPipStep: null
+    property var playAction: null
+    property var alternativeFor: null
+    property var nextLiveFor: null
+    property var zapAction: null
+    property PlayerViewHost host: null
+    property var pipStepAction: null
     property var canPipStep: null
     property var pipBlocked: null
     property bool enhanced: false
@@ -42,7 +41,7 @@ FocusScope {
         player: page.player
         inline: false
         routeCurrent: page.StackView.status === StackView.Active
-        onPipStep: page.onPipStep
+        pipStepAction: page.pipStepAction
         canPipStep: page.canPipStep
         pipBlocked: page.pipBlocked
     }
@@ -57,11 +56,10 @@ FocusScope {
         enhanced: page.enhanced
         showTitle: page.showTitle
         routeCurrent: page.StackView.status === StackView.Active
-        onPlay: page.onPlay
-        onZap: page.onZap
-        onNextLive: page.onNextLive
-        onAlternative: page.onAlternative
-        favoriteFor: page.favoriteFor
-        upNextFor: page.upNextFor
+        playAction: page.playAction
+        zapAction: page.zapAction
+        nextLiveFor: page.nextLiveFor
+        alternativeFor: page.alternativeFor
+        host: page.host
     }
 }

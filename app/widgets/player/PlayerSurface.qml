@@ -10,16 +10,16 @@ Item {
     id: surface
     objectName: "player-surface"
 
-    property QtObject player: null
+    property PlayerController player: null
     // The entry the view shows (a channelRef), or null.
     property var item: null
     property bool fullscreen: false
     property bool detached: false
     // The home screen's functions: entry → next live entry or null, entry → another source or
     // null, and entry → plays it. Any may be null.
-    property var onNextLive: null
-    property var onAlternative: null
-    property var onPlay: null
+    property var nextLiveFor: null
+    property var alternativeFor: null
+    property var playAction: null
 
     // The unavailable card's back button.
     signal leave()
@@ -118,20 +118,20 @@ Item {
             function found(entry) { return entry !== null && entry !== undefined && entry.valid !== false }
 
             Component.onCompleted: {
-                if (surface.entry === null || !rules.live || typeof surface.onPlay !== "function") return
-                if (typeof surface.onAlternative === "function") alternative = surface.onAlternative(surface.entry)
-                if (typeof surface.onNextLive === "function") next = surface.onNextLive(surface.entry)
+                if (surface.entry === null || !rules.live || typeof surface.playAction !== "function") return
+                if (typeof surface.alternativeFor === "function") alternative = surface.alternativeFor(surface.entry)
+                if (typeof surface.nextLiveFor === "function") next = surface.nextLiveFor(surface.entry)
             }
 
             focus: true
             title: rules.title
             technical: rules.technical
             autofocus: surface.fullscreen
-            buttons: rules.cardButtons(surface.entry !== null, typeof surface.onPlay === "function",
+            buttons: rules.cardButtons(surface.entry !== null, typeof surface.playAction === "function",
                                        found(alternative), found(next))
             onChosen: (key) => {
-                if (key === "unavailable-alternative") surface.onPlay(card.alternative)
-                else if (key === "unavailable-next") surface.onPlay(card.next)
+                if (key === "unavailable-alternative") surface.playAction(card.alternative)
+                else if (key === "unavailable-next") surface.playAction(card.next)
                 else surface.leave()
             }
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -11,21 +12,20 @@ FocusScope {
     id: view
     objectName: "player-view"
 
-    property QtObject player: null
+    property PlayerController player: null
     // The entry the host shows (a channelRef), or null.
     property var item: null
-    // The host's functions; any may be null. favoriteFor(entry) gives {isFavorite(), toggle(),
-    // addLabel, removeLabel, library} or null; upNextFor(entry) the up-next of an entry.
-    property var favoriteFor: null
-    property var upNextFor: null
-    property var onPlay: null
-    property var onZap: null
-    property var onNextLive: null
-    property var onAlternative: null
-    property var onPipStep: null
+    // The home's or the route's callbacks for the up-next and the favourite star, or null.
+    property PlayerViewHost host: null
+    // The host's functions; any may be null.
+    property var playAction: null
+    property var zapAction: null
+    property var nextLiveFor: null
+    property var alternativeFor: null
+    property var pipStepAction: null
     property var canPipStep: null
     property var pipBlocked: null
-    property var onOpenInWindow: null
+    property var openInWindowAction: null
     property bool inlinePreview: false
     property bool fullscreen: false
     property bool enhanced: false
@@ -47,33 +47,24 @@ FocusScope {
     readonly property bool windowToggle: enhanced && fullscreen && !television
     readonly property bool waitingExit: fullscreen && !detached && !active && phase !== "idle"
 
-    // The up-next of the shown entry, asked once per URL; kept outside any binding's sight.
-    readonly property var upNextCache: ({ key: null, value: null })
-    function upNextOf(entry) {
-        if (typeof upNextFor !== "function") return null
-        if (entry.url !== upNextCache.key) {
-            upNextCache.key = entry.url
-            upNextCache.value = upNextFor(entry)
-        }
-        return upNextCache.value
-    }
     readonly property var upNextFacts: ({
-        hasEntry: hasShownEntry, detached: detached, canPlay: typeof onPlay === "function",
+        hasEntry: hasShownEntry, detached: detached, canPlay: typeof playAction === "function",
         pageCurrent: routeCurrent, ended: player !== null && player.ended,
         inCredits: player !== null && player.inCredits, upNextHidden: player !== null && player.upNextHidden
     })
     // Before the end only a next entry shows; after it, suggestions too.
-    readonly property var upNext: UpNextUi.wanted(upNextFacts) ? upNextOf(shownEntry) : null
+    readonly property var upNext: UpNextUi.wanted(upNextFacts) ? shownHost.upNext : null
     readonly property bool overlayShown: UpNextUi.overlayShown(upNextFacts, upNext)
     // Changes only with the entry, so that the overlay is not made again on every rebuild.
     readonly property string overlayKey: overlayShown ? shownEntry.url : ""
-    readonly property Item overlay: overlayRepeater.count > 0 ? overlayRepeater.itemAt(0) : null
+    readonly property UpNextOverlay overlay: overlayRepeater.count > 0 ? overlayRepeater.itemAt(0) as UpNextOverlay : null
     function focusOverlay() { return overlay !== null && overlay.focusInto() }
 
-    property int favoriteRevision: 0
-    readonly property var favorite: {
-        favoriteRevision
-        return typeof favoriteFor === "function" && hasShownEntry ? favoriteFor(shownEntry) : null
+    // What the shown entry offers: its up-next (asked once per URL) and its favourite star.
+    PlayerViewHost {
+        id: shownHost
+        source: view.host
+        entry: view.hasShownEntry ? view.shownEntry : null
     }
 
     function wake() { viewRules.wake() }
@@ -88,17 +79,21 @@ FocusScope {
             return
         }
         PlayerRoute.open({
-            player: player, item: item, onPlay: onPlay, onAlternative: onAlternative, onNextLive: onNextLive,
-            onZap: onZap, favoriteFor: favoriteFor, upNextFor: upNextFor, onPipStep: onPipStep,
+            player: player, item: item, playAction: playAction, alternativeFor: alternativeFor, nextLiveFor: nextLiveFor,
+            zapAction: zapAction, host: host, pipStepAction: pipStepAction,
             canPipStep: canPipStep, pipBlocked: pipBlocked, showTitle: showTitle
         })
     }
     function close() { PlayerRoute.maybePop() }
+    function openInWindow() {
+        const action = openInWindowAction
+        if (typeof action === "function") action()
+    }
     function leaveAfterError() {
         if (fullscreen) close()
         else if (player) player.requestStop()
     }
-    function onTap() {
+    function handleTap() {
         playerFocus.forceActiveFocus()
         player.requestTogglePause()
         wake()
@@ -148,7 +143,7 @@ FocusScope {
         enterLater.start()
     }
 
-    function onKey(event) {
+    function handleKey(event) {
         const focusItem = view.Window.activeFocusItem
         const seekBar = controlsBar.seekBar
         const seekShown = seekBar.visible && controlsVisible
@@ -183,8 +178,8 @@ FocusScope {
         case "focusOverlay": if (!focusOverlay()) event.accepted = false; break
         case "enterControls": enterControls(); break
         case "toggleFullscreen": toggleFullscreen(); break
-        case "zapPrevious": if (typeof onZap === "function") onZap(-1); break
-        case "zapNext": if (typeof onZap === "function") onZap(1); break
+        case "zapPrevious": if (typeof zapAction === "function") zapAction(-1); break
+        case "zapNext": if (typeof zapAction === "function") zapAction(1); break
         }
         if (event.accepted) wake()
     }
@@ -230,11 +225,6 @@ FocusScope {
             if (controlsFocus.activeFocus && view.Window.activeFocusItem !== playerFocus) viewRules.wake()
         }
     }
-    Connections {
-        target: view.favorite && view.favorite.library ? view.favorite.library : null
-        ignoreUnknownSignals: true
-        function onChanged() { view.favoriteRevision++ }
-    }
 
     Component.onCompleted: {
         viewRules.wake()
@@ -248,7 +238,7 @@ FocusScope {
         anchors.fill: parent
         focus: view.fullscreen
         activeFocusOnTab: false
-        Keys.onPressed: (event) => view.onKey(event)
+        Keys.onPressed: (event) => view.handleKey(event)
 
         HoverHandler {
             id: hover
@@ -272,9 +262,9 @@ FocusScope {
             item: view.hasShownEntry ? view.shownEntry : null
             fullscreen: view.fullscreen
             detached: view.detached
-            onNextLive: view.onNextLive
-            onAlternative: view.onAlternative
-            onPlay: view.onPlay
+            nextLiveFor: view.nextLiveFor
+            alternativeFor: view.alternativeFor
+            playAction: view.playAction
             onLeave: view.leaveAfterError()
         }
         MouseArea {
@@ -295,18 +285,21 @@ FocusScope {
             }
             Timer {
                 id: tapLater
-                interval: Qt.styleHints.mouseDoubleClickInterval
-                onTriggered: if (view.active) view.onTap()
+                interval: viewRules.doubleClickInterval
+                onTriggered: if (view.active) view.handleTap()
             }
         }
 
-        // 2. The statistics panel, which lets the pointer through.
+        // 2. The statistics panel, which lets the pointer through. Loaded from its file: this
+        // file's own components are bound to it, which a loader cannot make.
         Loader {
+            id: statsLoader
             x: 12
             y: 12
             enabled: false
             active: viewRules.statsVisible && view.active
-            sourceComponent: PlaybackStatsPanel { player: view.player }
+            source: "PlaybackStatsPanel.qml"
+            onLoaded: (statsLoader.item as PlaybackStatsPanel).player = Qt.binding(() => view.player)
         }
 
         // 3. The controls.
@@ -328,20 +321,20 @@ FocusScope {
                 fullscreen: view.fullscreen
                 windowed: view.windowToggle && !viewRules.windowFullscreen
                 showTitle: view.showTitle
-                hasFavorite: view.favorite !== null
-                favorite: view.favorite !== null && view.favorite.isFavorite()
-                favoriteAddLabel: view.favorite !== null && view.favorite.addLabel ? view.favorite.addLabel : L10n.texts.favoritesAdd
-                favoriteRemoveLabel: view.favorite !== null && view.favorite.removeLabel ? view.favorite.removeLabel
-                                                                                        : L10n.texts.favoritesRemove
+                hasFavorite: shownHost.hasFavorite
+                favorite: shownHost.favorite
+                favoriteAddLabel: shownHost.favoriteAddLabel.length > 0 ? shownHost.favoriteAddLabel : L10n.texts.favoritesAdd
+                favoriteRemoveLabel: shownHost.favoriteRemoveLabel.length > 0 ? shownHost.favoriteRemoveLabel
+                                                                               : L10n.texts.favoritesRemove
                 canClose: view.enhanced && view.fullscreen
-                canOpenInWindow: typeof view.onOpenInWindow === "function"
+                canOpenInWindow: typeof view.openInWindowAction === "function"
                 canPip: view.fullscreen || view.inlinePreview
                 pipManualEntry: PipCoordinator.manual
                 onFullscreenRequested: view.fullscreenAction()
                 onCloseRequested: view.close()
-                onOpenInWindowRequested: view.onOpenInWindow()
+                onOpenInWindowRequested: view.openInWindow()
                 onPipRequested: PipCoordinator.enterNowTask()
-                onFavoriteToggled: if (view.favorite !== null) view.favorite.toggle()
+                onFavoriteToggled: shownHost.toggleShownFavorite()
                 onWake: viewRules.wake()
                 onFitChosen: (fit) => viewRules.setFit(fit)
                 // The card that closed the menu keeps the focus it took.
@@ -401,7 +394,7 @@ FocusScope {
                     ended: view.player.ended
                     paused: !view.player.ended && !view.player.playing
                     autoplay: viewRules.autoplayNext && !view.player.autoNextCancelled
-                    onPlay: (item) => view.onPlay(item)
+                    onPlay: (item) => view.playAction(item)
                     onReplay: view.player.requestReplay()
                     onDisableAutoplay: viewRules.disableAutoplay()
                     onHide: view.player.hideUpNext()

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -8,7 +9,7 @@ Item {
     id: indicator
     objectName: "signal-bars-" + bars
 
-    property QtObject player: null
+    property PlayerController player: null
     property int bars: PlayerUi.signalBars(player)
     property string tooltip: PlayerUi.signalTooltip(L10n.texts, player)
 

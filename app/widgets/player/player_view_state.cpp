@@ -1,5 +1,8 @@
 #include "app/widgets/player/player_view_state.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
+
 #include "app/diagnostics/fullscreen_heartbeat.h"
 #include "app/l10n/app_locale.h"
 #include "app/l10n/app_localizations.h"
@@ -258,4 +261,9 @@ QCoro::Task<void> PlayerViewState::cycleSubtitlesTask()
     if (!self) co_return;
     const AppLocalizations& later = viewTableOf(self->m_catalogue);
     self->showNotice(label ? later.playerNoticeSubtitles(*label) : later.playerNoticeSubtitlesOff());
+}
+
+int PlayerViewState::doubleClickInterval()
+{
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }

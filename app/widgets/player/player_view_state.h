@@ -21,6 +21,8 @@ class PlayerViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject* player READ player WRITE setPlayer NOTIFY playerChanged)
+    // The platform's double-click time: a single tap waits for it before it pauses.
+    Q_PROPERTY(int doubleClickInterval READ doubleClickInterval CONSTANT)
     // The screen's `l10n`, for the notices.
     Q_PROPERTY(QJSValue catalogue READ catalogue WRITE setCatalogue NOTIFY catalogueChanged)
     // The view is the fullscreen route: the heartbeat runs while it exists.
@@ -37,6 +39,7 @@ class PlayerViewState : public QObject {
     Q_PROPERTY(bool autoplayNext READ autoplayNext NOTIFY autoplayNextChanged)
 
 public:
+    static int doubleClickInterval();
     static constexpr std::chrono::milliseconds hideAfter{3000};
     static constexpr std::chrono::milliseconds noticeFor{1600};
 

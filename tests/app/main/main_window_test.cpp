@@ -110,12 +110,12 @@ TEST_F(MainWindowWithListTest, TheHomesFullscreenRouteOpensOnTheRootNavigator)
     // The request's callbacks are the view's functions.
     QObject* view = page->property("view").value<QObject*>();
     ASSERT_NE(view, nullptr);
-    QJSValue onPlay = view->property("onPlay").value<QJSValue>();
-    ASSERT_TRUE(onPlay.isCallable());
-    onPlay.call({qjsEngine(view)->toScriptValue(view->property("item"))});
+    QJSValue playAction = view->property("playAction").value<QJSValue>();
+    ASSERT_TRUE(playAction.isCallable());
+    playAction.call({qjsEngine(view)->toScriptValue(view->property("item"))});
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played.front()->name(), QStringLiteral("Película"));
-    EXPECT_FALSE(view->property("onZap").value<QJSValue>().isCallable()) << "zapping is a television's";
+    EXPECT_FALSE(view->property("zapAction").value<QJSValue>().isCallable()) << "zapping is a television's";
 
     PlayerRoute::instance()->closePlayerFullscreen();
     EXPECT_EQ(navigator->property("depth").toInt(), 1);

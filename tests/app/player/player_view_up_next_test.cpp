@@ -1,5 +1,6 @@
 // The player view's up-next slot over a player controller on fake time: in the credits the
 // overlay shows only for a next entry, after the end suggestions show too.
+#include "app/screens/home/player_view_host.h"
 #include "app/widgets/player/up_next_ui.h"
 #include "english_player_window.h"
 #include "player_controller_clock_fixture.h"
@@ -27,11 +28,10 @@ UpNext playerViewUpNextOf(bool withNext)
 const QByteArray playerViewUpNextHost =
     "Window { id: root; width: 960; height: 540; color: \"black\"\n"
     "    property QtObject player: null\n"
-    "    property var upNext: null\n"
-    "    property int asked: 0\n"
+    "    property PlayerViewHost host: null\n"
     "    PlayerView { objectName: \"view\"; anchors.fill: parent; player: root.player; fullscreen: true\n"
-    "        upNextFor: (e) => { root.asked++; return root.upNext }\n"
-    "        onPlay: (e) => {} }\n"
+    "        host: root.host\n"
+    "        playAction: (e) => {} }\n"
     "}\n";
 
 } // namespace
@@ -41,13 +41,21 @@ protected:
     void SetUp() override
     {
         PlayerControllerClockTest::SetUp();
+        PlayerFullscreenRequest request;
+        request.upNextFor = [this](const ChannelPtr&) {
+            ++asked;
+            return upNext;
+        };
+        host = std::make_unique<PlayerViewHost>(std::move(request));
         window = englishPlayerWindow(playerViewUpNextHost, l10n, controller.get());
         ASSERT_NE(window->window(), nullptr);
+        window->window()->setProperty("host", QVariant::fromValue<QObject*>(host.get()));
     }
 
     void TearDown() override
     {
         window.reset();
+        host.reset();
         l10n.reset();
     }
 
@@ -60,6 +68,9 @@ protected:
                             [](QQuickItem* item) { return item->isVisible(); });
     }
 
+    std::optional<UpNext> upNext;
+    int asked = 0;
+    std::unique_ptr<PlayerViewHost> host;
     std::unique_ptr<AppL10nContext> l10n;
     std::unique_ptr<QmlWindow> window;
 };
@@ -69,7 +80,7 @@ TEST_F(PlayerViewUpNextTest, InTheCreditsOnlyANextEntryShowsAfterTheEndSuggestio
     for (const bool withNext : {true, false}) {
         SCOPED_TRACE(withNext ? "a next entry" : "suggestions only");
         const QString url = QStringLiteral("http://panel.test:8080/series/user/pass/%1.mkv").arg(withNext ? 40 : 42);
-        window->window()->setProperty("upNext", upNextToVariant(playerViewUpNextOf(withNext)));
+        upNext = playerViewUpNextOf(withNext);
         // A 45-minute episode 30 s before its end: in its credits.
         playUntilPlaying(url, 0ms, playingAt(45min - 30s, 45min));
         ASSERT_TRUE(controller->inCredits());
@@ -85,14 +96,14 @@ TEST_F(PlayerViewUpNextTest, InTheCreditsOnlyANextEntryShowsAfterTheEndSuggestio
         ASSERT_TRUE(window->settle());
         EXPECT_TRUE(overlayShows(url));
     }
-    EXPECT_EQ(window->window()->property("asked").toInt(), 2) << "once per entry URL";
+    EXPECT_EQ(asked, 2) << "once per entry URL";
 }
 
 TEST_F(PlayerViewUpNextTest, InTelevisionModeFocusMovesIntoTheOverlay)
 {
     TelevisionMode television;
     const QString url = QStringLiteral("http://panel.test:8080/series/user/pass/43.mkv");
-    window->window()->setProperty("upNext", upNextToVariant(playerViewUpNextOf(true)));
+    upNext = playerViewUpNextOf(true);
     playUntilPlaying(url, 0ms, playingAt(45min - 5min, 45min));
     ASSERT_TRUE(window->settle());
     ASSERT_FALSE(overlayShows(url));

@@ -134,7 +134,7 @@ FocusScope {
                 visible: !row.detached
                 iconSize: 22
                 favorite: row.favorite
-                toggle: function () { if (row.panelModel) row.panelModel.toggleFavorite(row.index) }
+                onToggleRequested: if (row.panelModel) row.panelModel.toggleFavorite(row.index)
                 Component.onCompleted: TvFocus.skipFocus(star)
             }
             AppIcon {

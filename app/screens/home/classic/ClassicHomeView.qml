@@ -187,17 +187,16 @@ FocusScope {
                         detached: classic.home ? classic.home.selectedDetached : false
                         favoriteToggle: classic.home && classic.home.hasSelected && classic.functions
                                         ? classic.functions.favoriteFor(classic.home.selectedEntry) : null
-                        favoriteFor: classic.functions ? classic.functions.favoriteFor : null
-                        upNextFor: classic.functions ? classic.functions.upNextFor : null
-                        onPlay: classic.functions ? classic.functions.onPlay : null
-                        onZap: classic.functions ? classic.functions.onZap : null
-                        onNextLive: classic.functions ? classic.functions.onNextLive : null
-                        onAlternative: classic.functions ? classic.functions.onAlternative : null
-                        onPipStep: classic.functions ? classic.functions.onPipStep : null
+                        host: playerHost
+                        playAction: classic.functions ? classic.functions.playAction : null
+                        zapAction: classic.functions ? classic.functions.zapAction : null
+                        nextLiveFor: classic.functions ? classic.functions.nextLiveFor : null
+                        alternativeFor: classic.functions ? classic.functions.alternativeFor : null
+                        pipStepAction: classic.functions ? classic.functions.pipStepAction : null
                         canPipStep: classic.functions ? classic.functions.canPipStep : null
                         pipBlocked: classic.functions ? classic.functions.pipBlocked : null
-                        onOpenInWindow: classic.home && classic.home.hasSelected && !classic.home.selectedDetached
-                                        ? function () { classic.home.selection.requestOpenInWindow() } : null
+                        openInWindowAction: classic.home && classic.home.hasSelected && !classic.home.selectedDetached
+                                            ? function () { classic.home.selection.requestOpenInWindow() } : null
                     }
                 }
                 Rectangle {

@@ -12,25 +12,24 @@ Item {
     objectName: "player-area"
 
     property var item: null
-    property QtObject player: null
-    property QtObject controller: null
-    property QtObject guideFeed: null
+    property PlayerController player: null
+    property AppController controller: null
+    property InfoPaneGuideFeed guideFeed: null
     property bool wide: false
     property bool stacked: false
-    property QtObject mediaInfo: null
-    property QtObject home: null
+    property MediaInfoController mediaInfo: null
+    property HomeController home: null
     property var favoriteToggle: null
-    property var favoriteFor: null
-    property var upNextFor: null
-    property var onPlay: null
-    property var onZap: null
-    property var onNextLive: null
-    property var onAlternative: null
-    property var onPipStep: null
+    property PlayerViewHost host: null
+    property var playAction: null
+    property var zapAction: null
+    property var nextLiveFor: null
+    property var alternativeFor: null
+    property var pipStepAction: null
     property var canPipStep: null
     property var pipBlocked: null
     property bool detached: false
-    property var onOpenInWindow: null
+    property var openInWindowAction: null
     property DownloadsScope downloadsScope: null
     readonly property alias playerView: view
 
@@ -56,7 +55,7 @@ Item {
             anchors.fill: parent
             player: area.player
             inline: true
-            onPipStep: area.onPipStep
+            pipStepAction: area.pipStepAction
             canPipStep: area.canPipStep
             pipBlocked: area.pipBlocked
         }
@@ -72,16 +71,15 @@ Item {
             showTitle: false
             enhanced: false
             detached: area.detached
-            favoriteFor: area.favoriteFor
-            upNextFor: area.upNextFor
-            onPlay: area.onPlay
-            onZap: area.onZap
-            onNextLive: area.onNextLive
-            onAlternative: area.onAlternative
-            onPipStep: area.onPipStep
+            host: area.host
+            playAction: area.playAction
+            zapAction: area.zapAction
+            nextLiveFor: area.nextLiveFor
+            alternativeFor: area.alternativeFor
+            pipStepAction: area.pipStepAction
             canPipStep: area.canPipStep
             pipBlocked: area.pipBlocked
-            onOpenInWindow: area.detached ? null : area.onOpenInWindow
+            openInWindowAction: area.detached ? null : area.openInWindowAction
         }
     }
 

@@ -32,13 +32,16 @@ Item {
     }
 
     Loader {
+        id: blockLoader
         objectName: "list-loading-block"
         active: loading.hasProgress
         anchors.centerIn: parent
         width: Math.min(420, loading.width - 32)
-        sourceComponent: PlaylistProgressBlock {
-            progress: loading.progress
-            onCancelRequested: loading.cancelRequested()
+        sourceComponent: PlaylistProgressBlock {}
+        onLoaded: {
+            const block = blockLoader.item as PlaylistProgressBlock
+            block.progress = Qt.binding(() => loading.progress)
+            block.cancelRequested.connect(loading.cancelRequested)
         }
     }
 }

@@ -125,7 +125,7 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     iconSize: 22
                     favorite: rowItem.favorite
-                    toggle: function () { movies.list.toggleFavorite(rowItem.sourceRow) }
+                    onToggleRequested: movies.list.toggleFavorite(rowItem.sourceRow)
                     Component.onCompleted: TvFocus.skipFocus(star)
                 }
             }

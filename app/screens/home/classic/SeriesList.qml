@@ -151,7 +151,7 @@ FocusScope {
                         favorite: rowItem.favorite
                         addTooltip: L10n.texts.favoritesAddSeries
                         removeTooltip: L10n.texts.favoritesRemoveSeries
-                        toggle: function () { shows.list.toggleFavorite(rowItem.sourceRow) }
+                        onToggleRequested: shows.list.toggleFavorite(rowItem.sourceRow)
                         Component.onCompleted: TvFocus.skipFocus(star)
                     }
                     AppIcon {
@@ -217,7 +217,7 @@ FocusScope {
                 favorite: shows.openFavorite
                 addTooltip: L10n.texts.favoritesAddSeries
                 removeTooltip: L10n.texts.favoritesRemoveSeries
-                toggle: function () { if (shows.openRow >= 0) shows.list.toggleFavorite(shows.openRow) }
+                onToggleRequested: if (shows.openRow >= 0) shows.list.toggleFavorite(shows.openRow)
             }
         }
 

@@ -388,7 +388,7 @@ FocusScope {
                     favorite: page.model ? page.model.favorite : false
                     addTooltip: page.model ? page.model.favoriteAddTooltip : ""
                     removeTooltip: page.model ? page.model.favoriteRemoveTooltip : ""
-                    toggle: function () { page.model.toggleFavorite() }
+                    onToggleRequested: page.model.toggleFavorite()
                 }
                 DownloadButton {
                     objectName: "detail-download"

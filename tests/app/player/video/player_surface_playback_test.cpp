@@ -32,9 +32,9 @@ protected:
             "    property QtObject player: null\n"
             "    property bool withStats: false\n"
             "    PlayerSurface { objectName: \"surface\"; anchors.fill: parent; player: root.player\n"
-            "        onAlternative: (entry) => ({ name: 'Canal · 2', url: entry.url + '#2' })\n"
-            "        onNextLive: (entry) => ({ name: 'Canal 2', url: entry.url + '#next' })\n"
-            "        onPlay: (entry) => {} }\n"
+            "        alternativeFor: (entry) => ({ name: 'Canal · 2', url: entry.url + '#2' })\n"
+            "        nextLiveFor: (entry) => ({ name: 'Canal 2', url: entry.url + '#next' })\n"
+            "        playAction: (entry) => {} }\n"
             "    Loader { active: root.withStats; x: 12; y: 12\n"
             "        sourceComponent: PlaybackStatsPanel { player: root.player } }\n"
             "}\n",

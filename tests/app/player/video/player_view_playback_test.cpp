@@ -11,6 +11,7 @@
 #include "app/player/channel_ref.h"
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
+#include "app/screens/home/player_view_host.h"
 #include "app/widgets/player/player_route.h"
 #include "app/widgets/player/player_view_state.h"
 #include "tests/app/player/english_player_window.h"
@@ -31,23 +32,33 @@ protected:
         options.preferences = &preferences;
         options.clock = clock;
         makeTrackedController(options);
+        PlayerFullscreenRequest request;
+        request.upNextFor = [this](const ChannelPtr& entry) {
+            upNextUrls.append(entry->url());
+            UpNext upNext;
+            UpNextSuggestion suggestion;
+            suggestion.channel = channelAt(QUrl(QStringLiteral("http://example.invalid/2.mkv")),
+                                           QStringLiteral("Otra película"));
+            suggestion.title = QStringLiteral("Otra película");
+            suggestion.group = QStringLiteral("Cine");
+            upNext.suggestions.append(suggestion);
+            return std::optional<UpNext>(upNext);
+        };
+        host = std::make_unique<PlayerViewHost>(std::move(request));
         window = englishPlayerWindow(
             "Window { id: root; width: 960; height: 540; color: \"black\"\n"
             "    property QtObject player: null\n"
             "    property var entry: null\n"
             "    property bool detached: false\n"
             "    property bool fullscreen: false\n"
-            "    property var upNextUrls: []\n"
+            "    property PlayerViewHost host: null\n"
             "    property var played: []\n"
             "    StackView { id: nav; objectName: \"navigator\"; anchors.fill: parent\n"
             "        initialItem: PlayerView { objectName: \"view\"; player: root.player; item: root.entry\n"
             "            inlinePreview: !root.fullscreen; fullscreen: root.fullscreen; detached: "
             "root.detached\n"
-            "            upNextFor: (e) => { root.upNextUrls.push(e.url); return { hasNext: false,\n"
-            "                suggestions: [{ url: 'http://example.invalid/2.mkv', title: 'Otra película',\n"
-            "                    group: 'Cine', logo: null, isSeries: false, seasonCount: 0, episodeCount: 0 "
-            "}] } }\n"
-            "            onPlay: (e) => { root.played.push(e) } } }\n"
+            "            host: root.host\n"
+            "            playAction: (e) => { root.played.push(e) } } }\n"
             "    Component { id: dialogPage; Rectangle { objectName: \"dialog-page\"; color: \"#333333\" } "
             "}\n"
             "    function pushDialog() { nav.push(dialogPage, {}, StackView.Immediate) }\n"
@@ -55,6 +66,7 @@ protected:
             "}\n",
             l10n, controller.get());
         ASSERT_NE(window->window(), nullptr);
+        window->window()->setProperty("host", QVariant::fromValue<QObject*>(host.get()));
         view = item(QStringLiteral("view"));
         ASSERT_NE(view, nullptr);
         viewState = view->findChild<PlayerViewState*>();
@@ -123,6 +135,8 @@ protected:
     std::shared_ptr<FakePlayerClock> clock = std::make_shared<FakePlayerClock>();
     PlayerPreferences preferences;
     std::unique_ptr<AppL10nContext> l10n;
+    QStringList upNextUrls;
+    std::unique_ptr<PlayerViewHost> host;
     std::unique_ptr<QmlWindow> window;
     QQuickItem* view = nullptr;
     PlayerViewState* viewState = nullptr;
@@ -323,7 +337,7 @@ TEST_F(PlayerViewPlaybackTest, AfterTheEndTheOverlayShowsAndUpNextIsAskedOncePer
     viewState->wake();
     viewState->showNotice(QStringLiteral("x"));
     ASSERT_TRUE(window->settle());
-    EXPECT_EQ(window->window()->property("upNextUrls").toStringList(), QStringList{url});
+    EXPECT_EQ(upNextUrls, QStringList{url});
 }
 
 TEST_F(PlayerViewPlaybackTest, TheRouteOpensAndClosesWithoutTransitionAndAnswersFalse)

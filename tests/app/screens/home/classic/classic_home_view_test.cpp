@@ -266,7 +266,7 @@ TEST_F(ClassicHomeViewTest, TheSelectedEntryPlaysInThePreviewAndADetachedOneOffe
     turn();
     view->settle();
     EXPECT_EQ(item(QStringLiteral("info-name"))->property("text").toString(), QStringLiteral("News One"));
-    EXPECT_TRUE(player->property("onOpenInWindow").value<QJSValue>().isCallable());
+    EXPECT_TRUE(player->property("openInWindowAction").value<QJSValue>().isCallable());
     EXPECT_FALSE(shown(QStringLiteral("detached-badge")));
     // The pane's star is the favourite control of the entry: it toggles the library's favourite.
     QQuickItem* star = item(QStringLiteral("info-favorite"));
@@ -279,6 +279,6 @@ TEST_F(ClassicHomeViewTest, TheSelectedEntryPlaysInThePreviewAndADetachedOneOffe
     turn();
     view->settle();
     EXPECT_TRUE(shown(QStringLiteral("detached-badge")));
-    EXPECT_FALSE(player->property("onOpenInWindow").value<QJSValue>().isCallable());
+    EXPECT_FALSE(player->property("openInWindowAction").value<QJSValue>().isCallable());
     EXPECT_TRUE(player->property("detached").toBool());
 }
