@@ -1,5 +1,8 @@
 #include "core/m3u/m3u_accumulator.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr qsizetype kInternLimit = 2000;
@@ -26,18 +29,21 @@ bool equalsIgnoringAsciiCase(QByteArrayView text, QByteArrayView lower)
 // An option name holds no control character at all.
 bool isSafeOptionName(QByteArrayView name)
 {
+    // Without an early exit the loop runs on vectors: these texts are short and nearly always safe.
+    bool unsafe = false;
     for (char c : name)
-        if (uchar(c) < 0x20 || uchar(c) == 0x7F) return false;
-    return true;
+        unsafe |= uchar(c) < 0x20 || uchar(c) == 0x7F;
+    return !unsafe;
 }
 
 // A header value may not carry line breaks or NUL: it would smuggle further headers into the
 // stream request.
 bool isSafeHeaderValue(QByteArrayView value)
 {
+    bool unsafe = false;
     for (char c : value)
-        if (c == '\r' || c == '\n' || c == '\0') return false;
-    return true;
+        unsafe |= c == '\r' || c == '\n' || c == '\0';
+    return !unsafe;
 }
 
 const QString& userAgentKey()
@@ -50,6 +56,14 @@ const QString& refererKey()
 {
     static const QString key = QStringLiteral("Referer");
     return key;
+}
+
+// Up to 8 bytes of an attribute name as one word, bit 5 of every byte set.
+quint64 m3uNameWord(const char* bytes, qsizetype count)
+{
+    quint64 word = 0;
+    std::memcpy(&word, bytes, size_t(count));
+    return word | 0x2020202020202020ull;
 }
 
 // Copies into a buffer that keeps its capacity from entry to entry.
@@ -79,36 +93,41 @@ void M3uAccumulator::Pending::reset()
 
 std::optional<M3uAccumulator::Attr> M3uAccumulator::attrOf(QByteArrayView name)
 {
+    // Names hold only ASCII letters, digits, "_", "." and "-" (see forEachAttribute): setting
+    // bit 5 of every byte lowers the letters and turns no other name byte into a letter or "-".
+    // A name of 6 to 14 bytes is compared as two 8-byte words that may overlap.
     const qsizetype size = name.size();
     if (size < 6 || size > 14) return std::nullopt;
-    char lower[16];
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = name[i];
-        lower[i] = char(c | (unsigned(c - 'A') < 26u ? 0x20 : 0));
-    }
+    const qsizetype headSize = std::min<qsizetype>(size, 8);
+    const quint64 head = m3uNameWord(name.data(), headSize);
+    const quint64 rest = size > 8 ? m3uNameWord(name.data() + size - 8, 8) : 0;
+    // `lower` has `size` bytes.
+    auto is = [&](const char* lower) {
+        return head == m3uNameWord(lower, headSize) && (size <= 8 || rest == m3uNameWord(lower + size - 8, 8));
+    };
     switch (size) {
     case 6:
-        if (std::memcmp(lower, "tvg-id", 6) == 0) return tvgId;
+        if (is("tvg-id")) return tvgId;
         break;
     case 7:
-        if (std::memcmp(lower, "catchup", 7) == 0) return catchup;
+        if (is("catchup")) return catchup;
         break;
     case 8:
-        if (std::memcmp(lower, "tvg-name", 8) == 0) return tvgName;
-        if (std::memcmp(lower, "tvg-logo", 8) == 0) return tvgLogo;
-        if (std::memcmp(lower, "tvg-chno", 8) == 0) return tvgChno;
+        if (is("tvg-name")) return tvgName;
+        if (is("tvg-logo")) return tvgLogo;
+        if (is("tvg-chno")) return tvgChno;
         break;
     case 11:
-        if (std::memcmp(lower, "group-title", 11) == 0) return groupTitle;
-        if (std::memcmp(lower, "tvg-country", 11) == 0) return tvgCountry;
+        if (is("group-title")) return groupTitle;
+        if (is("tvg-country")) return tvgCountry;
         break;
     case 12:
-        if (std::memcmp(lower, "catchup-days", 12) == 0) return catchupDays;
-        if (std::memcmp(lower, "tvg-language", 12) == 0) return tvgLanguage;
+        if (is("catchup-days")) return catchupDays;
+        if (is("tvg-language")) return tvgLanguage;
         break;
     case 14:
-        if (std::memcmp(lower, "channel-number", 14) == 0) return channelNumber;
-        if (std::memcmp(lower, "catchup-source", 14) == 0) return catchupSource;
+        if (is("channel-number")) return channelNumber;
+        if (is("catchup-source")) return catchupSource;
         break;
     default:
         break;
@@ -252,7 +271,7 @@ ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
     if (p.attrs[catchupDays].length >= 0) days = M3uParser::parseWholeNumber(p.view(p.attrs[catchupDays]));
     if (!catchupType.isEmpty() || !catchupFrom.isEmpty() || days) {
         ChannelBuilder::Utf8Fields::CatchupUtf8& info = f.catchupUtf8.emplace();
-        if (!catchupType.isEmpty()) info.type = m_catchupTypes.text(catchupType);
+        if (!catchupType.isEmpty()) info.type = catchupTypeText(catchupType);
         info.days = days;
         if (!catchupFrom.isEmpty()) info.source = catchupFrom;
     }
@@ -274,6 +293,15 @@ QString M3uAccumulator::groupText(QByteArrayView bytes)
     copyInto(m_lastGroup.bytes, bytes);
     m_lastGroup.text = *it;
     return *it;
+}
+
+QString M3uAccumulator::catchupTypeText(QByteArrayView bytes)
+{
+    if (!m_lastCatchupType.matches(bytes)) {
+        m_lastCatchupType.text = m_catchupTypes.text(bytes);
+        copyInto(m_lastCatchupType.bytes, bytes);
+    }
+    return m_lastCatchupType.text;
 }
 
 QString M3uAccumulator::groupText(const QString& text)

@@ -106,6 +106,7 @@ private:
     };
     QString groupText(QByteArrayView bytes);
     QString groupText(const QString& text);
+    QString catchupTypeText(QByteArrayView bytes);
     std::optional<QString> shared(QByteArrayView bytes, LastText& last);
 
     std::optional<qint64> m_cap;
@@ -122,6 +123,7 @@ private:
     LastText m_lastCountry;
     LastText m_lastLanguage;
     InternedTexts m_catchupTypes;
+    LastText m_lastCatchupType;
     Pending m_pending;
     bool m_firstLine = true;
     Utf8Decoder m_decoder;

@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -91,11 +92,25 @@ namespace {
 // bytes at the end.
 size_t channelSharedStart(QByteArrayView text, QByteArrayView base)
 {
-    const qsizetype n = std::min(text.size(), base.size());
-    qsizetype i = 0;
-    while (i < n && text[i] == base[i])
+    const size_t n = size_t(std::min(text.size(), base.size()));
+    const char* const a = text.data();
+    const char* const b = base.data();
+    size_t i = 0;
+    // Eight bytes at a time: these texts share most of their length.
+    for (; i + 8 <= n; i += 8) {
+        quint64 x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (const quint64 diff = x ^ y) {
+            if constexpr (std::endian::native == std::endian::little)
+                return i + size_t(std::countr_zero(diff)) / 8;
+            else
+                return i + size_t(std::countl_zero(diff)) / 8;
+        }
+    }
+    while (i < n && a[i] == b[i])
         ++i;
-    return size_t(i);
+    return i;
 }
 
 size_t channelDeltaBytes(QByteArrayView text, QByteArrayView base)

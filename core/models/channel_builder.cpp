@@ -18,6 +18,39 @@ size_t channelOptionalTextHash(const std::optional<QString>& text)
     return text ? qHash(*text) + 1 : 0;
 }
 
+// Equal texts; records and entries mostly hold the very same string, which settles it at once.
+bool channelSameText(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    return a->size() == b->size() && (a->constData() == b->constData() || *a == *b);
+}
+
+ContentKind channelKindOfUtf8Url(QByteArrayView url)
+{
+    // Only ASCII decides the kind, so ASCII URLs need no decoding.
+    bool ascii = true;
+    for (const char c : url)
+        ascii = ascii && uchar(c) < 0x80;
+    if (!ascii) return contentKindOfUrl(decodeUtf8(url));
+    QVarLengthArray<char16_t, 256> wide(url.size());
+    for (qsizetype i = 0; i < url.size(); ++i)
+        wide[i] = char16_t(uchar(url[i]));
+    return contentKindOfUrl(QStringView(wide.constData(), wide.size()));
+}
+
+// A file name of ASCII letters, digits, ".", "_" and "-": after a directory, such a name never
+// changes where the panel's stream layout matches, only that one ends there.
+bool channelIsPlainFileName(QByteArrayView name)
+{
+    if (name.isEmpty()) return false;
+    bool plain = true;
+    for (const char c : name)
+        plain &= (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                 c == '_' || c == '-';
+    return plain;
+}
+
 } // namespace
 
 ChannelBuilder::ChannelBuilder(Storage storage)
@@ -158,11 +191,11 @@ Channel::TraitsPtr ChannelBuilder::traitsOf(const std::optional<QString>& group,
     if (e.onlyWhole) return newTraits(group, country, language, urlPrefix, logoPrefix);
     // Everything but the texts an entry may hold itself.
     auto matches = [&](const Channel::Traits& t) {
-        if (t.urlPrefix != urlPrefix || t.logoPrefix != logoPrefix || t.group != group ||
-            t.country != country || t.language != language || bool(t.catchup) != e.hasCatchup ||
-            t.headers.size() != e.headerNames.size())
+        if (t.urlPrefix != urlPrefix || t.logoPrefix != logoPrefix || !channelSameText(t.group, group) ||
+            !channelSameText(t.country, country) || !channelSameText(t.language, language) ||
+            bool(t.catchup) != e.hasCatchup || t.headers.size() != e.headerNames.size())
             return false;
-        if (t.catchup && (t.catchup->type != e.catchupType || t.catchup->days != e.catchupDays ||
+        if (t.catchup && (!channelSameText(t.catchup->type, e.catchupType) || t.catchup->days != e.catchupDays ||
                           t.catchup->source.has_value() != e.catchupSource.has_value()))
             return false;
         qsizetype i = 0;
@@ -254,9 +287,10 @@ QByteArrayView ChannelBuilder::utf8(QStringView text, std::vector<char>& scratch
 ChannelPtr ChannelBuilder::finish(Channel::Parts& parts, QByteArrayView url,
                                   std::optional<QByteArrayView> logo, const std::optional<QString>& group,
                                   const std::optional<QString>& country,
-                                  const std::optional<QString>& language)
+                                  const std::optional<QString>& language, bool kindFromUrl)
 {
     const Channel::PrefixPtr urlPrefix = prefixOf(url, &parts.urlTail);
+    if (kindFromUrl) parts.kind = kindOfUrl(url, urlPrefix, parts.urlTail);
     Channel::PrefixPtr logoPrefix;
     if (logo) {
         QByteArrayView logoTail;
@@ -294,18 +328,20 @@ ChannelPtr ChannelBuilder::build(const Utf8Fields& f)
     parts.tvgNameIsName = f.tvgNameIsName;
     if (!f.tvgNameIsName) parts.tvgName = f.tvgName;
     parts.number = f.number;
-    // The kind is read from the URL as text: only ASCII decides it, so ASCII URLs need no decoding.
-    bool ascii = true;
-    for (const char c : f.url)
-        ascii = ascii && uchar(c) < 0x80;
-    if (ascii) {
-        QVarLengthArray<char16_t, 256> wide(f.url.size());
-        for (qsizetype i = 0; i < f.url.size(); ++i)
-            wide[i] = char16_t(uchar(f.url[i]));
-        parts.kind = contentKindOfUrl(QStringView(wide.constData(), wide.size()));
-    } else {
-        parts.kind = contentKindOfUrl(decodeUtf8(f.url));
-    }
     extrasOf(f);
-    return finish(parts, f.url, f.logo, f.group, f.country, f.language);
+    return finish(parts, f.url, f.logo, f.group, f.country, f.language, true);
+}
+
+ContentKind ChannelBuilder::kindOfUrl(QByteArrayView url, const Channel::PrefixPtr& prefix, QByteArrayView tail)
+{
+    if (!prefix || !channelIsPlainFileName(tail)) return channelKindOfUtf8Url(url);
+    // Runs of entries share their directory: its kind is worked out once, with a stand-in name.
+    if (prefix != m_kindPrefix) {
+        QVarLengthArray<char, 256> sample;
+        sample.append(prefix->bytes.constData(), prefix->bytes.size());
+        sample.append('x');
+        m_kindOfPrefix = channelKindOfUtf8Url(QByteArrayView(sample.constData(), sample.size()));
+        m_kindPrefix = prefix;
+    }
+    return m_kindOfPrefix;
 }

@@ -89,10 +89,13 @@ private:
     void setOwnTexts(const Channel::Traits& traits, Channel::Parts& parts) const;
     // Splits `text` into a shared directory and the rest; no prefix when it is not shared (yet).
     Channel::PrefixPtr prefixOf(QByteArrayView text, QByteArrayView* rest);
-    // Makes the entry once the fields not in `parts` are known (catch-up and headers in m_extras).
+    // Makes the entry once the fields not in `parts` are known (catch-up and headers in m_extras);
+    // with kindFromUrl, parts.kind too.
     ChannelPtr finish(Channel::Parts& parts, QByteArrayView url, std::optional<QByteArrayView> logo,
                       const std::optional<QString>& group, const std::optional<QString>& country,
-                      const std::optional<QString>& language);
+                      const std::optional<QString>& language, bool kindFromUrl = false);
+    // contentKindOfUrl of a UTF-8 URL split at its directory.
+    ContentKind kindOfUrl(QByteArrayView url, const Channel::PrefixPtr& prefix, QByteArrayView tail);
 
     QByteArrayView utf8(QStringView text, std::vector<char>& scratch);
 
@@ -105,6 +108,9 @@ private:
     QHash<QByteArray, Channel::PrefixPtr> m_prefixes; // null: seen once
     std::array<Channel::PrefixPtr, 2> m_recentPrefixes;
     size_t m_nextRecent = 0;
+    // The kind that URLs in this directory have when they end in a plain file name.
+    Channel::PrefixPtr m_kindPrefix;
+    ContentKind m_kindOfPrefix = ContentKind::live;
     QStringEncoder m_encoder;
     Utf8Decoder m_nameDecoder;
     std::vector<char> m_url;

@@ -2,6 +2,7 @@
 
 #include "core/lists/xtream_category_refiner.h"
 #include "core/m3u/m3u_chunked_parser.h"
+#include "core/models/content_kind.h"
 
 #include <map>
 #include <vector>
@@ -171,6 +172,10 @@ TEST(M3uChunkedParser, BuildsEntriesAlikeForEveryChunking)
         {"upper-case and repeated attribute names",
          "#EXTINF:-1 TVG-ID=\"A\" tvg-id=\"B\" Group-Title=\"G\",T\nu1\n",
          {"name=T | url=u1 | id=B | group=G"}},
+        {"names only like known ones are read past, known ones in any case",
+         "#EXTINF:-1 tvg_id=\"a\" tvg.id=\"b\" tvg-idx=\"c\" TVG-LOGO=\"l\" CatchUp-Source=\"s\" "
+         "channel_number=\"4\" tvg-chn0=\"5\" Tvg-Country=\"ES\" tvg-LANGUAGE=\"Spanish\",T\nu1\n",
+         {"name=T | url=u1 | logo=l | catchup=-/-/s | country=ES | language=Spanish"}},
         {"Unicode white space and a byte order mark are trimmed",
          "\xC2\xA0#EXTINF:-1 tvg-id=\"\xE3\x80\x80x\xEF\xBB\xBF\",\xE2\x80\x83T\xC2\xA0\nu1\xE2\x80\xA8\n",
          {"name=T | url=u1 | id=x"}},
@@ -241,6 +246,34 @@ TEST(M3uChunkedParser, SharesRepeatedTexts)
     // Country and language share one table; "ES" from a language is the same text too.
     EXPECT_EQ(c[1]->language()->constData(), c[0]->country()->constData());
     EXPECT_FALSE(c[2]->country());
+}
+
+// Entries in one URL directory share it, and what kind of stream each is follows from its
+// whole URL all the same: a directory that looks like a panel's or only partly does, file
+// names plain or not.
+TEST(M3uChunkedParser, KindOfEveryEntryFollowsItsWholeUrl)
+{
+    const char* const directories[] = {
+        "http://h.example/live/u/p/",        "http://h.example/movie/u/p/",
+        "http://h.example/Series/u/p/",      "http://h.example/movie/u/p/x/",
+        "http://h.example/movie/u/p/x?/a/",  "http://h.example/movie/u/p/x#/a/",
+        "http://h.example/ca\xC3\xB1" "al/movie/u/p/", "http://h.example/movie/u//",
+        "http://h.example/x/series/u/p/",    "http://h.example/series/u/p/ /",
+    };
+    const char* const files[] = {"1.mkv", "2.mkv", "?a=1", "3.mkv?t=2", "#f", "\xC3\xB1.ts", "4 .ts", ".ts", "5"};
+    QByteArray text;
+    for (const char* directory : directories) {
+        for (const char* file : files)
+            text += QByteArray("#EXTINF:-1,E\n") + directory + file + '\n';
+    }
+    const QList<ChannelPtr> entries = parseInChunks(text, 1 << 30).playlist->channels();
+    ASSERT_EQ(entries.size(), qsizetype(std::size(directories) * std::size(files)));
+    int movies = 0;
+    for (const ChannelPtr& c : entries) {
+        EXPECT_EQ(c->kind(), contentKindOfUrl(c->url())) << c->url().toStdString();
+        movies += c->kind() == ContentKind::movie;
+    }
+    EXPECT_GT(movies, 10);
 }
 
 TEST(M3uChunkedParser, CapCountsWhatItLeavesOut)
