@@ -28,16 +28,18 @@ Item {
             anchors.fill: parent
             source: poster.source
             decodeScale: 2
-            placeholder: Item {
-                AppIcon {
-                    objectName: "poster-fallback"
-                    anchors.centerIn: parent
-                    width: poster.width / 2
-                    height: width
-                    name: poster.fallbackIcon
-                    color: Theme.secondaryText
-                }
-            }
+        }
+
+        // Beside the image rather than its loaded placeholder: a bound file's inline component
+        // cannot be made by another file's loader.
+        AppIcon {
+            objectName: "poster-fallback"
+            visible: !picture.ready
+            anchors.centerIn: parent
+            width: poster.width / 2
+            height: width
+            name: poster.fallbackIcon
+            color: Theme.secondaryText
         }
     }
 }

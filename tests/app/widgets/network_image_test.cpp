@@ -208,3 +208,18 @@ TEST(NetworkImage, ShowsPicturesInAnEngineWithoutTheImageNetwork)
     view.settle();
     EXPECT_FALSE(local->property("ready").toBool());
 }
+
+// A poster with no picture shows its fallback icon.
+TEST(NetworkImage, PosterWithoutAPictureShowsItsFallbackIcon)
+{
+    const QByteArray qml = R"(
+        Window {
+            width: 200; height: 200
+            PosterImage { width: 100; height: 150; source: "" }
+        })";
+    QmlWindow view(qml, [](QQmlEngine& engine) { new AppL10nContext(engine, &engine); });
+    view.settle();
+    QQuickItem* fallback = view.item("poster-fallback");
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_TRUE(fallback->isVisible());
+}
