@@ -1,4 +1,5 @@
 #include <QSet>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -260,11 +261,20 @@ TEST(TvKeyboard, OkReopensAKeyboardLastReportedGone)
     ASSERT_TRUE(keyboard->isOpen());
     ASSERT_EQ(keyboard->lastAnswer(), false);
 
+    // From here the probe cannot tell, so a watch tick that a slow machine lets through while the
+    // key is delivered keeps the reopened state instead of counting a miss. The press delivers
+    // events too, so the short opening phase may already be over: it is not checked here.
+    keyboard->setVisibleProbe([]() -> std::optional<bool> { return std::nullopt; });
+    QQuickItem* field = view.item("field");
+    // A reopening takes the focus from the field and gives it back.
+    QSignalSpy focusChanges(field, &QQuickItem::activeFocusChanged);
     view.press(Qt::Key_Return);
     EXPECT_TRUE(keyboard->isOpen());
-    EXPECT_TRUE(keyboard->isOpening());
     EXPECT_EQ(keyboard->lastAnswer(), std::nullopt);
     EXPECT_EQ(keyboard->misses(), 0);
+    ASSERT_TRUE(spinUntil([&] { return !keyboard->isOpening(); }));
+    EXPECT_TRUE(field->hasActiveFocus());
+    EXPECT_GE(focusChanges.count(), 2);
 }
 
 TEST(TvKeyboard, APinFieldGetsTheNumberPadAndKeepsEightDigits)
