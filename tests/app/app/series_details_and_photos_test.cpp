@@ -107,12 +107,14 @@ protected:
         });
     }
 
-    PersonPhotoSettings settings() const
+    // A busy machine can take seconds over a loopback TLS handshake: only the slow-reply case
+    // gives a short time limit, shorter than the reply's delay.
+    PersonPhotoSettings settings(std::chrono::milliseconds timeout = 20s) const
     {
         PersonPhotoSettings settings;
         settings.service = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(service.port()));
         settings.site = QUrl("https://vexilon.test");
-        settings.timeout = 700ms;
+        settings.timeout = timeout;
         return settings;
     }
 
@@ -170,7 +172,7 @@ TEST_F(PersonPhotosTest, OnlyAPersonsPageWithAnHttpsThumbnailGivesAPhoto)
 
 TEST_F(PersonPhotosTest, ASlowReplyGivesNothingForGood)
 {
-    PersonPhotos photos(settings());
+    PersonPhotos photos(settings(700ms));
     EXPECT_FALSE(runTask(photos.photoOf("Slow"), 20s));
     QTest::qWait(1200);
     EXPECT_FALSE(runTask(photos.photoOf("slow"), 20s));

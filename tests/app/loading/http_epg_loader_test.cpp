@@ -14,9 +14,30 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Short limits; the real ones stay the defaults and are never waited for.
-const EpgFetchLimits testLimits{
-    .headTimeout = 300ms, .idleTimeout = 300ms, .totalTimeout = 2000ms, .maxBytes = 1 << 20};
+// The real limits stay the defaults and are never waited for.
+// For cases that are not about time: a busy machine may take seconds to answer on loopback.
+const EpgFetchLimits roomyLimits{
+    .headTimeout = 20s, .idleTimeout = 20s, .totalTimeout = 60s, .maxBytes = 1 << 20};
+
+// Roomy limits but one short time limit: the one the case is about.
+EpgFetchLimits withHeadTimeout(std::chrono::milliseconds timeout)
+{
+    EpgFetchLimits limits = roomyLimits;
+    limits.headTimeout = timeout;
+    return limits;
+}
+EpgFetchLimits withIdleTimeout(std::chrono::milliseconds timeout)
+{
+    EpgFetchLimits limits = roomyLimits;
+    limits.idleTimeout = timeout;
+    return limits;
+}
+EpgFetchLimits withTotalTimeout(std::chrono::milliseconds timeout)
+{
+    EpgFetchLimits limits = roomyLimits;
+    limits.totalTimeout = timeout;
+    return limits;
+}
 
 QByteArray guideXml(const QByteArray& channel = "a", const QByteArray& title = "Show")
 {
@@ -82,6 +103,7 @@ TEST(HttpEpgLoader, SingleUrlCases)
         HttpResponse response;
         QString expected; // empty: a guide
         int programmes = 0;
+        EpgFetchLimits limits = roomyLimits;
     };
     const Case cases[] = {
         {"/plain", HttpResponse::text(xml), {}, 1},
@@ -95,18 +117,18 @@ TEST(HttpEpgLoader, SingleUrlCases)
         {"/one-byte", HttpResponse::text("<"), "No se pudo descargar la guía."},
         {"/404", HttpResponse::text("gone", 404), "El servidor respondió 404."},
         {"/500", HttpResponse::text("oops", 500), "El servidor respondió 500."},
-        {"/stall", stalled, "La guía dejó de llegar."},
-        {"/drip", dripping, "La guía tardó demasiado en descargarse."},
+        {"/stall", stalled, "La guía dejó de llegar.", 0, withIdleTimeout(300ms)},
+        {"/drip", dripping, "La guía tardó demasiado en descargarse.", 0, withTotalTimeout(2000ms)},
         {"/exact", HttpResponse::text(exact), {}, 0},
         {"/one-more", HttpResponse::text(exact + ' '), "La guía es demasiado grande."},
         {"/bomb", HttpResponse::text(bomb), "La guía es demasiado grande."},
-        {"/slow-head", slowHead, "No se pudo descargar la guía."},
+        {"/slow-head", slowHead, "No se pudo descargar la guía.", 0, withHeadTimeout(300ms)},
         {"/cut", cut, "No se pudo descargar la guía."},
     };
-    EpgFetchLimits limits = testLimits;
-    limits.maxInflatedBytes = 16 << 20;
-    HttpEpgLoader loader(limits);
     for (const Case& c : cases) {
+        EpgFetchLimits limits = c.limits;
+        limits.maxInflatedBytes = 16 << 20;
+        HttpEpgLoader loader(limits);
         server.route(c.path, c.response);
         const Result result = loadWith(loader, {server.url(QString::fromLatin1(c.path))});
         if (c.expected.isEmpty()) {
@@ -127,7 +149,7 @@ TEST(HttpEpgLoader, InflatingStopsAtTheTotalLimit)
     for (int i = 0; i < 256; ++i)
         bomb += member; // 16 GiB of blanks from a small body
     server.route("/bomb", HttpResponse::text(bomb));
-    EpgFetchLimits limits = testLimits;
+    EpgFetchLimits limits = roomyLimits;
     limits.maxBytes = bomb.size();
     limits.maxInflatedBytes = qint64(17) << 30;
     limits.headTimeout = limits.idleTimeout = limits.totalTimeout = 60s;
@@ -152,10 +174,9 @@ TEST(HttpEpgLoader, EveryInflationStageHasTheSameLimits)
         {"/gz-encoded", encoded},
     };
     LoopbackHttpServer server;
-    EpgFetchLimits limits = testLimits;
+    EpgFetchLimits limits = roomyLimits;
     limits.maxBytes = 64 << 20;
     limits.maxInflatedBytes = 64 << 20;
-    limits.totalTimeout = 20s;
     HttpEpgLoader loader(limits);
     for (const auto& [path, response] : cases) {
         server.route(path, response);
@@ -167,14 +188,14 @@ TEST(HttpEpgLoader, SeveralUrls)
 {
     LoopbackHttpServer server;
     HttpResponse slowHead = HttpResponse::text(guideXml());
-    slowHead.headerDelayMs = 800;
+    slowHead.headerDelayMs = 30000; // never in time
     server.route("/a", HttpResponse::text(guideXml("a", "First")));
     server.route("/b",
                  HttpResponse::text(guideXml("a", "Second").replace("<display-name>a", "<display-name>B")));
     server.route("/404", HttpResponse::text("", 404));
     server.route("/500", HttpResponse::text("", 500));
     server.route("/slow", slowHead);
-    HttpEpgLoader loader(testLimits);
+    HttpEpgLoader loader(withHeadTimeout(3s));
 
     testing::internal::CaptureStderr();
     const Result fallback = loadWith(loader, {server.url("/404"), server.url("/a")});
@@ -207,7 +228,7 @@ TEST(HttpEpgLoader, RequestsAndLogsSafely)
 {
     LoopbackHttpServer server;
     server.route("/guide.xml", HttpResponse::text(guideXml()));
-    HttpEpgLoader loader(testLimits);
+    HttpEpgLoader loader(roomyLimits);
     testing::internal::CaptureStderr();
     loadWith(loader, {server.url("/guide.xml"), server.url("/missing?username=me&password=secret")});
     const QString log = QString::fromStdString(testing::internal::GetCapturedStderr());
@@ -228,7 +249,7 @@ TEST(HttpEpgLoader, CancelAndDestroyMidBody)
     slow.chunkSize = 100;
     slow.chunkDelayMs = 100; // 100 s of body: only a cancel ends it within the checks below
     server.route("/slow", slow);
-    EpgFetchLimits limits = testLimits;
+    EpgFetchLimits limits = roomyLimits;
     limits.headTimeout = limits.idleTimeout = 60s;
     limits.totalTimeout = 120s;
     {
