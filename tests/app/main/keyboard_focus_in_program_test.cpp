@@ -74,14 +74,21 @@ protected:
     // Closes what a press opened: dialogs and menus, pages over the front page, another tab.
     void backToFront(int tab)
     {
-        for (QObject* object : window()->findChildren<QObject*>()) {
-            if (object->inherits("QQuickPopup") && object->property("visible").toBool())
-                QMetaObject::invokeMethod(object, "close");
-        }
+        const auto openPopups = [this] {
+            QList<QObject*> open;
+            for (QObject* object : window()->findChildren<QObject*>())
+                if (object->inherits("QQuickPopup") && object->property("visible").toBool()) open << object;
+            return open;
+        };
+        for (QObject* popup : openPopups())
+            QMetaObject::invokeMethod(popup, "close");
         GalleryPageState& pages = home()->galleryPage();
         for (int i = 0; i < 5 && pages.pageName() != QLatin1String("front"); ++i)
             pages.back();
         pages.gotoTab(tab);
+        // A closing dialog keeps the keys until its exit transition ends, which a busy machine
+        // draws out: the next key goes to the page only once every popup has gone.
+        spinUntil([&] { return openPopups().isEmpty(); });
         spinUntil([] { return false; }, std::chrono::milliseconds(50));
     }
 

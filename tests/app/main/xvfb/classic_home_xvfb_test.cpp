@@ -88,11 +88,12 @@ TEST_F(ClassicHomeUnderX, AChannelRowPlaysInThePreview)
         ASSERT_TRUE(QDir().mkpath(shotsFolder()));
     }
 
-    // Live channels in two groups, every one the clip; a movie and a series episode. The shots
-    // want a clip that outlasts them.
+    // Live channels in two groups, every one the clip; a movie and a series episode. The clip
+    // must outlast the checks on a busy machine (a live stream that ends is a lost channel), and
+    // the shots want a large picture.
     HttpResponse clip;
     clip.body =
-        MediaClips::readAll(shotsFolder().isEmpty() ? MediaClips::mp4IndexFirst() : MediaClips::minuteMp4());
+        MediaClips::readAll(shotsFolder().isEmpty() ? MediaClips::twoMinuteMp4() : MediaClips::minuteMp4());
     clip.honourRange = true;
     clip.withHeader("Content-Type", "video/mp4");
     QByteArray list = "#EXTM3U\n";
