@@ -6,17 +6,18 @@
 # so a rebuilt program's new suites are picked up without configuring again.
 #
 # vexilo_add_test_suites(<target> SOURCE_DIR <folder below the project's> PREFIX <prefix>
-#                        TIMEOUT <seconds per case> [ENVIRONMENT <NAME=value>...] [RESOURCE_LOCK <lock>])
+#                        TIMEOUT <seconds per case> [ENVIRONMENT <NAME=value>...] [RESOURCE_LOCK <lock>]
+#                        [UNLOCKED_SUITES <suite>...])
 # Adds the suites whose cases are written in the files of SOURCE_DIR (one test area). A program
 # may hold several areas: call it once per area; each suite takes its own area's name prefix,
-# limits, environment and lock. A suite's time limit is the per-case limit times its number of
+# limits, environment and lock (but for its UNLOCKED_SUITES). A suite's time limit is the per-case limit times its number of
 # cases, at most 30 minutes. A suite whose every case was skipped is reported as skipped (the
 # shared test main exits with 77 then); a case that skips beside others that ran shows in the
 # suite's output.
 set(VEXILO_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestSuitesDiscover.cmake)
 
 function(vexilo_add_test_suites target)
-  cmake_parse_arguments(arg "" "SOURCE_DIR;PREFIX;TIMEOUT;RESOURCE_LOCK" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(arg "" "SOURCE_DIR;PREFIX;TIMEOUT;RESOURCE_LOCK" "ENVIRONMENT;UNLOCKED_SUITES" ${ARGN})
   set(environment "")
   foreach(variable IN LISTS arg_ENVIRONMENT)
     string(APPEND environment " [==[${variable}]==]")
@@ -24,7 +25,8 @@ function(vexilo_add_test_suites target)
   # The areas are read when the file below is generated, after every area was added.
   set_property(TARGET ${target} APPEND_STRING PROPERTY VEXILO_TEST_SUITE_AREAS
 "    vexilo_test_suite_area(SOURCE_DIR [==[${arg_SOURCE_DIR}]==] PREFIX [==[${arg_PREFIX}]==]
-      TIMEOUT ${arg_TIMEOUT} RESOURCE_LOCK [==[${arg_RESOURCE_LOCK}]==] ENVIRONMENT${environment})
+      TIMEOUT ${arg_TIMEOUT} RESOURCE_LOCK [==[${arg_RESOURCE_LOCK}]==]
+      UNLOCKED_SUITES ${arg_UNLOCKED_SUITES} ENVIRONMENT${environment})
 ")
   get_property(known TARGET ${target} PROPERTY VEXILO_TEST_SUITES_GENERATED)
   if(known)

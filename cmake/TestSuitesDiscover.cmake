@@ -4,14 +4,17 @@
 set(vexilo_test_suite_areas "")
 
 # vexilo_test_suite_area(SOURCE_DIR <folder below the project's> PREFIX <prefix> TIMEOUT <seconds per case>
-#                        [RESOURCE_LOCK <lock>] [ENVIRONMENT <NAME=value>...])
+#                        [RESOURCE_LOCK <lock>] [UNLOCKED_SUITES <suite>...]
+#                        [ENVIRONMENT <NAME=value>...])
 macro(vexilo_test_suite_area)
-  cmake_parse_arguments(area_arg "" "SOURCE_DIR;PREFIX;TIMEOUT;RESOURCE_LOCK" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(area_arg "" "SOURCE_DIR;PREFIX;TIMEOUT;RESOURCE_LOCK" "ENVIRONMENT;UNLOCKED_SUITES"
+    ${ARGN})
   list(APPEND vexilo_test_suite_areas "${area_arg_SOURCE_DIR}")
   set("vexilo_area_prefix_${area_arg_SOURCE_DIR}" "${area_arg_PREFIX}")
   set("vexilo_area_timeout_${area_arg_SOURCE_DIR}" "${area_arg_TIMEOUT}")
   set("vexilo_area_lock_${area_arg_SOURCE_DIR}" "${area_arg_RESOURCE_LOCK}")
   set("vexilo_area_environment_${area_arg_SOURCE_DIR}" "${area_arg_ENVIRONMENT}")
+  set("vexilo_area_unlocked_${area_arg_SOURCE_DIR}" "${area_arg_UNLOCKED_SUITES}")
 endmacro()
 
 function(vexilo_discover_test_suites)
@@ -86,6 +89,10 @@ function(vexilo_discover_test_suites)
         set(timeout 1800)
       endif()
       set(lock "${vexilo_area_lock_${area}}")
+      set(unlocked "${vexilo_area_unlocked_${area}}")
+      if(suite IN_LIST unlocked)
+        set(lock "")
+      endif()
       # Without timings of its own (a fresh build folder) CTest starts the costliest tests first.
       # Suites that hold a lock run one after another: they go first, so that chain runs beside
       # the rest instead of after it; then the larger suites, by their cases' time limits.
