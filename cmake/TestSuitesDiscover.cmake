@@ -1,58 +1,120 @@
 # Run by CTest (see TestSuites.cmake): lists a GoogleTest program's cases and writes one test per
-# suite into CTEST_FILE.
+# suite into CTEST_FILE, with the name prefix, limits, environment and lock of the test area whose
+# folder holds the suite's source file.
+set(vexilo_test_suite_areas "")
+
+# vexilo_test_suite_area(SOURCE_DIR <folder below the project's> PREFIX <prefix> TIMEOUT <seconds per case>
+#                        [RESOURCE_LOCK <lock>] [UNLOCKED_SUITES <suite>...]
+#                        [ENVIRONMENT <NAME=value>...])
+macro(vexilo_test_suite_area)
+  cmake_parse_arguments(area_arg "" "SOURCE_DIR;PREFIX;TIMEOUT;RESOURCE_LOCK" "ENVIRONMENT;UNLOCKED_SUITES"
+    ${ARGN})
+  list(APPEND vexilo_test_suite_areas "${area_arg_SOURCE_DIR}")
+  set("vexilo_area_prefix_${area_arg_SOURCE_DIR}" "${area_arg_PREFIX}")
+  set("vexilo_area_timeout_${area_arg_SOURCE_DIR}" "${area_arg_TIMEOUT}")
+  set("vexilo_area_lock_${area_arg_SOURCE_DIR}" "${area_arg_RESOURCE_LOCK}")
+  set("vexilo_area_environment_${area_arg_SOURCE_DIR}" "${area_arg_ENVIRONMENT}")
+  set("vexilo_area_unlocked_${area_arg_SOURCE_DIR}" "${area_arg_UNLOCKED_SUITES}")
+endmacro()
+
 function(vexilo_discover_test_suites)
-  cmake_parse_arguments(arg "" "EXECUTABLE;WORKING_DIRECTORY;PREFIX;TIMEOUT;CTEST_FILE;RESOURCE_LOCK"
-    "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(arg "" "EXECUTABLE;WORKING_DIRECTORY;CTEST_FILE" "" ${ARGN})
+  # The listing as JSON names each case's source file, which tells its area.
+  set(listing "${arg_CTEST_FILE}.json")
+  file(REMOVE "${listing}")
   # Loading Qt and its plugins to list the cases may take long on a loaded machine.
   execute_process(
-    COMMAND "${arg_EXECUTABLE}" --gtest_list_tests
+    COMMAND "${arg_EXECUTABLE}" --gtest_list_tests "--gtest_output=json:${listing}"
     WORKING_DIRECTORY "${arg_WORKING_DIRECTORY}"
     TIMEOUT 120
     OUTPUT_VARIABLE output
+    ERROR_VARIABLE output
     RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
+  if(NOT result EQUAL 0 OR NOT EXISTS "${listing}")
     message(FATAL_ERROR "Listing the tests of ${arg_EXECUTABLE} failed (${result}):\n${output}")
   endif()
+  file(READ "${listing}" json)
+  string(JSON suite_count LENGTH "${json}" testsuites)
 
-  # Suite names, in the program's order, with their number of enabled cases.
-  set(suites "")
-  set(suite "")
-  string(REPLACE "\n" ";" lines "${output}")
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.")
-      set(suite "${CMAKE_MATCH_1}")
-      if(NOT suite MATCHES "^DISABLED_|/DISABLED_")
-        list(APPEND suites "${suite}")
-        set(count_${suite} 0)
-      endif()
-    elseif(line MATCHES "^  ([A-Za-z0-9_/]+)" AND NOT suite STREQUAL "")
-      if(DEFINED count_${suite} AND NOT CMAKE_MATCH_1 MATCHES "^DISABLED_")
-        math(EXPR count_${suite} "${count_${suite}} + 1")
-      endif()
-    endif()
-  endforeach()
-
-  set(environment ${arg_ENVIRONMENT} VEXILO_TEST_SKIP_STATUS=77)
   set(script "")
-  foreach(suite IN LISTS suites)
-    if(count_${suite} EQUAL 0)
-      continue()
-    endif()
-    math(EXPR timeout "${arg_TIMEOUT} * ${count_${suite}}")
-    if(timeout GREATER 1800)
-      set(timeout 1800)
-    endif()
-    set(name "${arg_PREFIX}${suite}")
-    string(APPEND script
-      "add_test([==[${name}]==] [==[${arg_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${name}]==] PROPERTIES"
-      " WORKING_DIRECTORY [==[${arg_WORKING_DIRECTORY}]==]"
-      " TIMEOUT ${timeout} SKIP_RETURN_CODE 77"
-      " ENVIRONMENT [==[${environment}]==]")
-    if(arg_RESOURCE_LOCK)
-      string(APPEND script " RESOURCE_LOCK [==[${arg_RESOURCE_LOCK}]==]")
-    endif()
-    string(APPEND script ")\n")
-  endforeach()
+  if(suite_count GREATER 0)
+    math(EXPR last_suite "${suite_count} - 1")
+    foreach(index RANGE ${last_suite})
+      # One suite's part at a time: each query parses the text it is given.
+      string(JSON suite_json GET "${json}" testsuites ${index})
+      string(JSON suite GET "${suite_json}" name)
+      if(suite MATCHES "^DISABLED_|/DISABLED_")
+        continue()
+      endif()
+      string(JSON case_count LENGTH "${suite_json}" testsuite)
+      set(enabled 0)
+      set(file "")
+      if(case_count GREATER 0)
+        math(EXPR last_case "${case_count} - 1")
+        foreach(case_index RANGE ${last_case})
+          string(JSON case GET "${suite_json}" testsuite ${case_index} name)
+          if(NOT case MATCHES "^DISABLED_")
+            math(EXPR enabled "${enabled} + 1")
+          endif()
+        endforeach()
+        string(JSON file GET "${suite_json}" testsuite 0 file)
+      endif()
+      if(enabled EQUAL 0)
+        continue()
+      endif()
+
+      # The area whose folder holds the file. A compiler cache may have made the path relative:
+      # areas are matched by their path below the project's folder.
+      get_filename_component(file_dir "${file}" DIRECTORY)
+      set(area "")
+      foreach(candidate IN LISTS vexilo_test_suite_areas)
+        string(LENGTH "${candidate}" candidate_length)
+        string(LENGTH "${file_dir}" file_dir_length)
+        math(EXPR start "${file_dir_length} - ${candidate_length} - 1")
+        if(file_dir STREQUAL candidate)
+          set(area "${candidate}")
+        elseif(start GREATER_EQUAL 0)
+          string(SUBSTRING "${file_dir}" ${start} -1 tail)
+          if(tail STREQUAL "/${candidate}")
+            set(area "${candidate}")
+          endif()
+        endif()
+      endforeach()
+      if(area STREQUAL "")
+        message(FATAL_ERROR "${arg_EXECUTABLE}: the suite ${suite} (${file}) is in none of its test folders")
+      endif()
+
+      math(EXPR timeout "${vexilo_area_timeout_${area}} * ${enabled}")
+      if(timeout GREATER 1800)
+        set(timeout 1800)
+      endif()
+      set(lock "${vexilo_area_lock_${area}}")
+      # (CTest reads this file without the project's policies: no IN_LIST)
+      list(FIND "vexilo_area_unlocked_${area}" "${suite}" unlocked)
+      if(unlocked GREATER -1)
+        set(lock "")
+      endif()
+      # Without timings of its own (a fresh build folder) CTest starts the costliest tests first.
+      # Suites that hold a lock run one after another: they go first, so that chain runs beside
+      # the rest instead of after it; then the larger suites, by their cases' time limits.
+      set(cost ${timeout})
+      if(lock)
+        math(EXPR cost "${cost} + 100000")
+      endif()
+      set(environment ${vexilo_area_environment_${area}} VEXILO_TEST_SKIP_STATUS=77)
+      set(name "${vexilo_area_prefix_${area}}${suite}")
+      string(APPEND script
+        "add_test([==[${name}]==] [==[${arg_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+        "set_tests_properties([==[${name}]==] PROPERTIES"
+        " WORKING_DIRECTORY [==[${arg_WORKING_DIRECTORY}]==]"
+        " TIMEOUT ${timeout} SKIP_RETURN_CODE 77 COST ${cost}"
+        " ENVIRONMENT [==[${environment}]==]")
+      if(lock)
+        string(APPEND script " RESOURCE_LOCK [==[${lock}]==]")
+      endif()
+      string(APPEND script ")\n")
+    endforeach()
+  endif()
+  file(REMOVE "${listing}")
   file(WRITE "${arg_CTEST_FILE}" "${script}")
 endfunction()

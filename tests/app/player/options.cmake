@@ -9,3 +9,8 @@ add_dependencies(${TEST_TARGET} vexilotv)
 target_compile_definitions(${TEST_TARGET} PRIVATE VEXILO_APP_BINARY="$<TARGET_FILE:vexilotv>")
 # Plays real streams in real time.
 set(TEST_RESOURCE_LOCK realtime)
+# These run on a fake clock or check plain values: they need no real time to themselves.
+set(TEST_UNLOCKED_SUITES PlayerControllerClockTest PlayerControllerRecoveryTest PlayerViewUpNextTest
+  UpNextOverlayTest UpNextVisibilityTest PlayerPreferencesTest PlayerPreferencesFileTest PopOutPresenceTest
+  PopOutRequest ProcessPopOutLauncherTest StartTimeoutTextTest MediaTracksFromTest MpvPlayableUrl
+  PlaybackFailureClassifierTest)

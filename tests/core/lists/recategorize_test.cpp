@@ -5,7 +5,8 @@
 
 namespace {
 
-ChannelPtr entry(const char* name, const char* url, std::optional<QString> group = std::nullopt)
+ChannelPtr recategorizeEntry(const char* name, const char* url,
+                             std::optional<QString> group = std::nullopt)
 {
     ChannelFields c;
     c.name = QString::fromUtf8(name);
@@ -23,11 +24,11 @@ XtreamCategories panel()
 
 QList<ChannelPtr> sampleEntries()
 {
-    return {entry("Uno", "http://h/live/u/p/1.ts", QString("Old")),
-            entry("Dos", "http://h/live/u/p/2.ts", QString("Old")),
-            entry("Dark S01E02", "http://h/series/u/p/5.mkv"),
-            entry("Dark S01E03", "http://h/series/u/p/6.mkv", QString("Drama")),
-            entry("Peli", "http://h/movie/u/p/10.mkv", QString("Films"))};
+    return {recategorizeEntry("Uno", "http://h/live/u/p/1.ts", QString("Old")),
+            recategorizeEntry("Dos", "http://h/live/u/p/2.ts", QString("Old")),
+            recategorizeEntry("Dark S01E02", "http://h/series/u/p/5.mkv"),
+            recategorizeEntry("Dark S01E03", "http://h/series/u/p/6.mkv", QString("Drama")),
+            recategorizeEntry("Peli", "http://h/movie/u/p/10.mkv", QString("Films"))};
 }
 
 } // namespace
@@ -57,8 +58,9 @@ TEST(Recategorize, RegroupsChangedEntriesAndKeepsTheOthers)
 
 TEST(Recategorize, NothingToChangeKeepsTheEntryList)
 {
-    const QList<ChannelPtr> entries = {entry("Dos", "http://h/live/u/p/2.ts", QString("Old")),
-                                       entry("Peli", "http://h/movie/u/p/10.mkv", QString("Films"))};
+    const QList<ChannelPtr> entries = {
+        recategorizeEntry("Dos", "http://h/live/u/p/2.ts", QString("Old")),
+        recategorizeEntry("Peli", "http://h/movie/u/p/10.mkv", QString("Films"))};
     const auto playlist = std::make_shared<const Playlist>(entries);
     const PlaylistPtr result = recategorized(playlist, panel());
     ASSERT_NE(result, playlist);

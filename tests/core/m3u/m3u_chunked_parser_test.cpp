@@ -12,7 +12,7 @@ using namespace std::literals;
 namespace {
 
 // One line per entry with only the fields that are set, so a table row reads like the entry.
-std::string describe(const Channel& c)
+std::string describeChunked(const Channel& c)
 {
     std::string out = "name=" + c.name().toStdString() + " | url=" + c.url().toStdString();
     auto add = [&](const char* label, const std::optional<QString>& value) {
@@ -36,11 +36,11 @@ std::string describe(const Channel& c)
     return out;
 }
 
-std::vector<std::string> describe(const Playlist& playlist)
+std::vector<std::string> describeChunked(const Playlist& playlist)
 {
     std::vector<std::string> lines;
     for (const ChannelPtr& c : playlist.channels())
-        lines.push_back(describe(*c));
+        lines.push_back(describeChunked(*c));
     return lines;
 }
 
@@ -195,7 +195,7 @@ TEST(M3uChunkedParser, BuildsEntriesAlikeForEveryChunking)
         const QByteArrayView text(c.text.data(), qsizetype(c.text.size()));
         for (qsizetype chunk : kChunkSizes) {
             const Result r = parseInChunks(text, chunk);
-            EXPECT_EQ(describe(*r.playlist), c.entries) << c.what << ", chunks of " << chunk;
+            EXPECT_EQ(describeChunked(*r.playlist), c.entries) << c.what << ", chunks of " << chunk;
         }
     }
 }
@@ -283,7 +283,7 @@ TEST(M3uChunkedParser, CapCountsWhatItLeavesOut)
         "#EXTINF:-1,5\nu5\n";
     for (qsizetype chunk : kChunkSizes) {
         const PlaylistPtr p = parseInChunks(text, chunk, {.cap = 2}).playlist;
-        EXPECT_EQ(describe(*p), (std::vector<std::string>{"name=1 | url=u1", "name=2 | url=u2"}));
+        EXPECT_EQ(describeChunked(*p), (std::vector<std::string>{"name=1 | url=u1", "name=2 | url=u2"}));
         EXPECT_EQ(p->omitted(), 3);
     }
     // A zero cap keeps nothing.
@@ -293,7 +293,7 @@ TEST(M3uChunkedParser, CapCountsWhatItLeavesOut)
 TEST(M3uChunkedParser, SinkReceivesEntriesInsteadOfTheList)
 {
     std::vector<std::string> received;
-    M3uChunkedParser parser(2, [&](const ChannelPtr& c) { received.push_back(describe(*c)); });
+    M3uChunkedParser parser(2, [&](const ChannelPtr& c) { received.push_back(describeChunked(*c)); });
     parser.add("#EXTM3U url-tvg=\"g1,g2\" x=\"y\"\n#EXTINF:-1,A\nu1\nu2\nu");
     EXPECT_EQ(parser.accumulator().kept(), 2);
     parser.add("3\n");
@@ -319,7 +319,7 @@ TEST(M3uChunkedParser, PanelCategoriesRegroupEntries)
             parseInChunks(text, chunk,
                           {.refiner = [&] { return std::make_unique<XtreamCategoryRefiner>(panel); }})
                 .playlist;
-        EXPECT_EQ(describe(*p), (std::vector<std::string>{
+        EXPECT_EQ(describeChunked(*p), (std::vector<std::string>{
                                     "name=Uno | url=http://h/live/u/p/1.ts | group=News",
                                     "name=Dark S01E02 | url=http://h/series/u/p/9.mp4 | group=Drama",
                                     "name=Peli | url=http://h/movie/u/p/10.mkv | group=Films",
@@ -354,7 +354,8 @@ TEST(M3uChunkedParser, SkipsAndCountsOverlongLines)
     for (const Case& c : cases) {
         for (qsizetype chunk : kChunkSizes) {
             const Result r = parseInChunks(c.text, chunk, {.maxLineBytes = 16});
-            EXPECT_EQ(describe(*r.playlist), c.entries) << c.text.constData() << ", chunks of " << chunk;
+            EXPECT_EQ(describeChunked(*r.playlist), c.entries)
+                << c.text.constData() << ", chunks of " << chunk;
             EXPECT_EQ(r.overlong, c.overlong) << c.text.constData() << ", chunks of " << chunk;
         }
     }

@@ -5,7 +5,7 @@
 
 namespace {
 
-ChannelPtr entryWithUrl(const QString& url)
+ChannelPtr keyEntryWithUrl(const QString& url)
 {
     ChannelFields c;
     c.name = QStringLiteral("x");
@@ -60,7 +60,7 @@ TEST(ContentKindAndKey, FollowThePanelStreamLayout)
     for (const Case& c : cases) {
         const QString url = QString::fromUtf8(c.url);
         EXPECT_EQ(contentKindOfUrl(url), c.kind) << c.url;
-        EXPECT_EQ(contentKey(*entryWithUrl(url)), QString::fromUtf8(c.key)) << c.url;
+        EXPECT_EQ(contentKey(*keyEntryWithUrl(url)), QString::fromUtf8(c.key)) << c.url;
     }
 }
 
@@ -68,7 +68,7 @@ TEST(ContentKindAndKey, LongUrlsStayLinear)
 {
     const QString slashes = QStringLiteral("/live").repeated(20000);
     EXPECT_EQ(contentKindOfUrl(slashes), ContentKind::live);
-    EXPECT_EQ(contentKey(*entryWithUrl(slashes + QStringLiteral("/u/p/9.ts"))), QStringLiteral("live:9"));
+    EXPECT_EQ(contentKey(*keyEntryWithUrl(slashes + QStringLiteral("/u/p/9.ts"))), QStringLiteral("live:9"));
     const QString longQuery = QStringLiteral("http://h/movie/u/p/1.mkv?") + QString(100000, u'a');
     EXPECT_EQ(contentKindOfUrl(longQuery), ContentKind::movie);
 }
