@@ -50,67 +50,46 @@ private:
     std::vector<int> m_parent;
 };
 
-// Indices sorted into numbered groups, each group's members in ascending index: counted first,
-// then laid out in one array.
-class OrganizerBuckets {
-public:
-    explicit OrganizerBuckets(qsizetype indices) : m_groupOf(size_t(indices), -1) {}
-
-    void put(int index, int group)
-    {
-        m_groupOf[size_t(index)] = group;
-        if (size_t(group) >= m_sizes.size()) m_sizes.resize(size_t(group) + 1, 0);
-        ++m_sizes[size_t(group)];
-    }
-    void lay()
-    {
-        m_starts.assign(m_sizes.size() + 1, 0);
-        for (size_t g = 0; g < m_sizes.size(); ++g)
-            m_starts[g + 1] = m_starts[g] + m_sizes[g];
-        m_members.assign(size_t(m_starts.back()), 0);
-        std::vector<int> next(m_starts.begin(), m_starts.end() - 1);
-        for (size_t i = 0; i < m_groupOf.size(); ++i)
-            if (m_groupOf[i] >= 0) m_members[size_t(next[size_t(m_groupOf[i])]++)] = int(i);
-    }
-    int groupCount() const { return int(m_sizes.size()); }
-    int sizeOf(int group) const { return m_sizes[size_t(group)]; }
-    const int* membersOf(int group) const { return m_members.data() + m_starts[size_t(group)]; }
-
-private:
-    std::vector<int> m_groupOf;
-    std::vector<int> m_sizes;
-    std::vector<int> m_starts;
-    std::vector<int> m_members;
-};
-
 // Into `id`: the tvg-id trimmed and lower-cased, as UTF-8; false when it cannot join copies (absent,
-// a placeholder, shorter than two characters). Guide ids are nearly always short ASCII, kept
-// without a heap text.
-bool organizerReliableTvgId(const Channel& channel, std::string& id)
+// a placeholder, shorter than two characters). Guide ids are nearly always short ASCII: read in
+// place, or joined and lower-cased into the two buffers, without a heap text each. `id` is valid
+// until the next call.
+bool organizerReliableTvgId(const Channel& channel, std::string& joined, std::string& lowered, std::string_view& id)
 {
     const std::optional<Channel::Utf8> raw = channel.tvgIdUtf8();
     if (!raw) return false;
-    id.assign(raw->head.data(), size_t(raw->head.size()));
-    id.append(raw->rest.data(), size_t(raw->rest.size()));
+    if (raw->rest.isEmpty()) {
+        id = std::string_view(raw->head.data(), size_t(raw->head.size()));
+    } else {
+        joined.assign(raw->head.data(), size_t(raw->head.size()));
+        joined.append(raw->rest.data(), size_t(raw->rest.size()));
+        id = joined;
+    }
     qsizetype units = 0;
     if (std::all_of(id.begin(), id.end(), [](char c) { return quint8(c) < 0x80; })) {
         const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-        const auto first = std::find_if_not(id.begin(), id.end(), blank);
-        const auto last = std::find_if_not(id.rbegin(), std::make_reverse_iterator(first), blank).base();
-        id = std::string(first, last);
-        for (char& c : id)
-            if (c >= 'A' && c <= 'Z') c = char(c + 0x20);
+        while (!id.empty() && blank(id.front()))
+            id.remove_prefix(1);
+        while (!id.empty() && blank(id.back()))
+            id.remove_suffix(1);
+        if (std::any_of(id.begin(), id.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+            lowered.assign(id);
+            for (char& c : lowered)
+                if (c >= 'A' && c <= 'Z') c = char(c + 0x20);
+            id = lowered;
+        }
         units = qsizetype(id.size());
     } else {
         const QString text = QString::fromUtf8(id.data(), qsizetype(id.size()));
-        const QString lowered = lowerCased(QStringView(text).trimmed());
-        units = lowered.size();
-        id = lowered.toStdString();
+        const QString lower = lowerCased(QStringView(text).trimmed());
+        units = lower.size();
+        lowered = lower.toStdString();
+        id = lowered;
     }
     if (units < 2) return false;
     static constexpr std::array<std::string_view, 6> placeholders = {"none", "null",    "n/a",
                                                                      "na",   "unknown", "nil"};
-    return std::find(placeholders.begin(), placeholders.end(), std::string_view(id)) == placeholders.end();
+    return std::find(placeholders.begin(), placeholders.end(), id) == placeholders.end();
 }
 
 // Distinct guide ids numbered in order of first appearance, their texts in one arena: a list
@@ -177,21 +156,71 @@ private:
     std::string m_texts;
 };
 
-// What copies of one channel share by name: grouping key, type and region.
-struct OrganizerNameKey {
-    QStringView groupKey;
-    ChannelType type;
-    quint16 region;
+// Groups of channels whose copies share a name: grouping key, type and region. A group is
+// named by its first channel, whose profile gives the texts to compare, so the table holds none.
+class OrganizerNameGroups {
+public:
+    struct Group {
+        size_t hash;
+        int first;          // the group's smallest channel index
+        quint16 country;    // the first country met, 0 for none yet
+        bool mixed = false; // copies of more than one country
+    };
 
-    friend bool operator==(const OrganizerNameKey& a, const OrganizerNameKey& b)
+    OrganizerNameGroups(const ChannelProfileList& profiles, qsizetype expected)
+        : m_profiles(profiles), m_slots(std::bit_ceil(size_t(std::max<qsizetype>(expected, 512)) * 2))
     {
-        return a.type == b.type && a.region == b.region && a.groupKey == b.groupKey;
+        m_groups.reserve(size_t(expected));
     }
-    // A hidden friend: found for this type only, it hides no other qHash.
-    friend size_t qHash(const OrganizerNameKey& key, size_t seed)
+
+    // The group of the channel, made when it is the first of its name.
+    int groupOf(int channel, QStringView groupKey, const ChannelProfileList::Facts& facts)
     {
-        return qHashMulti(seed, key.groupKey, quint8(key.type), key.region);
+        if ((m_groups.size() + 1) * 2 > m_slots.size()) grow();
+        const size_t hash = qHashMulti(m_seed, groupKey, quint8(facts.type), facts.region);
+        const quint32 tag = quint32(hash >> 32) | 1u;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = m_slots[at];
+            if (slot.tag == 0) {
+                slot = Slot{tag, int(m_groups.size())};
+                m_groups.push_back(Group{hash, channel, 0});
+                return slot.number;
+            }
+            if (slot.tag != tag) continue;
+            const Group& known = m_groups[size_t(slot.number)];
+            if (known.hash != hash) continue;
+            const ChannelProfileList::Facts first = m_profiles.facts(known.first);
+            if (first.type == facts.type && first.region == facts.region &&
+                m_profiles.groupKey(known.first) == groupKey)
+                return slot.number;
+        }
     }
+    Group& operator[](int group) { return m_groups[size_t(group)]; }
+
+private:
+    struct Slot {
+        quint32 tag = 0; // 0: empty
+        int number = 0;
+    };
+
+    void grow()
+    {
+        m_slots.assign(m_slots.size() * 2, Slot{});
+        const size_t mask = m_slots.size() - 1;
+        for (size_t number = 0; number < m_groups.size(); ++number) {
+            const size_t hash = m_groups[number].hash;
+            size_t at = hash & mask;
+            while (m_slots[at].tag != 0)
+                at = (at + 1) & mask;
+            m_slots[at] = Slot{quint32(hash >> 32) | 1u, int(number)};
+        }
+    }
+
+    const ChannelProfileList& m_profiles;
+    size_t m_seed = QHashSeed::globalSeed();
+    std::vector<Slot> m_slots;
+    std::vector<Group> m_groups;
 };
 
 quint16 organizerCodeBits(QLatin1StringView code)
@@ -211,19 +240,14 @@ public:
     LiveOrganizer(const QList<ChannelPtr>& channels, const ChannelEdits& edits,
                   const QHash<QString, QString>& guideGenres, const ChannelProfileList& profiles)
         : m_channels(channels), m_edits(edits), m_guideGenres(guideGenres), m_profiles(profiles),
-          m_groups(channels.size())
+          m_groups(channels.size()), m_seed(QHashSeed::globalSeed())
     {
     }
 
     LiveOrganizationPtr run(const QString& deviceCountry)
     {
-        const qsizetype n = m_channels.size();
-        m_keys.reserve(n);
-        for (const ChannelPtr& channel : m_channels)
-            m_keys.append(contentKey(*channel));
-
-        markEditedChannels();
-
+        collectEditedKeys();
+        readContentKeys();
         joinByGuideId();
         joinByName();
         joinUserMerges();
@@ -231,29 +255,89 @@ public:
     }
 
 private:
-    enum EditFlag : quint8 { splitFlag = 1, renameFlag = 2, hideFlag = 4, moveFlag = 8 };
+    enum EditFlag : quint8 { splitFlag = 1, renameFlag = 2, hideFlag = 4, moveFlag = 8, mergeFlag = 16 };
 
-    // Which channels the edits name, found with one lookup per channel.
-    void markEditedChannels()
+    // A content key that the edits name, with what they say about it.
+    struct EditedKey {
+        QString key;
+        size_t hash = 0;
+        quint8 flags = 0;
+        int first = -1; // the first channel with the key
+        const QString* rename = nullptr;
+        const ChannelEdits::TextMap* moves = nullptr;
+    };
+
+    void collectEditedKeys()
     {
-        m_split.assign(size_t(m_keys.size()), false);
-        m_edited.assign(size_t(m_keys.size()), 0);
-        if (m_edits.isEmpty()) return;
-        QHash<QString, quint8> flags;
+        const auto add = [this](const QString& key, quint8 flag) -> EditedKey& {
+            const auto found = m_editedIndex.constFind(key);
+            const qsizetype at = found != m_editedIndex.cend() ? found.value() : [&] {
+                m_editedIndex.insert(key, qsizetype(m_editedKeys.size()));
+                m_editedKeys.push_back(EditedKey{key, qHash(key, m_seed)});
+                return qsizetype(m_editedKeys.size() - 1);
+            }();
+            m_editedKeys[size_t(at)].flags |= flag;
+            return m_editedKeys[size_t(at)];
+        };
         for (const QString& key : m_edits.split().values())
-            flags[key] |= splitFlag;
-        for (const auto& item : m_edits.rename())
-            flags[item.first] |= renameFlag;
+            add(key, splitFlag);
+        for (const auto& [key, name] : m_edits.rename())
+            add(key, renameFlag).rename = &name;
         for (const QString& key : m_edits.hide().values())
-            flags[key] |= hideFlag;
-        for (const auto& item : m_edits.move())
-            flags[item.first] |= moveFlag;
-        if (flags.isEmpty()) return;
-        for (qsizetype i = 0; i < m_keys.size(); ++i) {
-            const quint8 edited = flags.value(m_keys[i]);
-            m_edited[size_t(i)] = edited;
-            m_split[size_t(i)] = edited & splitFlag;
+            add(key, hideFlag);
+        for (const auto& [key, moves] : m_edits.move())
+            add(key, moveFlag).moves = &moves;
+        for (const auto& [key, target] : m_edits.merge()) {
+            add(key, mergeFlag);
+            add(target, mergeFlag);
         }
+        if (m_editedKeys.empty()) return;
+        m_editedSlots.assign(std::bit_ceil(m_editedKeys.size() * 2), 0);
+        const size_t mask = m_editedSlots.size() - 1;
+        for (size_t k = 0; k < m_editedKeys.size(); ++k) {
+            size_t at = m_editedKeys[k].hash & mask;
+            while (m_editedSlots[at] != 0)
+                at = (at + 1) & mask;
+            m_editedSlots[at] = quint32(k + 1);
+        }
+    }
+
+    // The edited key equal to `key`, if any.
+    EditedKey* editedKeyFor(const QString& key, size_t hash)
+    {
+        const size_t mask = m_editedSlots.size() - 1;
+        for (size_t at = hash & mask; m_editedSlots[at] != 0; at = (at + 1) & mask) {
+            EditedKey& edited = m_editedKeys[m_editedSlots[at] - 1];
+            if (edited.hash == hash && edited.key == key) return &edited;
+        }
+        return nullptr;
+    }
+
+    // Every channel's content key, once, and the edits naming it.
+    void readContentKeys()
+    {
+        const qsizetype n = m_channels.size();
+        m_keys.reserve(n);
+        m_edited.assign(size_t(n), 0);
+        for (qsizetype i = 0; i < n; ++i) {
+            m_keys.append(contentKey(*m_channels[i]));
+            if (m_editedSlots.empty()) continue;
+            const QString& key = m_keys.back();
+            EditedKey* edited = editedKeyFor(key, qHash(key, m_seed));
+            if (!edited) continue;
+            m_edited[size_t(i)] = edited->flags;
+            m_editOf.emplace_back(int(i), int(edited - m_editedKeys.data()));
+            if (edited->first < 0) edited->first = int(i);
+        }
+    }
+
+    bool isSplit(qsizetype channel) const { return m_edited[size_t(channel)] & splitFlag; }
+
+    const EditedKey* editedKeyOf(int channel) const
+    {
+        const auto found = std::lower_bound(m_editOf.begin(), m_editOf.end(), std::pair<int, int>(channel, 0));
+        return found != m_editOf.end() && found->first == channel ? &m_editedKeys[size_t(found->second)]
+                                                                   : nullptr;
     }
 
     void joinByGuideId()
@@ -264,9 +348,11 @@ private:
         std::vector<int> firsts;
         std::vector<int> sizes;
         std::vector<int> slotOf(size_t(m_channels.size()), -1);
-        std::string id;
+        std::string joined;
+        std::string lowered;
+        std::string_view id;
         for (qsizetype i = 0; i < m_channels.size(); ++i) {
-            if (m_split[size_t(i)] || !organizerReliableTvgId(*m_channels[i], id)) continue;
+            if (isSplit(i) || !organizerReliableTvgId(*m_channels[i], joined, lowered, id)) continue;
             const auto [slot, added] = ids.intern(id);
             if (added) {
                 firsts.push_back(int(i));
@@ -283,83 +369,55 @@ private:
         }
     }
 
+    // Copies of one name join their group's first channel; when the group holds copies of more
+    // than one country, those are different channels: each country's copies join their first,
+    // and copies without a country join nothing here.
     void joinByName()
     {
-        QHash<OrganizerNameKey, int> slotOfKey;
-        slotOfKey.reserve(m_channels.size() / 2);
-        OrganizerBuckets buckets(m_channels.size());
-        for (qsizetype i = 0; i < m_channels.size(); ++i) {
-            if (m_split[size_t(i)]) continue;
+        const qsizetype n = m_channels.size();
+        OrganizerNameGroups groups(m_profiles, n / 2);
+        std::vector<int> groupOf(size_t(n), -1);
+        for (qsizetype i = 0; i < n; ++i) {
+            if (isSplit(i)) continue;
             const QStringView groupKey = m_profiles.groupKey(i);
             if (groupKey.isEmpty()) continue;
             const ChannelProfileList::Facts facts = m_profiles.facts(i);
-            const OrganizerNameKey key{groupKey, facts.type, facts.region};
-            auto found = slotOfKey.constFind(key);
-            if (found == slotOfKey.cend()) found = slotOfKey.insert(key, int(slotOfKey.size()));
-            buckets.put(int(i), found.value());
+            const int number = groups.groupOf(int(i), groupKey, facts);
+            groupOf[size_t(i)] = number;
+            if (facts.country.isEmpty()) continue;
+            OrganizerNameGroups::Group& group = groups[number];
+            const quint16 code = organizerCodeBits(facts.country);
+            if (group.country == 0)
+                group.country = code;
+            else if (group.country != code)
+                group.mixed = true;
         }
-        buckets.lay();
 
-        for (int group = 0; group < buckets.groupCount(); ++group) {
-            const int size = buckets.sizeOf(group);
-            if (size < 2) continue;
-            const int* members = buckets.membersOf(group);
-            if (countriesDiffer(members, size)) {
-                joinEachCountry(members, size);
-            } else {
-                for (int k = 1; k < size; ++k)
-                    m_groups.unite(members[k], members[0]);
+        QHash<quint64, int> firstOfCountry; // (group, country) of mixed groups → first channel
+        for (qsizetype i = 0; i < n; ++i) {
+            const int number = groupOf[size_t(i)];
+            if (number < 0) continue;
+            const OrganizerNameGroups::Group& group = groups[number];
+            if (!group.mixed) {
+                if (group.first != int(i)) m_groups.unite(int(i), group.first);
+                continue;
             }
-        }
-    }
-
-    bool countriesDiffer(const int* members, int size) const
-    {
-        QLatin1StringView first;
-        for (int k = 0; k < size; ++k) {
-            const QLatin1StringView country = m_profiles.facts(members[k]).country;
+            const QLatin1StringView country = m_profiles.facts(i).country;
             if (country.isEmpty()) continue;
-            if (first.isEmpty())
-                first = country;
-            else if (country != first)
-                return true;
-        }
-        return false;
-    }
-
-    // Copies from different countries are different channels: each country's copies join their
-    // first; copies without a country join nothing here.
-    void joinEachCountry(const int* members, int size)
-    {
-        std::vector<std::pair<quint16, int>> firstByCountry;
-        for (int k = 0; k < size; ++k) {
-            const QLatin1StringView country = m_profiles.facts(members[k]).country;
-            if (country.isEmpty()) continue;
-            const quint16 code = organizerCodeBits(country);
-            const auto known = std::find_if(firstByCountry.begin(), firstByCountry.end(),
-                                            [code](const auto& seen) { return seen.first == code; });
-            if (known == firstByCountry.end())
-                firstByCountry.emplace_back(code, members[k]);
+            const quint64 place = quint64(quint32(number)) << 16 | organizerCodeBits(country);
+            const auto known = firstOfCountry.constFind(place);
+            if (known == firstOfCountry.cend())
+                firstOfCountry.insert(place, int(i));
             else
-                m_groups.unite(members[k], known->second);
+                m_groups.unite(int(i), known.value());
         }
     }
 
     void joinUserMerges()
     {
-        if (m_edits.merge().isEmpty()) return;
-        QHash<QString, int> firstIndex;
         for (const auto& [key, target] : m_edits.merge()) {
-            firstIndex.insert(key, -1);
-            firstIndex.insert(target, -1);
-        }
-        for (qsizetype i = 0; i < m_keys.size(); ++i) {
-            const auto found = firstIndex.find(m_keys[i]);
-            if (found != firstIndex.end() && found.value() < 0) found.value() = int(i);
-        }
-        for (const auto& [key, target] : m_edits.merge()) {
-            const int from = firstIndex.value(key);
-            const int into = firstIndex.value(target);
+            const int from = m_editedKeys[size_t(m_editedIndex.value(key))].first;
+            const int into = m_editedKeys[size_t(m_editedIndex.value(target))].first;
             if (from >= 0 && into >= 0) m_groups.unite(into, from);
         }
     }
@@ -367,23 +425,37 @@ private:
     LiveOrganizationPtr build(const QString& deviceCountry)
     {
         const qsizetype n = m_channels.size();
-        OrganizerBuckets byRoot(n);
+        // Members laid out group after group (groups by their root, the smallest index), each in
+        // ascending index: counted per root, then placed.
+        std::vector<int> rootOf(static_cast<size_t>(n));
+        std::vector<int> cursor(size_t(n), 0);
+        qsizetype groups = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const int root = m_groups.find(int(i));
+            rootOf[size_t(i)] = root;
+            groups += root == int(i);
+            ++cursor[size_t(root)];
+        }
+        qsizetype sharedCopies = 0;
+        int start = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (rootOf[size_t(i)] != int(i)) continue;
+            const int size = cursor[size_t(i)];
+            if (size > 1) sharedCopies += size;
+            cursor[size_t(i)] = start;
+            start += size;
+        }
+        std::vector<int> members(static_cast<size_t>(n));
         for (qsizetype i = 0; i < n; ++i)
-            byRoot.put(int(i), m_groups.find(int(i)));
-        byRoot.lay();
+            members[size_t(cursor[size_t(rootOf[size_t(i)])]++)] = int(i);
+        // Now each root's cursor is its group's end.
 
         // Entries live in one block that every pointer to them shares: one allocation, not one
         // per entry.
-        qsizetype groups = 0;
-        for (int root = 0; root < byRoot.groupCount(); ++root)
-            groups += byRoot.sizeOf(root) > 0;
         auto block = std::make_shared<std::vector<LiveEntry>>();
         block->reserve(size_t(groups));
         // The copies of entries with more than one, in one block they share. Sized first: the
         // entries point into it.
-        qsizetype sharedCopies = 0;
-        for (int root = 0; root < byRoot.groupCount(); ++root)
-            if (byRoot.sizeOf(root) > 1) sharedCopies += byRoot.sizeOf(root);
         auto copyBlock = std::make_shared<std::vector<ChannelPtr>>();
         copyBlock->reserve(size_t(sharedCopies));
         constexpr int hiddenTier = 3; // after the three country ranks of visible entries
@@ -394,23 +466,27 @@ private:
         keys.reserve(n);
         std::vector<LiveKeyIndex::Copy> copies;
         copies.reserve(size_t(n));
-        std::vector<int> members;
-        for (int root = 0; root < byRoot.groupCount(); ++root) {
-            const int size = byRoot.sizeOf(root);
-            if (size == 0) continue;
-            members.assign(byRoot.membersOf(root), byRoot.membersOf(root) + size);
-            block->push_back(entryOf(members, copyBlock));
+        int groupStart = 0;
+        for (qsizetype root = 0; root < n; ++root) {
+            if (rootOf[size_t(root)] != int(root)) continue;
+            const int groupEnd = cursor[size_t(root)];
+            int* const group = members.data() + groupStart;
+            const int size = groupEnd - groupStart;
+            groupStart = groupEnd;
+            block->push_back(entryOf(group, size, copyBlock));
             const LiveEntry& entry = block->back();
             const int tier =
                 entry.hidden ? hiddenTier : organizerCountryRank(entry.profile.countryCode(), deviceCountry);
             tierOf.push_back(quint8(tier));
             ++tierSizes[size_t(tier)];
             // Keys go in by position, so a key shared by two entries stays with the later one.
-            for (size_t copy = 0; copy < members.size(); ++copy) {
-                keys.append(m_keys[members[copy]]);
+            // Each channel's key is wanted here only: moved, not copied.
+            for (int copy = 0; copy < size; ++copy) {
+                keys.append(std::move(m_keys[group[copy]]));
                 copies.push_back({quint32(block->size() - 1), quint32(copy)});
             }
         }
+        m_keys.clear();
 
         // Places in the one list of visible entries (by rank, then position) and hidden ones.
         const qsizetype visibleCount = tierSizes[0] + tierSizes[1] + tierSizes[2];
@@ -434,19 +510,21 @@ private:
                                                         std::move(index), deviceCountry);
     }
 
-    // One entry of the members (in ascending index), which it sorts best first.
-    // Copies of an entry with more than one go at the end of `copyBlock`, which has room for them.
-    LiveEntry entryOf(std::vector<int>& members, const std::shared_ptr<std::vector<ChannelPtr>>& copyBlock) const
+    // One entry of the `size` members from `members` on (in ascending index), which it sorts best
+    // first. Copies of an entry with more than one go at the end of `copyBlock`, which has room
+    // for them.
+    LiveEntry entryOf(int* members, int size, const std::shared_ptr<std::vector<ChannelPtr>>& copyBlock) const
     {
-        if (members.size() > 1)
-            std::sort(members.begin(), members.end(), [this](int a, int b) {
+        int* const end = members + size;
+        if (size > 1)
+            std::sort(members, end, [this](int a, int b) {
                 const ChannelProfileList::Facts fa = m_profiles.facts(a);
                 const ChannelProfileList::Facts fb = m_profiles.facts(b);
                 if (fa.backup != fb.backup) return fb.backup;
                 if (rank(fa.quality) != rank(fb.quality)) return rank(fa.quality) > rank(fb.quality);
                 return a < b;
             });
-        const int best = members.front();
+        const int best = members[0];
         const ChannelProfileList::Facts own = m_profiles.facts(best);
 
         // The merged profile: the best copy's, completed from the others.
@@ -454,8 +532,8 @@ private:
         QLatin1StringView language = own.language;
         ChannelGenre genre = own.genre;
         bool adult = false;
-        for (const int member : members) {
-            const ChannelProfileList::Facts facts = m_profiles.facts(member);
+        for (const int* member = members; member != end; ++member) {
+            const ChannelProfileList::Facts facts = m_profiles.facts(*member);
             adult = adult || facts.adult;
             if (!facts.country.isEmpty() && country.isEmpty()) {
                 country = facts.country;
@@ -467,8 +545,8 @@ private:
             if (genre == ChannelGenre::other && facts.genre != ChannelGenre::other) genre = facts.genre;
         }
         if (genre == ChannelGenre::other && !adult && !m_guideGenres.isEmpty()) {
-            for (const int member : members) {
-                const std::optional<QString> tvgId = m_channels[member]->tvgId();
+            for (const int* member = members; member != end; ++member) {
+                const std::optional<QString> tvgId = m_channels[*member]->tvgId();
                 if (!tvgId) continue;
                 const auto category = m_guideGenres.constFind(*tvgId);
                 if (category == m_guideGenres.cend()) continue;
@@ -488,25 +566,23 @@ private:
         const QString* rename = nullptr;
         bool hidden = false;
         const size_t firstCopy = copyBlock->size();
-        for (const int member : members) {
-            if (members.size() > 1) copyBlock->push_back(m_channels[member]);
-            const quint8 edited = m_edited[size_t(member)];
-            if (!edited) continue;
-            const QString& key = m_keys[member];
-            if (edited & moveFlag)
-                if (const ChannelEdits::TextMap* moved = m_edits.move().find(key))
-                    for (const auto& [dimension, category] : *moved)
-                        if (std::none_of(moves.begin(), moves.end(),
-                                         [&wanted = dimension](const auto& kept) { return kept.first == wanted; }))
-                            moves.append({dimension, category});
-            if (!rename && (edited & renameFlag)) rename = m_edits.rename().find(key);
+        for (const int* member = members; member != end; ++member) {
+            if (size > 1) copyBlock->push_back(m_channels[*member]);
+            const quint8 edited = m_edited[size_t(*member)];
+            if (!(edited & (renameFlag | hideFlag | moveFlag))) continue;
+            const EditedKey& key = *editedKeyOf(*member);
+            if (key.moves)
+                for (const auto& [dimension, category] : *key.moves)
+                    if (std::none_of(moves.begin(), moves.end(),
+                                     [&wanted = dimension](const auto& kept) { return kept.first == wanted; }))
+                        moves.append({dimension, category});
+            if (!rename) rename = key.rename;
             hidden = hidden || (edited & hideFlag);
         }
-        const int position = *std::min_element(members.begin(), members.end());
+        const int position = *std::min_element(members, end);
         QString name = rename ? *rename : profile.cleanName();
-        LiveCopies copies = members.size() > 1
-                                ? LiveCopies(copyBlock, copyBlock->data() + firstCopy, qsizetype(members.size()))
-                                : LiveCopies(m_channels[members.front()]);
+        LiveCopies copies = size > 1 ? LiveCopies(copyBlock, copyBlock->data() + firstCopy, qsizetype(size))
+                                     : LiveCopies(m_channels[best]);
         return LiveEntry{.channels = std::move(copies),
                          .profile = std::move(profile),
                          .name = std::move(name),
@@ -521,9 +597,13 @@ private:
     const QHash<QString, QString>& m_guideGenres;
     const ChannelProfileList& m_profiles;
     OrganizerUnionFind m_groups;
-    QList<QString> m_keys;
-    std::vector<bool> m_split;
-    std::vector<quint8> m_edited; // EditFlag bits per channel
+    const size_t m_seed;
+    QList<QString> m_keys;           // per channel, its content key
+    std::vector<quint8> m_edited;    // EditFlag bits per channel
+    std::vector<EditedKey> m_editedKeys;
+    QHash<QString, qsizetype> m_editedIndex;
+    std::vector<quint32> m_editedSlots; // m_editedKeys by hash: index + 1, 0 empty
+    std::vector<std::pair<int, int>> m_editOf; // (channel, edited key) by channel
 };
 
 } // namespace
