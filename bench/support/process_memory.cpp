@@ -7,7 +7,8 @@
 
 namespace {
 
-// glibc refuses an mmap threshold above half its largest heap: 32 MiB on 64-bit systems.
+// Older glibc versions refuse an mmap threshold above half their largest heap (32 MiB on 64-bit
+// systems); every version takes this one, and no block of one iteration is larger.
 constexpr int kHeldLargestHeapBlock = 32 << 20;
 // Grow the heap in big steps: fewer system calls while the first iteration fills it.
 constexpr int kHeldTopPad = 64 << 20;
