@@ -1,5 +1,6 @@
 // Parses a generated 300,000-entry playlist fed in 64 KiB chunks, as the parse worker does.
-// Counters: entries/s and bytes/s of warm parses; cold_ms, the time of a first parse on fresh
+// Times are processor time. Counters: entries/s and bytes/s of warm parses, each on a heap that
+// already holds the pages a parse needs (see HeldHeap); cold_ms, the time of a first parse on fresh
 // memory; parse_peak_MB, the peak resident memory of that parse above what the process held
 // before it (peak_B_per_entry per entry; text_B_per_entry is the text's size per entry), and
 // text_ratio, that peak over the text size; process_ratio, the whole process's
@@ -62,7 +63,9 @@ void parse(benchmark::State& state, bool withSink, ListShape shape = ListShape::
 {
     const QByteArray& text = playlistText(shape);
 
-    // A cold parse first, on memory given back to the system: its peak and its time.
+    // A cold parse first, on memory given back to the system, every big block a fresh mapping
+    // (glibc's fixed default rather than its moving threshold): its peak and its time.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const qint64 before = resetPeakMemory();
     const auto coldStart = std::chrono::steady_clock::now();
     auto [playlist, entries] = parseOnce(text, withSink);
@@ -71,19 +74,24 @@ void parse(benchmark::State& state, bool withSink, ListShape shape = ListShape::
     const qint64 peak = processStatusBytes("VmHWM");
     playlist.reset();
 
-    // Then timed parses on a heap that keeps its pages: fresh pages are very slow to fault in
-    // on some virtual machines, which would measure the machine rather than the parser.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    for (auto _ : state) {
-        playlist = parseOnce(text, withSink).first;
-        // Freeing the entries is not part of the parse.
-        state.PauseTiming();
-        playlist.reset();
-        state.ResumeTiming();
+    // Then timed parses on a heap that keeps its pages, filled by one untimed parse: fresh pages
+    // are very slow to fault in on some virtual machines, which would measure the machine (and
+    // the luck of the page state) rather than the parser.
+    {
+        const HeldHeap heap;
+        if (!heap.held()) {
+            state.SkipWithError("the allocator refused to keep freed memory");
+            return;
+        }
+        parseOnce(text, withSink);
+        for (auto _ : state) {
+            playlist = parseOnce(text, withSink).first;
+            // Freeing the entries is not part of the parse.
+            state.PauseTiming();
+            playlist.reset();
+            state.ResumeTiming();
+        }
     }
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
     if (entries != kEntries) state.SkipWithError("wrong entry count");
     state.SetItemsProcessed(state.iterations() * entries);
@@ -116,8 +124,8 @@ void BM_M3uParseOneGroupPerEntryTraits(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_M3uParseKeepingEntries)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(BM_M3uParseIntoSink)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(BM_M3uParseOneGroup)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(BM_M3uParseOneGroupPerEntryTraits)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_M3uParseKeepingEntries)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_M3uParseIntoSink)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_M3uParseOneGroup)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_M3uParseOneGroupPerEntryTraits)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK_MAIN();

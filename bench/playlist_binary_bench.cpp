@@ -27,7 +27,8 @@
 // Writing and reading the snapshot of a generated 300,000-entry provider playlist, parsed as the
 // parse worker parses it, through real files. Reading counts everything the caller gets:
 // entries, series and every category list. heap_MiB is what one read playlist holds
-// (heap_B_per_entry per entry).
+// (heap_B_per_entry per entry). Reads are timed in processor time, each on a heap that already
+// holds the pages a read needs (see HeldHeap).
 // readInFreshProcess reads the snapshot in a new process, as a program start does, with the
 // file's pages dropped from the page cache first (cold) or left there (warm): read_ms is the
 // child's own time to a usable playlist with its catalog, process_ms the whole run of the child
@@ -132,16 +133,31 @@ void writeVersion3(benchmark::State& state)
 }
 BENCHMARK(writeVersion3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+PlaylistPtr readSnapshotFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return readPlaylistBinarySync(file);
+}
+
 void read(benchmark::State& state, const QString& path)
 {
+    // Every timed read on a heap that already holds the pages a read needs (see HeldHeap).
+    const HeldHeap heap;
+    if (!heap.held()) {
+        state.SkipWithError("the allocator refused to keep freed memory");
+        return;
+    }
+    if (!readSnapshotFile(path)) {
+        state.SkipWithError("snapshot did not read back");
+        return;
+    }
     qsizetype categories = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const qint64 heapBefore = heapBytesInUse();
         state.ResumeTiming();
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        PlaylistPtr read = readPlaylistBinarySync(file);
+        PlaylistPtr read = readSnapshotFile(path);
         if (!read) {
             state.SkipWithError("snapshot did not read back");
             return;
@@ -165,28 +181,28 @@ void readVersion4(benchmark::State& state)
     static const QString path = writeV4File(QStringLiteral("r4.vlist"));
     read(state, path);
 }
-BENCHMARK(readVersion4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(readVersion4)->Unit(benchmark::kMillisecond);
 
 void readVersion4OneGroup(benchmark::State& state)
 {
     static const QString path = writeV4File(QStringLiteral("g4.vlist"), oneGroupPlaylist());
     read(state, path);
 }
-BENCHMARK(readVersion4OneGroup)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(readVersion4OneGroup)->Unit(benchmark::kMillisecond);
 
 void readVersion4OneGroupPerEntryTraits(benchmark::State& state)
 {
     static const QString path = writeV4File(QStringLiteral("t4.vlist"), oneGroupPerEntryTraitsPlaylist());
     read(state, path);
 }
-BENCHMARK(readVersion4OneGroupPerEntryTraits)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(readVersion4OneGroupPerEntryTraits)->Unit(benchmark::kMillisecond);
 
 void readVersion3(benchmark::State& state)
 {
     static const QString path = writeV3File(QStringLiteral("r3.vlist"));
     read(state, path);
 }
-BENCHMARK(readVersion3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(readVersion3)->Unit(benchmark::kMillisecond);
 
 void scanVersion4(benchmark::State& state)
 {

@@ -56,7 +56,7 @@ bench_organize_job            | organizeJobFromFile                     | 300
 bench_organizer_profile_cache | readProfileCache                        | 180
 bench_parental_pin            | BM_PinVerify                            | 120
 bench_player_controller       | BM_StallWatchTick                       | 120
-bench_playlist_binary         | ^readVersion4/                          | 240
+bench_playlist_binary         | ^readVersion4$                          | 240
 bench_playlist_loader         | .                                       | 300
 bench_startup                 | StartupToBrowsableHome/0                | 300
 bench_url_redaction           | BM_RedactUrls/0                         | 120

@@ -8,3 +8,24 @@ qint64 processStatusBytes(const char* field);
 // Starts a fresh peak: gives freed memory back to the system and resets the high-water mark.
 // Returns the resident memory at that point.
 qint64 resetPeakMemory();
+
+// While it lives, memory the process frees stays in the process and is handed out again:
+// blocks up to 32 MiB come from the heap instead of fresh mappings, and the heap is never given
+// back. Timed iterations then run on pages the process already holds, each one like the last.
+// On some virtual machines a fresh page costs 25 to 180 microseconds to fault in, and whether a
+// block lands on fresh pages (or on huge pages) otherwise depends on what ran before: the same
+// build then measures two figures far apart. Run one untimed iteration first, so that the heap
+// holds what an iteration needs. Puts glibc's defaults back at the end.
+class HeldHeap {
+public:
+    HeldHeap();
+    ~HeldHeap();
+    HeldHeap(const HeldHeap&) = delete;
+    HeldHeap& operator=(const HeldHeap&) = delete;
+
+    // Whether the allocator took every setting (a benchmark should stop with an error if not).
+    bool held() const { return m_held; }
+
+private:
+    bool m_held = false;
+};

@@ -1,7 +1,10 @@
 #include "core/m3u/m3u_accumulator.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -58,12 +61,63 @@ const QString& refererKey()
     return key;
 }
 
-// Up to 8 bytes of an attribute name as one word, bit 5 of every byte set.
+// 6 to 8 bytes of an attribute name as one word (byte i in bits 8i to 8i+7), bit 5 of every
+// byte set. Fixed-size loads that may overlap: no copy of a variable length per name.
 quint64 m3uNameWord(const char* bytes, qsizetype count)
 {
+    quint64 word;
+    if (count == 8)
+        word = qFromLittleEndian<quint64>(bytes);
+    else
+        word = quint64(qFromLittleEndian<quint32>(bytes)) |
+               quint64(qFromLittleEndian<quint32>(bytes + count - 4)) << (8 * (count - 4));
+    return word | (0x2020202020202020ull >> (8 * (8 - count)));
+}
+
+// The same words of a known lower-case name, made at compile time: its first 8 bytes (fewer
+// when shorter) and, past 8 bytes, its last 8.
+struct M3uNameKey {
+    quint64 head = 0;
+    quint64 rest = 0;
+};
+
+constexpr quint64 m3uLowerWord(std::string_view lower, size_t from, size_t count)
+{
     quint64 word = 0;
-    std::memcpy(&word, bytes, size_t(count));
-    return word | 0x2020202020202020ull;
+    for (size_t i = 0; i < count; ++i)
+        word |= quint64(uchar(lower[from + i]) | 0x20) << (8 * i);
+    return word;
+}
+
+constexpr M3uNameKey m3uNameKey(std::string_view lower)
+{
+    const size_t n = lower.size();
+    return {m3uLowerWord(lower, 0, n < 8 ? n : 8), n > 8 ? m3uLowerWord(lower, n - 8, 8) : 0};
+}
+
+constexpr M3uNameKey kM3uTvgId = m3uNameKey("tvg-id");
+constexpr M3uNameKey kM3uCatchup = m3uNameKey("catchup");
+constexpr M3uNameKey kM3uTvgName = m3uNameKey("tvg-name");
+constexpr M3uNameKey kM3uTvgLogo = m3uNameKey("tvg-logo");
+constexpr M3uNameKey kM3uTvgChno = m3uNameKey("tvg-chno");
+constexpr M3uNameKey kM3uGroupTitle = m3uNameKey("group-title");
+constexpr M3uNameKey kM3uTvgCountry = m3uNameKey("tvg-country");
+constexpr M3uNameKey kM3uCatchupDays = m3uNameKey("catchup-days");
+constexpr M3uNameKey kM3uTvgLanguage = m3uNameKey("tvg-language");
+constexpr M3uNameKey kM3uChannelNumber = m3uNameKey("channel-number");
+constexpr M3uNameKey kM3uCatchupSource = m3uNameKey("catchup-source");
+
+// Puts `text` (null: none) in `slot` unless that very string is there already: the entries of
+// a run share their group, country and language, and keeping the string in place changes no
+// reference count.
+void m3uHoldText(std::optional<QString>& slot, const QString* text)
+{
+    if (!text) {
+        slot.reset();
+        return;
+    }
+    if (slot && slot->constData() == text->constData() && slot->size() == text->size()) return;
+    slot = *text;
 }
 
 // Copies into a buffer that keeps its capacity from entry to entry.
@@ -98,36 +152,32 @@ std::optional<M3uAccumulator::Attr> M3uAccumulator::attrOf(QByteArrayView name)
     // A name of 6 to 14 bytes is compared as two 8-byte words that may overlap.
     const qsizetype size = name.size();
     if (size < 6 || size > 14) return std::nullopt;
-    const qsizetype headSize = std::min<qsizetype>(size, 8);
-    const quint64 head = m3uNameWord(name.data(), headSize);
+    const quint64 head = m3uNameWord(name.data(), std::min<qsizetype>(size, 8));
     const quint64 rest = size > 8 ? m3uNameWord(name.data() + size - 8, 8) : 0;
-    // `lower` has `size` bytes.
-    auto is = [&](const char* lower) {
-        return head == m3uNameWord(lower, headSize) && (size <= 8 || rest == m3uNameWord(lower + size - 8, 8));
-    };
+    auto is = [&](M3uNameKey key) { return head == key.head && rest == key.rest; };
     switch (size) {
     case 6:
-        if (is("tvg-id")) return tvgId;
+        if (is(kM3uTvgId)) return tvgId;
         break;
     case 7:
-        if (is("catchup")) return catchup;
+        if (is(kM3uCatchup)) return catchup;
         break;
     case 8:
-        if (is("tvg-name")) return tvgName;
-        if (is("tvg-logo")) return tvgLogo;
-        if (is("tvg-chno")) return tvgChno;
+        if (is(kM3uTvgName)) return tvgName;
+        if (is(kM3uTvgLogo)) return tvgLogo;
+        if (is(kM3uTvgChno)) return tvgChno;
         break;
     case 11:
-        if (is("group-title")) return groupTitle;
-        if (is("tvg-country")) return tvgCountry;
+        if (is(kM3uGroupTitle)) return groupTitle;
+        if (is(kM3uTvgCountry)) return tvgCountry;
         break;
     case 12:
-        if (is("catchup-days")) return catchupDays;
-        if (is("tvg-language")) return tvgLanguage;
+        if (is(kM3uCatchupDays)) return catchupDays;
+        if (is(kM3uTvgLanguage)) return tvgLanguage;
         break;
     case 14:
-        if (is("channel-number")) return channelNumber;
-        if (is("catchup-source")) return catchupSource;
+        if (is(kM3uChannelNumber)) return channelNumber;
+        if (is(kM3uCatchupSource)) return catchupSource;
         break;
     default:
         break;
@@ -225,7 +275,14 @@ ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
     // into the builder's own buffer. Stored UTF-8 must be well-formed (what decoding and
     // encoding again would give): a malformed text is repaired first.
     const Pending& p = m_pending;
-    ChannelBuilder::Utf8Fields f;
+    ChannelBuilder::Utf8Fields& f = m_fields;
+    f.tvgId.reset();
+    f.tvgName.reset();
+    f.tvgNameIsName = false;
+    f.logo.reset();
+    f.number.reset();
+    f.catchupUtf8.reset();
+    if (!f.headersUtf8.isEmpty()) f.headersUtf8.clear();
     f.url = wellFormedUtf8(urlBytes, m_repairedUrl);
 
     const QByteArrayView title = p.title.length > 0 ? p.view(p.title) : QByteArrayView();
@@ -252,14 +309,14 @@ ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
 
     QByteArrayView groupBytes = nonBlank(groupTitle);
     if (groupBytes.isEmpty() && p.hasGroup) groupBytes = p.group;
-    std::optional<QString> group;
-    if (!groupBytes.isEmpty()) group = groupText(groupBytes);
+    const QString* group = groupBytes.isEmpty() ? nullptr : &groupText(groupBytes);
     if (m_refiner) {
+        const std::optional<QString> given = group ? std::optional<QString>(*group) : std::nullopt;
         if (std::optional<QString> category =
-                m_refiner->refine(group, m_decoder.decode(f.name), m_decoder.decode(urlBytes)))
-            group = groupText(*category);
+                m_refiner->refine(given, m_decoder.decode(f.name), m_decoder.decode(urlBytes)))
+            group = &groupText(*category);
     }
-    f.group = std::move(group);
+    m3uHoldText(f.group, group);
 
     const Span chno = p.attrs[tvgChno];
     const Span number = chno.length >= 0 ? chno : p.attrs[channelNumber];
@@ -279,12 +336,13 @@ ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
     if (p.hasReferer) f.headersUtf8.append({refererKey(), p.referer});
     if (p.hasUserAgent) f.headersUtf8.append({userAgentKey(), p.userAgent});
 
-    f.country = shared(nonBlank(tvgCountry), m_lastCountry);
-    f.language = shared(nonBlank(tvgLanguage), m_lastLanguage);
+    // Each held at once: the next lookup may empty what the last one gave.
+    m3uHoldText(f.country, shared(nonBlank(tvgCountry), m_lastCountry));
+    m3uHoldText(f.language, shared(nonBlank(tvgLanguage), m_lastLanguage));
     return m_builder.build(f);
 }
 
-QString M3uAccumulator::groupText(QByteArrayView bytes)
+const QString& M3uAccumulator::groupText(QByteArrayView bytes)
 {
     if (m_lastGroup.matches(bytes)) return m_lastGroup.text;
     const QString& text = m_decoder.decodeScratch(bytes);
@@ -292,7 +350,7 @@ QString M3uAccumulator::groupText(QByteArrayView bytes)
     if (it == m_groups.cend()) it = m_groups.insert(QString(text.constData(), text.size()));
     copyInto(m_lastGroup.bytes, bytes);
     m_lastGroup.text = *it;
-    return *it;
+    return m_lastGroup.text;
 }
 
 QString M3uAccumulator::catchupTypeText(QByteArrayView bytes)
@@ -304,17 +362,17 @@ QString M3uAccumulator::catchupTypeText(QByteArrayView bytes)
     return m_lastCatchupType.text;
 }
 
-QString M3uAccumulator::groupText(const QString& text)
+const QString& M3uAccumulator::groupText(const QString& text)
 {
-    if (auto it = m_groups.constFind(text); it != m_groups.cend()) return *it;
-    m_groups.insert(text);
-    return text;
+    auto it = m_groups.constFind(text);
+    if (it == m_groups.cend()) it = m_groups.insert(text);
+    return *it;
 }
 
-std::optional<QString> M3uAccumulator::shared(QByteArrayView bytes, LastText& last)
+const QString* M3uAccumulator::shared(QByteArrayView bytes, LastText& last)
 {
-    if (bytes.isEmpty()) return std::nullopt;
-    if (last.matches(bytes)) return last.text;
+    if (bytes.isEmpty()) return nullptr;
+    if (last.matches(bytes)) return &last.text;
     if (m_interned.size() > kInternLimit) {
         m_interned.clear();
         m_lastCountry = {};
@@ -325,7 +383,7 @@ std::optional<QString> M3uAccumulator::shared(QByteArrayView bytes, LastText& la
     if (it == m_interned.cend()) it = m_interned.insert(QString(text.constData(), text.size()));
     copyInto(last.bytes, bytes);
     last.text = *it;
-    return *it;
+    return &last.text;
 }
 
 QStringList M3uAccumulator::categoryOrder() const

@@ -104,10 +104,11 @@ private:
         QString text;
         bool matches(QByteArrayView b) const { return !text.isNull() && QByteArrayView(bytes) == b; }
     };
-    QString groupText(QByteArrayView bytes);
-    QString groupText(const QString& text);
+    // The stored texts: valid until the next lookup of the same kind.
+    const QString& groupText(QByteArrayView bytes);
+    const QString& groupText(const QString& text);
     QString catchupTypeText(QByteArrayView bytes);
-    std::optional<QString> shared(QByteArrayView bytes, LastText& last);
+    const QString* shared(QByteArrayView bytes, LastText& last); // null: none
 
     std::optional<qint64> m_cap;
     Sink m_sink;
@@ -125,6 +126,9 @@ private:
     InternedTexts m_catchupTypes;
     LastText m_lastCatchupType;
     Pending m_pending;
+    // The fields handed to the builder, reused from entry to entry: the group, country and
+    // language a run repeats stay in place.
+    ChannelBuilder::Utf8Fields m_fields;
     bool m_firstLine = true;
     Utf8Decoder m_decoder;
     // Well-formed copies of texts that were not (each text of an entry has its own).

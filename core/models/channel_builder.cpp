@@ -177,18 +177,21 @@ void ChannelBuilder::setOwnTexts(const Channel::Traits& t, Channel::Parts& parts
     }
 }
 
-Channel::TraitsPtr ChannelBuilder::traitsOf(const std::optional<QString>& group,
-                                            const std::optional<QString>& country,
-                                            const std::optional<QString>& language,
-                                            const Channel::PrefixPtr& urlPrefix,
-                                            const Channel::PrefixPtr& logoPrefix)
+const Channel::TraitsPtr& ChannelBuilder::traitsOf(const std::optional<QString>& group,
+                                                   const std::optional<QString>& country,
+                                                   const std::optional<QString>& language,
+                                                   const Channel::PrefixPtr& urlPrefix,
+                                                   const Channel::PrefixPtr& logoPrefix)
 {
     const Extras& e = m_extras;
     if (!group && !country && !language && !e.hasCatchup && e.headerNames.isEmpty() && !urlPrefix &&
         !logoPrefix)
-        return {};
+        return m_noTraits;
     // Unlike any other: a record of its own, kept out of the tables.
-    if (e.onlyWhole) return newTraits(group, country, language, urlPrefix, logoPrefix);
+    if (e.onlyWhole) {
+        m_loneTraits = newTraits(group, country, language, urlPrefix, logoPrefix);
+        return m_loneTraits;
+    }
     // Everything but the texts an entry may hold itself.
     auto matches = [&](const Channel::Traits& t) {
         if (t.urlPrefix != urlPrefix || t.logoPrefix != logoPrefix || !channelSameText(t.group, group) ||
@@ -241,16 +244,20 @@ Channel::TraitsPtr ChannelBuilder::traitsOf(const std::optional<QString>& group,
         found = newTraits(group, country, language, urlPrefix, logoPrefix);
         m_traits.insert(hash, found);
     }
-    m_recentTraits[m_nextRecentTraits] = found;
+    const size_t slot = m_nextRecentTraits;
+    m_recentTraits[slot] = std::move(found);
     m_nextRecentTraits = (m_nextRecentTraits + 1) % m_recentTraits.size();
-    return found;
+    return m_recentTraits[slot];
 }
 
-Channel::PrefixPtr ChannelBuilder::prefixOf(QByteArrayView text, QByteArrayView* rest)
+const Channel::PrefixPtr& ChannelBuilder::prefixOf(QByteArrayView text, QByteArrayView* rest)
 {
     *rest = text;
-    const qsizetype slash = text.lastIndexOf('/');
-    if (slash + 1 < kShortestPrefix) return {};
+    // The last "/" is near the end: a plain loop back finds it sooner than a general search.
+    qsizetype slash = text.size() - 1;
+    while (slash >= 0 && text[slash] != '/')
+        --slash;
+    if (slash + 1 < kShortestPrefix) return m_noPrefix;
     const QByteArrayView directory = text.first(slash + 1);
     // Runs of entries share their directories: the last one found is tried first.
     for (const Channel::PrefixPtr& recent : m_recentPrefixes) {
@@ -263,7 +270,7 @@ Channel::PrefixPtr ChannelBuilder::prefixOf(QByteArrayView text, QByteArrayView*
     if (it == m_prefixes.end()) {
         if (m_prefixes.size() >= kTableLimit) m_prefixes.clear();
         m_prefixes.insert(directory.toByteArray(), {}); // shared from its next use on
-        return {};
+        return m_noPrefix;
     }
     if (!*it) {
         Channel::PrefixPtr prefix(new Channel::Prefix);
@@ -271,9 +278,10 @@ Channel::PrefixPtr ChannelBuilder::prefixOf(QByteArrayView text, QByteArrayView*
         *it = prefix;
     }
     *rest = text.sliced(slash + 1);
-    m_recentPrefixes[m_nextRecent] = *it;
+    const size_t slot = m_nextRecent;
+    m_recentPrefixes[slot] = *it;
     m_nextRecent = (m_nextRecent + 1) % m_recentPrefixes.size();
-    return *it;
+    return m_recentPrefixes[slot];
 }
 
 QByteArrayView ChannelBuilder::utf8(QStringView text, std::vector<char>& scratch)
@@ -289,15 +297,16 @@ ChannelPtr ChannelBuilder::finish(Channel::Parts& parts, QByteArrayView url,
                                   const std::optional<QString>& country,
                                   const std::optional<QString>& language, bool kindFromUrl)
 {
-    const Channel::PrefixPtr urlPrefix = prefixOf(url, &parts.urlTail);
-    if (kindFromUrl) parts.kind = kindOfUrl(url, urlPrefix, parts.urlTail);
-    Channel::PrefixPtr logoPrefix;
+    m_urlPrefix = prefixOf(url, &parts.urlTail);
+    if (kindFromUrl) parts.kind = kindOfUrl(url, m_urlPrefix, parts.urlTail);
     if (logo) {
         QByteArrayView logoTail;
-        logoPrefix = prefixOf(*logo, &logoTail);
+        m_logoPrefix = prefixOf(*logo, &logoTail);
         parts.logoTail = logoTail;
+    } else {
+        m_logoPrefix.reset();
     }
-    parts.traits = traitsOf(group, country, language, urlPrefix, logoPrefix);
+    parts.traits = traitsOf(group, country, language, m_urlPrefix, m_logoPrefix);
     if (parts.traits && !m_extras.onlyWhole) setOwnTexts(*parts.traits, parts);
     return Channel::make(parts, m_arena.get());
 }

@@ -80,15 +80,19 @@ private:
     // The shared record of an entry's traits and the directories of its URL and logo: entries
     // that differ only in the texts of m_extras share one, and tell in `parts` what they hold
     // themselves.
-    Channel::TraitsPtr traitsOf(const std::optional<QString>& group, const std::optional<QString>& country,
-                                const std::optional<QString>& language, const Channel::PrefixPtr& urlPrefix,
-                                const Channel::PrefixPtr& logoPrefix);
+    // The record stays alive until the next call at least.
+    const Channel::TraitsPtr& traitsOf(const std::optional<QString>& group,
+                                       const std::optional<QString>& country,
+                                       const std::optional<QString>& language,
+                                       const Channel::PrefixPtr& urlPrefix,
+                                       const Channel::PrefixPtr& logoPrefix);
     Channel::TraitsPtr newTraits(const std::optional<QString>& group, const std::optional<QString>& country,
                                  const std::optional<QString>& language, const Channel::PrefixPtr& urlPrefix,
                                  const Channel::PrefixPtr& logoPrefix) const;
     void setOwnTexts(const Channel::Traits& traits, Channel::Parts& parts) const;
     // Splits `text` into a shared directory and the rest; no prefix when it is not shared (yet).
-    Channel::PrefixPtr prefixOf(QByteArrayView text, QByteArrayView* rest);
+    // The reference is valid until the next call.
+    const Channel::PrefixPtr& prefixOf(QByteArrayView text, QByteArrayView* rest);
     // Makes the entry once the fields not in `parts` are known (catch-up and headers in m_extras);
     // with kindFromUrl, parts.kind too.
     ChannelPtr finish(Channel::Parts& parts, QByteArrayView url, std::optional<QByteArrayView> logo,
@@ -103,11 +107,18 @@ private:
     // Runs of entries alternate between a few records (with and without catch-up, say): the
     // last ones made or found are tried before the table, which is keyed by their hash.
     std::array<Channel::TraitsPtr, 8> m_recentTraits;
+    Channel::TraitsPtr m_loneTraits; // the last record kept out of the tables
+    const Channel::TraitsPtr m_noTraits;
     size_t m_nextRecentTraits = 0;
     QMultiHash<size_t, Channel::TraitsPtr> m_traits;
     QHash<QByteArray, Channel::PrefixPtr> m_prefixes; // null: seen once
     std::array<Channel::PrefixPtr, 2> m_recentPrefixes;
     size_t m_nextRecent = 0;
+    const Channel::PrefixPtr m_noPrefix;
+    // The directories of the entry being made. Held here rather than copied per entry: runs of
+    // entries share them, and assigning the one already held changes no reference count.
+    Channel::PrefixPtr m_urlPrefix;
+    Channel::PrefixPtr m_logoPrefix;
     // The kind that URLs in this directory have when they end in a plain file name.
     Channel::PrefixPtr m_kindPrefix;
     ContentKind m_kindOfPrefix = ContentKind::live;

@@ -248,6 +248,33 @@ TEST(M3uChunkedParser, SharesRepeatedTexts)
     EXPECT_FALSE(c[2]->country());
 }
 
+// Runs repeat their group, country and language, and the shared-text table starts again past
+// its limit: every entry still gets its own texts, and an entry without one gets none.
+TEST(M3uChunkedParser, EveryEntryKeepsItsTextsAcrossRunsAndTableRestarts)
+{
+    QByteArray text;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 2300; ++i) {
+        // Runs of three alike, then a gap without texts every seventh entry.
+        const int run = i / 3;
+        const bool bare = i % 7 == 6;
+        const std::string country = "C" + std::to_string(run);
+        const std::string language = "L" + std::to_string(run % 5);
+        const std::string group = "G" + std::to_string(run % 11);
+        const std::string name = "N" + std::to_string(i);
+        text += "#EXTINF:-1";
+        if (!bare)
+            text += " tvg-country=\"" + QByteArray(country.c_str()) + "\" tvg-language=\"" +
+                    QByteArray(language.c_str()) + "\" group-title=\"" + QByteArray(group.c_str()) + '"';
+        text +=
+            "," + QByteArray(name.c_str()) + "\nhttp://h.example/live/u/p/" + QByteArray::number(i) + ".ts\n";
+        std::string line = "name=" + name + " | url=http://h.example/live/u/p/" + std::to_string(i) + ".ts";
+        if (!bare) line += " | group=" + group + " | country=" + country + " | language=" + language;
+        expected.push_back(line);
+    }
+    EXPECT_EQ(describe(*parseInChunks(text, 1 << 30).playlist), expected);
+}
+
 // Entries in one URL directory share it, and what kind of stream each is follows from its
 // whole URL all the same: a directory that looks like a panel's or only partly does, file
 // names plain or not.
