@@ -27,9 +27,10 @@ constexpr int galleryFeaturedLimit = 12;
 constexpr int galleryHeroPages = 6;
 constexpr int galleryHistoryLimit = 40;
 
-QString galleryRowKey(const GalleryRow& row)
+// Two shelves are the same shelf when their title and the view they open are.
+bool gallerySameShelf(const GalleryRow& a, const GalleryRow& b)
 {
-    return row.label + QLatin1Char('|') + QString::number(row.view.value_or(-1));
+    return a.view == b.view && a.label == b.label;
 }
 
 } // namespace
@@ -47,31 +48,34 @@ void GalleryRowsModel::setRows(QList<GalleryRow> rows)
 {
     bool same = rows.size() == rows_.size();
     for (qsizetype i = 0; same && i < rows.size(); ++i)
-        same = galleryRowKey(rows.at(i)) == galleryRowKey(rows_.at(i));
+        same = gallerySameShelf(rows.at(i), rows_.at(i));
     if (same) {
         rows_ = std::move(rows);
         for (qsizetype i = 0; i < rows_.size(); ++i)
-            models_.at(i)->setItems(rows_.at(i).items);
+            if (GalleryItemListModel* model = models_.at(i)) model->setItems(rows_.at(i).items);
         return;
     }
     const bool countChanges = rows.size() != rows_.size();
     beginResetModel();
     rows_ = std::move(rows);
     qDeleteAll(models_);
-    models_.clear();
-    for (const GalleryRow& row : std::as_const(rows_)) {
-        auto* model = new GalleryItemListModel();
-        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
-        model->setItems(row.items);
-        models_.append(model);
-    }
+    // A page of a big list has a thousand shelves, and a screen shows a few: a shelf's cards
+    // model is made when it is first asked for.
+    models_ = QList<GalleryItemListModel*>(rows_.size(), nullptr);
     endResetModel();
     if (countChanges) emit countChanged();
 }
 
 GalleryItemListModel* GalleryRowsModel::itemsAt(int row) const
 {
-    return row >= 0 && row < models_.size() ? models_.at(row) : nullptr;
+    if (row < 0 || row >= models_.size()) return nullptr;
+    GalleryItemListModel*& model = models_[row];
+    if (!model) {
+        model = new GalleryItemListModel();
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+        model->setItems(rows_.at(row).items);
+    }
+    return model;
 }
 
 int GalleryRowsModel::rowCount(const QModelIndex& parent) const
@@ -90,9 +94,9 @@ QVariant GalleryRowsModel::data(const QModelIndex& index, int role) const
     case viewRole:
         return row.view.value_or(-1);
     case itemsRole:
-        return QVariant::fromValue<QObject*>(models_.at(index.row()));
+        return QVariant::fromValue<QObject*>(itemsAt(index.row()));
     case posterRole:
-        return models_.at(index.row())->poster();
+        return itemsAt(index.row())->poster();
     default:
         return {};
     }
@@ -139,11 +143,23 @@ GalleryRowsModel* GalleryModel::rowsObject() const
 
 QVariantList GalleryModel::chips() const
 {
+    // Read by the page at every change of the content; the same shelves give the same list.
+    const QList<GalleryRow>& rows = rows_->rows();
+    bool same = chipsOf_.has_value() && chipsOf_->size() == rows.size();
+    for (qsizetype i = 0; same && i < rows.size(); ++i)
+        same = chipsOf_->at(i).second == rows.at(i).view.value_or(-1) && chipsOf_->at(i).first == rows.at(i).label;
+    if (same) return chips_;
     QVariantList chips;
-    for (const GalleryRow& row : rows_->rows())
+    QList<std::pair<QString, int>> shelves;
+    shelves.reserve(rows.size());
+    for (const GalleryRow& row : rows) {
+        shelves.append({row.label, row.view.value_or(-1)});
         if (row.view)
             chips.append(
                 QVariantMap{{QStringLiteral("label"), row.label}, {QStringLiteral("view"), *row.view}});
+    }
+    chips_ = chips;
+    chipsOf_ = std::move(shelves);
     return chips;
 }
 

@@ -62,7 +62,8 @@ signals:
 
 private:
     QList<GalleryRow> rows_;
-    QList<GalleryItemListModel*> models_;
+    // One per row, null until asked for.
+    mutable QList<GalleryItemListModel*> models_;
 };
 
 // What the gallery view shows, whatever its layout: cards built from entries, series and
@@ -153,4 +154,7 @@ private:
     std::optional<GalleryRow> featuredRow_;
     GalleryItemPtr detailItem_;
     QString detailSource_;
+    // The last chips and the shelves they came from.
+    mutable QVariantList chips_;
+    mutable std::optional<QList<std::pair<QString, int>>> chipsOf_; // title and view (-1 none)
 };

@@ -282,6 +282,21 @@ TEST_F(GalleryModelTest, FrontPageRowsPerTab)
 {
     parental.setLocked(true);
     HomeController& h = start();
+    // The chips follow the shelves that open a view, through every change of the shelves.
+    const auto chipLabels = [this] {
+        QStringList chips;
+        for (const QVariant& chip : gallery().chips()) {
+            const QVariantMap fields = chip.toMap();
+            chips.append(fields.value("label").toString() + "@" + fields.value("view").toString());
+        }
+        return chips;
+    };
+    const auto shelvesWithViews = [this] {
+        QStringList shelves;
+        for (const GalleryRow& row : gallery().rows().rows())
+            if (row.view) shelves.append(row.label + "@" + QString::number(*row.view));
+        return shelves;
+    };
     // Live: the all view features; group shelves follow in view order without the locked one.
     EXPECT_TRUE(gallery().hasFeatured());
     EXPECT_EQ(gallery().featuredLabel(), "Featured");
@@ -290,6 +305,8 @@ TEST_F(GalleryModelTest, FrontPageRowsPerTab)
         labels.append(row.label);
     EXPECT_EQ(labels, QStringList({"News", "Sport", "Extra"}));
     EXPECT_EQ(gallery().rows().rows().at(0).view, h.viewIds().indexOf("group|News"));
+    EXPECT_EQ(chipLabels(), shelvesWithViews());
+    EXPECT_EQ(chipLabels().size(), 3);
 
     // Suggestions come first.
     suggested = {entry("Sport Three")};
@@ -297,6 +314,8 @@ TEST_F(GalleryModelTest, FrontPageRowsPerTab)
     turn();
     ASSERT_GE(gallery().rows().count(), 1);
     EXPECT_EQ(gallery().rows().rows().first().label, "For you");
+    EXPECT_EQ(chipLabels(), shelvesWithViews());
+    EXPECT_TRUE(chipLabels().first().startsWith("For you@"));
 
     // Movies: continue watching first, no shelf for favorites, history or the locked group.
     ContinueItem resume;
@@ -310,6 +329,8 @@ TEST_F(GalleryModelTest, FrontPageRowsPerTab)
     for (const GalleryRow& row : gallery().rows().rows())
         labels.append(row.label);
     EXPECT_EQ(labels, QStringList({"Continue watching", "Drama"}));
+    EXPECT_EQ(chipLabels(), shelvesWithViews());
+    EXPECT_EQ(chipLabels().size(), 1);
     EXPECT_FALSE(gallery().rows().rows().first().view);
     EXPECT_EQ(galleryTitles(gallery().featuredRow()->items), QStringList({"Movie A", "Movie B"}));
 
@@ -320,6 +341,8 @@ TEST_F(GalleryModelTest, FrontPageRowsPerTab)
     for (const GalleryRow& row : gallery().rows().rows())
         labels.append(row.label);
     EXPECT_EQ(labels, QStringList({"Continue watching", "Drama", "Adults"}));
+    EXPECT_EQ(chipLabels(), shelvesWithViews());
+    EXPECT_EQ(chipLabels().size(), 2);
     EXPECT_TRUE(gallery().panelHasRatings());
     EXPECT_TRUE(gallery().panelHasAdded());
 }
