@@ -272,7 +272,7 @@ TEST(M3uChunkedParser, EveryEntryKeepsItsTextsAcrossRunsAndTableRestarts)
         if (!bare) line += " | group=" + group + " | country=" + country + " | language=" + language;
         expected.push_back(line);
     }
-    EXPECT_EQ(describe(*parseInChunks(text, 1 << 30).playlist), expected);
+    EXPECT_EQ(describeChunked(*parseInChunks(text, 1 << 30).playlist), expected);
 }
 
 // Entries in one URL directory share it, and what kind of stream each is follows from its
