@@ -40,7 +40,7 @@ FocusScope {
     MpvVideoView {
         objectName: "ad-video"
         anchors.fill: parent
-        engine: screen.page ? screen.page.engine : null
+        engine: screen.page ? screen.page.engine as MpvPlaybackEngine : null
     }
 
     Rectangle {

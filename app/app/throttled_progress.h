@@ -20,9 +20,10 @@ class ThrottledProgress : public QObject {
     Q_PROPERTY(bool active READ active NOTIFY changed)
     Q_PROPERTY(int stage READ stageValue NOTIFY changed)
     Q_PROPERTY(QString stageName READ stageName NOTIFY changed)
-    Q_PROPERTY(qint64 entries READ entries NOTIFY changed)
-    Q_PROPERTY(qint64 bytes READ bytes NOTIFY changed)
-    Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY changed)
+    // Counts as doubles: QML has no typed 64-bit integer (exact up to 2^53).
+    Q_PROPERTY(double entries READ entries NOTIFY changed)
+    Q_PROPERTY(double bytes READ bytes NOTIFY changed)
+    Q_PROPERTY(double totalBytes READ totalBytes NOTIFY changed)
     Q_PROPERTY(double fraction READ fraction NOTIFY changed)
 
 public:

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vexilo
 
@@ -7,10 +8,11 @@ import Vexilo
 Rectangle {
     id: view
 
-    property QtObject engine: null
+    property MpvPlaybackEngine engine: null
 
     readonly property bool showing: engine !== null && engine.hasVideo
     readonly property var layout: VideoLayouts.of(showing ? engine.fitName : "original", width, height)
+    readonly property bool openGl: GraphicsInfo.api === GraphicsInfo.OpenGL
 
     color: "black"
     clip: true
@@ -22,31 +24,27 @@ Rectangle {
         width: view.layout.width
         height: view.layout.height
 
+        // A one-engine model each: another engine replaces the element instead of reusing it.
         Repeater {
-            // A one-engine model: another engine replaces the element instead of reusing it.
-            model: view.showing ? [view.engine] : []
-            delegate: Loader {
-                required property QtObject modelData
+            model: view.showing && view.openGl ? [view.engine] : []
+            delegate: MpvVideoItem {
+                required property MpvPlaybackEngine modelData
+                objectName: "video-output"
                 width: box.width
                 height: box.height
-                sourceComponent: GraphicsInfo.api === GraphicsInfo.OpenGL ? openGlVideo : softwareVideo
-
-                Component {
-                    id: openGlVideo
-                    MpvVideoItem {
-                        objectName: "video-output"
-                        engine: modelData
-                        scaling: view.layout.scaling
-                    }
-                }
-                Component {
-                    id: softwareVideo
-                    MpvSoftwareVideoItem {
-                        objectName: "video-output"
-                        engine: modelData
-                        scaling: view.layout.scaling
-                    }
-                }
+                engine: modelData
+                scaling: view.layout.scaling
+            }
+        }
+        Repeater {
+            model: view.showing && !view.openGl ? [view.engine] : []
+            delegate: MpvSoftwareVideoItem {
+                required property MpvPlaybackEngine modelData
+                objectName: "video-output"
+                width: box.width
+                height: box.height
+                engine: modelData
+                scaling: view.layout.scaling
             }
         }
     }

@@ -7,7 +7,7 @@ import Vexilo
 Rectangle {
     id: view
 
-    property QtObject engine: null
+    property NativePlaybackEngine engine: null
 
     readonly property bool showing: engine !== null && engine.hasPicture
     readonly property var layout: VideoLayouts.of(showing ? engine.fitName : "original", width, height)

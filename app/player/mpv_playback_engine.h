@@ -47,6 +47,8 @@ MediaTracks mediaTracksFrom(const MpvTrackLists& lists, const std::optional<QStr
 // The libmpv engine: one instance per opening attempt, driven on the UI thread.
 class MpvPlaybackEngine : public PlaybackEngine, public VideoSized {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the player controller")
     // What the video view binds to.
     Q_PROPERTY(QString fitName READ fitName NOTIFY fitChanged)
     Q_PROPERTY(bool hasVideo READ hasVideo NOTIFY videoOutputChanged)

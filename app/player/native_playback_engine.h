@@ -31,6 +31,8 @@ bool nativeReallyEnded(const NativePlayerValue& value);
 // when its kind is asked for by name.
 class NativePlaybackEngine : public PlaybackEngine, public VideoSized {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the player controller")
     Q_PROPERTY(QString fitName READ fitName NOTIFY fitChanged)
     Q_PROPERTY(bool hasPicture READ hasPicture NOTIFY pictureChanged)
 public:

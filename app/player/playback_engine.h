@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <optional>
@@ -27,6 +28,8 @@ public:
 // disposes it; it never calls anything after dispose(). Everything runs on the UI thread.
 class PlaybackEngine : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the player controller")
 public:
     using QObject::QObject;
 

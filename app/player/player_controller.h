@@ -86,10 +86,11 @@ class PlayerController : public QObject {
     Q_PROPERTY(bool isLive READ isLive NOTIFY changed)
     Q_PROPERTY(QUrl view READ view NOTIFY changed)
     // The current engine, for the view its `view` component draws.
-    Q_PROPERTY(QObject* engineObject READ engineObject NOTIFY changed)
+    Q_PROPERTY(PlaybackEngine* engineObject READ engine NOTIFY changed)
     Q_PROPERTY(bool playing READ playing NOTIFY playbackChanged)
-    Q_PROPERTY(qint64 positionMs READ positionMs NOTIFY playbackChanged)
-    Q_PROPERTY(qint64 durationMs READ durationMs NOTIFY playbackChanged)
+    // Milliseconds as doubles: QML has no typed 64-bit integer.
+    Q_PROPERTY(double positionMs READ positionMs NOTIFY playbackChanged)
+    Q_PROPERTY(double durationMs READ durationMs NOTIFY playbackChanged)
     Q_PROPERTY(QVariantList audioTracks READ audioTrackList NOTIFY tracksChanged)
     Q_PROPERTY(QVariantList subtitleTracks READ subtitleTrackList NOTIFY tracksChanged)
     Q_PROPERTY(QString selectedAudio READ selectedAudioId NOTIFY tracksChanged)

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -9,7 +10,7 @@ FocusScope {
     id: form
     objectName: "add-source-form"
 
-    property var controller: null
+    property AppController controller: null
     // The id of the stored source being edited; empty when adding.
     property string editingId: ""
     // After a successful save; the form closes nothing itself.
@@ -19,7 +20,7 @@ FocusScope {
 
     readonly property alias model: formState
     readonly property bool busy: formState.busy
-    readonly property var progress: controller ? controller.loadProgress : null
+    readonly property ThrottledProgress progress: controller ? controller.loadProgress : null
 
     implicitHeight: column.implicitHeight
     activeFocusOnTab: false
@@ -267,13 +268,17 @@ FocusScope {
             }
         }
 
+        // From its file: this file's own components are bound to it, which a loader cannot make.
         Loader {
+            id: progressLoader
             width: parent.width
             active: formState.busy && form.progress !== null && form.progress.active === true
             visible: active
-            sourceComponent: PlaylistProgressBlock {
-                progress: form.progress
-                onCancelRequested: if (form.controller) form.controller.cancelListLoad()
+            source: "PlaylistProgressBlock.qml"
+            onLoaded: {
+                const block = progressLoader.item as PlaylistProgressBlock
+                block.progress = Qt.binding(() => form.progress)
+                block.cancelRequested.connect(() => { if (form.controller) form.controller.cancelListLoad() })
             }
         }
     }

@@ -8,8 +8,8 @@ import Vexilo
 Column {
     id: block
 
-    // Anything with `stageName`, `entries`, `bytes` and `fraction` (the controller's progress).
-    property var progress: null
+    // The controller's progress.
+    property ThrottledProgress progress: null
     signal cancelRequested()
 
     readonly property string stage: progress ? progress.stageName : "connecting"
@@ -70,6 +70,7 @@ Column {
     Item { width: 1; height: 16; visible: block.slow }
 
     Loader {
+        id: cancelLoader
         active: block.slow
         visible: active
         anchors.horizontalCenter: parent.horizontalCenter
@@ -77,8 +78,11 @@ Column {
             objectName: "list-progress-cancel"
             kind: "outlined"
             text: L10n.texts.commonCancel
-            onClicked: block.cancelRequested()
-            Component.onCompleted: forceActiveFocus()
+        }
+        onLoaded: {
+            const cancel = cancelLoader.item as AppButton
+            cancel.clicked.connect(block.cancelRequested)
+            cancel.forceActiveFocus()
         }
     }
 }

@@ -12,7 +12,7 @@ Item {
     property PipCoordinator coordinator: PipCoordinator
     default property alias content: application.data
 
-    readonly property var overlayPlayer: coordinator && coordinator.active ? coordinator.overlayPlayer : null
+    readonly property PlayerController overlayPlayer: coordinator && coordinator.active ? coordinator.overlayPlayer : null
     readonly property bool overlaid: overlayPlayer !== null
 
     Item {
@@ -24,11 +24,11 @@ Item {
     }
 
     Loader {
+        id: overlay
         objectName: "pip-overlay"
         anchors.fill: parent
         active: host.overlaid
-        sourceComponent: PipVideoSurface {
-            player: host.overlayPlayer
-        }
+        sourceComponent: PipVideoSurface {}
+        onLoaded: (overlay.item as PipVideoSurface).player = Qt.binding(() => host.overlayPlayer)
     }
 }

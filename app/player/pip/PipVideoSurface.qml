@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -9,7 +10,7 @@ Rectangle {
     id: surface
     objectName: "pip-video-surface"
 
-    property var player: null
+    property PlayerController player: null
 
     // Read again on every notification of the player.
     property int revision: 0
@@ -31,7 +32,7 @@ Rectangle {
 
     Repeater {
         // A one-engine model: another engine replaces the view instead of reusing it.
-        model: surface.engine !== null && surface.player.view.toString().length > 0 ? [surface.engine] : []
+        model: surface.engine !== null && String(surface.player.view).length > 0 ? [surface.engine] : []
         delegate: Loader {
             required property QtObject modelData
             objectName: "pip-video"

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -31,9 +32,15 @@ Item {
     // A covered surface (the preview under the fullscreen page) keeps its video element: the
     // page's view draws from the same picture, and letting go of it would make libmpv lose its
     // video output while it plays.
-    readonly property QtObject videoEngine: !detached && player !== null ? player.engineObject : null
+    readonly property PlaybackEngine videoEngine: !detached && player !== null ? player.engineObject : null
     readonly property string messageKey: rules.layer !== "video" && rules.layer !== "unavailable" ? rules.key : ""
     readonly property bool cardShown: rules.layer === "unavailable"
+    // What the card's lookups found for its entry, once each time the card is made: it offers
+    // only what exists.
+    property var cardAlternative: null
+    property var cardNext: null
+
+    function found(entry) { return entry !== null && entry !== undefined && entry.valid !== false }
 
     clip: true
 
@@ -52,6 +59,10 @@ Item {
         loop: surface.player ? surface.player.loop : false
         live: surface.player ? surface.player.isLive : false
         seeking: surface.player ? surface.player.seeking : false
+        cardHasEntry: surface.entry !== null
+        cardCanPlay: typeof surface.playAction === "function"
+        cardAlternative: surface.found(surface.cardAlternative)
+        cardNext: surface.found(surface.cardNext)
     }
 
     Rectangle {
@@ -63,7 +74,8 @@ Item {
     Repeater {
         model: surface.videoEngine !== null ? [surface.videoEngine] : []
         delegate: Loader {
-            required property QtObject modelData
+            id: videoLoader
+            required property PlaybackEngine modelData
             objectName: "player-surface-video"
             width: surface.width
             height: surface.height
@@ -71,19 +83,28 @@ Item {
             // controller next notifies: a late view makes libmpv restart its video, which needs
             // a seek that live streams and servers without ranges cannot answer.
             source: {
-                if (modelData) void modelData.hasVideo
+                const mpv = videoLoader.modelData as MpvPlaybackEngine
+                if (mpv) void mpv.hasVideo
                 return surface.player ? surface.player.view : ""
             }
-            onLoaded: item.engine = modelData
+            onLoaded: {
+                const mpvView = videoLoader.item as MpvVideoView
+                if (mpvView) mpvView.engine = videoLoader.modelData as MpvPlaybackEngine
+                const nativeView = videoLoader.item as NativeVideoView
+                if (nativeView) nativeView.engine = videoLoader.modelData as NativePlaybackEngine
+            }
         }
     }
 
+    // Loaded from their files: this file's own components are bound to it, which a loader
+    // cannot make.
     Loader {
+        id: seekLoader
         anchors.fill: parent
         active: surface.rules.seekLoader
-        sourceComponent: SeekLoader {
-            target: surface.player ? surface.player.seekTargetMs : -1
-        }
+        source: "SeekLoader.qml"
+        onLoaded: (seekLoader.item as SeekLoader).target = Qt.binding(
+                      () => surface.player ? surface.player.seekTargetMs : -1)
     }
 
     // One message element per key, so a message that stays keeps its state.
@@ -109,31 +130,28 @@ Item {
         anchors.fill: parent
         active: surface.cardShown
         focus: active
-        sourceComponent: UnavailableCard {
-            id: card
-            // Looked up once, when the card is made: it offers only what exists.
-            property var alternative: null
-            property var next: null
-
-            function found(entry) { return entry !== null && entry !== undefined && entry.valid !== false }
-
-            Component.onCompleted: {
-                if (surface.entry === null || !rules.live || typeof surface.playAction !== "function") return
+        source: "UnavailableCard.qml"
+        onLoaded: {
+            // Looked up once, when the card is made.
+            let alternative = null
+            let next = null
+            if (surface.entry !== null && rules.live && typeof surface.playAction === "function") {
                 if (typeof surface.alternativeFor === "function") alternative = surface.alternativeFor(surface.entry)
                 if (typeof surface.nextLiveFor === "function") next = surface.nextLiveFor(surface.entry)
             }
-
-            focus: true
-            title: rules.title
-            technical: rules.technical
-            autofocus: surface.fullscreen
-            buttons: rules.cardButtons(surface.entry !== null, typeof surface.playAction === "function",
-                                       found(alternative), found(next))
-            onChosen: (key) => {
-                if (key === "unavailable-alternative") surface.playAction(card.alternative)
-                else if (key === "unavailable-next") surface.playAction(card.next)
+            surface.cardAlternative = alternative
+            surface.cardNext = next
+            const card = cardLoader.item as UnavailableCard
+            card.focus = true
+            card.title = Qt.binding(() => rules.title)
+            card.technical = Qt.binding(() => rules.technical)
+            card.buttons = Qt.binding(() => rules.cardButtons)
+            card.autofocus = Qt.binding(() => surface.fullscreen)
+            card.chosen.connect((key) => {
+                if (key === "unavailable-alternative") surface.playAction(surface.cardAlternative)
+                else if (key === "unavailable-next") surface.playAction(surface.cardNext)
                 else surface.leave()
-            }
+            })
         }
     }
 }

@@ -10,7 +10,7 @@ FocusScope {
     id: bar
     objectName: "seek-bar"
 
-    property QtObject player: null
+    property PlayerController player: null
     signal wake()
 
     property var dragValue: null

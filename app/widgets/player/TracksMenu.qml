@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -8,7 +9,7 @@ Item {
     id: menu
     objectName: "tracks-menu"
 
-    property QtObject player: null
+    property PlayerController player: null
     property var entries: []
     readonly property bool subtitlesOn: player !== null && player.selectedSubtitle.length > 0
     readonly property alias popup: popup
@@ -66,56 +67,27 @@ Item {
             LayoutMirroring.childrenInherit: true
             Repeater {
                 model: menu.entries
+                // Loaded from their files: this file's own components are bound to it, which a
+                // loader cannot make.
                 delegate: Loader {
+                    id: entryLoader
                     required property var modelData
                     objectName: modelData.kind === "choice" ? modelData.key : ""
                     width: 280
-                    sourceComponent: modelData.kind === "choice" ? choiceEntry
-                                   : modelData.kind === "divider" ? dividerEntry
-                                   : modelData.kind === "header" ? headerEntry : noteEntry
-                    Component {
-                        id: choiceEntry
-                        PlayerMenuChoice {
-                            focus: true
-                            text: modelData.text
-                            marked: modelData.marked
-                            onClicked: menu.choose(modelData)
+                    source: modelData.kind === "choice" ? "PlayerMenuChoice.qml" : "TracksMenuLine.qml"
+                    onLoaded: {
+                        const entry = entryLoader.modelData
+                        const choice = entryLoader.item as PlayerMenuChoice
+                        if (choice) {
+                            choice.focus = true
+                            choice.text = entry.text
+                            choice.marked = entry.marked
+                            choice.clicked.connect(() => menu.choose(entry))
+                            return
                         }
-                    }
-                    Component {
-                        id: dividerEntry
-                        Item {
-                            implicitHeight: 9
-                            Rectangle { anchors.centerIn: parent; width: parent.width; height: 1; color: "#24FFFFFF" }
-                        }
-                    }
-                    Component {
-                        id: headerEntry
-                        Text {
-                            topPadding: 8
-                            bottomPadding: 4
-                            leftPadding: 14
-                            rightPadding: 14
-                            text: modelData.text
-                            color: Theme.secondaryText
-                            font.pixelSize: 11
-                            font.bold: true
-                            font.letterSpacing: 1.2
-                        }
-                    }
-                    Component {
-                        id: noteEntry
-                        Text {
-                            topPadding: 6
-                            bottomPadding: 6
-                            leftPadding: 14
-                            rightPadding: 14
-                            width: 280
-                            wrapMode: Text.Wrap
-                            text: modelData.text
-                            color: "white"
-                            font.pixelSize: 12
-                        }
+                        const line = entryLoader.item as TracksMenuLine
+                        line.kind = entry.kind
+                        line.text = entry.text
                     }
                 }
             }

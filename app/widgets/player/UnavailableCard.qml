@@ -82,7 +82,8 @@ FocusScope {
             delegate: AppButton {
                 required property var modelData
                 objectName: modelData.key
-                anchors.horizontalCenter: parent.horizontalCenter
+                // The column, not the parent: a button the language replaced has none any more.
+                anchors.horizontalCenter: column.horizontalCenter
                 width: Math.min(Math.max(implicitWidth, 220), 360)
                 kind: modelData.filled ? "filled" : "outlined"
                 text: modelData.label
@@ -101,4 +102,6 @@ FocusScope {
         }
     }
     Component.onCompleted: if (autofocus) focusLater.start()
+    // A host that loads the card sets it just after making it.
+    onAutofocusChanged: if (autofocus) focusLater.start()
 }

@@ -14,7 +14,7 @@ FocusScope {
     property bool ended: false
     property bool paused: false
     // The countdown runs on this player controller's clock.
-    property QtObject player: null
+    property PlayerController player: null
 
     signal play(var item)
     signal replay()
@@ -64,7 +64,7 @@ FocusScope {
             focus: true
             readonly property real maxWidth: overlay.hasNext ? 380 : 760
             width: Math.min(maxWidth, area.width)
-            height: item ? item.implicitHeight : 0
+            height: item ? (item as Item).implicitHeight : 0
             // Scaled down, never clipped, when it does not fit.
             scale: height > area.height && height > 0 ? area.height / height : 1
             transformOrigin: overlay.tall ? (overlay.hasNext ? Item.BottomRight : Item.Bottom)
@@ -73,39 +73,47 @@ FocusScope {
             x: overlay.hasNext ? area.width - width : (area.width - width) / 2
             y: overlay.tall ? area.height - height : 0
             sourceComponent: overlay.upNext ? (overlay.hasNext ? cardComponent : suggestionsComponent) : null
+            // What is made takes its bindings here: a component cannot reach this file's names.
+            onLoaded: {
+                const card = content.item as UpNextOverlayCard
+                if (card) {
+                    card.upNext = Qt.binding(() => overlay.upNext)
+                    card.tall = Qt.binding(() => overlay.tall)
+                    card.counting = Qt.binding(() => countdownState.counting)
+                    card.ended = Qt.binding(() => overlay.ended)
+                    card.remaining = Qt.binding(() => countdownState.remaining)
+                    card.continueClicked.connect(() => countdownState.playNow())
+                    card.cancelClicked.connect(() => {
+                        countdownState.cancel()
+                        overlay.cancelAutoplay()
+                    })
+                    card.disableClicked.connect(() => {
+                        countdownState.cancel()
+                        overlay.cancelAutoplay()
+                        overlay.disableAutoplay()
+                    })
+                    card.replayClicked.connect(overlay.replay)
+                    card.hideClicked.connect(overlay.hide)
+                    return
+                }
+                const suggestions = content.item as UpNextOverlaySuggestions
+                if (suggestions) {
+                    suggestions.suggestions = Qt.binding(() => overlay.upNext ? overlay.upNext.suggestions : [])
+                    suggestions.compact = Qt.binding(() => !overlay.tall)
+                    suggestions.replayClicked.connect(overlay.replay)
+                    suggestions.suggestionClicked.connect((item) => overlay.play(item))
+                }
+            }
         }
     }
 
     Component {
         id: cardComponent
-        UpNextOverlayCard {
-            upNext: overlay.upNext
-            tall: overlay.tall
-            counting: countdownState.counting
-            ended: overlay.ended
-            remaining: countdownState.remaining
-            onContinueClicked: countdownState.playNow()
-            onCancelClicked: {
-                countdownState.cancel()
-                overlay.cancelAutoplay()
-            }
-            onDisableClicked: {
-                countdownState.cancel()
-                overlay.cancelAutoplay()
-                overlay.disableAutoplay()
-            }
-            onReplayClicked: overlay.replay()
-            onHideClicked: overlay.hide()
-        }
+        UpNextOverlayCard {}
     }
 
     Component {
         id: suggestionsComponent
-        UpNextOverlaySuggestions {
-            suggestions: overlay.upNext.suggestions
-            compact: !overlay.tall
-            onReplayClicked: overlay.replay()
-            onSuggestionClicked: (item) => overlay.play(item)
-        }
+        UpNextOverlaySuggestions {}
     }
 }

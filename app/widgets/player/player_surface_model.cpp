@@ -42,6 +42,7 @@ PlaybackFailure surfaceFailureOf(const QString& name)
 PlayerSurfaceModel::PlayerSurfaceModel(QObject* parent) : QObject(parent)
 {
     connect(this, &PlayerSurfaceModel::inputsChanged, this, &PlayerSurfaceModel::update);
+    connect(this, &PlayerSurfaceModel::cardInputsChanged, this, &PlayerSurfaceModel::updateCardButtons);
     update();
 }
 
@@ -66,16 +67,19 @@ void PlayerSurfaceModel::update()
 {
     m_content = playerSurfaceContent(surfaceTableOf(m_l10n), inputs());
     emit contentChanged();
+    updateCardButtons();
 }
 
-QVariantList PlayerSurfaceModel::cardButtons(bool hasEntry, bool canPlay, bool alternative, bool next) const
+void PlayerSurfaceModel::updateCardButtons()
 {
-    QVariantList list;
-    const QList<UnavailableCardButton> buttons =
-        unavailableCardButtons(surfaceTableOf(m_l10n), {hasEntry, m_live, canPlay, alternative, next});
+    QVariantList cardButtons;
+    const QList<UnavailableCardButton> buttons = unavailableCardButtons(
+        surfaceTableOf(m_l10n), {m_cardHasEntry, m_live, m_cardCanPlay, m_cardAlternative, m_cardNext});
     for (const UnavailableCardButton& button : buttons)
-        list.append(QVariantMap{{QStringLiteral("key"), button.key},
-                                {QStringLiteral("label"), button.label},
-                                {QStringLiteral("filled"), button.filled}});
-    return list;
+        cardButtons.append(QVariantMap{{QStringLiteral("key"), button.key},
+                                       {QStringLiteral("label"), button.label},
+                                       {QStringLiteral("filled"), button.filled}});
+    if (cardButtons == m_cardButtons) return;
+    m_cardButtons = cardButtons;
+    emit cardButtonsChanged();
 }

@@ -26,6 +26,13 @@ class PlayerSurfaceModel : public QObject {
     Q_PROPERTY(bool loop MEMBER m_loop NOTIFY inputsChanged)
     Q_PROPERTY(bool live MEMBER m_live NOTIFY inputsChanged)
     Q_PROPERTY(bool seeking MEMBER m_seeking NOTIFY inputsChanged)
+    // What the unavailable card can offer: an entry to start from, a way to play, another
+    // source and a next channel found for it. They change the buttons alone: the surface sets
+    // them while it makes the card, which the content must not announce again.
+    Q_PROPERTY(bool cardHasEntry MEMBER m_cardHasEntry NOTIFY cardInputsChanged)
+    Q_PROPERTY(bool cardCanPlay MEMBER m_cardCanPlay NOTIFY cardInputsChanged)
+    Q_PROPERTY(bool cardAlternative MEMBER m_cardAlternative NOTIFY cardInputsChanged)
+    Q_PROPERTY(bool cardNext MEMBER m_cardNext NOTIFY cardInputsChanged)
 
     Q_PROPERTY(QString layer READ layer NOTIFY contentChanged)
     Q_PROPERTY(QString key READ key NOTIFY contentChanged)
@@ -37,6 +44,10 @@ class PlayerSurfaceModel : public QObject {
     Q_PROPERTY(bool retry READ retry NOTIFY contentChanged)
     Q_PROPERTY(bool seekLoader READ seekLoader NOTIFY contentChanged)
     Q_PROPERTY(bool showsVideo READ showsVideo NOTIFY contentChanged)
+    // The unavailable card's buttons: [{key, label, filled}], the first filled and focused; in
+    // the catalogue's language. Announced only when they change, so the card keeps its buttons
+    // (and their focus) while other inputs move.
+    Q_PROPERTY(QVariantList cardButtons READ cardButtons NOTIFY cardButtonsChanged)
 
 public:
     explicit PlayerSurfaceModel(QObject* parent = nullptr);
@@ -60,15 +71,17 @@ public:
     bool seekLoader() const { return m_content.seekLoader; }
     bool showsVideo() const { return m_content.showsVideo; }
 
-    // The unavailable card's buttons: [{key, label, filled}], the first filled and focused.
-    Q_INVOKABLE QVariantList cardButtons(bool hasEntry, bool canPlay, bool alternative, bool next) const;
+    QVariantList cardButtons() const { return m_cardButtons; }
 
 signals:
     void inputsChanged();
     void contentChanged();
+    void cardInputsChanged();
+    void cardButtonsChanged();
 
 private:
     void update();
+    void updateCardButtons();
     PlayerSurfaceInputs inputs() const;
 
     QJSValue m_l10n;
@@ -84,5 +97,10 @@ private:
     bool m_loop = false;
     bool m_live = false;
     bool m_seeking = false;
+    bool m_cardHasEntry = false;
+    bool m_cardCanPlay = false;
+    bool m_cardAlternative = false;
+    bool m_cardNext = false;
     PlayerSurfaceContent m_content;
+    QVariantList m_cardButtons;
 };

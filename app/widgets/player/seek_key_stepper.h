@@ -15,10 +15,11 @@
 class SeekKeyStepper : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qint64 positionMs READ positionMs WRITE setPositionMs NOTIFY positionChanged)
-    Q_PROPERTY(qint64 durationMs READ durationMs WRITE setDurationMs NOTIFY positionChanged)
+    // Milliseconds as doubles: QML has no typed 64-bit integer.
+    Q_PROPERTY(double positionMs READ positionMs WRITE setPositionMs NOTIFY positionChanged)
+    Q_PROPERTY(double durationMs READ durationMs WRITE setDurationMs NOTIFY positionChanged)
     Q_PROPERTY(bool pending READ pending NOTIFY targetChanged)
-    Q_PROPERTY(qint64 targetMs READ targetMs NOTIFY targetChanged)
+    Q_PROPERTY(double targetMs READ targetMs NOTIFY targetChanged)
 
 public:
     static constexpr std::chrono::milliseconds commitAfter{1500};

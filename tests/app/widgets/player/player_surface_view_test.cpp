@@ -239,6 +239,38 @@ TEST_F(PlayerSurfaceViewTest, UnavailableCardPlaysWhatTheGivenFunctionsFound)
     EXPECT_EQ(window->window()->property("left").toInt(), 1);
 }
 
+TEST_F(PlayerSurfaceViewTest, UnavailableCardButtonsFollowTheInterfaceLanguage)
+{
+    start(surfaceLiveUrl, QStringLiteral("Canal 20"));
+    engines.last()->failOpening(QStringLiteral("HTTP error 404 Not Found"));
+    FakePlayerClock::settle();
+    ASSERT_TRUE(window->settle());
+    ASSERT_TRUE(shows(QStringLiteral("error-unavailable")));
+    const auto labels = [&] {
+        QStringList texts;
+        for (const char* key : {"unavailable-alternative", "unavailable-next", "unavailable-back"}) {
+            QQuickItem* button = item(QString::fromLatin1(key));
+            texts.append(button ? button->property("text").toString() : QString());
+        }
+        return texts;
+    };
+    const AppLocalizations& en = english();
+    EXPECT_EQ(labels(), (QStringList{en.playerTryAlternativeSource(), en.playerTryNextChannel(),
+                                     en.playerBackFromError()}));
+
+    const AppLocale arabicLocale{QStringLiteral("ar"), {}, {}};
+    const AppLocalizations& ar = lookupAppLocalizations(arabicLocale);
+    ASSERT_NE(ar.playerBackFromError(), en.playerBackFromError());
+    l10n->setFixedLocale(arabicLocale);
+    ASSERT_TRUE(window->settle());
+    EXPECT_EQ(item(QStringLiteral("unavailable-title"))->property("text").toString(),
+              ar.errorChannelUnavailable());
+    EXPECT_EQ(labels(), (QStringList{ar.playerTryAlternativeSource(), ar.playerTryNextChannel(),
+                                     ar.playerBackFromError()}));
+    // The lookups ran once, when the card was made.
+    EXPECT_EQ(window->window()->property("lookups").toStringList().size(), 2);
+}
+
 TEST_F(PlayerSurfaceViewTest, StatsPanelWithoutEngineShowsTheFixedRowsAndNoMoreData)
 {
     window->window()->setProperty("withStats", true);

@@ -4,6 +4,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 
+#include "app/app/throttled_progress.h"
 #include "app/l10n/app_l10n_context.h"
 #include "tests/app/screens/home/home_fixture.h"
 #include "tests/support/item_tree.h"
@@ -178,11 +179,11 @@ TEST_F(ClassicHomeViewTest, ALockedCategoryOpensOnlyWithThePin)
 // The placeholders over stand-ins of the controller's fields.
 TEST(ClassicPlaceholdersTest, LoadErrorButtonsAndLoadingBlock)
 {
+    ThrottledProgress progress;
     QmlWindow view(R"(
         AppWindow {
             width: 900; height: 700
             property alias failure: failure
-            property alias progress: progress
             property int cancels: 0
             QtObject {
                 id: failure
@@ -193,27 +194,21 @@ TEST(ClassicPlaceholdersTest, LoadErrorButtonsAndLoadingBlock)
                 property int reloads: 0
                 function reloadLater() { reloads++ }
             }
-            QtObject {
-                id: progress
-                property bool active: false
-                property string stageName: "slow"
-                property real fraction: 0.4
-                property int entries: 1200
-                property real bytes: 400000
-                property real totalBytes: 1000000
-            }
             Column {
                 anchors.fill: parent
                 LoadError { objectName: "error-under-test"; width: parent.width; height: 300; controller: failure }
                 ListLoading {
                     objectName: "loading-under-test"
                     width: parent.width; height: 400
-                    progress: progress
+                    progress: testProgress
                     onCancelRequested: cancels++
                 }
             }
         })",
-                   [](QQmlEngine& engine) { new AppL10nContext(engine, &engine); });
+                   [&progress](QQmlEngine& engine) {
+                       new AppL10nContext(engine, &engine);
+                       engine.rootContext()->setContextProperty(QStringLiteral("testProgress"), &progress);
+                   });
     ASSERT_NE(view.window(), nullptr);
     view.settle();
     QObject* root = view.window();
@@ -235,7 +230,7 @@ TEST(ClassicPlaceholdersTest, LoadErrorButtonsAndLoadingBlock)
 
     // Before the first progress value a spinner; then the block, at most 420 wide.
     EXPECT_TRUE(view.item(QStringLiteral("list-loading-spinner"))->isVisible());
-    root->property("progress").value<QObject*>()->setProperty("active", true);
+    progress.setValue(PlaylistLoadProgress{PlaylistLoadStage::slow, 1200, 400000, 1000000, 0.4});
     view.settle();
     EXPECT_FALSE(view.item(QStringLiteral("list-loading-spinner"))->isVisible());
     QQuickItem* block = view.item(QStringLiteral("list-loading-block"));
