@@ -218,10 +218,15 @@ int main(int argc, char** argv)
     context->setContextProperty("benchStart", rangeStart.addSecs(3600));
     context->setContextProperty("benchController", &controller);
 
-    // The window first, without the grid: the grid's first frame and memory are measured from there.
+    // The window first, showing a page of the kinds of items any screen of the program draws
+    // (texts in the grid's sizes and weights, a framed rounded box, an icon, a scroll bar) but no
+    // grid: the grid's first frame and memory are measured from there, so the figures leave out
+    // what the engine and the graphics driver hold for any page (shaders, glyph caches, the
+    // window's buffers) and count what the grid adds.
     QQmlComponent component(&engine);
     component.setData(R"(
         import QtQuick
+        import QtQuick.Controls
         import Vexilo
         Window {
             width: 1280
@@ -229,6 +234,50 @@ int main(int argc, char** argv)
             visible: true
             color: Theme.background
             property bool gridOn: false
+            Flickable {
+                anchors.fill: parent
+                visible: !gridOn
+                contentHeight: 2 * height
+                ScrollBar.vertical: AppScrollbar {}
+                Column {
+                    x: 24
+                    y: 24
+                    spacing: 12
+                    Text {
+                        text: "Channels 0123456789:– Thu, Dec 17"
+                        color: Theme.secondaryText
+                        font.pixelSize: Theme.app.type.bodySmall
+                        font.weight: 700
+                    }
+                    Rectangle {
+                        width: 320
+                        height: 62
+                        radius: 6
+                        color: Theme.withOpacity(Theme.text, 0.05)
+                        border.width: 1
+                        border.color: Theme.outline
+                        Text {
+                            x: 8
+                            y: 8
+                            text: "The evening news 12:00 – 13:00"
+                            color: Theme.text
+                            font.pixelSize: Theme.app.type.bodySmall + 1
+                            font.weight: 500
+                        }
+                    }
+                    Text {
+                        text: "No info available"
+                        color: Theme.secondaryText
+                        font.pixelSize: Theme.app.type.bodySmall
+                    }
+                    AppIcon {
+                        width: 24
+                        height: 24
+                        name: "tv"
+                        color: Theme.secondaryText
+                    }
+                }
+            }
             Loader {
                 anchors.fill: parent
                 active: gridOn

@@ -36,6 +36,13 @@ FocusScope {
     activeFocusOnTab: true
     clip: true
 
+    property bool shownOnce: false
+    Connections {
+        target: grid.Window.window
+        enabled: !grid.shownOnce
+        function onFrameSwapped() { grid.shownOnce = true }
+    }
+
     EpgGridLayout {
         id: gridLayout
         width: grid.width
@@ -46,11 +53,14 @@ FocusScope {
         now: grid.now
         mirrored: grid.LayoutMirroring.enabled
         controller: grid.controller
+        // Opening makes only the blocks on screen; those just off it come the frame after.
+        offscreenMargins: grid.shownOnce
         onScrollRequested: function (contentX) { horizontal.contentX = contentX }
     }
     EpgRulerModel {
         id: rulerModel
         layout: gridLayout
+        dayFont: Qt.font({ pixelSize: Theme.app.type.bodySmall, weight: 700 })
     }
     EpgGridFocus {
         id: keyFocus
@@ -151,25 +161,26 @@ FocusScope {
                     height: ruler.height
                     Repeater {
                         model: rulerModel
-                        delegate: Item {
+                        // The mark itself, its label beside it: two items a tick.
+                        delegate: Rectangle {
                             id: tick
                             required property real tickX
                             required property string label
                             required property bool day
+                            required property bool labelShown
                             x: gridLayout.onTrack(tick.tickX, 1)
+                            y: ruler.height - height
                             width: 1
-                            height: ruler.height
-                            Rectangle {
-                                width: 1
-                                height: 10
-                                y: ruler.height - height
-                                color: tick.day ? grid.highlight : Theme.outline
-                            }
+                            height: 10
+                            color: tick.day ? grid.highlight : Theme.outline
                             Text {
                                 objectName: tick.day ? "epg-day-tick" : "epg-tick"
+                                visible: tick.labelShown
                                 anchors.left: parent.left
                                 anchors.leftMargin: 5
-                                anchors.verticalCenter: parent.verticalCenter
+                                // Centred on the ruler, not on the mark at its foot.
+                                anchors.verticalCenter: parent.top
+                                anchors.verticalCenterOffset: tick.height - grid.rulerHeight / 2
                                 text: tick.label
                                 color: tick.day ? grid.highlight : Theme.secondaryText
                                 font.pixelSize: Theme.app.type.bodySmall

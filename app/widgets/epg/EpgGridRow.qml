@@ -62,13 +62,43 @@ Item {
             highlight: row.highlight
             focused: row.gridFocused && !row.keyFocus.onChannel && row.keyFocus.row === row.index
                      && row.keyFocus.start.getTime() === blockItem.start.getTime()
-            detached: row.detached
-            onTapped: row.programmeTapped(blockItem.start)
-            onDetailsRequested: row.detailsRequested(blockItem.start)
-            onHovered: function (inside) {
-                row.tipRequested(inside ? blockItem : null, inside ? blocks.tipAt(blockItem.index) : "", 400)
-            }
+            hovered: blockGestures.hoveredBlock === blockItem
         }
+        }
+    }
+
+    // One pointer area for all the row's blocks (a row shows many, the pointer is on one): it
+    // finds the block under the pointer. A channel playing in another window takes no gesture.
+    MouseArea {
+        id: blockGestures
+        objectName: "epg-block-gestures"
+        anchors.fill: parent
+        enabled: !row.detached
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        property EpgProgrammeBlock hoveredBlock: null
+
+        function blockAt(x: real, y: real): EpgProgrammeBlock {
+            const inTrack = blockGestures.mapToItem(track, x, y)
+            return track.childAt(inTrack.x, inTrack.y) as EpgProgrammeBlock
+        }
+        function hover(block: EpgProgrammeBlock) {
+            if (block === blockGestures.hoveredBlock) return
+            blockGestures.hoveredBlock = block
+            row.tipRequested(block, block ? blocks.tipAt(block.index) : "", 400)
+        }
+        onPositionChanged: function (mouse) { blockGestures.hover(blockGestures.blockAt(mouse.x, mouse.y)) }
+        onExited: blockGestures.hover(null)
+        onEnabledChanged: if (!enabled) blockGestures.hover(null)
+        onClicked: function (mouse) {
+            const block = blockGestures.blockAt(mouse.x, mouse.y)
+            if (!block) return
+            if (mouse.button === Qt.RightButton) row.detailsRequested(block.start)
+            else row.programmeTapped(block.start)
+        }
+        onPressAndHold: function (mouse) {
+            const block = blockGestures.blockAt(mouse.x, mouse.y)
+            if (block && mouse.button === Qt.LeftButton) row.detailsRequested(block.start)
         }
     }
 

@@ -1,9 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vexilo
 
 // A programme on the guide's timeline, clipped at the channel column as the timeline scrolls.
 // What it shows depends on its visible width; a live one is highlighted. Taps and long presses
-// are reported; a channel playing in another window takes none. Kept light: rows make many.
+// reach it through its row. Kept light: rows make many.
 Item {
     id: block
     objectName: "epg-block"
@@ -19,14 +20,11 @@ Item {
     required property date start
     required property bool live
     required property bool reminder
-    property bool detached: false
     property bool focused: false
+    // The pointer rests on it (its row finds the block under the pointer).
+    property bool hovered: false
     property color highlight: Theme.primary
-
-    signal tapped()
-    signal detailsRequested()
-    // The pointer rests on the block (the grid shows its one tooltip), or left it.
-    signal hovered(bool inside)
+    readonly property bool bellShown: block.reminder && block.detail >= 2
 
     x: block.placeX
     width: block.placeWidth
@@ -38,7 +36,7 @@ Item {
         anchors.rightMargin: 1
         radius: 6
         color: block.live ? Theme.withOpacity(block.highlight, 0.22)
-             : gestures.containsMouse && !block.detached ? Theme.withOpacity(Theme.text, 0.10)
+             : block.hovered ? Theme.withOpacity(Theme.text, 0.10)
              : Theme.withOpacity(Theme.text, 0.05)
         border.width: block.focused ? 2 : 1
         border.color: block.focused ? Theme.text
@@ -50,9 +48,10 @@ Item {
         objectName: "epg-block-title"
         visible: block.detail > 0
         anchors.left: parent.left
-        anchors.right: bell.active ? bell.left : parent.right
+        anchors.right: parent.right
         anchors.leftMargin: 8
-        anchors.rightMargin: bell.active ? 4 : 8
+        // Room for the bell after the title when it shows.
+        anchors.rightMargin: block.bellShown ? 8 + 14 + 4 : 8
         y: block.detail >= 3 ? (parent.height - height - timesText.height - 2) / 2 : (parent.height - height) / 2
         // Blocks in the margin off screen lay out no text until they show.
         text: block.detail > 0 ? block.title : ""
@@ -63,14 +62,14 @@ Item {
         font.pixelSize: Theme.app.type.bodySmall + 1
         font.weight: block.live ? 700 : 500
     }
-    Loader {
-        id: bell
-        active: block.reminder && block.detail >= 2
-        anchors.right: parent.right
-        anchors.rightMargin: 8
-        anchors.verticalCenter: titleText.verticalCenter
-        sourceComponent: AppIcon {
+    // Made only on a block with a reminder that is wide enough for it.
+    Repeater {
+        model: block.bellShown ? 1 : 0
+        AppIcon {
             objectName: "epg-reminder-icon"
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: titleText.verticalCenter
             width: 14
             height: 14
             name: "bell"
@@ -93,22 +92,5 @@ Item {
         horizontalAlignment: Text.AlignLeft
         color: Theme.secondaryText
         font.pixelSize: Theme.app.type.bodySmall
-    }
-
-    MouseArea {
-        id: gestures
-        objectName: "epg-block-gestures"
-        anchors.fill: parent
-        enabled: !block.detached
-        hoverEnabled: true
-        acceptedButtons: Qt.LeftButton | Qt.RightButton
-        onContainsMouseChanged: block.hovered(containsMouse)
-        onClicked: function (mouse) {
-            if (mouse.button === Qt.RightButton) block.detailsRequested()
-            else block.tapped()
-        }
-        onPressAndHold: function (mouse) {
-            if (mouse.button === Qt.LeftButton) block.detailsRequested()
-        }
     }
 }

@@ -77,6 +77,13 @@ void EpgGridLayout::setMirrored(bool mirrored)
     if (laidOut_) requestScroll();
 }
 
+void EpgGridLayout::setOffscreenMargins(bool on)
+{
+    if (offscreenMargins_ == on) return;
+    offscreenMargins_ = on;
+    emit marginsChanged();
+}
+
 EpgGridController* EpgGridLayout::controller() const
 {
     return controller_;

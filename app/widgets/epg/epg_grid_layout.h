@@ -31,6 +31,10 @@ class EpgGridLayout : public QObject {
     Q_PROPERTY(QDateTime now READ now WRITE setNow NOTIFY nowChanged)
     Q_PROPERTY(bool mirrored READ mirrored WRITE setMirrored NOTIFY geometryChanged)
     Q_PROPERTY(EpgGridController* controller READ controller WRITE setController NOTIFY controllerChanged)
+    // Whether rows make blocks a margin off screen either side of the visible window (on by
+    // default): the grid turns it off until its first frame is shown, so that opening makes only
+    // what is seen and the margins fill the frame after.
+    Q_PROPERTY(bool offscreenMargins READ offscreenMargins WRITE setOffscreenMargins NOTIFY marginsChanged)
 
     Q_PROPERTY(qreal channelWidth READ channelWidth NOTIFY geometryChanged)
     Q_PROPERTY(qreal viewportWidth READ viewportWidth NOTIFY geometryChanged)
@@ -70,6 +74,8 @@ public:
     void setMirrored(bool mirrored);
     EpgGridController* controller() const;
     void setController(EpgGridController* controller);
+    bool offscreenMargins() const { return offscreenMargins_; }
+    void setOffscreenMargins(bool on);
 
     static qreal channelWidthFor(qreal width)
     {
@@ -128,6 +134,7 @@ signals:
     void offsetChanged();
     void nowChanged();
     void controllerChanged();
+    void marginsChanged();
     // The scroll view is to stand at this contentX.
     void scrollRequested(qreal contentX);
 
@@ -147,6 +154,7 @@ private:
     QDateTime initialStart_;
     QDateTime now_;
     bool mirrored_ = false;
+    bool offscreenMargins_ = true;
     QPointer<EpgGridController> controller_;
 
     bool laidOut_ = false;

@@ -45,6 +45,7 @@ void EpgRowBlocks::setLayout(EpgGridLayout* layout)
     if (layout_) {
         connect(layout_, &EpgGridLayout::geometryChanged, this, &EpgRowBlocks::rebuild);
         connect(layout_, &EpgGridLayout::offsetChanged, this, &EpgRowBlocks::followScroll);
+        connect(layout_, &EpgGridLayout::marginsChanged, this, &EpgRowBlocks::followScroll);
     }
     emit inputsChanged();
     rebuild();
@@ -94,6 +95,11 @@ void EpgRowBlocks::setNow(const QDateTime& now)
     now_ = minute;
     emit inputsChanged();
     rebuild();
+}
+
+qreal EpgRowBlocks::margin() const
+{
+    return layout_->offscreenMargins() ? layout_->viewportWidth() * marginShare : 0;
 }
 
 std::pair<qsizetype, qsizetype> EpgRowBlocks::window(qreal margin) const
@@ -158,7 +164,7 @@ void EpgRowBlocks::rebuild()
     if (candidates_.isEmpty())
         replaceBlocks(0, 0);
     else {
-        const auto [begin, end] = window(layout_->viewportWidth() * marginShare);
+        const auto [begin, end] = window(margin());
         replaceBlocks(begin, end);
     }
     hasProgrammes_ = any;
@@ -222,7 +228,7 @@ void EpgRowBlocks::followScroll()
 {
     if (!layout_ || candidates_.isEmpty()) return;
     const qreal viewport = layout_->viewportWidth();
-    const auto [wantFrom, wantTo] = window(viewport * marginShare);
+    const auto [wantFrom, wantTo] = window(margin());
     const qsizetype begin = first_;
     const qsizetype end = first_ + blocks_.size();
     if (blocks_.isEmpty() || end <= wantFrom || begin >= wantTo) {
@@ -233,7 +239,7 @@ void EpgRowBlocks::followScroll()
     }
     // Blocks leave a quarter viewport beyond the margin, so scrolling to and fro at its edge
     // does not make and drop the same block again and again.
-    const auto [keepFrom, keepTo] = window(viewport * (marginShare + 0.25));
+    const auto [keepFrom, keepTo] = window(margin() + viewport * 0.25);
     const qsizetype newBegin = std::clamp(begin, std::min(keepFrom, wantFrom), wantFrom);
     const qsizetype newEnd = std::clamp(end, wantTo, std::max(keepTo, wantTo));
     if (newBegin > begin) removeBlocks(0, newBegin - begin);

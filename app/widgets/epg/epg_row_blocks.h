@@ -105,6 +105,8 @@ private:
 
     void rebuild();
     void followScroll();
+    // The margin either side of the visible window, none while the layout defers it.
+    qreal margin() const;
     // The candidates that meet the visible window widened by `margin` on each side.
     std::pair<qsizetype, qsizetype> window(qreal margin) const;
     Block blockAt(qsizetype candidate) const;

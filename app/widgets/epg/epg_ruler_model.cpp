@@ -1,7 +1,10 @@
 #include "app/widgets/epg/epg_ruler_model.h"
 
 #include "app/app/date_formats.h"
+#include "app/l10n/app_locale.h"
 #include "app/widgets/epg/epg_grid_layout.h"
+
+#include <QFontMetricsF>
 
 #include <array>
 
@@ -71,7 +74,8 @@ void EpgRulerModel::rebuild()
     const qint64 start = layout_ ? layout_->rangeStartMs() : 0;
     const qint64 total = layout_ ? layout_->totalMs() : 0;
     const double scale = layout_ ? layout_->scale() : 0;
-    const QString language = formatSkeleton(QDate(2000, 1, 3), QTime(0, 0), "MMMEd");
+    // The dates follow the interface language (cheaper to ask than to format one).
+    const QString language = currentLocale().normalizedLanguage();
     // Positions follow the scale; texts only the range, the step and the language.
     const bool mirrored = layout_ && layout_->mirrored();
     if (start == builtStart_ && total == builtTotal_ && scale == builtScale_ && language == builtLanguage_ &&
@@ -87,6 +91,21 @@ void EpgRulerModel::rebuild()
                  ? epgRulerTicks(layout_->rangeStart(), total, scale, zone_)
                  : QList<EpgRulerTick>();
     endResetModel();
+}
+
+void EpgRulerModel::setDayFont(const QFont& font)
+{
+    if (dayFont_ == font) return;
+    dayFont_ = font;
+    emit dayFontChanged();
+    if (!ticks_.isEmpty()) emit dataChanged(index(0), index(int(ticks_.size()) - 1), {LabelShownRole});
+}
+
+bool EpgRulerModel::labelShown(int index) const
+{
+    if (index <= 0 || index >= ticks_.size() || !ticks_[index - 1].day || !layout_) return true;
+    const qreal room = layout_->xOf(ticks_[index].time) - layout_->xOf(ticks_[index - 1].time);
+    return labelGap + QFontMetricsF(dayFont_).horizontalAdvance(ticks_[index - 1].label) + labelSpace <= room;
 }
 
 int EpgRulerModel::rowCount(const QModelIndex& parent) const
@@ -105,11 +124,13 @@ QVariant EpgRulerModel::data(const QModelIndex& index, int role) const
         return tick.label;
     case DayRole:
         return tick.day;
+    case LabelShownRole:
+        return labelShown(index.row());
     }
     return {};
 }
 
 QHash<int, QByteArray> EpgRulerModel::roleNames() const
 {
-    return {{XRole, "tickX"}, {LabelRole, "label"}, {DayRole, "day"}};
+    return {{XRole, "tickX"}, {LabelRole, "label"}, {DayRole, "day"}, {LabelShownRole, "labelShown"}};
 }

@@ -3,6 +3,7 @@
 #include "app/widgets/epg/epg_grid_layout.h"
 #include <QAbstractListModel>
 #include <QDateTime>
+#include <QFont>
 #include <QList>
 #include <QPointer>
 #include <QTimeZone>
@@ -28,14 +29,24 @@ class EpgRulerModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(EpgGridLayout* layout READ layout WRITE setLayout NOTIFY layoutChanged)
+    // The font of the dates at midnight: a date wider than its step hides the next tick's label.
+    Q_PROPERTY(QFont dayFont READ dayFont WRITE setDayFont NOTIFY dayFontChanged)
 public:
-    enum Role { XRole = Qt::UserRole + 1, LabelRole, DayRole };
+    enum Role { XRole = Qt::UserRole + 1, LabelRole, DayRole, LabelShownRole };
+
+    // A label stands this far from its mark, and keeps at least `labelSpace` from the next.
+    static constexpr qreal labelGap = 5;
+    static constexpr qreal labelSpace = 8;
 
     explicit EpgRulerModel(QObject* parent = nullptr);
 
     EpgGridLayout* layout() const { return layout_; }
     void setLayout(EpgGridLayout* layout);
     void setZone(const QTimeZone& zone);
+    QFont dayFont() const { return dayFont_; }
+    void setDayFont(const QFont& font);
+    // Whether the label of tick `index` shows: not when the date before it runs into it.
+    bool labelShown(int index) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -43,6 +54,7 @@ public:
 
 signals:
     void layoutChanged();
+    void dayFontChanged();
 
 private:
     void rebuild();
@@ -50,6 +62,7 @@ private:
     QPointer<EpgGridLayout> layout_;
     QTimeZone zone_ = QTimeZone::systemTimeZone();
     QList<EpgRulerTick> ticks_;
+    QFont dayFont_;
     qint64 builtStart_ = 0;
     qint64 builtTotal_ = 0;
     double builtScale_ = 0;

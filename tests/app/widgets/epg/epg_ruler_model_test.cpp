@@ -3,6 +3,7 @@
 
 #include "app/l10n/app_locale.h"
 #include "app/l10n/app_localizations_lookup.h"
+#include "app/widgets/epg/epg_grid_layout.h"
 #include "app/widgets/epg/epg_ruler_model.h"
 
 namespace {
@@ -75,6 +76,34 @@ TEST_F(EpgRulerTicks, MidnightsAfterADaylightSavingDayAreStillDated)
     EXPECT_EQ(days, (QStringList{"Sun, Mar 29", "Mon, Mar 30"}));
     EXPECT_EQ(secondDay - firstDay, 23);
     EXPECT_EQ(ticks[firstDay + 2].label, "03:00"); // 02:00 never happened
+}
+
+TEST_F(EpgRulerTicks, ADateWiderThanItsStepHidesTheNextLabelOnly)
+{
+    // A 1,000-px timeline over 8 hours: 125 px between ticks; midnight is the second tick.
+    EpgGridLayout layout;
+    const QDateTime start(QDate(2026, 6, 15), QTime(22, 10), madrid);
+    layout.setWidth(1190);
+    layout.setSpanMs(8 * epgRulerTestHour);
+    layout.setRangeStart(start);
+    layout.setRangeEnd(start.addMSecs(27 * epgRulerTestHour));
+    layout.setInitialStart(start);
+    EpgRulerModel model;
+    model.setZone(madrid);
+    model.setLayout(&layout);
+    ASSERT_TRUE(model.data(model.index(1), EpgRulerModel::DayRole).toBool());
+    QFont font;
+    font.setPixelSize(12);
+    font.setBold(true);
+    model.setDayFont(font);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(model.data(model.index(i), EpgRulerModel::LabelShownRole).toBool()) << i;
+    // A date as wide as a long translation: the "01:00" after it gives way, the rest show.
+    font.setPixelSize(40);
+    model.setDayFont(font);
+    EXPECT_TRUE(model.data(model.index(1), EpgRulerModel::LabelShownRole).toBool());
+    EXPECT_FALSE(model.data(model.index(2), EpgRulerModel::LabelShownRole).toBool());
+    EXPECT_TRUE(model.data(model.index(3), EpgRulerModel::LabelShownRole).toBool());
 }
 
 } // namespace
