@@ -10,6 +10,7 @@
 #include "app/app/motion_policy.h"
 #include "app/screens/home/gallery/gallery_page_state.h"
 #include "app/screens/home/home_controller.h"
+#include "app/stores/save_tracking_store.h"
 #include "app/player/player_preferences.h"
 #include "app/window/keyboard_focus_ring.h"
 #include "loopback_provider_list.h"
