@@ -55,6 +55,11 @@ FocusScope {
         ScrollBar.vertical: ScrollBar {}
         model: page.model ? page.model.episodes : null
         spacing: 4
+        // The head takes its bindings once made and grows, which moves the list's origin but
+        // not its position: a list at its start stays there.
+        property bool atStart: true
+        onContentYChanged: atStart = contentY - originY < 1
+        onOriginYChanged: if (atStart) contentY = originY
         // Both loaded from their files: a list cannot make this file's own components as its
         // header or footer.
         header: Qt.createComponent("GalleryDetailHeader.qml")
