@@ -133,7 +133,7 @@ Column {
         visible: active
         width: section.width - section.leftPadding - section.rightPadding
         Component.onCompleted: organizerCard.setSource("OrganizerSettingsCard.qml", {
-            organizer: Qt.binding(() => section.controller.organizer)
+            organizer: Qt.binding(() => section.controller ? section.controller.organizer : null)
         })
         onLoaded: section.forceLayout()
     }
@@ -144,8 +144,8 @@ Column {
         visible: active
         width: section.width - section.leftPadding - section.rightPadding
         Component.onCompleted: habitsCard.setSource("HabitsSettingsCard.qml", {
-            habits: Qt.binding(() => section.controller.habits),
-            sourceId: Qt.binding(() => section.controller.selectedSourceId)
+            habits: Qt.binding(() => section.controller ? section.controller.habits : null),
+            sourceId: Qt.binding(() => section.controller ? section.controller.selectedSourceId : "")
         })
         onLoaded: section.forceLayout()
     }

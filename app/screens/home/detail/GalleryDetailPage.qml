@@ -76,6 +76,8 @@ FocusScope {
             head.textScale = Qt.binding(() => page.textScale)
             head.downloadsScope = Qt.binding(() => page.downloadsScope)
             page.playButton = Qt.binding(() => head.playButton)
+            // Its height is known before the list places the episodes, as for an inline head.
+            head.forceLayout()
         }
         delegate: GalleryEpisodeRow {
             required property int index

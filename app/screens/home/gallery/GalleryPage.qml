@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Vexilo
 
@@ -67,29 +66,49 @@ Item {
         onContentYChanged: atStart = contentY - originY < 1
         onOriginYChanged: if (atStart) contentY = originY
 
-        // Loaded from its file: a list cannot make this file's own components as its header.
-        header: Qt.createComponent("GalleryPageHeader.qml")
-        onHeaderItemChanged: {
-            const head = list.headerItem as GalleryPageHeader
-            if (head === null) return
-            head.width = Qt.binding(() => list.width)
-            head.chips = Qt.binding(() => page.chips)
-            head.allView = Qt.binding(() => page.allView)
-            head.featuredPages = Qt.binding(() => page.featuredPages)
-            head.featured = Qt.binding(() => page.featured)
-            head.featuredLabel = Qt.binding(() => page.gallery ? page.gallery.featuredLabel : "")
-            head.hasFeatured = Qt.binding(() => page.hasFeatured)
-            head.television = Qt.binding(() => page.television)
-            head.phone = Qt.binding(() => page.phone)
-            head.windowWidth = Qt.binding(() => page.windowWidth)
-            head.windowHeight = Qt.binding(() => page.windowHeight)
-            head.openView.connect(view => page.openView(view))
-            head.openFeatured.connect(row => page.openFrom(page.featured, row))
-            head.favoriteFeatured.connect(row => page.favoriteFrom(page.featured, row))
-            head.organizeFeatured.connect(row => page.organizeFrom(page.featured, row))
+        header: Column {
+            width: list.width
+            GalleryCategoryChips {
+                objectName: "gallery-chips"
+                visible: !page.television && page.chips.length > 0
+                width: parent.width
+                entries: page.chips
+                allView: page.allView
+                windowWidth: page.windowWidth
+                windowHeight: page.windowHeight
+                onOpenView: function (view) { page.openView(view) }
+            }
+            GalleryHeroCarousel {
+                objectName: "gallery-hero"
+                visible: !page.television && page.hasFeatured
+                width: parent.width
+                pages: page.featuredPages
+                phone: page.phone
+                pageHeight: GallerySizes.heroHeight(page.windowWidth, page.windowHeight, parent.width)
+                onOpenRequested: function (row) { page.openFrom(page.featured, row) }
+                onFavoriteRequested: function (row) { page.favoriteFrom(page.featured, row) }
+                onOrganizeRequested: function (row) { page.organizeFrom(page.featured, row) }
+            }
+            Loader {
+                active: page.television && page.hasFeatured
+                visible: active
+                width: parent.width
+                sourceComponent: GalleryShelf {
+                    objectName: "gallery-hero"
+                    width: list.width
+                    label: page.gallery ? page.gallery.featuredLabel : ""
+                    large: true
+                    focusFirst: true
+                    items: page.featured
+                    windowWidth: page.windowWidth
+                    windowHeight: page.windowHeight
+                    onOpenItem: function (row) { page.openFrom(page.featured, row) }
+                    onFavoriteItem: function (row) { page.favoriteFrom(page.featured, row) }
+                    onOrganizeItem: function (row) { page.organizeFrom(page.featured, row) }
+                }
+            }
         }
         delegate: GalleryShelf {
-            id: row
             required property var model
             width: list.width
             label: model.label
@@ -97,11 +116,11 @@ Item {
             items: model.items
             windowWidth: page.windowWidth
             windowHeight: page.windowHeight
-            onOpenItem: function (item) { page.openFrom(row.items, item) }
-            onFavoriteItem: function (item) { page.favoriteFrom(row.items, item) }
-            onOrganizeItem: function (item) { page.organizeFrom(row.items, item) }
+            onOpenItem: function (row) { page.openFrom(items, row) }
+            onFavoriteItem: function (row) { page.favoriteFrom(items, row) }
+            onOrganizeItem: function (row) { page.organizeFrom(items, row) }
             onOpenView: function (view) { page.openView(view) }
         }
-        footer: Qt.createComponent("GalleryListEnd.qml")
+        footer: Item { width: 1; height: 32 }
     }
 }
