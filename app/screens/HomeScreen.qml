@@ -62,54 +62,42 @@ FocusScope {
                     anchors.fill: parent
                     focus: true
                     property bool gallery: screen.home ? screen.home.gallery : false
-                    sourceComponent: gallery ? galleryBody : classicBody
+                    property string loadedBody: ""
+                    onGalleryChanged: screen.loadBody()
+                    Component.onCompleted: screen.loadBody()
                 }
             }
         }
     }
 
-    Component {
-        id: classicBody
-        ClassicHomeView {
-            focus: true
-            home: screen.home
-            controller: screen.controller
-            parental: screen.parental
-            downloads: downloadsScope.downloads
-            downloadsScope: screen.downloadsArea
-            mediaInfo: screen.mediaInfo
-            notices: screen.home ? screen.home.notices : null
+    // The bodies load from their files, given their bindings at creation: what the loader made of
+    // a component of this file could not reach its names.
+    function loadBody() {
+        const kind = body.gallery ? "gallery" : "classic"
+        if (body.loadedBody === kind) return
+        body.loadedBody = kind
+        if (body.gallery) {
+            body.setSource("GalleryBody.qml", {
+                focus: true,
+                home: Qt.binding(() => screen.home),
+                controller: Qt.binding(() => screen.controller),
+                parental: Qt.binding(() => screen.parental),
+                downloads: Qt.binding(() => downloadsScope.downloads),
+                downloadsScope: downloadsScope
+            })
+        } else {
+            body.setSource("ClassicHomeView.qml", {
+                focus: true,
+                home: Qt.binding(() => screen.home),
+                controller: Qt.binding(() => screen.controller),
+                parental: Qt.binding(() => screen.parental),
+                downloads: Qt.binding(() => downloadsScope.downloads),
+                downloadsScope: downloadsScope,
+                mediaInfo: Qt.binding(() => screen.mediaInfo),
+                notices: Qt.binding(() => screen.home ? screen.home.notices : null)
+            })
         }
     }
-
-    Component {
-        id: galleryBody
-        GalleryBody {
-            id: galleryView
-            focus: true
-            home: screen.home
-            controller: screen.controller
-            parental: screen.parental
-            downloads: downloadsScope.downloads
-            gridPage: Component {
-                GalleryCategoryGrid {
-                    focus: true
-                    home: screen.home
-                    view: galleryView.pageState ? galleryView.pageState.gridView : 0
-                    startSearching: galleryView.pageState ? galleryView.pageState.gridStartsSearching : false
-                }
-            }
-            detailPage: Component {
-                GalleryDetailPage {
-                    focus: true
-                    gallery: galleryView.gallery
-                    downloadsScope: downloadsScope
-                    onCloseRequested: galleryView.pageState.back()
-                }
-            }
-        }
-    }
-
 
     HomeSnackBar {
         id: snack

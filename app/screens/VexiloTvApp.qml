@@ -33,6 +33,40 @@ AppWindow {
 
     readonly property bool hasSources: controller ? controller.hasSources === true : false
 
+    // The overlay's transform list takes the lift; qmllint 6.4 takes a list property for read-only.
+    function liftDialogs(overlay) { overlay.transform = [dialogsLift] }
+
+    // The screens load from their files, given their bindings at creation: what the router made
+    // of a component of this file could not reach its names.
+    onHasSourcesChanged: app.route()
+    function route() {
+        const screen = app.hasSources ? "home" : "welcome"
+        if (router.screen === screen) return
+        router.screen = screen
+        if (app.hasSources) {
+            router.setSource("HomeScreen.qml", {
+                focus: true,
+                rootState: Qt.binding(() => app.rootState),
+                controller: Qt.binding(() => app.controller),
+                library: Qt.binding(() => app.library),
+                parental: Qt.binding(() => app.parental),
+                mediaInfo: Qt.binding(() => app.mediaInfo),
+                downloads: Qt.binding(() => app.downloads),
+                preferences: Qt.binding(() => app.preferences),
+                popOut: Qt.binding(() => app.rootState ? app.rootState.popOut : null),
+                settingsDialogs: settingsDialogHost
+            })
+        } else {
+            router.setSource("WelcomeScreen.qml", {
+                focus: true,
+                controller: Qt.binding(() => app.controller),
+                parental: Qt.binding(() => app.parental),
+                preferences: Qt.binding(() => app.preferences),
+                settingsDialogs: settingsDialogHost
+            })
+        }
+    }
+
     PipOverlayHost {
         id: pipHost
         anchors.fill: parent
@@ -86,7 +120,8 @@ AppWindow {
                                     id: router
                                     objectName: "router"
                                     focus: true
-                                    sourceComponent: app.hasSources ? homeScreen : welcomeScreen
+                                    property string screen: ""
+                                    Component.onCompleted: app.route()
                                 }
                                 Component.onCompleted: PlayerRoute.navigator = rootNavigator
                             }
@@ -116,7 +151,7 @@ AppWindow {
                 id: dialogsLift
                 y: -tvFocusRoot.lift
             }
-            Component.onCompleted: if (app.television) Overlay.overlay.transform = [dialogsLift]
+            Component.onCompleted: if (app.television) app.liftDialogs(Overlay.overlay)
 
             // Remote-control mode's top layer, above the dialogs and never lifted: the focus ring
             // and the on-screen keyboard.
@@ -163,32 +198,6 @@ AppWindow {
 
             // The window's short message, above any dialog.
             ShortMessageView {}
-        }
-    }
-
-    Component {
-        id: welcomeScreen
-        WelcomeScreen {
-            focus: true
-            controller: app.controller
-            parental: app.parental
-            preferences: app.preferences
-            settingsDialogs: settingsDialogHost
-        }
-    }
-    Component {
-        id: homeScreen
-        HomeScreen {
-            focus: true
-            rootState: app.rootState
-            controller: app.controller
-            library: app.library
-            parental: app.parental
-            mediaInfo: app.mediaInfo
-            downloads: app.downloads
-            preferences: app.preferences
-            popOut: app.rootState ? app.rootState.popOut : null
-            settingsDialogs: settingsDialogHost
         }
     }
 }

@@ -38,20 +38,15 @@ Popup {
         controller: dialog.downloads
     }
     DownloadsListModel {
-        id: records
+        id: recordModel
         controller: dialog.downloads
     }
     Connections {
         target: L10n
-        function onTextsChanged() { records.retranslate() }
+        function onTextsChanged() { recordModel.retranslate() }
     }
 
     onOpened: recordList.toTop()
-    Timer {
-        id: toTopLater
-        interval: 0
-        onTriggered: recordList.toTop()
-    }
     onClosed: if (destroyOnClose) destroy()
 
     contentItem: ColumnLayout {
@@ -79,56 +74,14 @@ Popup {
             }
         }
 
-        ListView {
+        DownloadsRecordList {
             id: recordList
-            objectName: "downloads-list"
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredHeight: contentHeight
             Layout.minimumHeight: Math.min(contentHeight, 160)
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            model: records
-            // Until the user scrolls, the list stays at its top while the picker and the rows
-            // take their heights (texts wrap once the width is known, the converter's state
-            // arrives later).
-            property bool userMoved: false
-            function toTop() {
-                if (!userMoved) positionViewAtBeginning()
-            }
-            onMovementStarted: userMoved = true
-            onCountChanged: toTopLater.restart()
-            // The format picker scrolls with the list, so a short window still reaches every row.
-            header: Column {
-                width: recordList.width
-                spacing: 8
-                onHeightChanged: toTopLater.restart()
-                DownloadsFormatPicker {
-                    width: parent.width
-                    dialogState: dialogModel
-                }
-                Rectangle {
-                    width: parent.width
-                    height: 1
-                    color: Theme.outline
-                }
-                Text {
-                    objectName: "downloads-empty"
-                    visible: records.count === 0
-                    width: parent.width
-                    topPadding: 12
-                    bottomPadding: 12
-                    text: L10n.texts.downloadsEmpty
-                    wrapMode: Text.Wrap
-                    color: Theme.secondaryText
-                    font.pixelSize: Theme.app.type.bodyMedium
-                }
-            }
-            delegate: DownloadsRow {
-                width: recordList.width
-                list: records
-            }
-            ScrollBar.vertical: ScrollBar {}
+            dialogState: dialogModel
+            records: recordModel
         }
 
         Text {

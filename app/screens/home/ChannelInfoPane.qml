@@ -43,15 +43,19 @@ Item {
     }
 
     Loader {
+        id: vodLoader
         anchors.fill: parent
         active: details.kind === "vod"
-        sourceComponent: VodInfoPane {
-            entry: pane.entry
-            mediaInfo: pane.mediaInfo
-            home: pane.home
-            detached: pane.detached
-            favoriteToggle: pane.favoriteToggle
-            downloadsScope: pane.downloadsScope
+        sourceComponent: VodInfoPane {}
+        // What the loader makes cannot reach this file's names: it takes its bindings here.
+        onLoaded: {
+            const vod = vodLoader.item as VodInfoPane
+            vod.entry = Qt.binding(() => pane.entry)
+            vod.mediaInfo = Qt.binding(() => pane.mediaInfo)
+            vod.home = Qt.binding(() => pane.home)
+            vod.detached = Qt.binding(() => pane.detached)
+            vod.favoriteToggle = Qt.binding(() => pane.favoriteToggle)
+            vod.downloadsScope = Qt.binding(() => pane.downloadsScope)
         }
     }
 

@@ -65,10 +65,26 @@ Flickable {
                 fallbackIcon: "movie"
             }
             Column {
+                id: largeColumn
                 width: parent.width - 140 - 16 - (largeStar.visible ? largeStar.width + 16 : 0)
                 spacing: 14
-                Loader { width: parent.width; active: pane.large; sourceComponent: head }
-                Loader { width: parent.width; active: pane.large; sourceComponent: body }
+                Loader {
+                    id: largeHead
+                    width: parent.width
+                    active: pane.large
+                    Component.onCompleted: largeHead.setSource("VodInfoHead.qml", { info: details })
+                    onLoaded: {
+                        pane.bindHead(largeHead)
+                        pane.relayoutLarge()
+                    }
+                }
+                Loader {
+                    id: largeBody
+                    width: parent.width
+                    active: pane.large
+                    Component.onCompleted: largeBody.setSource("VodInfoBody.qml", { info: details })
+                    onLoaded: pane.relayoutLarge()
+                }
             }
             InfoStar {
                 id: largeStar
@@ -79,6 +95,7 @@ Flickable {
 
         // Narrow: small poster, head and star, the body under them.
         Row {
+            id: compactRow
             objectName: "vod-compact"
             visible: !pane.large
             width: parent.width
@@ -91,9 +108,14 @@ Flickable {
                 fallbackIcon: "movie"
             }
             Loader {
+                id: compactHead
                 width: parent.width - 92 - 14 - (smallStar.visible ? smallStar.width + 14 : 0)
                 active: !pane.large
-                sourceComponent: head
+                Component.onCompleted: compactHead.setSource("VodInfoHead.qml", { info: details })
+                onLoaded: {
+                    pane.bindHead(compactHead)
+                    pane.relayoutCompact()
+                }
             }
             InfoStar {
                 id: smallStar
@@ -102,154 +124,29 @@ Flickable {
             }
         }
         Loader {
+            id: compactBody
             width: parent.width
             active: !pane.large
             visible: active
-            sourceComponent: body
+            Component.onCompleted: compactBody.setSource("VodInfoBody.qml", { info: details })
+            onLoaded: layout.forceLayout()
         }
     }
 
-    Component {
-        id: head
-        Column {
-            spacing: 6
-            Text {
-                horizontalAlignment: Text.AlignLeft
-                width: parent.width
-                text: details.episode ? L10n.texts.homeKindSeries : L10n.texts.homeKindMovie
-                color: Theme.primary
-                font.pixelSize: 11
-                font.weight: Font.Bold
-                font.letterSpacing: L10n.texts.rightToLeft ? 0 : 1.4
-            }
-            Text {
-                horizontalAlignment: Text.AlignLeft
-                objectName: "vod-title"
-                width: parent.width
-                text: details.title
-                color: Theme.text
-                font.pixelSize: Theme.app.type.titleLarge
-                font.weight: Font.Bold
-                wrapMode: Text.Wrap
-                maximumLineCount: 3
-                elide: Text.ElideRight
-            }
-            Text {
-                horizontalAlignment: Text.AlignLeft
-                objectName: "vod-group"
-                visible: details.group !== ""
-                width: parent.width
-                text: details.group
-                color: Theme.secondaryText
-                font.pixelSize: Theme.app.type.bodyMedium
-                elide: Text.ElideRight
-            }
-            Row {
-                objectName: "vod-meta"
-                visible: details.hasMeta
-                width: parent.width
-                spacing: 0
-                AppIcon {
-                    visible: details.rating !== ""
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 16
-                    height: 16
-                    name: "star-filled"
-                    color: Theme.warning
-                }
-                Text {
-                    horizontalAlignment: Text.AlignLeft
-                    objectName: "vod-rating"
-                    visible: details.rating !== ""
-                    anchors.verticalCenter: parent.verticalCenter
-                    leftPadding: 4
-                    text: details.rating
-                    color: Theme.text
-                    font.pixelSize: Theme.app.type.bodyMedium
-                    font.weight: Font.Bold
-                }
-                Item {
-                    objectName: "vod-meta-gap"
-                    visible: details.rating !== "" && details.metaTexts !== ""
-                    width: 12
-                    height: 1
-                }
-                Text {
-                    horizontalAlignment: Text.AlignLeft
-                    objectName: "vod-meta-texts"
-                    visible: details.metaTexts !== ""
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, parent.width - x)
-                    text: details.metaTexts
-                    color: Theme.secondaryText
-                    font.pixelSize: Theme.app.type.bodyMedium
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
-            }
-            DownloadButton {
-                objectName: "vod-download"
-                anchors.left: parent.left
-                visible: !pane.seriesMode && available
-                scope: pane.downloadsScope
-                entry: pane.seriesMode ? null : details.entry
-                compact: false
-            }
-        }
+    // The head and the body are loaded from their files, given the details at creation: what a
+    // loader makes of an inline component here could not reach this file's names.
+    // Loaded after the positioners laid out: they lay out again at once, as for inline items.
+    function relayoutLarge() {
+        largeColumn.forceLayout()
+        layout.forceLayout()
     }
-
-    Component {
-        id: body
-        Column {
-            spacing: 10
-            Flow {
-                objectName: "vod-genres"
-                visible: details.genres.length > 0
-                width: parent.width
-                spacing: 6
-                Repeater {
-                    model: details.genres
-                    InfoGenreChip { required property string modelData; genre: modelData }
-                }
-            }
-            Text {
-                horizontalAlignment: Text.AlignLeft
-                objectName: "vod-plot"
-                visible: details.plot !== ""
-                width: parent.width
-                text: details.plot
-                color: Theme.text
-                font.pixelSize: Theme.app.type.bodyMedium
-                wrapMode: Text.Wrap
-                maximumLineCount: 6
-                elide: Text.ElideRight
-                lineHeight: 1.15
-            }
-            InfoCreditLine {
-                horizontalAlignment: Text.AlignLeft
-                objectName: "vod-director"
-                visible: details.director !== ""
-                width: parent.width
-                label: L10n.texts.homeCreditDirector
-                value: details.director
-            }
-            InfoCreditLine {
-                horizontalAlignment: Text.AlignLeft
-                objectName: "vod-cast"
-                visible: details.cast !== ""
-                width: parent.width
-                label: L10n.texts.homeCreditCast
-                value: details.cast
-            }
-            Text {
-                horizontalAlignment: Text.AlignLeft
-                objectName: "vod-info-loading"
-                visible: details.loadingDetails
-                width: parent.width
-                text: L10n.texts.homeSearchingInfo
-                color: Theme.secondaryText
-                font.pixelSize: Theme.app.type.bodySmall
-            }
-        }
+    function relayoutCompact() {
+        compactRow.forceLayout()
+        layout.forceLayout()
+    }
+    function bindHead(loader: Loader) {
+        const block = loader.item as VodInfoHead
+        block.seriesMode = Qt.binding(() => pane.seriesMode)
+        block.downloadsScope = Qt.binding(() => pane.downloadsScope)
     }
 }

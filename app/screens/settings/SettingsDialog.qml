@@ -199,11 +199,15 @@ Popup {
                             objectName: "settings-page"
                             width: scroller.width
                             focus: true
-                            sourceComponent: settingsState.section === "playback" ? playbackSection
-                                           : settingsState.section === "language" ? languageSection
-                                           : settingsState.section === "parental" ? parentalSection
-                                           : settingsState.section === "about" ? aboutSection
-                                           : playlistsSection
+                            readonly property string section: settingsState.section
+                            property string loadedSection: ""
+                            onSectionChanged: dialog.loadSection()
+                            Component.onCompleted: dialog.loadSection()
+                            onLoaded: {
+                                const playlists = page.item as SettingsPlaylistsSection
+                                if (playlists !== null)
+                                    playlists.addSourceRequested.connect(sourceId => dialog.addSourceRequested(sourceId))
+                            }
                         }
                     }
                     TvFit {
@@ -216,38 +220,38 @@ Popup {
         }
     }
 
-    Component {
-        id: playlistsSection
-        SettingsPlaylistsSection {
-            controller: dialog.controller
-            settingsState: dialog.settingsState
-            onAddSourceRequested: (sourceId) => dialog.addSourceRequested(sourceId)
-        }
-    }
-    Component {
-        id: playbackSection
-        SettingsPlaybackSection {
-            controller: dialog.controller
-            preferences: dialog.preferences
-        }
-    }
-    Component {
-        id: parentalSection
-        SettingsParentalSection {
-            controller: dialog.controller
-            parental: dialog.parental
-        }
-    }
-    Component {
-        id: aboutSection
-        SettingsAboutSection {
-            controller: dialog.controller
-        }
-    }
-    Component {
-        id: languageSection
-        SettingsLanguageSection {
-            preferences: dialog.preferences
+    // The sections load from their files, given their required properties at creation: what the
+    // loader made of a component of this file could not reach its names.
+    function loadSection() {
+        const name = settingsState.section === "playback" || settingsState.section === "language"
+                     || settingsState.section === "parental" || settingsState.section === "about"
+                     ? settingsState.section : "playlists"
+        if (name === page.loadedSection) return
+        page.loadedSection = name
+        switch (name) {
+        case "playback":
+            page.setSource("SettingsPlaybackSection.qml", {
+                controller: Qt.binding(() => dialog.controller),
+                preferences: Qt.binding(() => dialog.preferences)
+            })
+            break
+        case "language":
+            page.setSource("SettingsLanguageSection.qml", { preferences: Qt.binding(() => dialog.preferences) })
+            break
+        case "parental":
+            page.setSource("SettingsParentalSection.qml", {
+                controller: Qt.binding(() => dialog.controller),
+                parental: Qt.binding(() => dialog.parental)
+            })
+            break
+        case "about":
+            page.setSource("SettingsAboutSection.qml", { controller: Qt.binding(() => dialog.controller) })
+            break
+        default:
+            page.setSource("SettingsPlaylistsSection.qml", {
+                controller: Qt.binding(() => dialog.controller),
+                settingsState: settingsState
+            })
         }
     }
 }

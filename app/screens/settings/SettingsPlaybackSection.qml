@@ -40,46 +40,18 @@ Column {
         onToggled: (on) => section.preferences.requestSetAutoplayNext(on)
     }
     Loader {
+        id: pipBlock
         objectName: "pip-block"
         width: section.innerWidth
         active: section.pip !== null && section.pip.supported
         visible: active
-        sourceComponent: Column {
-            spacing: 12
-            SettingsSwitchCard {
-                width: parent.width
-                key: "pip-switch"
-                title: L10n.texts.settingsPipTitle
-                subtitle: L10n.texts.settingsPipDescription
-                checked: section.preferences !== null && section.preferences.pipEnabled
-                onToggled: (on) => section.preferences.requestSetPipEnabled(on)
-            }
-            // What the system says about the permission, read again on every return to the
-            // foreground.
-            Column {
-                width: parent.width
-                spacing: 8
-                PipSystemInfo {
-                    id: info
-                    coordinator: section.pip
-                }
-                Text {
-                    objectName: "pip-permission-off"
-                    visible: info.permissionOff
-                    width: parent.width
-                    text: L10n.texts.settingsPipPermissionOff
-                    color: Theme.warning
-                    font.pixelSize: Theme.app.type.bodySmall
-                    wrapMode: Text.Wrap
-                }
-                AppButton {
-                    objectName: "pip-open-settings"
-                    visible: info.permissionOff
-                    kind: "outlined"
-                    text: L10n.texts.settingsPipOpenSystemSettings
-                    onClicked: info.openSystemSettings()
-                }
-            }
-        }
+        // Loaded from its file with its bindings: what the loader made of a component of this
+        // file could not reach its names.
+        Component.onCompleted: pipBlock.setSource("SettingsPipBlock.qml", {
+            preferences: Qt.binding(() => section.preferences),
+            pip: Qt.binding(() => section.pip)
+        })
+        // Made after the column laid out: it lays out again at once.
+        onLoaded: section.forceLayout()
     }
 }

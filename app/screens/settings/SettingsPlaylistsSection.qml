@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -122,23 +123,30 @@ Column {
     }
     // The per-playlist cards (the organizer's, then the viewing habits') follow here, only while
     // a playlist exists.
+    // Both load from their files, given their required properties at creation: a loader cannot
+    // make this file's own components. Made after the column laid out, each lays it out again at
+    // once, as an inline item was laid out.
     Loader {
+        id: organizerCard
         objectName: "settings-organizer"
         active: section.controller !== null && section.controller.hasSources
         visible: active
         width: section.width - section.leftPadding - section.rightPadding
-        sourceComponent: OrganizerSettingsCard {
-            organizer: section.controller.organizer
-        }
+        Component.onCompleted: organizerCard.setSource("OrganizerSettingsCard.qml", {
+            organizer: Qt.binding(() => section.controller ? section.controller.organizer : null)
+        })
+        onLoaded: section.forceLayout()
     }
     Loader {
+        id: habitsCard
         objectName: "settings-habits"
         active: section.controller !== null && section.controller.hasSources
         visible: active
         width: section.width - section.leftPadding - section.rightPadding
-        sourceComponent: HabitsSettingsCard {
-            habits: section.controller.habits
-            sourceId: section.controller.selectedSourceId
-        }
+        Component.onCompleted: habitsCard.setSource("HabitsSettingsCard.qml", {
+            habits: Qt.binding(() => section.controller ? section.controller.habits : null),
+            sourceId: Qt.binding(() => section.controller ? section.controller.selectedSourceId : "")
+        })
+        onLoaded: section.forceLayout()
     }
 }

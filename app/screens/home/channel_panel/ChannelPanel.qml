@@ -194,14 +194,68 @@ FocusScope {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         focus: true
-        sourceComponent: {
-            switch (panel.body) {
-            case "list": return listBody
-            case "grid": return gridBody
-            case "noMatches": return noMatchesBody
-            default: return messageBody
+        readonly property string kind: panel.body === "list" || panel.body === "grid" || panel.body === "noMatches"
+                                       ? panel.body : "message"
+        property string loadedKind: ""
+        onKindChanged: panel.loadBody()
+        Component.onCompleted: panel.loadBody()
+        onLoaded: {
+            const message = bodyLoader.item as ChannelGuideMessage
+            if (message !== null) message.actionTriggered.connect(() => { if (panel.model) panel.model.retry() })
+            const grid = bodyLoader.item as EpgGrid
+            if (grid !== null) {
+                grid.channelTapped.connect(row => panel.model.activateGuideRow(row))
+                grid.programmeTapped.connect((row, start) => panel.model.programmeTap(row, start))
+                grid.detailsRequested.connect((row, start) => panel.model.programmeDetails(row, start))
             }
         }
+    }
+
+    // The bodies but the plain one load from their files, given their bindings at creation: what
+    // the loader made of a component of this file could not reach its names.
+    function loadBody() {
+        if (bodyLoader.loadedKind === bodyLoader.kind) return
+        bodyLoader.loadedKind = bodyLoader.kind
+        switch (bodyLoader.kind) {
+        case "list":
+            bodyLoader.setSource("ChannelPanelList.qml", {
+                panelModel: Qt.binding(() => panel.model),
+                organizeOn: Qt.binding(() => panel.organizeOn)
+            })
+            break
+        case "grid":
+            bodyLoader.setSource("EpgGrid.qml", {
+                channels: Qt.binding(() => panel.model.guideRows),
+                guide: Qt.binding(() => panel.model.guide),
+                now: Qt.binding(() => panel.model.now),
+                initialStart: Qt.binding(() => panel.model.anchored),
+                spanMs: Qt.binding(() => panel.model.spanMs),
+                rangeStart: Qt.binding(() => panel.model.rangeStart),
+                rangeEnd: Qt.binding(() => panel.model.rangeEnd),
+                controller: Qt.binding(() => panel.model.gridController)
+            })
+            break
+        case "noMatches":
+            bodyLoader.sourceComponent = noMatchesBody
+            break
+        default:
+            bodyLoader.setSource("ChannelGuideMessage.qml", {
+                objectName: Qt.binding(() => "epg-message-" + panel.body),
+                busy: Qt.binding(() => panel.body === "loading"),
+                icon: Qt.binding(() => panel.body === "error" ? "cloud-off" : "calendar-busy"),
+                text: Qt.binding(() => panel.messageText()),
+                actionText: Qt.binding(() => panel.body === "error" ? L10n.texts.commonRetry : "")
+            })
+        }
+    }
+    function messageText() {
+        switch (panel.body) {
+        case "loading": return L10n.texts.guideLoading
+        case "error": return L10n.texts.guideDownloadFailed
+        case "unavailable": return L10n.texts.guideUnavailable
+        case "noEvents": return L10n.texts.guideNoEventsInRange
+        }
+        return ""
     }
 
     Component {
@@ -217,66 +271,6 @@ FocusScope {
                 color: Theme.secondaryText
                 font.pixelSize: Theme.app.type.bodyLarge
             }
-        }
-    }
-
-    Component {
-        id: messageBody
-        ChannelGuideMessage {
-            objectName: "epg-message-" + panel.body
-            busy: panel.body === "loading"
-            icon: panel.body === "error" ? "cloud-off" : "calendar-busy"
-            text: {
-                switch (panel.body) {
-                case "loading": return L10n.texts.guideLoading
-                case "error": return L10n.texts.guideDownloadFailed
-                case "unavailable": return L10n.texts.guideUnavailable
-                case "noEvents": return L10n.texts.guideNoEventsInRange
-                }
-                return ""
-            }
-            actionText: panel.body === "error" ? L10n.texts.commonRetry : ""
-            onActionTriggered: if (panel.model) panel.model.retry()
-        }
-    }
-
-    Component {
-        id: listBody
-        TvInitialFocus {
-            ListView {
-                id: list
-                objectName: "channel-list"
-                anchors.fill: parent
-                clip: true
-                focus: true
-                model: panel.model
-                boundsBehavior: Flickable.StopAtBounds
-                keyNavigationEnabled: true
-                ScrollBar.vertical: ScrollBar {}
-                delegate: ChannelPanelRow {
-                    width: ListView.view.width
-                    panelModel: panel.model
-                    organizeOn: panel.organizeOn
-                    last: index === ListView.view.count - 1
-                }
-            }
-        }
-    }
-
-    Component {
-        id: gridBody
-        EpgGrid {
-            channels: panel.model.guideRows
-            guide: panel.model.guide
-            now: panel.model.now
-            initialStart: panel.model.anchored
-            spanMs: panel.model.spanMs
-            rangeStart: panel.model.rangeStart
-            rangeEnd: panel.model.rangeEnd
-            controller: panel.model.gridController
-            onChannelTapped: function (row) { panel.model.activateGuideRow(row) }
-            onProgrammeTapped: function (row, start) { panel.model.programmeTap(row, start) }
-            onDetailsRequested: function (row, start) { panel.model.programmeDetails(row, start) }
         }
     }
 }

@@ -33,6 +33,14 @@ FocusScope {
     // A category chosen in the sidebar (a locked one asks for the PIN first).
     function chooseCategory(index) { if (home) home.requestChooseCategory(index) }
     function openDrawer() { drawer.open() }
+    // The sidebar loads from its file with its bindings: what a loader made of a component of
+    // this file could not reach its names.
+    function loadSidebar(loader: Loader) {
+        loader.setSource("ClassicSidebar.qml", {
+            views: Qt.binding(() => classic.views),
+            currentIndex: Qt.binding(() => classic.views ? classic.views.currentIndex : 0)
+        })
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -134,11 +142,8 @@ FocusScope {
                 active: loaded.sidebarInline && classic.views !== null
                 property string tabName: classic.tabName
                 onTabNameChanged: if (active) { active = false; active = true }
-                sourceComponent: ClassicSidebar {
-                    views: classic.views
-                    currentIndex: classic.views ? classic.views.currentIndex : 0
-                    onChosen: function (row) { classic.chooseCategory(row) }
-                }
+                Component.onCompleted: classic.loadSidebar(sidebar)
+                onLoaded: (sidebar.item as ClassicSidebar).chosen.connect(row => classic.chooseCategory(row))
             }
             Rectangle {
                 id: sidebarDivider
@@ -246,14 +251,11 @@ FocusScope {
             anchors.fill: parent
             anchors.topMargin: 12
             active: false
-            sourceComponent: ClassicSidebar {
-                views: classic.views
-                currentIndex: classic.views ? classic.views.currentIndex : 0
-                onChosen: function (row) {
-                    drawer.close()
-                    classic.chooseCategory(row)
-                }
-            }
+            Component.onCompleted: classic.loadSidebar(drawerSidebar)
+            onLoaded: (drawerSidebar.item as ClassicSidebar).chosen.connect(function (row) {
+                drawer.close()
+                classic.chooseCategory(row)
+            })
         }
     }
     // A wider window takes the sidebar back inline.

@@ -45,67 +45,60 @@ FocusScope {
         list.active = true
     }
 
+    // The list elements load from their files, given their bindings at creation: what the loader
+    // made of this file's own components could not reach its names.
+    onPanelChanged: area.loadList()
+    function loadList() {
+        switch (area.panel) {
+        case "locked":
+            list.setSource("LockedLibrary.qml", { label: Qt.binding(() => area.view.label) })
+            break
+        case "history":
+            list.setSource("HistoryList.qml", {
+                focus: true,
+                list: Qt.binding(() => area.views.listModel(area.position) as HomeHistoryListModel),
+                library: Qt.binding(() => area.home.homeLibrary)
+            })
+            break
+        case "series":
+            list.setSource("SeriesList.qml", {
+                focus: true,
+                list: Qt.binding(() => area.views.listModel(area.position) as HomeSeriesListModel),
+                continueRow: Qt.binding(() => area.views.continueRow),
+                downloadsScope: Qt.binding(() => area.downloadsScope)
+            })
+            break
+        case "movies":
+            list.setSource("MovieList.qml", {
+                focus: true,
+                list: Qt.binding(() => area.views.listModel(area.position) as HomeChannelListModel),
+                continueRow: Qt.binding(() => area.views.continueRow),
+                downloadsScope: Qt.binding(() => area.downloadsScope)
+            })
+            break
+        case "channels":
+            list.setSource("ChannelPanel.qml", {
+                objectName: "home-channel-panel",
+                model: Qt.binding(() => area.panelHost ? area.panelHost.model : null),
+                organizer: Qt.binding(() => area.organizer)
+            })
+            break
+        case "empty":
+            list.setSource("EmptyLibrary.qml", { text: Qt.binding(() => area.view.emptyText) })
+            break
+        default:
+            list.source = ""
+        }
+    }
+
     Loader {
         id: list
         objectName: "list-area-loader"
         anchors.fill: parent
         focus: true
-        sourceComponent: {
-            switch (area.panel) {
-            case "locked": return lockedList
-            case "history": return historyList
-            case "series": return seriesList
-            case "movies": return movieList
-            case "channels": return channelList
-            case "empty": return emptyList
-            }
-            return null
+        onLoaded: {
+            const locked = list.item as LockedLibrary
+            if (locked !== null) locked.unlockRequested.connect(() => area.views.requestUnlock(area.position))
         }
-    }
-
-    Component {
-        id: lockedList
-        LockedLibrary {
-            label: area.view.label
-            onUnlockRequested: area.views.requestUnlock(area.position)
-        }
-    }
-    Component {
-        id: historyList
-        HistoryList {
-            focus: true
-            list: area.views.listModel(area.position) as HomeHistoryListModel
-            library: area.home.homeLibrary
-        }
-    }
-    Component {
-        id: seriesList
-        SeriesList {
-            focus: true
-            list: area.views.listModel(area.position) as HomeSeriesListModel
-            continueRow: area.views.continueRow
-            downloadsScope: area.downloadsScope
-        }
-    }
-    Component {
-        id: movieList
-        MovieList {
-            focus: true
-            list: area.views.listModel(area.position) as HomeChannelListModel
-            continueRow: area.views.continueRow
-            downloadsScope: area.downloadsScope
-        }
-    }
-    Component {
-        id: channelList
-        ChannelPanel {
-            objectName: "home-channel-panel"
-            model: area.panelHost ? area.panelHost.model : null
-            organizer: area.organizer
-        }
-    }
-    Component {
-        id: emptyList
-        EmptyLibrary { text: area.view.emptyText }
     }
 }

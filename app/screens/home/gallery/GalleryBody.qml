@@ -16,10 +16,8 @@ FocusScope {
     readonly property ChannelOrganizer organizer: controller ? controller.organizer : null
     // Downloads are on: the header shows the downloads button.
     property DownloadController downloads: null
-    // The pages built elsewhere plug in here: the full-category page and the title detail page,
-    // each given `home`, `pageState` and `gallery`. None: a plain stand-in.
-    property Component gridPage: null
-    property Component detailPage: null
+    // The scope that offers the detail page's download buttons, or null.
+    property DownloadsScope downloadsScope: null
     // The platform's text scale, for the header and the bottom bar's labels.
     property real textScale: 1
 
@@ -86,25 +84,11 @@ FocusScope {
             anchors.bottom: parent.bottom
             width: parent.width
             focus: true
-            sourceComponent: {
-                switch (body.page) {
-                case "error": return errorPage
-                case "loading": return loadingPage
-                case "detail": return body.detailPage ? body.detailPage : detailStandIn
-                case "history": return historyPage
-                case "guide": return guidePage
-                case "grid":
-                    if (body.pageState.gridLocked) return lockedPage
-                    return body.gridPage ? body.gridPage : gridStandIn
-                default: return frontPage
-                }
-            }
-            // A page plugged in from outside gets the home, the page state and the gallery model
-            // when it declares them.
-            onLoaded: {
-                for (const name of ["home", "pageState", "gallery"])
-                    if (name in item && item[name] === null) item[name] = Qt.binding(function () { return body[name] })
-            }
+            readonly property string kind: body.page === "grid" && body.pageState.gridLocked ? "locked" : body.page
+            property string loadedKind: ""
+            onKindChanged: body.loadPage()
+            Component.onCompleted: body.loadPage()
+            onLoaded: body.connectPage()
         }
     }
 
@@ -119,132 +103,99 @@ FocusScope {
         textScale: body.textScale
     }
 
-    Component {
-        id: frontPage
-        GalleryPage {
-            objectName: body.pageState.frontKey
-            focus: true
-            gallery: body.gallery
-            rows: body.gallery ? body.gallery.rows : null
-            featuredPages: body.gallery ? body.gallery.featuredPages : null
-            featured: body.gallery ? body.gallery.featured : null
-            hasFeatured: body.gallery ? body.gallery.hasFeatured : false
-            chips: body.gallery ? body.gallery.chips : []
-            allView: body.gallery ? body.gallery.allView : -1
-            emptyText: body.pageState.frontEmptyText
-            scrollMemory: body.home ? body.home.scrollMemory : null
-            memoryKey: body.pageState.frontKey
-            windowWidth: body.Window.width
-            windowHeight: body.Window.height
-            onOpenView: function (view) { body.pageState.requestOpenFullView(view, false) }
+    // The pages load from their files, given their bindings at creation: what the loader made of
+    // a component of this file could not reach its names.
+    function loadPage() {
+        if (pageLoader.loadedKind === pageLoader.kind) return
+        pageLoader.loadedKind = pageLoader.kind
+        switch (pageLoader.kind) {
+        case "error":
+            pageLoader.setSource("LoadError.qml", {
+                focus: true,
+                controller: Qt.binding(() => body.controller),
+                home: Qt.binding(() => body.home)
+            })
+            break
+        case "loading":
+            pageLoader.setSource("ListLoading.qml", {
+                progress: Qt.binding(() => body.controller ? body.controller.loadProgress : null)
+            })
+            break
+        case "detail":
+            pageLoader.setSource("GalleryDetailPage.qml", {
+                focus: true,
+                gallery: Qt.binding(() => body.gallery),
+                downloadsScope: Qt.binding(() => body.downloadsScope)
+            })
+            break
+        case "history":
+            pageLoader.setSource("GalleryPage.qml", {
+                objectName: Qt.binding(() => body.pageState.historyKey),
+                focus: true,
+                gallery: Qt.binding(() => body.gallery),
+                rows: Qt.binding(() => body.pageState.historyRows),
+                opensViews: false,
+                emptyText: Qt.binding(() => body.pageState.historyEmptyText),
+                scrollMemory: Qt.binding(() => body.home ? body.home.scrollMemory : null),
+                memoryKey: Qt.binding(() => body.pageState.historyKey),
+                windowWidth: Qt.binding(() => body.Window.width),
+                windowHeight: Qt.binding(() => body.Window.height)
+            })
+            break
+        case "guide":
+            pageLoader.setSource("GalleryGuidePage.qml", {
+                objectName: Qt.binding(() => body.pageState.guideKey),
+                home: Qt.binding(() => body.home),
+                organizer: Qt.binding(() => body.organizer),
+                windowWidth: Qt.binding(() => body.Window.width),
+                windowHeight: Qt.binding(() => body.Window.height)
+            })
+            break
+        case "locked":
+            pageLoader.setSource("GalleryLockedPage.qml", {
+                objectName: Qt.binding(() => body.pageState.lockedListKey),
+                label: Qt.binding(() => body.pageState.gridViewLabel)
+            })
+            break
+        case "grid":
+            pageLoader.setSource("GalleryCategoryGrid.qml", {
+                focus: true,
+                home: Qt.binding(() => body.home),
+                view: Qt.binding(() => body.pageState ? body.pageState.gridView : 0),
+                startSearching: Qt.binding(() => body.pageState ? body.pageState.gridStartsSearching : false)
+            })
+            break
+        default:
+            pageLoader.setSource("GalleryPage.qml", {
+                objectName: Qt.binding(() => body.pageState.frontKey),
+                focus: true,
+                gallery: Qt.binding(() => body.gallery),
+                rows: Qt.binding(() => body.gallery ? body.gallery.rows : null),
+                featuredPages: Qt.binding(() => body.gallery ? body.gallery.featuredPages : null),
+                featured: Qt.binding(() => body.gallery ? body.gallery.featured : null),
+                hasFeatured: Qt.binding(() => body.gallery ? body.gallery.hasFeatured : false),
+                chips: Qt.binding(() => body.gallery ? body.gallery.chips : []),
+                allView: Qt.binding(() => body.gallery ? body.gallery.allView : -1),
+                emptyText: Qt.binding(() => body.pageState.frontEmptyText),
+                scrollMemory: Qt.binding(() => body.home ? body.home.scrollMemory : null),
+                memoryKey: Qt.binding(() => body.pageState.frontKey),
+                windowWidth: Qt.binding(() => body.Window.width),
+                windowHeight: Qt.binding(() => body.Window.height)
+            })
         }
     }
-
-    Component {
-        id: historyPage
-        GalleryPage {
-            objectName: body.pageState.historyKey
-            focus: true
-            gallery: body.gallery
-            rows: body.pageState.historyRows
-            opensViews: false
-            emptyText: body.pageState.historyEmptyText
-            scrollMemory: body.home ? body.home.scrollMemory : null
-            memoryKey: body.pageState.historyKey
-            windowWidth: body.Window.width
-            windowHeight: body.Window.height
-        }
-    }
-
-    Component {
-        id: guidePage
-        Item {
-            objectName: body.pageState.guideKey
-            ChannelPanelHost {
-                id: guideHost
-                home: body.home
-                guidePage: true
-                windowWidth: body.Window.width
-                windowHeight: body.Window.height
-            }
-            ChannelPanel {
-                objectName: "gallery-guide-panel"
-                anchors.fill: parent
-                anchors.margins: 12
-                focus: true
-                organizer: body.organizer
-                model: guideHost.model
-            }
-        }
-    }
-
-    // Until the full-category page exists: its title and how many entries it holds.
-    Component {
-        id: gridStandIn
-        Item {
-            objectName: body.pageState.gridKey
-            Column {
-                anchors.centerIn: parent
-                width: Math.min(480, parent.width - 48)
-                spacing: 8
-                Text {
-                    objectName: "gallery-grid-title"
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: body.pageState.gridViewLabel
-                    color: Theme.text
-                    font.pixelSize: Theme.app.type.headlineSmall
-                    font.weight: Font.Bold
-                    wrapMode: Text.Wrap
-                }
-            }
-        }
-    }
-
-    // A locked adult view: the home's locked placeholder, whose PIN opens it.
-    Component {
-        id: lockedPage
-        FocusScope {
-            objectName: body.pageState.lockedListKey
-            LockedLibrary {
-                anchors.fill: parent
-                focus: true
-                label: body.pageState.gridViewLabel
-                onUnlockRequested: body.home.views.requestUnlock(body.pageState.gridView)
-            }
-        }
-    }
-
-    // Until the title detail page exists: the title, and back.
-    Component {
-        id: detailStandIn
-        Item {
-            objectName: body.pageState.detailKey
-            Text {
-                objectName: "gallery-detail-title"
-                anchors.centerIn: parent
-                text: body.pageState.title
-                color: Theme.text
-                font.pixelSize: Theme.app.type.headlineSmall
-            }
-        }
-    }
-
-    // The home's own loading block and load error.
-    Component {
-        id: loadingPage
-        ListLoading {
-            progress: body.controller ? body.controller.loadProgress : null
-            onCancelRequested: if (body.controller) body.controller.cancelListLoad()
-        }
-    }
-
-    Component {
-        id: errorPage
-        LoadError {
-            focus: true
-            controller: body.controller
-            home: body.home
-        }
+    // The actions of the page just loaded.
+    function connectPage() {
+        const loading = pageLoader.item as ListLoading
+        if (loading !== null)
+            loading.cancelRequested.connect(() => { if (body.controller) body.controller.cancelListLoad() })
+        const detail = pageLoader.item as GalleryDetailPage
+        if (detail !== null) detail.closeRequested.connect(() => body.pageState.back())
+        const locked = pageLoader.item as GalleryLockedPage
+        if (locked !== null)
+            locked.unlockRequested.connect(() => body.home.views.requestUnlock(body.pageState.gridView))
+        const front = pageLoader.item as GalleryPage
+        if (front !== null && pageLoader.kind !== "history")
+            front.openView.connect(view => body.pageState.requestOpenFullView(view, false))
     }
 }

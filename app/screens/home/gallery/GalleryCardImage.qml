@@ -41,10 +41,16 @@ Item {
         anchors.margins: image.inset
         source: image.source
         fillMode: image.covers ? Image.PreserveAspectCrop : Image.PreserveAspectFit
-        // Taken as each figure arrives, never later: a card scrolled away is destroyed, and a
-        // deferred call into it would run on a context that is gone.
-        onReadyChanged: image.takeAspect()
-        onDecodedSizeChanged: image.takeAspect()
+        // Taken just after each figure arrives: the inset it gives resizes the picture, which
+        // must not happen while the picture is still announcing its state. The timer goes with
+        // the card, so a card scrolled away takes no late call.
+        onReadyChanged: aspectLater.restart()
+        onDecodedSizeChanged: aspectLater.restart()
+    }
+    Timer {
+        id: aspectLater
+        interval: 0
+        onTriggered: image.takeAspect()
     }
 
     // Once a picture of this address has shown, a re-decode at the inset size does not bring

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -38,7 +39,7 @@ Item {
 
     function pick() {
         const picker = pickerComponent.createObject(chips.Window.window ? chips.Window.window.contentItem : chips,
-                                                    { entries: chips.entries })
+                                                    { entries: chips.entries }) as GalleryGroupPickerDialog
         picker.chosen.connect(function (view) { if (chips) chips.openView(view) })
         picker.closed.connect(function () { picker.destroy() })
         picker.open()

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vexilo
@@ -255,124 +256,52 @@ FocusScope {
                     anchors.leftMargin: 8
                     anchors.rightMargin: 8
                     focus: true
-                    sourceComponent: page.proxy.count === 0 ? emptyBody
-                                   : page.listMode ? listBody
-                                   : page.television ? tvGridBody : gridBody
+                    readonly property string kind: page.proxy.count === 0 ? "empty"
+                                                 : page.listMode ? "list"
+                                                 : page.television ? "tv" : "grid"
+                    property string loadedKind: ""
+                    onKindChanged: page.loadBody()
+                    Component.onCompleted: page.loadBody()
+                    onLoaded: {
+                        const rows = bodyLoader.item as GalleryGridListBody
+                        if (rows !== null) rows.openRequested.connect(row => page.openRow(row))
+                        const grid = bodyLoader.item as GalleryGridDesktopBody
+                        if (grid !== null) grid.openRequested.connect(row => page.openRow(row))
+                        const tvGrid = bodyLoader.item as GalleryGridTvBody
+                        if (tvGrid !== null) tvGrid.openRequested.connect(row => page.openRow(row))
+                    }
                 }
             }
         }
     }
 
-    Component {
-        id: emptyBody
-        Item {
-            Text {
-                objectName: "grid-empty"
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 32, 520)
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: page.proxy.emptyText
-                color: Theme.secondaryText
-                font.pixelSize: Theme.app.type.bodyLarge
-            }
+    // The bodies load from their files, given their bindings at creation: a loader cannot make
+    // this file's own components.
+    function loadBody() {
+        if (bodyLoader.loadedKind === bodyLoader.kind) return
+        bodyLoader.loadedKind = bodyLoader.kind
+        const shown = {
+            proxy: Qt.binding(() => page.proxy),
+            scrollMemory: Qt.binding(() => page.scrollMemory),
+            scrollKey: Qt.binding(() => page.scrollKey)
         }
-    }
-
-    Component {
-        id: listBody
-        ListView {
-            objectName: "grid-list"
-            clip: true
-            focus: true
-            currentIndex: page.television ? 0 : -1
-            boundsBehavior: Flickable.StopAtBounds
-            model: page.proxy.shown
-            ScrollMemory.memory: page.scrollMemory
-            ScrollMemory.key: page.scrollKey
-            ScrollBar.vertical: ScrollBar {}
-            delegate: GalleryGridRow {
-                required property int index
-                required property var model
-                holdOk: true
-                width: ListView.view.width
-                initialFocus: page.television && index === 0
-                title: model.title
-                logo: model.logo
-                isVod: model.isVod
-                watched: model.watched
-                watchedEpisodes: model.watchedEpisodes
-                episodeCount: model.episodeCount
-                hasRating: model.rating >= 0
-                ratingText: model.ratingText
-                ratingColor: model.rating >= 0 ? model.ratingColor : "transparent"
-                onFocusRequested: page.proxy.focusRow(index)
-                onTapped: page.openRow(index)
-                onFavoriteRequested: page.proxy.toggleFavorite(index)
-                onOrganizeRequested: page.proxy.organize(index)
-            }
-        }
-    }
-
-    // The desktop grid: columns as wide as fit under the maximum card extent, 4 apart.
-    Component {
-        id: gridBody
-        GridView {
-            id: grid
-            objectName: "grid-grid"
-            readonly property bool poster: page.proxy.poster
-            readonly property var cells: GallerySizes.gridLayout(
-                poster, GallerySizes.gridMaxExtent(poster, page.windowWidth, page.windowHeight),
-                GallerySizes.textHeight(page.phoneGrid, page.textScale), width)
-            clip: true
-            focus: true
-            // On a desktop no card takes the focus (and scrolls the grid to it) by itself.
-            currentIndex: -1
-            // Each cell holds its card and its share of the 4 between columns.
-            cellWidth: width / cells.columns
-            cellHeight: cells.rowStride
-            boundsBehavior: Flickable.StopAtBounds
-            model: page.proxy.shown
-            ScrollMemory.memory: page.scrollMemory
-            ScrollMemory.key: page.scrollKey
-            ScrollBar.vertical: ScrollBar {}
-            delegate: GalleryModelCard {
-                cardWidth: grid.cells.cellWidth - 14
-                poster: grid.poster
-                phone: page.phoneGrid
-                textScale: page.textScale
-                onFocusRequested: page.proxy.focusRow(index)
-                onTapped: page.openRow(index)
-                onFavoriteRequested: page.proxy.toggleFavorite(index)
-                onOrganizeRequested: page.proxy.organize(index)
-            }
-        }
-    }
-
-    // In TV mode: cells of a fixed shape, as many as fit the width.
-    Component {
-        id: tvGridBody
-        GridView {
-            id: tvGrid
-            objectName: "grid-grid"
-            readonly property var cells: GallerySizes.tvGridLayout(width)
-            clip: true
-            focus: true
-            cellWidth: cells.cellWidth
-            cellHeight: cells.cellHeight
-            model: page.proxy.shown
-            ScrollMemory.memory: page.scrollMemory
-            ScrollMemory.key: page.scrollKey
-            delegate: GalleryModelCard {
-                cardWidth: tvGrid.cells.cardWidth
-                cardHeight: tvGrid.cells.cardHeight
-                poster: page.proxy.poster
-                initialFocus: index === 0
-                onFocusRequested: page.proxy.focusRow(index)
-                onTapped: page.openRow(index)
-                onFavoriteRequested: page.proxy.toggleFavorite(index)
-                onOrganizeRequested: page.proxy.organize(index)
-            }
+        switch (bodyLoader.kind) {
+        case "empty":
+            bodyLoader.setSource("GalleryGridEmptyBody.qml", { proxy: Qt.binding(() => page.proxy) })
+            break
+        case "list":
+            shown.television = Qt.binding(() => page.television)
+            bodyLoader.setSource("GalleryGridListBody.qml", shown)
+            break
+        case "tv":
+            bodyLoader.setSource("GalleryGridTvBody.qml", shown)
+            break
+        default:
+            shown.windowWidth = Qt.binding(() => page.windowWidth)
+            shown.windowHeight = Qt.binding(() => page.windowHeight)
+            shown.phoneGrid = Qt.binding(() => page.phoneGrid)
+            shown.textScale = Qt.binding(() => page.textScale)
+            bodyLoader.setSource("GalleryGridDesktopBody.qml", shown)
         }
     }
 }

@@ -13,57 +13,32 @@ Item {
     readonly property string kind: proxy ? proxy.infoKind : "none"
 
     Loader {
+        id: infoLoader
         anchors.fill: parent
         sourceComponent: gridInfo.kind === "vod" ? vodInfo : gridInfo.kind === "plain" ? plainInfo : null
-    }
-
-    Component {
-        id: plainInfo
-        Row {
-            spacing: 16
-            PosterImage {
-                objectName: "grid-info-poster"
-                width: 140
-                height: 210
-                source: gridInfo.proxy ? gridInfo.proxy.infoLogo : ""
-                fallbackIcon: "tv"
-            }
-            Column {
-                width: gridInfo.width - 140 - 16
-                spacing: 6
-                Text {
-                    objectName: "grid-info-title"
-                    horizontalAlignment: Text.AlignLeft
-                    width: parent.width
-                    text: gridInfo.proxy ? gridInfo.proxy.infoTitle : ""
-                    color: Theme.text
-                    font.pixelSize: Theme.app.type.headlineSmall
-                    font.weight: Font.Bold
-                    maximumLineCount: 3
-                    wrapMode: Text.Wrap
-                    elide: Text.ElideRight
-                }
-                Text {
-                    objectName: "grid-info-group"
-                    horizontalAlignment: Text.AlignLeft
-                    width: parent.width
-                    visible: text.length > 0
-                    text: gridInfo.proxy ? gridInfo.proxy.infoGroup : ""
-                    color: Theme.secondaryText
-                    font.pixelSize: Theme.app.type.bodyMedium
-                    elide: Text.ElideRight
-                }
+        // What the loader makes cannot reach this file's names: it takes its bindings here.
+        onLoaded: {
+            const plain = infoLoader.item as GalleryGridPlainInfo
+            if (plain !== null)
+                plain.proxy = Qt.binding(() => gridInfo.proxy)
+            const vod = infoLoader.item as VodInfoPane
+            if (vod !== null) {
+                vod.entry = Qt.binding(() => gridInfo.proxy ? gridInfo.proxy.infoEntry : null)
+                vod.mediaInfo = Qt.binding(() => gridInfo.proxy ? gridInfo.proxy.mediaInfo : null)
+                vod.home = Qt.binding(() => gridInfo.proxy ? gridInfo.proxy.home : null)
+                vod.seriesMode = Qt.binding(() => gridInfo.proxy ? gridInfo.proxy.infoSeries : false)
             }
         }
     }
 
     Component {
+        id: plainInfo
+        GalleryGridPlainInfo {}
+    }
+
+    Component {
         id: vodInfo
         VodInfoPane {
-            entry: gridInfo.proxy ? gridInfo.proxy.infoEntry : null
-            mediaInfo: gridInfo.proxy ? gridInfo.proxy.mediaInfo : null
-            home: gridInfo.proxy ? gridInfo.proxy.home : null
-            seriesMode: gridInfo.proxy ? gridInfo.proxy.infoSeries : false
             detached: false
             favoriteToggle: null
         }

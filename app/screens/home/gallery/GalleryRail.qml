@@ -62,7 +62,8 @@ Rectangle {
                     readonly property bool selected: rail.selectedKey === modelData.key
                     objectName: modelData.key
                     visible: modelData.shown
-                    anchors.horizontalCenter: parent.horizontalCenter
+                    // Centred by position: a tile the repeater is taking away has no parent.
+                    x: (column.width - width) / 2
                     width: 52
                     height: visible ? 52 : 0
                     scale: 1

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vexilo
 
@@ -102,29 +103,29 @@ Column {
             clip: true
             model: shelf.items
             delegate: GalleryModelCard {
+                id: card
                 cardWidth: shelf.cardWidth
                 cardHeight: shelf.cardHeight
                 poster: shelf.poster
                 large: shelf.large
                 phone: shelf.phone
                 textScale: shelf.textScale
-                initialFocus: shelf.focusFirst && shelf.television && index === 0
-                onTapped: shelf.openItem(index)
-                onFavoriteRequested: shelf.favoriteItem(index)
-                onOrganizeRequested: shelf.organizeItem(index)
+                initialFocus: shelf.focusFirst && shelf.television && card.index === 0
+                onTapped: shelf.openItem(card.index)
+                onFavoriteRequested: shelf.favoriteItem(card.index)
+                onOrganizeRequested: shelf.organizeItem(card.index)
             }
-            footer: Item {
-                visible: shelf.seeAllCard
-                width: shelf.seeAllCard ? seeAll.width + list.spacing : 0
-                height: shelf.listHeight
-                GallerySeeAllCard {
-                    id: seeAll
-                    x: list.spacing
-                    cardWidth: shelf.cardWidth
-                    cardHeight: shelf.cardHeight
-                    label: L10n.texts.gallerySeeAll
-                    onTapped: shelf.openView(shelf.view)
-                }
+            // Loaded from its file: a list cannot make this file's own components as its footer.
+            footer: Qt.createComponent("GalleryShelfFooter.qml")
+            onFooterItemChanged: {
+                const footer = list.footerItem as GalleryShelfFooter
+                if (footer === null) return
+                footer.shown = Qt.binding(() => shelf.seeAllCard)
+                footer.gap = Qt.binding(() => list.spacing)
+                footer.height = Qt.binding(() => shelf.listHeight)
+                footer.cardWidth = Qt.binding(() => shelf.cardWidth)
+                footer.cardHeight = Qt.binding(() => shelf.cardHeight)
+                footer.tapped.connect(() => shelf.openView(shelf.view))
             }
 
             NumberAnimation {
