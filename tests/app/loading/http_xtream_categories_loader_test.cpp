@@ -24,9 +24,6 @@ namespace {
 const XtreamFetchLimits categoryLimits{
     .connectTimeout = 30000ms, .responseTimeout = 30000ms, .idleTimeout = 30000ms, .retryPause = 10ms};
 // Quick limits for the case about them; each of its answers stays well clear of the others.
-const XtreamFetchLimits categorySlowAnswerLimits{
-    .connectTimeout = 300ms, .responseTimeout = 1000ms, .idleTimeout = 400ms, .retryPause = 10ms};
-
 const char* const sixActions[] = {"get_live_categories", "get_vod_categories", "get_series_categories",
                                   "get_live_streams",    "get_vod_streams",    "get_series"};
 
@@ -304,38 +301,52 @@ TEST(HttpXtreamCategoriesLoaderTest, DamagedCompressedListFailsItsAttemptAtOnce)
 
 TEST(HttpXtreamCategoriesLoaderTest, SlowAnswersFailOnlyTheirOwnAttempt)
 {
+    // Each case tightens only the limit it is about, far from the delays it serves, and leaves
+    // the others roomy: a busy machine then cannot fail a good answer or pass a slow one.
+    const XtreamFetchLimits roomy{
+        .connectTimeout = 20s, .responseTimeout = 20s, .idleTimeout = 20s, .retryPause = 10ms};
+    XtreamFetchLimits shortIdle = roomy;
+    shortIdle.idleTimeout = 500ms;
+    XtreamFetchLimits shortResponse = roomy;
+    shortResponse.responseTimeout = 1500ms;
+    XtreamFetchLimits shortConnect = roomy;
+    shortConnect.connectTimeout = 1000ms;
+    XtreamFetchLimits trickleIdle = roomy;
+    trickleIdle.idleTimeout = 1000ms;
+
     HttpResponse stalled = HttpResponse::text(R"([{"stream_id":201,"category_id":"10"},{"stream_id":202}])");
     stalled.stallAfterBytes = 30;
     HttpResponse late = HttpResponse::text(R"([{"stream_id":201,"category_id":"10"}])");
-    late.headerDelayMs = 1500; // beyond the response limit
+    late.headerDelayMs = 6000; // far beyond the response limit
     HttpResponse waited = late;
-    waited.headerDelayMs = 600; // beyond the connection limit, within the response limit
+    waited.headerDelayMs = 2500; // beyond the connection limit, within the response limit
     HttpResponse trickle =
-        HttpResponse::text(R"([{"stream_id":201,"category_id":"10"}])" + QByteArray(40, ' '));
+        HttpResponse::text(R"([{"stream_id":201,"category_id":"10"}])" + QByteArray(120, ' '));
     trickle.chunkedEncoding = true;
     trickle.chunkSize = 8;
-    trickle.chunkDelayMs = 60; // a whole body slower than the idle limit, each pause within it
+    trickle.chunkDelayMs = 100; // a whole body slower than the idle limit, each pause well within it
     const HttpResponse good = HttpResponse::text(R"([{"stream_id":201,"category_id":"10"}])");
 
     const struct {
         const char* what;
         FakePanel::Answer vodStreams;
+        const XtreamFetchLimits& limits;
         bool mapped;
         int attempts;
     } cases[] = {
-        {"stalls, then answers", [&](int n) { return n == 1 ? stalled : good; }, true, 2},
-        {"stalls twice", [&](int) { return stalled; }, false, 2},
-        {"headers too late, then answers", [&](int n) { return n == 1 ? late : good; }, true, 2},
-        {"headers after connecting slowly", [&](int) { return waited; }, true, 1},
-        {"trickles steadily", [&](int) { return trickle; }, true, 1},
+        {"stalls, then answers", [&](int n) { return n == 1 ? stalled : good; }, shortIdle, true, 2},
+        {"stalls twice", [&](int) { return stalled; }, shortIdle, false, 2},
+        {"headers too late, then answers", [&](int n) { return n == 1 ? late : good; }, shortResponse, true, 2},
+        {"headers after connecting slowly", [&](int) { return waited; }, shortConnect, true, 1},
+        {"trickles steadily", [&](int) { return trickle; }, trickleIdle, true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FakePanel panel;
         panel.set("get_vod_streams", c.vodStreams);
-        HttpXtreamCategoriesLoader loader(categorySlowAnswerLimits);
+        HttpXtreamCategoriesLoader loader(c.limits);
 
-        const XtreamCategories categories = runTask(loader.load(panel.api()));
+        const XtreamCategories categories = runTask(loader.load(panel.api()), 60s);
         EXPECT_EQ(mappedKinds(categories), c.mapped ? "live movie series" : "live series");
         EXPECT_EQ(panel.actionsAsked().count("get_vod_streams"), c.attempts);
     }
