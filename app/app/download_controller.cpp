@@ -123,16 +123,19 @@ DownloadFormat DownloadController::format() const
 
 QCoro::Task<void> DownloadController::setFormat(DownloadFormat format)
 {
+    // The window may close while the write is in flight: the controller is gone by then.
+    const QPointer<DownloadController> alive(this);
     QCoro::Task<void> storing = store_->setString(formatKey, nameOf(format));
     co_await std::move(storing);
-    emit changed();
+    if (alive) emit changed();
 }
 
 QCoro::Task<void> DownloadController::refreshEngine()
 {
+    const QPointer<DownloadController> alive(this);
     QCoro::Task<bool> asking = engine_->isInstalled();
     const bool installed = co_await std::move(asking);
-    if (installed == engineInstalled_) co_return;
+    if (!alive || installed == engineInstalled_) co_return;
     engineInstalled_ = installed;
     emit changed();
 }
