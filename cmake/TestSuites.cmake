@@ -1,8 +1,9 @@
-# One CTest test per GoogleTest suite instead of one per case.
+# One CTest test per GoogleTest suite, or per run of suites, instead of one per case.
 #
 # Every test process loads Qt Quick, libmpv and its ~250 shared libraries before its first
-# case runs: about 0.3 s of CPU each. Running a suite's cases in one process pays that once per
-# suite. The cases are listed when CTest starts (as gtest_discover_tests' PRE_TEST mode does),
+# case runs: about half a second of CPU each. Running a suite's cases in one process pays that
+# once per suite; suites that hold no lock also share a process with the next ones of their area
+# (VEXILO_SUITES_PER_TEST), as most take less time than that start. The cases are listed when CTest starts (as gtest_discover_tests' PRE_TEST mode does),
 # so a rebuilt program's new suites are picked up without configuring again.
 #
 # vexilo_add_test_suites(<target> SOURCE_DIR <folder below the project's> PREFIX <prefix>
@@ -15,6 +16,9 @@
 # shared test main exits with 77 then); a case that skips beside others that ran shows in the
 # suite's output.
 set(VEXILO_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestSuitesDiscover.cmake)
+# Suites of an area that hold no lock share one test (one process) up to this many (and 40
+# cases): most suites take less time than starting the program. 1: one test per suite.
+set(VEXILO_SUITES_PER_TEST 8 CACHE STRING "Unlocked suites of an area run in one CTest test, at most this many")
 
 function(vexilo_add_test_suites target)
   cmake_parse_arguments(arg "" "SOURCE_DIR;PREFIX;TIMEOUT;RESOURCE_LOCK" "ENVIRONMENT;UNLOCKED_SUITES" ${ARGN})
@@ -43,6 +47,7 @@ if(EXISTS \"\${vexilo_suites_executable}\")
      NOT \"\${vexilo_suites_ctest_file}\" IS_NEWER_THAN \"\${vexilo_suites_executable}\" OR
      NOT \"\${vexilo_suites_ctest_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
     include([==[${VEXILO_TEST_SUITES_SCRIPT}]==])
+    set(vexilo_suites_per_test ${VEXILO_SUITES_PER_TEST})
 $<TARGET_PROPERTY:${target},VEXILO_TEST_SUITE_AREAS>    vexilo_discover_test_suites(
       EXECUTABLE \"\${vexilo_suites_executable}\"
       WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]

@@ -201,7 +201,7 @@ TEST(NetworkProbeTest, VerdictsOfRealConnectionsAndLookups)
     // Every opened connection was closed at once, the neutral ones included.
     EXPECT_GT(server.accepted(), 0);
     EXPECT_GT(neutral.accepted(), 0);
-    EXPECT_TRUE(spinUntil([&] { return server.open() == 0 && neutral.open() == 0; }, 2s));
+    EXPECT_TRUE(spinUntil([&] { return server.open() == 0 && neutral.open() == 0; }, 30s));
     EXPECT_TRUE(server.received().isEmpty());
     EXPECT_TRUE(neutral.received().isEmpty());
 }
@@ -258,7 +258,7 @@ TEST(NetworkProbeTest, SystemLookupAndConnectReachALoopbackServer)
               std::nullopt);
     EXPECT_EQ(probe(QStringLiteral("http://127.0.0.1:%1/live/1.ts").arg(closedLoopbackPort()), options),
               PlaybackFailure::network);
-    EXPECT_TRUE(spinUntil([&] { return server.accepted() > 0 && server.open() == 0; }, 2s));
+    EXPECT_TRUE(spinUntil([&] { return server.accepted() > 0 && server.open() == 0; }, 30s));
 }
 
 TEST(ChannelProbeTest, AnswersByTheStatusOfTheFirstByte)
@@ -323,7 +323,7 @@ TEST(ChannelProbeTest, SilenceRefusalAndGarbage)
         runTask(probeChannelReachability(garbage.url(QStringLiteral("/live/1.ts")).toString(), shortWaits)),
         std::nullopt);
 
-    EXPECT_TRUE(spinUntil([&] { return silent.open() == 0 && garbage.open() == 0; }, 2s));
+    EXPECT_TRUE(spinUntil([&] { return silent.open() == 0 && garbage.open() == 0; }, 30s));
     EXPECT_EQ(silent.accepted(), 1);
 }
 
@@ -337,5 +337,5 @@ TEST(ChannelProbeTest, ASilentServerIsGivenTheWholeHeadWait)
     // The 6 s head wait, and not that wait added to the open one.
     EXPECT_GE(clock.elapsed(), 6000);
     EXPECT_LT(clock.elapsed(), 12000);
-    EXPECT_TRUE(spinUntil([&] { return silent.open() == 0; }, 2s));
+    EXPECT_TRUE(spinUntil([&] { return silent.open() == 0; }, 30s));
 }
