@@ -8,18 +8,20 @@ GalleryCard {
     required property var model
 
     holdOk: true
-    title: model.title
-    headline: model.headline
-    subtitle: model.subtitle
-    logo: model.logo
-    initial: model.initial
+    // A card whose row left the list (one the list was still making when the list shrank) reads
+    // nothing from it for the moment before it goes: it keeps the card's defaults.
+    title: model.title ?? ""
+    headline: model.headline ?? ""
+    subtitle: model.subtitle ?? ""
+    logo: model.logo ?? ""
+    initial: model.initial ?? "?"
     hasRating: model.rating >= 0
-    ratingText: model.ratingText
+    ratingText: model.ratingText ?? ""
     ratingColor: model.rating >= 0 ? model.ratingColor : "transparent"
-    liveProgress: model.liveProgress
-    progress: model.progress
-    watched: model.watched
-    watchedEpisodes: model.watchedEpisodes
-    episodeCount: model.episodeCount
-    isVod: model.isVod
+    liveProgress: model.liveProgress ?? -1
+    progress: model.progress ?? -1
+    watched: model.watched ?? false
+    watchedEpisodes: model.watchedEpisodes ?? 0
+    episodeCount: model.episodeCount ?? 0
+    isVod: model.isVod ?? true
 }
