@@ -2,7 +2,7 @@
 #
 # Every test process loads Qt Quick, libmpv and its ~250 shared libraries before its first
 # case runs: about half a second of CPU each. Running a suite's cases in one process pays that
-# once per suite; suites that hold no lock also share a process with the next ones of their area
+# once per suite; suites that hold no lock can also share a process with the next ones of their area
 # (VEXILO_SUITES_PER_TEST), as most take less time than that start. The cases are listed when CTest starts (as gtest_discover_tests' PRE_TEST mode does),
 # so a rebuilt program's new suites are picked up without configuring again.
 #
@@ -16,9 +16,11 @@
 # shared test main exits with 77 then); a case that skips beside others that ran shows in the
 # suite's output.
 set(VEXILO_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestSuitesDiscover.cmake)
-# Suites of an area that hold no lock share one test (one process) up to this many (and 40
-# cases): most suites take less time than starting the program. 1: one test per suite.
-set(VEXILO_SUITES_PER_TEST 8 CACHE STRING "Unlocked suites of an area run in one CTest test, at most this many")
+# Suites of an area that hold no lock may share one test (one process), up to this many (and 40
+# cases), as most take less time than starting the program. Off (1) by default: suites that
+# share a process also share what one leaves behind, and the test command's time is bound by
+# the locked suites anyway.
+set(VEXILO_SUITES_PER_TEST 1 CACHE STRING "Unlocked suites of an area run in one CTest test, at most this many")
 
 function(vexilo_add_test_suites target)
   cmake_parse_arguments(arg "" "SOURCE_DIR;PREFIX;TIMEOUT;RESOURCE_LOCK" "ENVIRONMENT;UNLOCKED_SUITES" ${ARGN})
