@@ -10,14 +10,54 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <exception>
 #include <numeric>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// Below this many channels a share of per-channel work is not worth a thread.
+constexpr qsizetype kOrganizerChannelsPerThread = 8192;
+
+qsizetype organizerRunCount(qsizetype count)
+{
+    const qsizetype threads = qsizetype(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    return std::clamp<qsizetype>(count / kOrganizerChannelsPerThread, 1, threads);
+}
+
+// work(run, from, to) over [0, count) in organizerRunCount(count) runs on threads of their own,
+// the calling thread taking the first; a failure of any run is thrown here once all have ended.
+template <class Work> void organizerInRuns(qsizetype count, const Work& work)
+{
+    const qsizetype runs = organizerRunCount(count);
+    if (runs == 1) {
+        work(qsizetype(0), qsizetype(0), count);
+        return;
+    }
+    const auto boundary = [&](qsizetype run) { return count * run / runs; };
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(runs));
+    const auto runOne = [&](qsizetype run) {
+        try {
+            work(run, boundary(run), boundary(run + 1));
+        } catch (...) {
+            failures[size_t(run)] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(size_t(runs - 1));
+        for (qsizetype run = 1; run < runs; ++run)
+            helpers.emplace_back(runOne, run);
+        runOne(0);
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+}
 
 // Groups of indices; each group's root is its smallest index.
 class OrganizerUnionFind {
@@ -103,11 +143,15 @@ public:
         m_ids.reserve(size_t(expected));
     }
 
-    // The id's number, and whether it was new.
-    std::pair<int, bool> intern(std::string_view id)
+    static size_t hashOf(std::string_view id, size_t seed)
+    {
+        return qHash(QByteArrayView(id.data(), qsizetype(id.size())), seed);
+    }
+
+    // The id's number, and whether it was new; `hash` is hashOf(id, the global seed).
+    std::pair<int, bool> intern(std::string_view id, size_t hash)
     {
         if ((m_ids.size() + 1) * 2 > m_slots.size()) grow();
-        const size_t hash = qHash(QByteArrayView(id.data(), qsizetype(id.size())), m_seed);
         const quint32 tag = quint32(hash >> 32) | 1u;
         const size_t mask = m_slots.size() - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -150,7 +194,6 @@ private:
         }
     }
 
-    size_t m_seed = QHashSeed::globalSeed();
     std::vector<Slot> m_slots;
     std::vector<Id> m_ids;
     std::string m_texts;
@@ -237,18 +280,24 @@ int organizerCountryRank(QLatin1StringView country, QStringView deviceCountry)
 
 class LiveOrganizer {
 public:
-    LiveOrganizer(const QList<ChannelPtr>& channels, const ChannelEdits& edits,
-                  const QHash<QString, QString>& guideGenres, const ChannelProfileList& profiles)
-        : m_channels(channels), m_edits(edits), m_guideGenres(guideGenres), m_profiles(profiles),
-          m_groups(channels.size()), m_seed(QHashSeed::globalSeed())
-    {
-    }
-
-    LiveOrganizationPtr run(const QString& deviceCountry)
+    // What needs neither profiles nor guide genres is done at once.
+    LiveOrganizer(const QList<ChannelPtr>& channels, const ChannelEdits& edits)
+        : m_channels(channels), m_edits(edits), m_groups(channels.size()), m_seed(QHashSeed::globalSeed())
     {
         collectEditedKeys();
         readContentKeys();
         joinByGuideId();
+    }
+
+    LiveOrganizationPtr finish(const QHash<QString, QString>& guideGenres, const QString& deviceCountry,
+                               const ChannelProfileList& profiles)
+    {
+        if (profiles.size() != m_channels.size())
+            throw std::invalid_argument("organizeLive: one profile per channel expected");
+        if (m_finished) throw std::logic_error("organizeLive: a prepared organization is finished once");
+        m_finished = true;
+        m_guideGenres = &guideGenres;
+        m_profiles = &profiles;
         joinByName();
         joinUserMerges();
         return build(deviceCountry);
@@ -256,6 +305,7 @@ public:
 
 private:
     enum EditFlag : quint8 { splitFlag = 1, renameFlag = 2, hideFlag = 4, moveFlag = 8, mergeFlag = 16 };
+    static constexpr quint32 noId = 0xFFFFFFFFu;
 
     // A content key that the edits name, with what they say about it.
     struct EditedKey {
@@ -302,32 +352,42 @@ private:
         }
     }
 
-    // The edited key equal to `key`, if any.
-    EditedKey* editedKeyFor(const QString& key, size_t hash)
+    // The edited key equal to `key`, if any. Only reads: called on several threads at once.
+    const EditedKey* editedKeyFor(const QString& key, size_t hash) const
     {
         const size_t mask = m_editedSlots.size() - 1;
         for (size_t at = hash & mask; m_editedSlots[at] != 0; at = (at + 1) & mask) {
-            EditedKey& edited = m_editedKeys[m_editedSlots[at] - 1];
+            const EditedKey& edited = m_editedKeys[m_editedSlots[at] - 1];
             if (edited.hash == hash && edited.key == key) return &edited;
         }
         return nullptr;
     }
 
-    // Every channel's content key, once, and the edits naming it.
+    // Every channel's content key, once, and the edits naming it. The keys are worked out on a
+    // few threads (each depends on its channel alone); edits are then noted in list order.
     void readContentKeys()
     {
         const qsizetype n = m_channels.size();
-        m_keys.reserve(n);
+        m_keys.resize(n);
         m_edited.assign(size_t(n), 0);
-        for (qsizetype i = 0; i < n; ++i) {
-            m_keys.append(contentKey(*m_channels[i]));
-            if (m_editedSlots.empty()) continue;
-            const QString& key = m_keys.back();
-            EditedKey* edited = editedKeyFor(key, qHash(key, m_seed));
-            if (!edited) continue;
-            m_edited[size_t(i)] = edited->flags;
-            m_editOf.emplace_back(int(i), int(edited - m_editedKeys.data()));
-            if (edited->first < 0) edited->first = int(i);
+        QString* const keys = m_keys.data();
+        const bool anyEdited = !m_editedSlots.empty();
+        std::vector<int> editedKeyAt(anyEdited ? size_t(n) : 0, -1);
+        organizerInRuns(n, [&](qsizetype, qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i) {
+                keys[i] = contentKey(*m_channels[i]);
+                if (!anyEdited) continue;
+                if (const EditedKey* edited = editedKeyFor(keys[i], qHash(keys[i], m_seed)))
+                    editedKeyAt[size_t(i)] = int(edited - m_editedKeys.data());
+            }
+        });
+        for (size_t i = 0; i < editedKeyAt.size(); ++i) {
+            const int at = editedKeyAt[i];
+            if (at < 0) continue;
+            EditedKey& edited = m_editedKeys[size_t(at)];
+            m_edited[i] = edited.flags;
+            m_editOf.emplace_back(int(i), at);
+            if (edited.first < 0) edited.first = int(i);
         }
     }
 
@@ -343,17 +403,42 @@ private:
     void joinByGuideId()
     {
         constexpr int maxCopiesById = 12;
+        const qsizetype n = m_channels.size();
+        // Each channel's id, trimmed and lower-cased, and its hash, worked out on a few threads
+        // into texts of each run; then numbered in list order.
+        struct IdOf {
+            size_t hash = 0;
+            quint32 offset = 0;
+            quint32 length = noId;
+        };
+        std::vector<IdOf> idOf(static_cast<size_t>(n));
+        std::vector<std::string> texts(size_t(organizerRunCount(n)));
+        const size_t seed = QHashSeed::globalSeed();
+        organizerInRuns(n, [&](qsizetype run, qsizetype from, qsizetype to) {
+            std::string& text = texts[size_t(run)];
+            text.reserve(size_t(to - from) * 12);
+            std::string joined;
+            std::string lowered;
+            std::string_view id;
+            for (qsizetype i = from; i < to; ++i) {
+                if (isSplit(i) || !organizerReliableTvgId(*m_channels[i], joined, lowered, id)) continue;
+                idOf[size_t(i)] = IdOf{OrganizerIdTable::hashOf(id, seed), quint32(text.size()), quint32(id.size())};
+                text.append(id);
+            }
+        });
         // Copies share ids: about one distinct id for every two channels.
-        OrganizerIdTable ids(m_channels.size() / 2);
+        OrganizerIdTable ids(n / 2);
         std::vector<int> firsts;
         std::vector<int> sizes;
-        std::vector<int> slotOf(size_t(m_channels.size()), -1);
-        std::string joined;
-        std::string lowered;
-        std::string_view id;
-        for (qsizetype i = 0; i < m_channels.size(); ++i) {
-            if (isSplit(i) || !organizerReliableTvgId(*m_channels[i], joined, lowered, id)) continue;
-            const auto [slot, added] = ids.intern(id);
+        std::vector<int> slotOf(size_t(n), -1);
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            while (i >= n * (run + 1) / qsizetype(texts.size()))
+                ++run;
+            const IdOf& known = idOf[size_t(i)];
+            if (known.length == noId) continue;
+            const auto [slot, added] =
+                ids.intern(std::string_view(texts[size_t(run)]).substr(known.offset, known.length), known.hash);
             if (added) {
                 firsts.push_back(int(i));
                 sizes.push_back(0);
@@ -375,13 +460,13 @@ private:
     void joinByName()
     {
         const qsizetype n = m_channels.size();
-        OrganizerNameGroups groups(m_profiles, n / 2);
+        OrganizerNameGroups groups(*m_profiles, n / 2);
         std::vector<int> groupOf(size_t(n), -1);
         for (qsizetype i = 0; i < n; ++i) {
             if (isSplit(i)) continue;
-            const QStringView groupKey = m_profiles.groupKey(i);
+            const QStringView groupKey = m_profiles->groupKey(i);
             if (groupKey.isEmpty()) continue;
-            const ChannelProfileList::Facts facts = m_profiles.facts(i);
+            const ChannelProfileList::Facts facts = m_profiles->facts(i);
             const int number = groups.groupOf(int(i), groupKey, facts);
             groupOf[size_t(i)] = number;
             if (facts.country.isEmpty()) continue;
@@ -402,7 +487,7 @@ private:
                 if (group.first != int(i)) m_groups.unite(int(i), group.first);
                 continue;
             }
-            const QLatin1StringView country = m_profiles.facts(i).country;
+            const QLatin1StringView country = m_profiles->facts(i).country;
             if (country.isEmpty()) continue;
             const quint64 place = quint64(quint32(number)) << 16 | organizerCodeBits(country);
             const auto known = firstOfCountry.constFind(place);
@@ -518,14 +603,14 @@ private:
         int* const end = members + size;
         if (size > 1)
             std::sort(members, end, [this](int a, int b) {
-                const ChannelProfileList::Facts fa = m_profiles.facts(a);
-                const ChannelProfileList::Facts fb = m_profiles.facts(b);
+                const ChannelProfileList::Facts fa = m_profiles->facts(a);
+                const ChannelProfileList::Facts fb = m_profiles->facts(b);
                 if (fa.backup != fb.backup) return fb.backup;
                 if (rank(fa.quality) != rank(fb.quality)) return rank(fa.quality) > rank(fb.quality);
                 return a < b;
             });
         const int best = members[0];
-        const ChannelProfileList::Facts own = m_profiles.facts(best);
+        const ChannelProfileList::Facts own = m_profiles->facts(best);
 
         // The merged profile: the best copy's, completed from the others.
         QLatin1StringView country = own.country;
@@ -533,7 +618,7 @@ private:
         ChannelGenre genre = own.genre;
         bool adult = false;
         for (const int* member = members; member != end; ++member) {
-            const ChannelProfileList::Facts facts = m_profiles.facts(*member);
+            const ChannelProfileList::Facts facts = m_profiles->facts(*member);
             adult = adult || facts.adult;
             if (!facts.country.isEmpty() && country.isEmpty()) {
                 country = facts.country;
@@ -544,19 +629,19 @@ private:
             if (!facts.language.isEmpty() && language.isEmpty()) language = facts.language;
             if (genre == ChannelGenre::other && facts.genre != ChannelGenre::other) genre = facts.genre;
         }
-        if (genre == ChannelGenre::other && !adult && !m_guideGenres.isEmpty()) {
+        if (genre == ChannelGenre::other && !adult && !m_guideGenres->isEmpty()) {
             for (const int* member = members; member != end; ++member) {
                 const std::optional<QString> tvgId = m_channels[*member]->tvgId();
                 if (!tvgId) continue;
-                const auto category = m_guideGenres.constFind(*tvgId);
-                if (category == m_guideGenres.cend()) continue;
+                const auto category = m_guideGenres->constFind(*tvgId);
+                if (category == m_guideGenres->cend()) continue;
                 if (const std::optional<ChannelGenre> guideGenre = genreOfText(category.value())) {
                     genre = *guideGenre;
                     break;
                 }
             }
         }
-        ChannelProfile profile = m_profiles.at(best);
+        ChannelProfile profile = m_profiles->at(best);
         if (country != own.country || language != own.language)
             profile = profile.withPlace(country, language);
         if (genre != own.genre) profile = profile.withGenre(genre);
@@ -594,8 +679,9 @@ private:
 
     const QList<ChannelPtr>& m_channels;
     const ChannelEdits& m_edits;
-    const QHash<QString, QString>& m_guideGenres;
-    const ChannelProfileList& m_profiles;
+    const QHash<QString, QString>* m_guideGenres = nullptr; // set when finished
+    const ChannelProfileList* m_profiles = nullptr;
+    bool m_finished = false;
     OrganizerUnionFind m_groups;
     const size_t m_seed;
     QList<QString> m_keys;           // per channel, its content key
@@ -614,5 +700,17 @@ LiveOrganizationPtr organizeLive(const QList<ChannelPtr>& channels, const Channe
 {
     if (profiles.size() != channels.size())
         throw std::invalid_argument("organizeLive: one profile per channel expected");
-    return LiveOrganizer(channels, edits, guideGenres, profiles).run(deviceCountry);
+    return LiveOrganizer(channels, edits).finish(guideGenres, deviceCountry, profiles);
+}
+
+PreparedLiveOrganization::PreparedLiveOrganization(const QList<ChannelPtr>& channels, const ChannelEdits& edits)
+    : m_organizer(std::make_shared<LiveOrganizer>(channels, edits))
+{
+}
+
+LiveOrganizationPtr PreparedLiveOrganization::finish(const QHash<QString, QString>& guideGenres,
+                                                     const QString& deviceCountry,
+                                                     const ChannelProfileList& profiles)
+{
+    return static_cast<LiveOrganizer*>(m_organizer.get())->finish(guideGenres, deviceCountry, profiles);
 }

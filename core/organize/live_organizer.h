@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 #include "core/models/channel.h"
 #include "core/organize/channel_edits.h"
 #include "core/organize/channel_profile_list.h"
@@ -19,3 +21,17 @@
 LiveOrganizationPtr organizeLive(const QList<ChannelPtr>& channels, const ChannelEdits& edits,
                                  const QHash<QString, QString>& guideGenres, const QString& deviceCountry,
                                  const ChannelProfileList& profiles);
+
+// organizeLive in two steps: the first (content keys, joins by guide id) needs neither profiles
+// nor guide genres, so it may run while the profiles are still being read. The channels and
+// edits must outlive it. finish gives what organizeLive gives, once.
+class PreparedLiveOrganization {
+public:
+    PreparedLiveOrganization(const QList<ChannelPtr>& channels, const ChannelEdits& edits);
+
+    LiveOrganizationPtr finish(const QHash<QString, QString>& guideGenres, const QString& deviceCountry,
+                               const ChannelProfileList& profiles);
+
+private:
+    std::shared_ptr<void> m_organizer;
+};

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <future>
 #include <thread>
 #include <utility>
 
@@ -122,11 +123,24 @@ OrganizeJobResultPtr runOrganizeJob(const OrganizeJobInput& input, std::stop_tok
     std::exception_ptr storeFailure;
     std::jthread storing;
 
-    if (input.keptProfiles && input.keptProfiles->size() == live.size()) {
+    if (stop.stop_requested()) return nullptr;
+    const bool kept = input.keptProfiles && input.keptProfiles->size() == live.size();
+    // Stored profiles are read while the part of the organizing that needs none is done.
+    std::future<std::optional<ChannelProfileList>> reading;
+    if (!kept && input.profileStore.read)
+        reading = std::async(std::launch::async, [&read = input.profileStore.read, &live] { return read(live); });
+    std::optional<PreparedLiveOrganization> prepared;
+    try {
+        prepared.emplace(live, input.edits);
+    } catch (...) {
+        if (reading.valid()) reading.wait();
+        throw;
+    }
+
+    if (kept) {
         result->profiles = input.keptProfiles;
         result->profileOrigin = OrganizeProfileOrigin::kept;
-    } else if (std::optional<ChannelProfileList> stored =
-                   input.profileStore.read ? input.profileStore.read(live) : std::nullopt) {
+    } else if (std::optional<ChannelProfileList> stored = reading.valid() ? reading.get() : std::nullopt) {
         result->profiles = std::make_shared<const ChannelProfileList>(std::move(*stored));
         result->profileOrigin = OrganizeProfileOrigin::stored;
     } else {
@@ -151,8 +165,7 @@ OrganizeJobResultPtr runOrganizeJob(const OrganizeJobInput& input, std::stop_tok
         input.guide ? guideGenresFor(*input.guide, live, result->guideCandidates) : QHash<QString, QString>();
     if (stop.stop_requested()) return nullptr;
 
-    result->organization =
-        organizeLive(live, input.edits, guideGenres, input.deviceCountry, *result->profiles);
+    result->organization = prepared->finish(guideGenres, input.deviceCountry, *result->profiles);
     if (stop.stop_requested()) return nullptr;
 
     result->playlist =

@@ -19,12 +19,14 @@ namespace {
 
 namespace od = simdjson::ondemand;
 
+// Both hashes are kept modulo 2^30, which wrapping 32-bit arithmetic keeps too: the text is
+// the same whether each step is masked or only the end. Four units at a time, so a step does
+// not wait for the one before it.
 class ProfileFingerprint {
 public:
     void feed(QStringView text)
     {
-        for (const QChar c : text)
-            step(c.unicode());
+        steps(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
         step(u'|');
     }
     void feed(const std::optional<QString>& text) { feed(text ? QStringView(*text) : QStringView()); }
@@ -42,10 +44,8 @@ public:
             feed(QStringView(decodeUtf8(joined)));
             return;
         }
-        for (const char c : text.head)
-            step(char16_t(c));
-        for (const char c : text.rest)
-            step(char16_t(c));
+        steps(reinterpret_cast<const quint8*>(text.head.data()), size_t(text.head.size()));
+        steps(reinterpret_cast<const quint8*>(text.rest.data()), size_t(text.rest.size()));
         step(u'|');
     }
     void feed(const std::optional<Channel::Utf8>& text)
@@ -58,16 +58,36 @@ public:
 
     QString text(qsizetype count) const
     {
-        return QString::number(count) + u':' + QString::number(m_h1, 16) + QString::number(m_h2, 16) +
-               QStringLiteral(":2");
+        return QString::number(count) + u':' + QString::number(m_h1 & mask, 16) +
+               QString::number(m_h2 & mask, 16) + QStringLiteral(":2");
     }
 
 private:
     static constexpr quint32 mask = (1u << 30) - 1;
+    static constexpr quint32 a1 = 31, a2 = a1 * a1, a3 = a2 * a1, a4 = a3 * a1;
+    static constexpr quint32 b1 = 131, b2 = b1 * b1, b3 = b2 * b1, b4 = b3 * b1;
+
     void step(char16_t c)
     {
-        m_h1 = quint32((quint64(m_h1) * 31 + c) & mask);
-        m_h2 = quint32((quint64(m_h2) * 131 + c) & mask);
+        m_h1 = m_h1 * a1 + c;
+        m_h2 = m_h2 * b1 + c;
+    }
+    template <class Unit> void steps(const Unit* units, size_t count)
+    {
+        quint32 h1 = m_h1;
+        quint32 h2 = m_h2;
+        size_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            const quint32 c0 = units[i], c1 = units[i + 1], c2 = units[i + 2], c3 = units[i + 3];
+            h1 = h1 * a4 + (c0 * a3 + c1 * a2 + c2 * a1 + c3);
+            h2 = h2 * b4 + (c0 * b3 + c1 * b2 + c2 * b1 + c3);
+        }
+        for (; i < count; ++i) {
+            h1 = h1 * a1 + quint32(units[i]);
+            h2 = h2 * b1 + quint32(units[i]);
+        }
+        m_h1 = h1;
+        m_h2 = h2;
     }
 
     quint32 m_h1 = 7;
