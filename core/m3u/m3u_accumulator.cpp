@@ -258,7 +258,10 @@ void M3uAccumulator::addEntry(QByteArrayView url)
         ++m_streamed;
         m_sink(entry);
     } else {
-        m_channels.append(std::move(entry));
+        if (m_blocks.empty() || m_blocks.back().size() == kBlockEntries)
+            m_blocks.emplace_back().reserve(kBlockEntries);
+        m_blocks.back().push_back(std::move(entry));
+        ++m_keptCount;
     }
 }
 
@@ -391,7 +394,15 @@ QStringList M3uAccumulator::categoryOrder() const
     return m_refiner ? m_refiner->order() : QStringList();
 }
 
-PlaylistPtr M3uAccumulator::build() const
+PlaylistPtr M3uAccumulator::build()
 {
-    return std::make_shared<Playlist>(m_channels, m_omitted, epgUrls(), m_header, categoryOrder());
+    QList<ChannelPtr> channels;
+    channels.reserve(m_keptCount);
+    for (std::vector<ChannelPtr>& block : m_blocks) {
+        for (ChannelPtr& entry : block)
+            channels.append(std::move(entry));
+        std::vector<ChannelPtr>().swap(block); // each block goes as soon as it is copied
+    }
+    m_blocks.clear();
+    return std::make_shared<Playlist>(std::move(channels), m_omitted, epgUrls(), m_header, categoryOrder());
 }
