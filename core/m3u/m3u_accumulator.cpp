@@ -258,10 +258,7 @@ void M3uAccumulator::addEntry(QByteArrayView url)
         ++m_streamed;
         m_sink(entry);
     } else {
-        if (m_blocks.empty() || m_blocks.back().size() == kBlockEntries)
-            m_blocks.emplace_back().reserve(kBlockEntries);
-        m_blocks.back().push_back(std::move(entry));
-        ++m_keptCount;
+        m_channels.append(std::move(entry));
     }
 }
 
@@ -394,15 +391,7 @@ QStringList M3uAccumulator::categoryOrder() const
     return m_refiner ? m_refiner->order() : QStringList();
 }
 
-PlaylistPtr M3uAccumulator::build()
+PlaylistPtr M3uAccumulator::build() const
 {
-    QList<ChannelPtr> channels;
-    channels.reserve(m_keptCount);
-    for (std::vector<ChannelPtr>& block : m_blocks) {
-        for (ChannelPtr& entry : block)
-            channels.append(std::move(entry));
-        std::vector<ChannelPtr>().swap(block); // each block goes as soon as it is copied
-    }
-    m_blocks.clear();
-    return std::make_shared<Playlist>(std::move(channels), m_omitted, epgUrls(), m_header, categoryOrder());
+    return std::make_shared<Playlist>(m_channels, m_omitted, epgUrls(), m_header, categoryOrder());
 }

@@ -2,11 +2,11 @@
 
 #include "core/m3u/category_refiner.h"
 #include "core/m3u/m3u_parser.h"
+#include "core/util/utf8_decoder.h"
 #include "core/models/channel.h"
 #include "core/models/channel_builder.h"
 #include "core/models/interned_texts.h"
 #include "core/models/playlist.h"
-#include "core/util/utf8_decoder.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 // Interprets the lines of an M3U playlist and collects its header and entries. Lines arrive
 // as UTF-8 bytes without their line feed; the description lines of an entry (#EXTINF,
@@ -39,16 +38,15 @@ public:
     void addLine(QByteArrayView utf8Line);
     void addLine(QStringView line) { addLine(QByteArrayView(line.toUtf8())); }
 
-    // The playlist: the kept entries (none with a sink), the header, its guide URLs, the
-    // refiner's category order and the omitted count. The catalog is built on first use. The
-    // entries move into it: call this once, when the last line is in.
-    PlaylistPtr build();
+    // The playlist so far: the kept entries (none with a sink), the header, its guide URLs,
+    // the refiner's category order and the omitted count. The catalog is built on first use.
+    PlaylistPtr build() const;
 
     const QMap<QString, QString>& header() const { return m_header; }
     QStringList epgUrls() const { return M3uParser::epgUrls(m_header); }
     QStringList categoryOrder() const;
     // Entries kept so far: in the list, or handed to the sink.
-    qint64 kept() const { return m_sink ? m_streamed : m_keptCount; }
+    qint64 kept() const { return m_sink ? m_streamed : qint64(m_channels.size()); }
     // Entries dropped because the cap was reached.
     qint64 omitted() const { return m_omitted; }
 
@@ -118,11 +116,7 @@ private:
     qint64 m_streamed = 0;
     qint64 m_omitted = 0;
     QMap<QString, QString> m_header;
-    // The kept entries in blocks of a fixed size: a big list grows without moving what it
-    // holds again and again, and build() makes the one list of the size needed.
-    static constexpr size_t kBlockEntries = 4096;
-    std::vector<std::vector<ChannelPtr>> m_blocks;
-    qint64 m_keptCount = 0;
+    QList<ChannelPtr> m_channels;
     ChannelBuilder m_builder; // entries share their repeated parts
     QSet<QString> m_groups;   // one stored text per group name of this parse
     QSet<QString> m_interned; // country and language texts, emptied past 2000
