@@ -31,11 +31,11 @@ struct SourceFormInput {
 
 // The message under each field that failed; empty where the field is fine.
 struct SourceFormErrors {
-    QString url;
-    QString epgUrl;
-    QString server;
-    QString username;
-    QString password;
+    QString url{};
+    QString epgUrl{};
+    QString server{};
+    QString username{};
+    QString password{};
 
     bool any() const
     {

@@ -215,7 +215,7 @@ TEST_F(DownloadsConverterLineTest, Screenshots)
         ASSERT_TRUE(spinUntil([&] { return !dialogOpen(QStringLiteral("downloads-dialog")); }));
     };
     for (const bool installed : {true, false}) {
-        if (!installed) ASSERT_TRUE(QFile::remove(link));
+        if (!installed) { ASSERT_TRUE(QFile::remove(link)); }
         for (const char* language : {"en", "ar"}) {
             runTask(services().preferences->setAppLocale(AppLocale::fromTag(QString::fromLatin1(language))));
             const AppLocalizations& texts = currentL10n();

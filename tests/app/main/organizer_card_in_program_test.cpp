@@ -47,7 +47,7 @@ protected:
         seed(QStringLiteral("selected_source"), stored->id());
         seed(QStringLiteral("organizer_enabled"), organizer);
         seed(QStringLiteral("home_view"), homeView);
-        server.route("/lista.m3u", HttpResponse{.body = orgCardProgramList()});
+        server.route("/lista.m3u", HttpResponse{.headers = {}, .body = orgCardProgramList()});
     }
     QString editsKey() const { return QStringLiteral("organizer_edits_") + source()->id(); }
     HomeController* home() const

@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(openPrivateFile(file, QIODevice::WriteOnly | QIODevice::Truncate));
         writePlaylistBinarySync(file, *playlist);
         // The loopback server serves the same list when the program refreshes it.
-        server.route("/lista.m3u", HttpResponse{.body = organizerProgramList()});
+        server.route("/lista.m3u", HttpResponse{.headers = {}, .body = organizerProgramList()});
     }
     static QString playlistsFolder()
     {
@@ -301,7 +301,7 @@ TEST_F(OrganizerInProgramTest, Screenshots)
     }
     ASSERT_TRUE(QDir().mkpath(out));
     storeOrganizerSource();
-    for (const QString view : {QStringLiteral("classic"), QStringLiteral("enhanced")}) {
+    for (const QString& view : {QStringLiteral("classic"), QStringLiteral("enhanced")}) {
         seed(QStringLiteral("home_view"), view);
         ASSERT_TRUE(start());
         window()->setMinimumSize(QSize(600, 500));

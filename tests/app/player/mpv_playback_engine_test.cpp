@@ -19,8 +19,8 @@ TEST_F(MpvEngineTest, PlaysAClipAndPublishesPositionsInSteps)
     ASSERT_GE(states.size(), 3);
     for (qsizetype i = 1; i < states.size(); ++i) {
         const auto step = states[i].position - states[i - 1].position;
-        if (step != 0ms) EXPECT_GE(std::chrono::abs(step), 250ms) << "state " << i;
-        if (states[i].bufferedAhead) EXPECT_GE(*states[i].bufferedAhead, 0ms);
+        if (step != 0ms) { EXPECT_GE(std::chrono::abs(step), 250ms) << "state " << i; }
+        if (states[i].bufferedAhead) { EXPECT_GE(*states[i].bufferedAhead, 0ms); }
     }
     EXPECT_NEAR(double(engine->playback().duration.count()), 5000.0, 100.0);
     EXPECT_FALSE(engine->playback().isLive());

@@ -324,7 +324,7 @@ TEST_F(UpNextOverlayTest, CompactAtTheTopBelow460TallAtTheBottomFrom460)
             EXPECT_NEAR(rect.bottom(), c.height - 112, 0.5) << "above the controls bar";
         else
             EXPECT_NEAR(rect.top(), 8, 0.5) << "at the top";
-        if (c.withNext) EXPECT_EQ(shows(QStringLiteral("upnext-poster")), c.poster);
+        if (c.withNext) { EXPECT_EQ(shows(QStringLiteral("upnext-poster")), c.poster); }
         if (!c.withNext) {
             const QRectF row = sceneRect(QStringLiteral("upnext-suggestion-row"));
             EXPECT_EQ(row.height(), c.height >= 460 ? 176 : 54);

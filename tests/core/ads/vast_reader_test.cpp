@@ -103,7 +103,7 @@ TEST(VastReader, ChoosesTheMediaFile)
         const std::optional<VastAd> ad = vastReaderResolve(
             vastReaderInline("<Duration>00:00:30</Duration><MediaFiles>" + c.files + "</MediaFiles>"));
         ASSERT_EQ(ad.has_value(), c.chosen.has_value());
-        if (ad) EXPECT_EQ(ad->mediaUrl, *c.chosen);
+        if (ad) { EXPECT_EQ(ad->mediaUrl, *c.chosen); }
     }
 }
 

@@ -127,7 +127,7 @@ protected:
         EXPECT_TRUE(probed->isMp4Container());
         for (const ProbedAudio& audio : probed->audio) EXPECT_EQ(audio.codec, QStringLiteral("aac"));
         EXPECT_TRUE(in->durationMs && probed->durationMs);
-        if (in->durationMs && probed->durationMs) EXPECT_NEAR(double(*probed->durationMs), double(*in->durationMs), 500);
+        if (in->durationMs && probed->durationMs) { EXPECT_NEAR(double(*probed->durationMs), double(*in->durationMs), 500); }
         return probed;
     }
 

@@ -7,8 +7,8 @@ namespace {
 EpgGuidePtr guideEndingAt(const QDateTime& stop)
 {
     const EpgTime end = EpgTime::fromDateTime(stop);
-    Programme programme{.start = end - std::chrono::hours(1), .stop = end, .title = "News"};
-    return std::make_shared<const EpgGuide>(QList<EpgChannel>{{.id = "one", .displayNames = {"One"}}},
+    Programme programme{.start = end - std::chrono::hours(1), .stop = end, .title = "News", .description = {}, .category = {}, .icon = {}};
+    return std::make_shared<const EpgGuide>(QList<EpgChannel>{{.id = "one", .displayNames = {"One"}, .icon = {}}},
                                             EpgProgrammeLists{{"one", {programme}}});
 }
 

@@ -36,7 +36,7 @@ Outcome read(const QByteArray& xml, const PackedEpgFilter& filter = {})
         const Outcome part = readIn(xml, filter, chunk);
         EXPECT_EQ(part.guide != nullptr, whole.guide != nullptr) << chunk;
         EXPECT_EQ(part.error.isEmpty(), whole.error.isEmpty()) << chunk << part.error.toStdString();
-        if (part.guide && whole.guide) EXPECT_EQ(part.guide->toJson(), whole.guide->toJson()) << chunk;
+        if (part.guide && whole.guide) { EXPECT_EQ(part.guide->toJson(), whole.guide->toJson()) << chunk; }
         EXPECT_EQ(part.dropped, whole.dropped) << chunk;
     }
     return whole;

@@ -108,9 +108,10 @@ TEST(UrlRedaction, HostileLinksInQtsErrorTextsLeaveOnlyTheHost)
         EXPECT_TRUE(redacted.contains(c.host)) << c.text.toStdString() << " -> " << redacted.toStdString();
         for (const QString& secret : c.secrets) {
             for (const QString& piece : secret.split(u' ')) {
-                if (piece.size() > 2)
+                if (piece.size() > 2) {
                     EXPECT_FALSE(redacted.contains(piece))
                         << c.text.toStdString() << " -> " << redacted.toStdString();
+                }
             }
             EXPECT_FALSE(redactSecrets(c.text, c.secrets).contains(secret)) << c.text.toStdString();
         }

@@ -173,7 +173,7 @@ TEST_F(PlayerViewPlaybackTest, KeysReachTheControllerWithTheirNotices)
     for (int i = 0; i < 5; ++i) {
         key(Qt::Key_A);
         EXPECT_EQ(notice(), english().playerNoticeFit(VideoFitLabels::label(controller->fit(), english())));
-        if (i == 0) EXPECT_TRUE(shows(QStringLiteral("player-notice")));
+        if (i == 0) { EXPECT_TRUE(shows(QStringLiteral("player-notice"))); }
     }
     EXPECT_EQ(controller->fit(), first);
     clock->advance(1700ms);

@@ -165,7 +165,7 @@ TEST_F(DownloadsDialogViewTest, RowsByStatus)
         EXPECT_TRUE(downloadsViewShown(downloadsViewFind(*view, "download-remove-" + id)));
         QQuickItem* bar = downloadsViewFind(*view, "download-bar-" + id);
         EXPECT_EQ(downloadsViewShown(bar), c.bar);
-        if (c.bar) EXPECT_EQ(bar->property("spinning").toBool(), c.spinning);
+        if (c.bar) { EXPECT_EQ(bar->property("spinning").toBool(), c.spinning); }
     }
     // Interrupted without a total: an empty bar.
     EXPECT_EQ(downloadsViewFind(*view, "download-bar-" + idOf(4))->property("value").toDouble(), 0.0);

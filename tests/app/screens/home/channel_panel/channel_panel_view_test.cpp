@@ -281,9 +281,10 @@ TEST_F(ChannelPanelViewTest, GuideModeBodyNotesAndSwitch)
         model->setGuide({nullptr, c.phase, false, c.refreshing});
         view->settle(1);
         ASSERT_TRUE(shown(c.body)) << c.body.toStdString();
-        if (!c.text.isEmpty())
+        if (!c.text.isEmpty()) {
             EXPECT_EQ(item(c.body)->findChild<QQuickItem*>("epg-message-text")->property("text").toString(),
                       c.text);
+        }
         EXPECT_EQ(shown("epg-refreshing"), c.refreshing);
         EXPECT_EQ(shown("epg-retry"), c.phase == EpgPhase::error);
         EXPECT_FALSE(shown("epg-derived-note"));

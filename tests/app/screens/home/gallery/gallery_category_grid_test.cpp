@@ -260,7 +260,7 @@ TEST_F(GalleryCategoryGridTest, HoldingOkAndRightClickFavoriteOrOrganizeCellsAnd
         const QString wasSelected = h.selectedName();
         QQuickItem* tile = categoryGridFirstTile(view);
         ASSERT_TRUE(tile);
-        if (c.television) EXPECT_TRUE(tile->hasActiveFocus());
+        if (c.television) { EXPECT_TRUE(tile->hasActiveFocus()); }
 
         switch (c.gesture) {
         case G::shortOk:
@@ -290,7 +290,7 @@ TEST_F(GalleryCategoryGridTest, HoldingOkAndRightClickFavoriteOrOrganizeCellsAnd
         turn();
         view.settle();
         EXPECT_EQ(h.selectedName() != wasSelected, c.plays);
-        if (c.plays) EXPECT_EQ(h.selectedName(), first->name());
+        if (c.plays) { EXPECT_EQ(h.selectedName(), first->name()); }
         EXPECT_EQ(h.homeLibrary().isFavoriteChannel(*first) != wasFavorite, c.favorite);
         ASSERT_EQ(dialogs.organizeAsked.size(), c.organizes ? 1 : 0);
         if (c.organizes) {

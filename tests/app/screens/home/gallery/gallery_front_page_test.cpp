@@ -136,8 +136,9 @@ TEST(GalleryHeroTest, PagesDotsAndTheTextOfAPage)
             EXPECT_EQ(part(page, "hero-title")->property("text").toString(), "Sport Two");
             EXPECT_TRUE(part(page, "hero-live")->property("visible").toBool());
         }
-        if (page->property("title").toString() == "Music")
+        if (page->property("title").toString() == "Music") {
             EXPECT_FALSE(part(page, "hero-live")->property("visible").toBool());
+        }
     }
 
     // One page: no dots.
