@@ -4,9 +4,12 @@
 // memory; parse_peak_MB, the peak resident memory of that parse above what the process held
 // before it (peak_B_per_entry per entry; text_B_per_entry is the text's size per entry), and
 // text_ratio, that peak over the text size; process_ratio, the whole process's
-// peak (text included) over the text size. OneGroup reads a list with all entries in one group,
-// and OneGroupPerEntryTraits the same list with a catch-up template and a user agent of its own
-// on every live channel: the second should stay near the first per entry.
+// peak (text included) over the text size; faults_per_parse, the minor page faults of a timed
+// parse (and of freeing its entries): near zero when every parse runs on pages already held;
+// min_cpu_ms, the processor time of the fastest timed parse, the figure to compare on a busy
+// machine. OneGroup reads a
+// list with all entries in one group, and OneGroupPerEntryTraits the same list with a catch-up template and a
+// user agent of its own on every live channel: the second should stay near the first per entry.
 #include "bench/support/m3u_playlist_generator.h"
 #include "bench/support/process_memory.h"
 #include "core/m3u/m3u_chunked_parser.h"
@@ -15,6 +18,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <malloc.h>
 
@@ -84,13 +88,20 @@ void parse(benchmark::State& state, bool withSink, ListShape shape = ListShape::
             return;
         }
         parseOnce(text, withSink);
+        const qint64 faultsBefore = minorPageFaults();
+        MinThreadCpu fastest;
         for (auto _ : state) {
+            fastest.start();
             playlist = parseOnce(text, withSink).first;
+            fastest.stop();
             // Freeing the entries is not part of the parse.
             state.PauseTiming();
             playlist.reset();
             state.ResumeTiming();
         }
+        state.counters["min_cpu_ms"] = fastest.ms();
+        state.counters["faults_per_parse"] =
+            double(minorPageFaults() - faultsBefore) / double(std::max<qint64>(1, state.iterations()));
     }
 
     if (entries != kEntries) state.SkipWithError("wrong entry count");

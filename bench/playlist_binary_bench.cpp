@@ -20,6 +20,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -28,7 +29,9 @@
 // parse worker parses it, through real files. Reading counts everything the caller gets:
 // entries, series and every category list. heap_MiB is what one read playlist holds
 // (heap_B_per_entry per entry). Reads are timed in processor time, each on a heap that already
-// holds the pages a read needs (see HeldHeap).
+// holds the pages a read needs (see HeldHeap); faults_per_read tells how many pages a timed read
+// (with its catalog and freeing) still touched for the first time; min_cpu_ms is the processor
+// time of the fastest timed read, the figure to compare on a busy machine.
 // readInFreshProcess reads the snapshot in a new process, as a program start does, with the
 // file's pages dropped from the page cache first (cold) or left there (warm): read_ms is the
 // child's own time to a usable playlist with its catalog, process_ms the whole run of the child
@@ -153,11 +156,15 @@ void read(benchmark::State& state, const QString& path)
         return;
     }
     qsizetype categories = 0;
+    const qint64 faultsBefore = minorPageFaults();
+    MinThreadCpu fastest;
     for (auto _ : state) {
         state.PauseTiming();
         const qint64 heapBefore = heapBytesInUse();
         state.ResumeTiming();
+        fastest.start();
         PlaylistPtr read = readSnapshotFile(path);
+        fastest.stop();
         if (!read) {
             state.SkipWithError("snapshot did not read back");
             return;
@@ -172,6 +179,9 @@ void read(benchmark::State& state, const QString& path)
         read.reset();
         state.ResumeTiming();
     }
+    state.counters["min_cpu_ms"] = fastest.ms();
+    state.counters["faults_per_read"] =
+        double(minorPageFaults() - faultsBefore) / double(std::max<qint64>(1, state.iterations()));
     state.counters["categories"] = double(categories);
     reportFile(state, path);
 }

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <malloc.h>
 #include <string>
+#include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -27,6 +29,20 @@ qint64 processStatusBytes(const char* field)
     while (std::getline(status, line))
         if (line.rfind(prefix, 0) == 0) return std::stoll(line.substr(prefix.size())) * 1024;
     return 0;
+}
+
+qint64 minorPageFaults()
+{
+    rusage usage{};
+    if (::getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    return qint64(usage.ru_minflt);
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 qint64 resetPeakMemory()

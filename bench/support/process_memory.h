@@ -2,8 +2,32 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 // A size field of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when it cannot be read.
 qint64 processStatusBytes(const char* field);
+
+// Minor page faults of the process so far (pages touched for the first time). Timed iterations
+// on a held heap should take almost none: many per iteration mean the iteration runs on fresh
+// pages, and its time then depends on the machine more than on the code.
+qint64 minorPageFaults();
+
+// Processor time of the calling thread in milliseconds. The fastest of a benchmark's iterations
+// by this clock (see MinThreadCpu) moves little on a loaded machine, where the mean moves a lot.
+double threadCpuMs();
+
+// The fastest of the timed stretches it is told about.
+class MinThreadCpu {
+public:
+    void start() { m_start = threadCpuMs(); }
+    void stop() { m_min = std::min(m_min, threadCpuMs() - m_start); }
+    double ms() const { return m_min == kNone ? 0 : m_min; }
+
+private:
+    static constexpr double kNone = 1e300;
+    double m_start = 0;
+    double m_min = kNone;
+};
 
 // Starts a fresh peak: gives freed memory back to the system and resets the high-water mark.
 // Returns the resident memory at that point.

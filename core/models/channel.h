@@ -11,6 +11,7 @@
 #include <QSharedData>
 #include <QString>
 #include <QStringView>
+#include <QTypeInfo>
 #include <QVarLengthArray>
 
 #include <atomic>
@@ -23,6 +24,9 @@ class Channel;
 // Entries are shared, never copied: two entries with equal fields are still different
 // entries, so compare ChannelPtr values (identity), never the fields.
 using ChannelPtr = std::shared_ptr<const Channel>;
+// Two pointers and no pointer into itself: lists of entries may move them as bytes. Big lists
+// grow by realloc then, rather than by moving each pointer into a fresh block one at a time.
+Q_DECLARE_TYPEINFO(ChannelPtr, Q_RELOCATABLE_TYPE);
 
 // The fields of an entry as plain values: what a parser or a test fills in before the entry
 // is made (Channel::create, ChannelBuilder), and what Channel::fields gives back.

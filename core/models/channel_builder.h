@@ -102,6 +102,8 @@ private:
     ContentKind kindOfUrl(QByteArrayView url, const Channel::PrefixPtr& prefix, QByteArrayView tail);
 
     QByteArrayView utf8(QStringView text, std::vector<char>& scratch);
+    // The name in UTF-16, in a buffer reused from entry to entry.
+    QStringView nameOf(QByteArrayView utf8Name);
 
     std::unique_ptr<EntryArena> m_arena;
     // Runs of entries alternate between a few records (with and without catch-up, say): the
@@ -124,6 +126,7 @@ private:
     ContentKind m_kindOfPrefix = ContentKind::live;
     QStringEncoder m_encoder;
     Utf8Decoder m_nameDecoder;
+    std::vector<char16_t> m_asciiName;
     std::vector<char> m_url;
     std::vector<char> m_tvgId;
     std::vector<char> m_tvgName;

@@ -77,7 +77,15 @@ TEST(M3uChunkedParser, BuildsEntriesAlikeForEveryChunking)
         std::string_view text;
         std::vector<std::string> entries;
     };
+    // Names about as long as a short name may be (512 bytes), in ASCII or not.
+    const std::string a512(512, 'a'), b513(513, 'b'), c511(511, 'c');
+    const std::string longNames = "#EXTINF:-1," + a512 + "\nu1\n#EXTINF:-1," + b513 + "\nu2\n#EXTINF:-1," +
+                                  c511 + "\xC3\xA9\nu3\n#EXTINF:-1," + c511 + "\xC3\nu4\n";
     const Case cases[] = {
+        {"long names",
+         longNames,
+         {"name=" + a512 + " | url=u1", "name=" + b513 + " | url=u2", "name=" + c511 + "\xC3\xA9 | url=u3",
+          "name=" + c511 + "\xEF\xBF\xBD | url=u4"}},
         {"comma inside a quoted value",
          "#EXTM3U\n#EXTINF:-1 tvg-id=\"a.b\" tvg-name=\"A\" group-title=\"News, Sports\",A HD\nhttp://h/1\n",
          {"name=A HD | url=http://h/1 | id=a.b | tvgName=A | group=News, Sports"}},
