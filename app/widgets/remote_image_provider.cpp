@@ -165,9 +165,7 @@ public:
         QNetworkReply* reply = found->second.reply;
         fetches_.erase(found);
         reply->disconnect(this);
-        // A reply that already failed (a refused or cut connection) reports its end a moment
-        // later: aborting it then makes it report a second error.
-        if (reply->error() == QNetworkReply::NoError) reply->abort();
+        reply->abort();
         reply->deleteLater();
     }
 

@@ -131,7 +131,6 @@ protected:
 TEST_F(EpgGridViewTest, ShowsTicksNowLineRemindersLogosAndBands)
 {
     show();
-    EXPECT_NE(shown("epg-day-tick"), nullptr);
     QQuickItem* nowLabel = shown("epg-now-label");
     ASSERT_NE(nowLabel, nullptr);
     EXPECT_EQ(nowLabel->property("text").toString(), epgViewAt(3.5).toLocalTime().toString("HH:mm"));
@@ -154,6 +153,13 @@ TEST_F(EpgGridViewTest, ShowsTicksNowLineRemindersLogosAndBands)
     EXPECT_EQ(clipped->width(), 62.5);
     ASSERT_NE(block(0, 5), nullptr);
     EXPECT_EQ(block(0, 5)->mapToScene({0, 0}).x(), 190 + 62.5);
+
+    // The ruler makes the marks near the screen only: the next local midnight once it is near.
+    const QDateTime midnight(epgViewAt(24).toLocalTime().date(), QTime(0, 0));
+    controller.goTo(midnight.addSecs(-3600));
+    ASSERT_TRUE(spinUntil([&] { return controller.visibleStart() == midnight.addSecs(-3600); }));
+    view->settle();
+    EXPECT_NE(shown("epg-day-tick"), nullptr);
 }
 
 TEST_F(EpgGridViewTest, TapsReportAndDetachedRowsTakeNone)
