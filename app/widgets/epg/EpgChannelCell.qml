@@ -70,7 +70,7 @@ Item {
                 objectName: "epg-channel-detached"
                 visible: cell.detached
                 width: parent.width
-                text: L10n.texts.libraryDetached
+                text: cell.detached ? L10n.texts.libraryDetached : ""
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
                 color: Qt.rgba(1, 1, 1, 0.8)

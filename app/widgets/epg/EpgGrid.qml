@@ -109,23 +109,30 @@ FocusScope {
         if (!event.isAutoRepeat) grid.tapFocused()
     }
 
-    // One tooltip for the whole grid, over the block or cell the pointer rests on.
+    // One tooltip for the whole grid, over the block or cell the pointer rests on; made when the
+    // pointer first rests on one, not with the grid.
     property Item tipItem: null
     function showTip(item, text, delay) {
+        const tip = tipLoader.item as ToolTip
         if (!item) {
-            if (grid.tipItem) tip.close()
+            if (grid.tipItem && tip) tip.close()
             grid.tipItem = null
             return
         }
         grid.tipItem = item
-        tip.text = text
-        tip.delay = delay
-        tip.parent = item
-        tip.open()
+        tipLoader.active = true
+        const made = tipLoader.item as ToolTip
+        made.text = text
+        made.delay = delay
+        made.parent = item
+        made.open()
     }
-    ToolTip {
-        id: tip
-        objectName: "epg-tooltip"
+    Loader {
+        id: tipLoader
+        active: false
+        sourceComponent: ToolTip {
+            objectName: "epg-tooltip"
+        }
     }
 
     Flickable {
@@ -154,37 +161,46 @@ FocusScope {
                 height: grid.rulerHeight
                 clip: true
 
+                // The timeline's part of the ruler: marks and labels that scroll under the channel
+                // column are cut at its edge, as blocks are.
                 Item {
-                    id: rulerTrack
-                    x: gridLayout.trackX(gridLayout.offset)
-                    width: gridLayout.contentWidth
+                    id: rulerTimeline
+                    x: gridLayout.mirrored ? 0 : gridLayout.channelWidth
+                    width: Math.max(0, ruler.width - gridLayout.channelWidth)
                     height: ruler.height
-                    Repeater {
-                        model: rulerModel
-                        // The mark itself, its label beside it: two items a tick.
-                        delegate: Rectangle {
-                            id: tick
-                            required property real tickX
-                            required property string label
-                            required property bool day
-                            required property bool labelShown
-                            x: gridLayout.onTrack(tick.tickX, 1)
-                            y: ruler.height - height
-                            width: 1
-                            height: 10
-                            color: tick.day ? grid.highlight : Theme.outline
-                            Text {
-                                objectName: tick.day ? "epg-day-tick" : "epg-tick"
-                                visible: tick.labelShown
-                                anchors.left: parent.left
-                                anchors.leftMargin: 5
-                                // Centred on the ruler, not on the mark at its foot.
-                                anchors.verticalCenter: parent.top
-                                anchors.verticalCenterOffset: tick.height - grid.rulerHeight / 2
-                                text: tick.label
-                                color: tick.day ? grid.highlight : Theme.secondaryText
-                                font.pixelSize: Theme.app.type.bodySmall
-                                font.weight: tick.day ? 700 : 400
+                    clip: true
+                    Item {
+                        id: rulerTrack
+                        x: gridLayout.trackX(gridLayout.offset) - rulerTimeline.x
+                        width: gridLayout.contentWidth
+                        height: ruler.height
+                        Repeater {
+                            model: rulerModel
+                            // The mark itself, its label beside it: two items a tick.
+                            delegate: Rectangle {
+                                id: tick
+                                required property real tickX
+                                required property string label
+                                required property bool day
+                                required property bool labelShown
+                                x: gridLayout.onTrack(tick.tickX, 1)
+                                y: ruler.height - height
+                                width: 1
+                                height: 10
+                                color: tick.day ? grid.highlight : Theme.outline
+                                Text {
+                                    objectName: tick.day ? "epg-day-tick" : "epg-tick"
+                                    visible: tick.labelShown
+                                    anchors.left: parent.left
+                                    anchors.leftMargin: 5
+                                    // Centred on the ruler, not on the mark at its foot.
+                                    anchors.verticalCenter: parent.top
+                                    anchors.verticalCenterOffset: tick.height - grid.rulerHeight / 2
+                                    text: tick.label
+                                    color: tick.day ? grid.highlight : Theme.secondaryText
+                                    font.pixelSize: Theme.app.type.bodySmall
+                                    font.weight: tick.day ? 700 : 400
+                                }
                             }
                         }
                     }

@@ -108,7 +108,8 @@ Item {
         anchors.left: cell.right
         anchors.leftMargin: 10
         anchors.verticalCenter: parent.verticalCenter
-        text: L10n.texts.guideNoInfoAvailable
+        // Laid out only on a row that shows it.
+        text: blocks.hasProgrammes ? "" : L10n.texts.guideNoInfoAvailable
         color: Theme.secondaryText
         font.pixelSize: Theme.app.type.bodySmall
     }

@@ -6,12 +6,16 @@
 
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <array>
+#include <tuple>
 
 namespace {
 
 constexpr qint64 epgRulerMinute = 60'000;
 constexpr qint64 epgRulerHour = 60 * epgRulerMinute;
+// Wider than a clock time or a short date in any of the program's languages at the ruler's size.
+constexpr qreal epgRulerWidestLabel = 160;
 
 QString epgRulerClock(const QDateTime& local)
 {
@@ -57,7 +61,11 @@ void EpgRulerModel::setLayout(EpgGridLayout* layout)
     if (layout_ == layout) return;
     if (layout_) disconnect(layout_, nullptr, this, nullptr);
     layout_ = layout;
-    if (layout_) connect(layout_, &EpgGridLayout::geometryChanged, this, &EpgRulerModel::rebuild);
+    if (layout_) {
+        connect(layout_, &EpgGridLayout::geometryChanged, this, &EpgRulerModel::rebuild);
+        connect(layout_, &EpgGridLayout::offsetChanged, this, &EpgRulerModel::followScroll);
+        connect(layout_, &EpgGridLayout::marginsChanged, this, &EpgRulerModel::followScroll);
+    }
     emit layoutChanged();
     rebuild();
 }
@@ -79,8 +87,11 @@ void EpgRulerModel::rebuild()
     // Positions follow the scale; texts only the range, the step and the language.
     const bool mirrored = layout_ && layout_->mirrored();
     if (start == builtStart_ && total == builtTotal_ && scale == builtScale_ && language == builtLanguage_ &&
-        mirrored == builtMirrored_)
+        mirrored == builtMirrored_) {
+        // A new width moves no tick but widens the window.
+        followScroll();
         return;
+    }
     builtMirrored_ = mirrored;
     builtStart_ = start;
     builtTotal_ = total;
@@ -90,7 +101,64 @@ void EpgRulerModel::rebuild()
     ticks_ = layout_ && layout_->rangeStart().isValid()
                  ? epgRulerTicks(layout_->rangeStart(), total, scale, zone_)
                  : QList<EpgRulerTick>();
+    std::tie(first_, shown_) = window();
+    shown_ -= first_;
     endResetModel();
+}
+
+std::pair<qsizetype, qsizetype> EpgRulerModel::window() const
+{
+    if (!layout_ || ticks_.isEmpty()) return {0, 0};
+    // A label stands after its mark: a mark a label's width before the window still shows part
+    // of it, so the window reaches that much further back.
+    const qreal step = ticks_.size() > 1 ? layout_->xOf(ticks_[1].time) - layout_->xOf(ticks_[0].time) : 0;
+    const qreal margin = layout_->offscreenMargins() ? layout_->viewportWidth() * 0.25 : 0;
+    const qreal from = layout_->offset() + layout_->channelWidth() - margin - std::max(step, epgRulerWidestLabel);
+    const qreal to = layout_->offset() + layout_->width() + margin;
+    const auto before = [this](qreal x) {
+        return std::partition_point(ticks_.begin(), ticks_.end(),
+                                    [this, x](const EpgRulerTick& tick) { return layout_->xOf(tick.time) < x; }) -
+               ticks_.begin();
+    };
+    const qsizetype begin = before(from);
+    return {begin, std::max(begin, before(to))};
+}
+
+void EpgRulerModel::followScroll()
+{
+    if (!layout_) return;
+    const auto [begin, end] = window();
+    const qsizetype was = first_;
+    const qsizetype wasEnd = first_ + shown_;
+    if (begin == was && end == wasEnd) return;
+    if (end <= was || begin >= wasEnd || shown_ == 0) {
+        // A jump: nothing shared.
+        beginResetModel();
+        first_ = begin;
+        shown_ = end - begin;
+        endResetModel();
+        return;
+    }
+    if (begin > was) {
+        beginRemoveRows({}, 0, int(begin - was - 1));
+        first_ = begin;
+        shown_ -= begin - was;
+        endRemoveRows();
+    } else if (begin < was) {
+        beginInsertRows({}, 0, int(was - begin - 1));
+        first_ = begin;
+        shown_ += was - begin;
+        endInsertRows();
+    }
+    if (end < wasEnd) {
+        beginRemoveRows({}, int(end - first_), int(wasEnd - first_ - 1));
+        shown_ = end - first_;
+        endRemoveRows();
+    } else if (end > wasEnd) {
+        beginInsertRows({}, int(wasEnd - first_), int(end - first_ - 1));
+        shown_ = end - first_;
+        endInsertRows();
+    }
 }
 
 void EpgRulerModel::setDayFont(const QFont& font)
@@ -98,10 +166,15 @@ void EpgRulerModel::setDayFont(const QFont& font)
     if (dayFont_ == font) return;
     dayFont_ = font;
     emit dayFontChanged();
-    if (!ticks_.isEmpty()) emit dataChanged(index(0), index(int(ticks_.size()) - 1), {LabelShownRole});
+    if (shown_ > 0) emit dataChanged(index(0), index(int(shown_) - 1), {LabelShownRole});
 }
 
 bool EpgRulerModel::labelShown(int index) const
+{
+    return tickLabelShown(first_ + index);
+}
+
+bool EpgRulerModel::tickLabelShown(qsizetype index) const
 {
     if (index <= 0 || index >= ticks_.size() || !ticks_[index - 1].day || !layout_) return true;
     const qreal room = layout_->xOf(ticks_[index].time) - layout_->xOf(ticks_[index - 1].time);
@@ -110,13 +183,13 @@ bool EpgRulerModel::labelShown(int index) const
 
 int EpgRulerModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(ticks_.size());
+    return parent.isValid() ? 0 : int(shown_);
 }
 
 QVariant EpgRulerModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= ticks_.size() || !layout_) return {};
-    const EpgRulerTick& tick = ticks_.at(index.row());
+    if (!index.isValid() || index.row() >= shown_ || !layout_) return {};
+    const EpgRulerTick& tick = ticks_.at(first_ + index.row());
     switch (role) {
     case XRole:
         return layout_->xOf(tick.time);
@@ -125,7 +198,7 @@ QVariant EpgRulerModel::data(const QModelIndex& index, int role) const
     case DayRole:
         return tick.day;
     case LabelShownRole:
-        return labelShown(index.row());
+        return tickLabelShown(first_ + index.row());
     }
     return {};
 }

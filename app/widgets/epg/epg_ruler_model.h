@@ -9,6 +9,8 @@
 #include <QTimeZone>
 #include <QtQml/qqmlregistration.h>
 
+#include <utility>
+
 // One mark of the guide's time ruler.
 struct EpgRulerTick {
     QDateTime time; // UTC
@@ -24,7 +26,9 @@ qint64 epgRulerStepMs(double pixelsPerMs);
 QList<EpgRulerTick> epgRulerTicks(const QDateTime& rangeStart, qint64 totalMs, double pixelsPerMs,
                                   const QTimeZone& zone);
 
-// The ruler's ticks for a grid layout, with their content positions.
+// The ruler's ticks for a grid layout, with their content positions. Only the ticks that meet
+// the visible window widened by the layout's margin are rows (a 51-hour range at half-hour steps
+// has a hundred, a screen shows a dozen): scrolling adds and drops them at the ends.
 class EpgRulerModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -45,8 +49,11 @@ public:
     void setZone(const QTimeZone& zone);
     QFont dayFont() const { return dayFont_; }
     void setDayFont(const QFont& font);
-    // Whether the label of tick `index` shows: not when the date before it runs into it.
+    // Whether the label of row `index` shows: not when the date before it runs into it.
     bool labelShown(int index) const;
+    // All ticks of the range; rows are ticks()[firstShown(), firstShown() + rowCount()).
+    const QList<EpgRulerTick>& ticks() const { return ticks_; }
+    qsizetype firstShown() const { return first_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -58,10 +65,16 @@ signals:
 
 private:
     void rebuild();
+    void followScroll();
+    // The ticks whose mark or label meets the visible window widened by the layout's margin.
+    std::pair<qsizetype, qsizetype> window() const;
+    bool tickLabelShown(qsizetype tick) const;
 
     QPointer<EpgGridLayout> layout_;
     QTimeZone zone_ = QTimeZone::systemTimeZone();
     QList<EpgRulerTick> ticks_;
+    qsizetype first_ = 0;
+    qsizetype shown_ = 0;
     QFont dayFont_;
     qint64 builtStart_ = 0;
     qint64 builtTotal_ = 0;

@@ -9,6 +9,7 @@
 #include "tests/app/widgets/epg/epg_grid_test_rows.h"
 #include "tests/support/item_tree.h"
 #include "tests/support/qml_window.h"
+#include "tests/support/raw_tcp_server.h"
 
 namespace {
 
@@ -130,7 +131,6 @@ protected:
 TEST_F(EpgGridViewTest, ShowsTicksNowLineRemindersLogosAndBands)
 {
     show();
-    EXPECT_NE(shown("epg-day-tick"), nullptr);
     QQuickItem* nowLabel = shown("epg-now-label");
     ASSERT_NE(nowLabel, nullptr);
     EXPECT_EQ(nowLabel->property("text").toString(), epgViewAt(3.5).toLocalTime().toString("HH:mm"));
@@ -153,6 +153,13 @@ TEST_F(EpgGridViewTest, ShowsTicksNowLineRemindersLogosAndBands)
     EXPECT_EQ(clipped->width(), 62.5);
     ASSERT_NE(block(0, 5), nullptr);
     EXPECT_EQ(block(0, 5)->mapToScene({0, 0}).x(), 190 + 62.5);
+
+    // The ruler makes the marks near the screen only: the next local midnight once it is near.
+    const QDateTime midnight(epgViewAt(24).toLocalTime().date(), QTime(0, 0));
+    controller.goTo(midnight.addSecs(-3600));
+    ASSERT_TRUE(spinUntil([&] { return controller.visibleStart() == midnight.addSecs(-3600); }));
+    view->settle();
+    EXPECT_NE(shown("epg-day-tick"), nullptr);
 }
 
 TEST_F(EpgGridViewTest, TapsReportAndDetachedRowsTakeNone)
@@ -257,6 +264,73 @@ TEST_F(EpgGridViewTest, RowDelegatesStayFewWhileScrollingThousandsOfRows)
     }
     EXPECT_LT(most, 20);
     EXPECT_GT(most, 5);
+}
+
+TEST_F(EpgGridViewTest, RulerLabelsUnderTheChannelColumnAreCutAtItsEdge)
+{
+    // 700 wide: two-hour marks; scrolled five minutes past one, so that it stands just under
+    // the channel column and its label reaches past the column's edge.
+    for (const bool mirrored : {false, true}) {
+        show(mirrored, epgViewAt(2).addSecs(60 * 5));
+        view->window()->setWidth(700);
+        view->settle();
+        QQuickItem* header = view->item("epg-channels-header");
+        ASSERT_NE(header, nullptr);
+        const qreal edge = mirrored ? 700 - header->width() : header->width();
+        QList<QQuickItem*> labels = itemsNamed(view->window()->contentItem(), "epg-tick");
+        labels += itemsNamed(view->window()->contentItem(), "epg-day-tick");
+        ASSERT_FALSE(labels.isEmpty());
+        for (QQuickItem* label : labels) {
+            if (!label->isVisible() || label->property("text").toString().isEmpty()) continue;
+            // What of the label shows lies within the ruler's timeline part.
+            QQuickItem* clipper = label->parentItem();
+            while (clipper && !clipper->clip())
+                clipper = clipper->parentItem();
+            ASSERT_NE(clipper, nullptr);
+            const QRectF shown = clipper->mapRectToScene(clipper->boundingRect())
+                                     .intersected(label->mapRectToScene(label->boundingRect()));
+            if (shown.isEmpty()) continue;
+            if (mirrored)
+                EXPECT_LE(shown.right(), edge) << label->property("text").toString().toStdString();
+            else
+                EXPECT_GE(shown.left(), edge) << label->property("text").toString().toStdString();
+        }
+        view.reset();
+    }
+}
+
+TEST_F(EpgGridViewTest, ClosingWhileLogosAreRefusedOrCutOffIsSafe)
+{
+    // Logos on a port that refuses and on a server that cuts the reply short; the grid goes
+    // away (the whole window, or the grid alone) while the requests are in flight.
+    RawTcpServer cutting("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n\x89PNG");
+    const quint16 refused = closedLoopbackPort();
+    rows.channels.clear();
+    for (int i = 0; i < 400; ++i) {
+        const QString id = QStringLiteral("id%1").arg(i);
+        const QString logo = i % 2 ? cutting.url(QStringLiteral("/logo/%1.png").arg(i)).toString()
+                                   : QStringLiteral("http://127.0.0.1:%1/logo/%2.png").arg(refused).arg(i);
+        rows.channels.append(epgTestChannel(QStringLiteral("Ch%1").arg(i), id, logo));
+    }
+    for (int round = 0; round < 6; ++round) {
+        show();
+        auto* list = view->find<QQuickItem>("epg-rows");
+        ASSERT_NE(list, nullptr);
+        for (int step = 1; step <= 4; ++step) {
+            list->setProperty("contentY", step * 72 * 9);
+            view->settle(1);
+        }
+        if (round % 2) {
+            // The grid alone: its pictures are cancelled while the engine goes on.
+            grid()->setVisible(false);
+            grid()->deleteLater();
+            view->settle(2);
+            QTest::qWait(50);
+        }
+        view.reset();
+        QTest::qWait(20);
+    }
+    EXPECT_GT(cutting.accepted(), 0);
 }
 
 } // namespace

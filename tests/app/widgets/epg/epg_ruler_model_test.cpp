@@ -106,4 +106,35 @@ TEST_F(EpgRulerTicks, ADateWiderThanItsStepHidesTheNextLabelOnly)
     EXPECT_TRUE(model.data(model.index(3), EpgRulerModel::LabelShownRole).toBool());
 }
 
+TEST_F(EpgRulerTicks, RowsAreOnlyTheTicksNearTheVisibleWindow)
+{
+    // 125 px an hour, hourly ticks from the range start over 51 hours; a 250-px margin each side
+    // and a label's width further back.
+    EpgGridLayout layout;
+    const QDateTime start(QDate(2026, 6, 15), QTime(10, 0), madrid);
+    layout.setWidth(1190);
+    layout.setSpanMs(8 * epgRulerTestHour);
+    layout.setRangeStart(start);
+    layout.setRangeEnd(start.addMSecs(51 * epgRulerTestHour));
+    layout.setInitialStart(start);
+    EpgRulerModel model;
+    model.setZone(madrid);
+    model.setLayout(&layout);
+    ASSERT_EQ(model.ticks().size(), 51);
+    EXPECT_EQ(model.firstShown(), 0);
+    EXPECT_EQ(model.rowCount(), 10); // marks before 1,440 px
+
+    // Twenty hours later: the marks from 2,280 to 3,940 px, the first row the 17th tick.
+    layout.scrollBy(20 * 125);
+    EXPECT_EQ(model.firstShown(), 17);
+    EXPECT_EQ(model.rowCount(), 13);
+    EXPECT_EQ(model.data(model.index(0), EpgRulerModel::XRole).toReal(), layout.xOf(model.ticks()[17].time));
+    EXPECT_EQ(model.data(model.index(0), EpgRulerModel::LabelRole).toString(), model.ticks()[17].label);
+
+    // Without the margins (the first frame), only what shows or just before it.
+    layout.setOffscreenMargins(false);
+    EXPECT_EQ(model.firstShown(), 19);
+    EXPECT_EQ(model.rowCount(), 9);
+}
+
 } // namespace
