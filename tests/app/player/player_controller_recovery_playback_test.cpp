@@ -15,6 +15,30 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// Where a ranged request starts ("Range: bytes=N-"), 0 without one.
+qint64 requestedFrom(const HttpRequest& request)
+{
+    const QByteArray range = request.header("range");
+    return range.startsWith("bytes=") ? range.mid(6).split('-').value(0).toLongLong() : 0;
+}
+
+// A server stuck `stallAt` bytes into the clip: no answer gets past that point. While the
+// player opens, the engine asks for the end of the file, which is served. During playback an
+// answer from the stall point on sends nothing: libmpv's HTTP layer asks again after its own
+// 5 s time-out, and a server that then gave it the rest would race the player's stall watch.
+void stallAtPointOf(HttpResponse& response, const HttpRequest& request, qint64 stallAt, bool inPlayback)
+{
+    const qint64 from = requestedFrom(request);
+    if (from < stallAt)
+        response.stallAfterBytes = stallAt - from;
+    else if (inPlayback)
+        response.stallAfterBytes = 0;
+}
+
+} // namespace
+
 class PlayerControllerFaultTest : public TrackedEnginesTest<MpvEngineTest> {
 protected:
     // A factor of 1 keeps the real clock.
@@ -26,6 +50,8 @@ protected:
         // Every phase from the start, so a short one is never missed by a slow look.
         QObject::connect(controller.get(), &PlayerController::changed, [this] {
             if (phases.isEmpty() || phases.last() != controller->phase()) phases.append(controller->phase());
+            const PlayerPhase now = controller->phase();
+            inPlayback->storeRelease(now == PlayerPhase::playing || now == PlayerPhase::buffering ? 1 : 0);
             mostRetries = std::max(mostRetries, controller->retries());
             mostInterruptions = std::max(mostInterruptions, controller->recentInterruptions());
         });
@@ -49,17 +75,23 @@ protected:
 
     // The clip, every answer broken by the fault until the test mends the server (mpv asks for
     // the end and the start again while it opens, so the first answer alone would not do).
-    std::shared_ptr<QAtomicInt> serveBroken(const QByteArray& path, const QString& clip, HttpResponse fault)
+    // A stall holds at its point of the clip for every range (see stallAtPointOf), unless
+    // `resumable`: then each new request gets part of what lies past where it starts.
+    std::shared_ptr<QAtomicInt> serveBroken(const QByteArray& path, const QString& clip, HttpResponse fault,
+                                            bool resumable = false)
     {
         const QByteArray body = MediaClips::readAll(clip);
         auto mended = std::make_shared<QAtomicInt>(0);
-        server.route(path, [body, fault, mended](const HttpRequest&) {
+        server.route(path, [body, fault, mended, resumable, inPlayback = inPlayback](const HttpRequest& request) {
             HttpResponse response = fault;
             response.body = body;
             response.honourRange = true;
             if (mended->loadAcquire()) {
                 response.stallAfterBytes = -1;
                 response.resetAfterBytes = -1;
+            } else if (fault.stallAfterBytes >= 0 && !resumable) {
+                response.stallAfterBytes = -1;
+                stallAtPointOf(response, request, fault.stallAfterBytes, inPlayback->loadAcquire());
             }
             return response;
         });
@@ -67,6 +99,9 @@ protected:
     }
 
     QList<PlayerPhase> phases;
+    // Whether the controller is playing or waiting for data, not opening (read by the server's
+    // thread): only then is a request from the stall point the engine's own asking again.
+    std::shared_ptr<QAtomicInt> inPlayback = std::make_shared<QAtomicInt>(0);
     // The count drops back to zero once a reopened stream has played a while (sooner on the
     // fast clock): the highest it reached is what a case checks.
     int mostRetries = 0;
@@ -121,12 +156,12 @@ TEST_F(PlayerControllerFaultTest, ABurstOf503sAfterALossIsReopenedThrough)
     // Stalled until the loss, then two refusals, then whole.
     auto lost = std::make_shared<QAtomicInt>(0);
     auto afterLoss = std::make_shared<QAtomicInt>(0);
-    server.route("/movie/user/pass/3.ts", [body, stallAt, lost, afterLoss](const HttpRequest&) {
+    server.route("/movie/user/pass/3.ts", [body, stallAt, lost, afterLoss, inPlayback = inPlayback](const HttpRequest& request) {
         HttpResponse response;
         response.body = body;
         response.honourRange = true;
         if (!lost->loadAcquire()) {
-            response.stallAfterBytes = stallAt;
+            stallAtPointOf(response, request, stallAt, inPlayback->loadAcquire());
             return response;
         }
         if (afterLoss->fetchAndAddOrdered(1) < 2) return HttpResponse::text("busy", 503);
@@ -193,7 +228,7 @@ TEST_F(PlayerControllerFaultTest, AStallWithTheRealLimitsIsMendedByTheEngine)
     const qint64 size = MediaClips::readAll(MediaClips::mpegTs()).size();
     HttpResponse stall;
     stall.stallAfterBytes = size * 7 / 10;
-    serveBroken("/movie/user/pass/6.ts", MediaClips::mpegTs(), stall);
+    serveBroken("/movie/user/pass/6.ts", MediaClips::mpegTs(), stall, /*resumable=*/true);
     makeController(1);
     play(server.url(QStringLiteral("/movie/user/pass/6.ts")));
     ASSERT_TRUE(ends());
@@ -204,17 +239,6 @@ TEST_F(PlayerControllerFaultTest, AStallWithTheRealLimitsIsMendedByTheEngine)
     EXPECT_LE(mostInterruptions, 1);
     EXPECT_GE(controller->playback().position, controller->playback().duration - 500ms);
 }
-
-namespace {
-
-// Where a ranged request starts ("Range: bytes=N-"), 0 without one.
-qint64 requestedFrom(const HttpRequest& request)
-{
-    const QByteArray range = request.header("range");
-    return range.startsWith("bytes=") ? range.mid(6).split('-').value(0).toLongLong() : 0;
-}
-
-} // namespace
 
 // A minute-long movie whose connection drops a third of the way in, and whose server then
 // refuses the rest (a panel restarting): libmpv turns the refused request into the end of the
