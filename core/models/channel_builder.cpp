@@ -346,24 +346,13 @@ QStringView ChannelBuilder::nameOf(QByteArrayView bytes)
     // Names are nearly always short ASCII: widened in one plain pass, which the compiler
     // vectorises, instead of through the decoder's checks and dispatch.
     const size_t size = size_t(bytes.size());
-    if (size <= 512) {
+    if (size <= 512 && isAsciiBytes(bytes)) {
+        if (m_asciiName.size() < size) m_asciiName.resize(std::max<size_t>(size, 128));
         const char* p = bytes.data();
-        quint64 high = 0;
-        size_t i = 0;
-        for (; i + 8 <= size; i += 8) {
-            quint64 word;
-            std::memcpy(&word, p + i, 8);
-            high |= word;
-        }
-        for (; i < size; ++i)
-            high |= uchar(p[i]);
-        if (!(high & 0x8080808080808080ull)) {
-            if (m_asciiName.size() < size) m_asciiName.resize(std::max<size_t>(size, 128));
-            char16_t* out = m_asciiName.data();
-            for (size_t j = 0; j < size; ++j)
-                out[j] = char16_t(uchar(p[j]));
-            return QStringView(out, qsizetype(size));
-        }
+        char16_t* out = m_asciiName.data();
+        for (size_t j = 0; j < size; ++j)
+            out[j] = char16_t(uchar(p[j]));
+        return QStringView(out, qsizetype(size));
     }
     return m_nameDecoder.decodeScratch(bytes);
 }

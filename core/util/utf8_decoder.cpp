@@ -66,23 +66,8 @@ QChar* decodeRepairing(QByteArrayView bytes, QChar* out)
 
 bool isWellFormed(QByteArrayView bytes)
 {
-    // Most texts of a list are short and ASCII: eight bytes at a time settles them without the
-    // validator's call and dispatch.
-    const char* p = bytes.data();
-    const size_t size = size_t(bytes.size());
-    if (size <= 256) {
-        quint64 high = 0;
-        size_t i = 0;
-        for (; i + 8 <= size; i += 8) {
-            quint64 word;
-            std::memcpy(&word, p + i, 8);
-            high |= word;
-        }
-        for (; i < size; ++i)
-            high |= uchar(p[i]);
-        if (!(high & 0x8080808080808080ull)) return true;
-    }
-    return simdjson::validate_utf8(p, size);
+    if (bytes.size() <= 256 && isAsciiBytes(bytes)) return true;
+    return simdjson::validate_utf8(bytes.data(), size_t(bytes.size()));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <cstring>
 #include <string_view>
 
 // UTF-8 as outside data is decoded everywhere: each maximal subpart of an ill-formed sequence
@@ -13,6 +14,24 @@ QString decodeUtf8(QByteArrayView bytes);
 inline QString decodeUtf8(std::string_view bytes)
 {
     return decodeUtf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+// Whether every byte is ASCII, eight at a time: most texts of a list are short and ASCII, and
+// this settles them without a validator's call and dispatch.
+inline bool isAsciiBytes(QByteArrayView bytes)
+{
+    const char* p = bytes.data();
+    const size_t size = size_t(bytes.size());
+    quint64 high = 0;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        high |= word;
+    }
+    for (; i < size; ++i)
+        high |= uchar(p[i]);
+    return !(high & 0x8080808080808080ull);
 }
 
 // Whether the bytes are well-formed UTF-8 (what decodeUtf8 decodes without replacing anything).
