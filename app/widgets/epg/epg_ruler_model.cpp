@@ -3,6 +3,7 @@
 #include "app/app/date_formats.h"
 #include "app/l10n/app_locale.h"
 #include "app/widgets/epg/epg_grid_layout.h"
+#include "app/widgets/epg/epg_row_blocks.h"
 
 #include <QFontMetricsF>
 
@@ -112,7 +113,8 @@ std::pair<qsizetype, qsizetype> EpgRulerModel::window() const
     // A label stands after its mark: a mark a label's width before the window still shows part
     // of it, so the window reaches that much further back.
     const qreal step = ticks_.size() > 1 ? layout_->xOf(ticks_[1].time) - layout_->xOf(ticks_[0].time) : 0;
-    const qreal margin = layout_->offscreenMargins() ? layout_->viewportWidth() * 0.25 : 0;
+    // The same margin the rows keep blocks in, so ticks and blocks come and go together.
+    const qreal margin = layout_->offscreenMargins() ? layout_->viewportWidth() * EpgRowBlocks::marginShare : 0;
     const qreal from = layout_->offset() + layout_->channelWidth() - margin - std::max(step, epgRulerWidestLabel);
     const qreal to = layout_->offset() + layout_->width() + margin;
     const auto before = [this](qreal x) {
