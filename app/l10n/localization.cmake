@@ -1,6 +1,13 @@
 # The interface texts: texts/<domain>/<language>.json are turned into the typed C++ catalogue
 # (AppLocalizations and one table per language) in the build folder. The generator checks the
 # texts first and fails the build on any inconsistency.
+# Debian's python3 (a listed package) before whatever PATH offers: a version manager's shim on
+# PATH runs several shell scripts per start, seconds each on a busy machine, and the generator
+# tests start the interpreter once per case.
+find_program(VEXILO_SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(VEXILO_SYSTEM_PYTHON3 AND NOT Python3_EXECUTABLE)
+  set(Python3_EXECUTABLE ${VEXILO_SYSTEM_PYTHON3})
+endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # Cached so that other folders (the tests) can generate catalogues of their own.
