@@ -1,12 +1,7 @@
 # lint/qml: qmllint over the module Vexilo with app/.qmllint.ini, whose "warning" categories
 # fail the test. It needs the QtQml module's type descriptions (Debian: qml6-module-qtqml).
-# Files listed in qml_lint_pending.txt are not linted yet.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/qml_lint_pending.txt qml_lint_pending REGEX "^[^#]")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/qml_lint_pending.txt)
+# Every QML file of the module is linted.
 get_target_property(qml_lint_files vexilo_app QT_QML_LINT_FILES)
-foreach(pending IN LISTS qml_lint_pending)
-  list(REMOVE_ITEM qml_lint_files ${PROJECT_SOURCE_DIR}/app/${pending})
-endforeach()
 get_target_property(qml_lint_module_dir vexilo_app QT_QML_MODULE_OUTPUT_DIRECTORY)
 get_filename_component(qml_lint_import_dir ${qml_lint_module_dir} DIRECTORY)
 add_test(NAME lint/qml

@@ -1,6 +1,7 @@
 #include "tests/support/remote_walk.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QSet>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
@@ -149,8 +150,59 @@ bool pressRemoteKey(QQuickWindow* window, int key, bool repeat)
 
 namespace {
 
-// Breadth first over the elements the arrows reach; stops early when `arrived` answers true for
-// the focus.
+// Where a reached element lies in the innermost list or grid that made it: the list and the
+// row, so that the walk can have the list make it again once it was scrolled away.
+struct RemoteWalkRow {
+    QPointer<QQuickItem> view;
+    int index = -1;
+    QString signature;
+};
+
+RemoteWalkRow remoteWalkRowOf(QQuickItem* item)
+{
+    for (QQuickItem* delegate = item; delegate; delegate = delegate->parentItem()) {
+        QQuickItem* content = delegate->parentItem();
+        QQuickItem* view = content ? content->parentItem() : nullptr;
+        if (!view || !view->inherits("QQuickItemView") ||
+            view->property("contentItem").value<QQuickItem*>() != content)
+            continue;
+        int index = -1;
+        const QPointF centre = delegate->position() + QPointF(delegate->width() / 2, delegate->height() / 2);
+        QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, centre.x()),
+                                  Q_ARG(qreal, centre.y()));
+        if (index < 0) return {};
+        return {view, index, remoteWalkSignature(item)};
+    }
+    return {};
+}
+
+QQuickItem* remoteWalkFindSignature(QQuickItem* item, const QString& signature)
+{
+    if (!item) return nullptr;
+    if (item->activeFocusOnTab() && remoteWalkSignature(item) == signature) return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        if (QQuickItem* found = remoteWalkFindSignature(child, signature)) return found;
+    return nullptr;
+}
+
+// A list releases the rows it scrolled far enough away (a shelf centres the focused card, so
+// the next press elsewhere can move it a long way): the element a walk reached there is then
+// no longer in the window. As a person scrolling back to it would, the list shows the row
+// again and the element it makes anew stands in for the old one; null when the list is gone
+// too.
+QQuickItem* remoteWalkBringBack(QQuickWindow* window, const RemoteWalkRow& row)
+{
+    if (!row.view || !row.view->window() || row.index < 0) return nullptr;
+    // ListView.Contain / GridView.Contain.
+    constexpr int contain = 4;
+    QMetaObject::invokeMethod(row.view, "positionViewAtIndex", Q_ARG(int, row.index), Q_ARG(int, contain));
+    settleRemoteWindow(window);
+    QQuickItem* delegate = nullptr;
+    QMetaObject::invokeMethod(row.view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, delegate), Q_ARG(int, row.index));
+    return remoteWalkFindSignature(delegate, row.signature);
+}
+
 // Whether `item` is, or lies inside, an element named in `names`.
 bool remoteWalkNamedIn(const QQuickItem* item, const QStringList& names)
 {
@@ -174,18 +226,31 @@ void remoteWalkExplore(QQuickWindow* window, int maxPresses, RemoteWalk& walk, Q
         spinUntil([&] { return focused() != before || (focused() && focused()->activeFocusOnTab()); },
                   std::chrono::seconds(2));
     }
-    QList<QPointer<QQuickItem>> queue;
+    // Breadth first over the elements the arrows reach; stops early when `arrived` answers true
+    // for the focus.
+    struct Queued {
+        QPointer<QQuickItem> item;
+        RemoteWalkRow row;
+    };
+    QList<Queued> queue;
     const auto note = [&](QQuickItem* item) {
         if (!item || seen.contains(item) || !item->activeFocusOnTab()) return;
         seen.insert(item);
         walk.reached.append(item);
         walk.reachedSignatures.insert(remoteWalkSignature(item));
-        queue.append(item);
+        queue.append({item, remoteWalkRowOf(item)});
     };
+    settleRemoteWindow(window);
     note(focused());
     if (arrived(focused())) return;
     while (!queue.isEmpty() && walk.presses < maxPresses) {
-        QPointer<QQuickItem> from = queue.takeFirst();
+        const Queued next = queue.takeFirst();
+        QPointer<QQuickItem> from = next.item;
+        if (!from || !from->window()) {
+            QQuickItem* again = remoteWalkBringBack(window, next.row);
+            if (again) seen.insert(again);
+            from = again;
+        }
         const bool vertical = remoteWalkNamedIn(from, verticalOnly);
         for (const int key : {int(Qt::Key_Right), int(Qt::Key_Down), int(Qt::Key_Left), int(Qt::Key_Up)}) {
             if (!from || !from->isVisible() || walk.presses >= maxPresses) break;
@@ -194,6 +259,7 @@ void remoteWalkExplore(QQuickWindow* window, int maxPresses, RemoteWalk& walk, Q
             if (focused() != from) from->forceActiveFocus(Qt::TabFocusReason);
             pressRemoteKey(window, key);
             ++walk.presses;
+            settleRemoteWindow(window);
             note(focused());
             if (arrived(focused())) return;
         }
@@ -227,6 +293,7 @@ RemoteWalk walkWithRemote(QQuickWindow* window, int maxPresses, const QStringLis
 {
     RemoteWalk walk;
     if (!window) return walk;
+    settleRemoteWindow(window);
     QQuickItem* domain = remoteWalkDomain(window);
     const QList<QQuickItem*> before = tvFocusCandidates(domain);
     QList<QPointer<QQuickItem>> expected;

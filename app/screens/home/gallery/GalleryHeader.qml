@@ -11,12 +11,11 @@ Rectangle {
     id: header
     objectName: "gallery-header"
 
-    property var home: null
-    property var controller: null
-    property var parental: null
+    property HomeController home: null
+    property AppController controller: null
+    property ParentalController parental: null
     property DownloadController downloads: null
-    // The gallery's page state (GalleryPageState).
-    property var pageState: null
+    property GalleryPageState pageState: null
     property bool compact: false
     // The platform's text scale; the header's one row holds up to one and a half times its text.
     property real textScale: 1

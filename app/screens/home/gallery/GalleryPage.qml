@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vexilo
 
@@ -48,6 +49,61 @@ Item {
         font.pixelSize: Theme.app.type.bodyLarge
     }
 
+    // The list's head: made with the page, with its bindings, and placed in the list's top
+    // margin above the first shelf, so it scrolls with the shelves. (A list cannot make this
+    // file's own components as its header; one from another file gets its bindings only once
+    // the list has made it.)
+    Column {
+        id: head
+        parent: list.contentItem
+        y: -height
+        width: list.width
+        GalleryCategoryChips {
+            objectName: "gallery-chips"
+            visible: !page.television && page.chips.length > 0
+            width: head.width
+            entries: page.chips
+            allView: page.allView
+            windowWidth: page.windowWidth
+            windowHeight: page.windowHeight
+            onOpenView: function (view) { page.openView(view) }
+        }
+        GalleryHeroCarousel {
+            objectName: "gallery-hero"
+            visible: !page.television && page.hasFeatured
+            width: head.width
+            pages: page.featuredPages
+            phone: page.phone
+            pageHeight: GallerySizes.heroHeight(page.windowWidth, page.windowHeight, head.width)
+            onOpenRequested: function (row) { page.openFrom(page.featured, row) }
+            onFavoriteRequested: function (row) { page.favoriteFrom(page.featured, row) }
+            onOrganizeRequested: function (row) { page.organizeFrom(page.featured, row) }
+        }
+        // Made only in TV mode, from its file with its bindings: a loader cannot make this
+        // file's own components.
+        Loader {
+            active: page.television && page.hasFeatured
+            visible: active
+            width: head.width
+            Component.onCompleted: setSource("GalleryShelf.qml", {
+                width: Qt.binding(() => head.width),
+                label: Qt.binding(() => page.gallery ? page.gallery.featuredLabel : ""),
+                large: true,
+                focusFirst: true,
+                items: Qt.binding(() => page.featured),
+                windowWidth: Qt.binding(() => page.windowWidth),
+                windowHeight: Qt.binding(() => page.windowHeight)
+            })
+            onLoaded: {
+                const shelf = item as GalleryShelf
+                shelf.objectName = "gallery-hero"
+                shelf.openItem.connect(row => page.openFrom(page.featured, row))
+                shelf.favoriteItem.connect(row => page.favoriteFrom(page.featured, row))
+                shelf.organizeItem.connect(row => page.organizeFrom(page.featured, row))
+            }
+        }
+    }
+
     ListView {
         id: list
         objectName: "gallery-list"
@@ -59,56 +115,18 @@ Item {
         ScrollMemory.key: page.memoryKey
         model: page.rows
         cacheBuffer: 600
+        topMargin: head.height
+        bottomMargin: 32
 
-        // The chips and the carousel grow once laid out, which moves the list's origin but not
-        // its position: a list at its start stays there.
+        // The chips and the carousel grow once laid out, which moves the list's start but not its
+        // position: a list at its start stays there.
+        readonly property real start: originY - topMargin
         property bool atStart: true
-        onContentYChanged: atStart = contentY - originY < 1
-        onOriginYChanged: if (atStart) contentY = originY
+        onContentYChanged: atStart = contentY - start < 1
+        onStartChanged: if (atStart) contentY = start
 
-        header: Column {
-            width: list.width
-            GalleryCategoryChips {
-                objectName: "gallery-chips"
-                visible: !page.television && page.chips.length > 0
-                width: parent.width
-                entries: page.chips
-                allView: page.allView
-                windowWidth: page.windowWidth
-                windowHeight: page.windowHeight
-                onOpenView: function (view) { page.openView(view) }
-            }
-            GalleryHeroCarousel {
-                objectName: "gallery-hero"
-                visible: !page.television && page.hasFeatured
-                width: parent.width
-                pages: page.featuredPages
-                phone: page.phone
-                pageHeight: GallerySizes.heroHeight(page.windowWidth, page.windowHeight, parent.width)
-                onOpenRequested: function (row) { page.openFrom(page.featured, row) }
-                onFavoriteRequested: function (row) { page.favoriteFrom(page.featured, row) }
-                onOrganizeRequested: function (row) { page.organizeFrom(page.featured, row) }
-            }
-            Loader {
-                active: page.television && page.hasFeatured
-                visible: active
-                width: parent.width
-                sourceComponent: GalleryShelf {
-                    objectName: "gallery-hero"
-                    width: list.width
-                    label: page.gallery ? page.gallery.featuredLabel : ""
-                    large: true
-                    focusFirst: true
-                    items: page.featured
-                    windowWidth: page.windowWidth
-                    windowHeight: page.windowHeight
-                    onOpenItem: function (row) { page.openFrom(page.featured, row) }
-                    onFavoriteItem: function (row) { page.favoriteFrom(page.featured, row) }
-                    onOrganizeItem: function (row) { page.organizeFrom(page.featured, row) }
-                }
-            }
-        }
         delegate: GalleryShelf {
+            id: shelf
             required property var model
             width: list.width
             label: model.label
@@ -116,11 +134,10 @@ Item {
             items: model.items
             windowWidth: page.windowWidth
             windowHeight: page.windowHeight
-            onOpenItem: function (row) { page.openFrom(items, row) }
-            onFavoriteItem: function (row) { page.favoriteFrom(items, row) }
-            onOrganizeItem: function (row) { page.organizeFrom(items, row) }
+            onOpenItem: function (row) { page.openFrom(shelf.items, row) }
+            onFavoriteItem: function (row) { page.favoriteFrom(shelf.items, row) }
+            onOrganizeItem: function (row) { page.organizeFrom(shelf.items, row) }
             onOpenView: function (view) { page.openView(view) }
         }
-        footer: Item { width: 1; height: 32 }
     }
 }
