@@ -516,7 +516,7 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
     if (group == 0) {
         f.group.reset();
     } else if (group <= quint64(m_groups.size())) {
-        holdRecordText(f.group, &m_groups[qsizetype(group - 1)]);
+        holdRecordText(f.group, &m_groups.at(qsizetype(group - 1)));
     } else if (m_inlineGroups && group == quint64(m_groups.size()) + 1) {
         m_groups.append(in.requiredString());
         holdRecordText(f.group, &m_groups.constLast());
