@@ -10,6 +10,8 @@
 // machine. OneGroup reads a
 // list with all entries in one group, and OneGroupPerEntryTraits the same list with a catch-up template and a
 // user agent of its own on every live channel: the second should stay near the first per entry.
+// "--write-list=PATH" writes the generated list that the plain rows parse to PATH, for parsing
+// the very same text elsewhere (scripts/bench-js-peer.sh).
 #include "bench/support/m3u_playlist_generator.h"
 #include "bench/support/process_memory.h"
 #include "core/m3u/m3u_chunked_parser.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <malloc.h>
 
 namespace {
@@ -139,4 +142,19 @@ BENCHMARK(BM_M3uParseKeepingEntries)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_M3uParseIntoSink)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_M3uParseOneGroup)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_M3uParseOneGroupPerEntryTraits)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    constexpr const char* kWriteFlag = "--write-list=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], kWriteFlag, std::strlen(kWriteFlag)) != 0) continue;
+        QFile file(QString::fromLocal8Bit(argv[i] + std::strlen(kWriteFlag)));
+        const QByteArray& text = playlistText(ListShape::plain);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -281,7 +281,7 @@ ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
     f.tvgNameIsName = false;
     f.logo.reset();
     f.number.reset();
-    f.catchupUtf8.reset();
+    f.hasCatchupUtf8 = false;
     if (!f.headersUtf8.isEmpty()) f.headersUtf8.clear();
     f.url = wellFormedUtf8(urlBytes, m_repairedUrl);
 
@@ -327,14 +327,16 @@ ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
     std::optional<qint64> days;
     if (p.attrs[catchupDays].length >= 0) days = M3uParser::parseWholeNumber(p.view(p.attrs[catchupDays]));
     if (!catchupType.isEmpty() || !catchupFrom.isEmpty() || days) {
-        ChannelBuilder::Utf8Fields::CatchupUtf8& info = f.catchupUtf8.emplace();
-        if (!catchupType.isEmpty()) info.type = catchupTypeText(catchupType);
+        f.hasCatchupUtf8 = true;
+        ChannelBuilder::Utf8Fields::CatchupUtf8& info = f.catchupUtf8;
+        m3uHoldText(info.type, catchupType.isEmpty() ? nullptr : &catchupTypeText(catchupType));
         info.days = days;
+        info.source.reset();
         if (!catchupFrom.isEmpty()) info.source = catchupFrom;
     }
 
-    if (p.hasReferer) f.headersUtf8.append({refererKey(), p.referer});
-    if (p.hasUserAgent) f.headersUtf8.append({userAgentKey(), p.userAgent});
+    if (p.hasReferer) f.headersUtf8.append({&refererKey(), p.referer});
+    if (p.hasUserAgent) f.headersUtf8.append({&userAgentKey(), p.userAgent});
 
     // Each held at once: the next lookup may empty what the last one gave.
     m3uHoldText(f.country, shared(nonBlank(tvgCountry), m_lastCountry));
@@ -353,7 +355,7 @@ const QString& M3uAccumulator::groupText(QByteArrayView bytes)
     return m_lastGroup.text;
 }
 
-QString M3uAccumulator::catchupTypeText(QByteArrayView bytes)
+const QString& M3uAccumulator::catchupTypeText(QByteArrayView bytes)
 {
     if (!m_lastCatchupType.matches(bytes)) {
         m_lastCatchupType.text = m_catchupTypes.text(bytes);

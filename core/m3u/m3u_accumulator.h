@@ -107,7 +107,7 @@ private:
     // The stored texts: valid until the next lookup of the same kind.
     const QString& groupText(QByteArrayView bytes);
     const QString& groupText(const QString& text);
-    QString catchupTypeText(QByteArrayView bytes);
+    const QString& catchupTypeText(QByteArrayView bytes);
     const QString* shared(QByteArrayView bytes, LastText& last); // null: none
 
     std::optional<qint64> m_cap;

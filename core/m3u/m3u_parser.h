@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -41,12 +42,18 @@ public:
     // hexadecimal digits, within 64 bits. Nothing when the text is anything else.
     static std::optional<qint64> parseWholeNumber(QByteArrayView text);
 
-    // True when the bytes are a name character of an attribute.
-    static constexpr bool isNameByte(uchar c)
-    {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-               c == '.' || c == '-';
-    }
+    // True when the bytes are a name character of an attribute. A table: every name of every
+    // #EXTINF line is scanned byte by byte, and one load beats six range checks.
+    static constexpr bool isNameByte(uchar c) { return kNameBytes[c]; }
+
+private:
+    static constexpr std::array<bool, 256> kNameBytes = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                               c == '_' || c == '.' || c == '-';
+        return table;
+    }();
 };
 
 template <typename Visit> void M3uParser::forEachAttribute(QByteArrayView text, Visit&& visit)

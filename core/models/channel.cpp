@@ -11,6 +11,10 @@
 #include <memory>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Allocates the shared pointer's block (its counts and the entry) with `extra` bytes behind
@@ -96,7 +100,15 @@ size_t channelSharedStart(QByteArrayView text, QByteArrayView base)
     const char* const a = text.data();
     const char* const b = base.data();
     size_t i = 0;
-    // Eight bytes at a time: these texts share most of their length.
+    // Sixteen, then eight bytes at a time: these texts share most of their length.
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+        if (same != 0xFFFF) return i + size_t(std::countr_zero(~same));
+    }
+#endif
     for (; i + 8 <= n; i += 8) {
         quint64 x, y;
         std::memcpy(&x, a + i, 8);

@@ -5,6 +5,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -27,6 +28,13 @@ bool channelSameText(const std::optional<QString>& a, const std::optional<QStrin
     return a->size() == b->size() && (a->constData() == b->constData() || *a == *b);
 }
 
+bool channelSameText(const std::optional<QString>& a, const QString* b)
+{
+    if (a.has_value() != bool(b)) return false;
+    if (!a) return true;
+    return a->size() == b->size() && (a->constData() == b->constData() || *a == *b);
+}
+
 ContentKind channelKindOfUtf8Url(QByteArrayView url)
 {
     // Only ASCII decides the kind, so ASCII URLs need no decoding.
@@ -42,13 +50,20 @@ ContentKind channelKindOfUtf8Url(QByteArrayView url)
 
 // A file name of ASCII letters, digits, ".", "_" and "-": after a directory, such a name never
 // changes where the panel's stream layout matches, only that one ends there.
+constexpr std::array<bool, 256> kPlainFileNameBytes = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '.' || c == '_' || c == '-';
+    return table;
+}();
+
 bool channelIsPlainFileName(QByteArrayView name)
 {
     if (name.isEmpty()) return false;
     bool plain = true;
     for (const char c : name)
-        plain &= (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                 c == '_' || c == '-';
+        plain &= kPlainFileNameBytes[uchar(c)];
     return plain;
 }
 
@@ -72,7 +87,7 @@ void ChannelBuilder::extrasOf(const std::shared_ptr<const CatchupInfo>& catchup,
     Extras& e = m_extras;
     e.hasCatchup = bool(catchup);
     e.catchupWhole = catchup;
-    e.catchupType.reset();
+    e.catchupType = nullptr;
     e.catchupDays.reset();
     e.catchupSource.reset();
     e.headerNames.clear();
@@ -80,7 +95,7 @@ void ChannelBuilder::extrasOf(const std::shared_ptr<const CatchupInfo>& catchup,
     e.headersWhole = headers.isEmpty() ? nullptr : &headers;
     e.onlyWhole = false;
     if (catchup) {
-        e.catchupType = catchup->type;
+        e.catchupType = catchup->type ? &*catchup->type : nullptr;
         e.catchupDays = catchup->days;
         if (catchup->source) {
             e.onlyWhole = !QStringView(*catchup->source).isValidUtf16();
@@ -92,7 +107,7 @@ void ChannelBuilder::extrasOf(const std::shared_ptr<const CatchupInfo>& catchup,
     size_t i = 0;
     for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
         e.onlyWhole = e.onlyWhole || !QStringView(it.value()).isValidUtf16();
-        e.headerNames.append(it.key());
+        e.headerNames.append(&it.key());
         e.headerValues.append(utf8(it.value(), m_headerScratch[i++]));
     }
 }
@@ -106,11 +121,11 @@ void ChannelBuilder::extrasOf(const Utf8Fields& f)
     static const QMap<QString, QString> none;
     extrasOf(nullptr, none);
     Extras& e = m_extras;
-    if (f.catchupUtf8) {
+    if (f.hasCatchupUtf8) {
         e.hasCatchup = true;
-        e.catchupType = f.catchupUtf8->type;
-        e.catchupDays = f.catchupUtf8->days;
-        if (f.catchupUtf8->source) e.catchupSource = wellFormedUtf8(*f.catchupUtf8->source, m_repairedSource);
+        e.catchupType = f.catchupUtf8.type ? &*f.catchupUtf8.type : nullptr;
+        e.catchupDays = f.catchupUtf8.days;
+        if (f.catchupUtf8.source) e.catchupSource = wellFormedUtf8(*f.catchupUtf8.source, m_repairedSource);
     }
     const qsizetype count = f.headersUtf8.size();
     if (count == 0) return;
@@ -123,10 +138,10 @@ void ChannelBuilder::extrasOf(const Utf8Fields& f)
     // As a map takes them: in the order of their names, a name given again keeping its last value.
     m_sortedHeaders.assign(f.headersUtf8.cbegin(), f.headersUtf8.cend());
     std::stable_sort(m_sortedHeaders.begin(), m_sortedHeaders.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const auto& a, const auto& b) { return *a.first < *b.first; });
     size_t repaired = 0;
     for (size_t i = 0; i < m_sortedHeaders.size(); ++i) {
-        if (i + 1 < m_sortedHeaders.size() && m_sortedHeaders[i + 1].first == m_sortedHeaders[i].first)
+        if (i + 1 < m_sortedHeaders.size() && *m_sortedHeaders[i + 1].first == *m_sortedHeaders[i].first)
             continue;
         e.headerNames.append(m_sortedHeaders[i].first);
         e.headerValues.append(wellFormedUtf8(m_sortedHeaders[i].second, m_repairedHeaders[repaired++]));
@@ -151,12 +166,14 @@ Channel::TraitsPtr ChannelBuilder::newTraits(const std::optional<QString>& group
     } else if (e.hasCatchup) {
         std::optional<QString> source;
         if (e.catchupSource) source = decodeUtf8(*e.catchupSource);
-        t->catchup = std::make_shared<const CatchupInfo>(CatchupInfo{e.catchupType, e.catchupDays, source});
+        std::optional<QString> type;
+        if (e.catchupType) type = *e.catchupType;
+        t->catchup = std::make_shared<const CatchupInfo>(CatchupInfo{type, e.catchupDays, source});
     }
     if (e.catchupSource) t->catchupSourceUtf8 = e.catchupSource->toByteArray();
     if (e.headersWhole) t->headers = *e.headersWhole;
     for (qsizetype i = 0; i < e.headerNames.size(); ++i) {
-        if (!e.headersWhole) t->headers.insert(e.headerNames[i], decodeUtf8(e.headerValues[i]));
+        if (!e.headersWhole) t->headers.insert(*e.headerNames[i], decodeUtf8(e.headerValues[i]));
         t->headerValuesUtf8.append(e.headerValues[i].toByteArray());
     }
     return t;
@@ -204,7 +221,7 @@ const Channel::TraitsPtr& ChannelBuilder::traitsOf(const std::optional<QString>&
             return false;
         qsizetype i = 0;
         for (auto it = t.headers.keyBegin(); it != t.headers.keyEnd(); ++it) {
-            if (*it != e.headerNames[i++]) return false;
+            if (*it != *e.headerNames[i++]) return false;
         }
         return true;
     };
@@ -223,13 +240,13 @@ const Channel::TraitsPtr& ChannelBuilder::traitsOf(const std::optional<QString>&
     hash = hash * 31 + channelOptionalTextHash(country);
     hash = hash * 31 + channelOptionalTextHash(language);
     if (e.hasCatchup) {
-        hash = hash * 31 + channelOptionalTextHash(e.catchupType);
+        hash = hash * 31 + (e.catchupType ? qHash(*e.catchupType) + 1 : 0);
         hash = hash * 31 + (e.catchupDays ? qHash(*e.catchupDays) + 1 : 0);
         hash = hash * 31 + (e.catchupSource ? 2 : 1);
     }
     hash = hash * 31 + size_t(e.headerNames.size());
-    for (const QString& name : e.headerNames)
-        hash = hash * 31 + qHash(name);
+    for (const QString* name : e.headerNames)
+        hash = hash * 31 + qHash(*name);
     hash = hash * 31 + qHash(quintptr(urlPrefix.data()));
     hash = hash * 31 + qHash(quintptr(logoPrefix.data()));
 
@@ -254,10 +271,8 @@ const Channel::TraitsPtr& ChannelBuilder::traitsOf(const std::optional<QString>&
 const Channel::PrefixPtr& ChannelBuilder::prefixOf(QByteArrayView text, QByteArrayView* rest)
 {
     *rest = text;
-    // The last "/" is near the end: a plain loop back finds it sooner than a general search.
-    qsizetype slash = text.size() - 1;
-    while (slash >= 0 && text[slash] != '/')
-        --slash;
+    const void* found = text.isEmpty() ? nullptr : ::memrchr(text.data(), '/', size_t(text.size()));
+    const qsizetype slash = found ? static_cast<const char*>(found) - text.data() : -1;
     if (slash + 1 < kShortestPrefix) return m_noPrefix;
     const QByteArrayView directory = text.first(slash + 1);
     // Runs of entries share their directories: the last one found is tried first.
@@ -343,18 +358,41 @@ ChannelPtr ChannelBuilder::build(const Utf8Fields& f)
 
 QStringView ChannelBuilder::nameOf(QByteArrayView bytes)
 {
-    // Names are nearly always short ASCII: widened in one plain pass, which the compiler
-    // vectorises, instead of through the decoder's checks and dispatch.
+    // Names are nearly always short, ASCII or in a script of two- or three-byte characters:
+    // decoded in one plain pass instead of through the decoder's checks and dispatch. Anything
+    // else (four-byte characters, a malformed sequence) goes to the decoder, which alone decides
+    // how damage is replaced.
     const size_t size = size_t(bytes.size());
-    if (size <= 512 && isAsciiBytes(bytes)) {
-        if (m_asciiName.size() < size) m_asciiName.resize(std::max<size_t>(size, 128));
-        const char* p = bytes.data();
-        char16_t* out = m_asciiName.data();
+    if (size > 512) return m_nameDecoder.decodeScratch(bytes);
+    if (m_wideName.size() < size) m_wideName.resize(std::max<size_t>(size, 128));
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    char16_t* out = m_wideName.data();
+    if (isAsciiBytes(bytes)) {
         for (size_t j = 0; j < size; ++j)
-            out[j] = char16_t(uchar(p[j]));
+            out[j] = char16_t(p[j]);
         return QStringView(out, qsizetype(size));
     }
-    return m_nameDecoder.decodeScratch(bytes);
+    char16_t* o = out;
+    size_t i = 0;
+    while (i < size) {
+        const uchar c = p[i];
+        if (c < 0x80) {
+            *o++ = c;
+            ++i;
+        } else if (c >= 0xC2 && c <= 0xDF && i + 1 < size && (p[i + 1] & 0xC0) == 0x80) {
+            *o++ = char16_t((c & 0x1F) << 6 | (p[i + 1] & 0x3F));
+            i += 2;
+        } else if (c >= 0xE0 && c <= 0xEF && i + 2 < size && (p[i + 1] & 0xC0) == 0x80 &&
+                   (p[i + 2] & 0xC0) == 0x80 && (c != 0xE0 || p[i + 1] >= 0xA0) &&
+                   (c != 0xED || p[i + 1] < 0xA0)) {
+            // Overlong forms (E0 below A0) and surrogates (ED from A0 on) are malformed.
+            *o++ = char16_t((c & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F));
+            i += 3;
+        } else {
+            return m_nameDecoder.decodeScratch(bytes);
+        }
+    }
+    return QStringView(out, qsizetype(o - out));
 }
 
 ContentKind ChannelBuilder::kindOfUrl(QByteArrayView url, const Channel::PrefixPtr& prefix, QByteArrayView tail)

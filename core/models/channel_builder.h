@@ -47,26 +47,32 @@ public:
         std::optional<QString> language;
         // Catch-up and headers with their texts as read (UTF-8, well-formed or not), for
         // readers that make no QString per entry: used when `catchup` is null and `headers`
-        // empty. A header named again replaces the earlier value.
+        // empty. A header named again replaces the earlier value. The catch-up is kept in place
+        // (hasCatchupUtf8 tells whether there is one) and header names are pointed to rather
+        // than copied: readers hold the same few texts from entry to entry, and no reference
+        // count changes per entry. The names need only live until the call returns.
         struct CatchupUtf8 {
             std::optional<QString> type;
             std::optional<qint64> days;
             std::optional<QByteArrayView> source;
         };
-        std::optional<CatchupUtf8> catchupUtf8;
-        QVarLengthArray<std::pair<QString, QByteArrayView>, 2> headersUtf8;
+        bool hasCatchupUtf8 = false;
+        CatchupUtf8 catchupUtf8;
+        QVarLengthArray<std::pair<const QString*, QByteArrayView>, 2> headersUtf8;
     };
     ChannelPtr build(const Utf8Fields& fields);
 
 private:
     // An entry's catch-up and headers, their per-entry texts (the catch-up template, the header
     // values) in well-formed UTF-8; headers in the order of their names, each name once.
+    // The texts are pointed to, not copied: they outlive the call, and copies would change
+    // their reference counts twice per entry.
     struct Extras {
         bool hasCatchup = false;
-        std::optional<QString> catchupType;
+        const QString* catchupType = nullptr; // null: none
         std::optional<qint64> catchupDays;
         std::optional<QByteArrayView> catchupSource;
-        QVarLengthArray<QString, 2> headerNames;
+        QVarLengthArray<const QString*, 2> headerNames;
         QVarLengthArray<QByteArrayView, 2> headerValues;
         // As given whole, when they were: a record made for them keeps them as they are.
         std::shared_ptr<const CatchupInfo> catchupWhole;
@@ -102,7 +108,7 @@ private:
     ContentKind kindOfUrl(QByteArrayView url, const Channel::PrefixPtr& prefix, QByteArrayView tail);
 
     QByteArrayView utf8(QStringView text, std::vector<char>& scratch);
-    // The name in UTF-16, in a buffer reused from entry to entry.
+    // The name in UTF-16, in a buffer reused from entry to entry; valid until the next call.
     QStringView nameOf(QByteArrayView utf8Name);
 
     std::unique_ptr<EntryArena> m_arena;
@@ -126,7 +132,7 @@ private:
     ContentKind m_kindOfPrefix = ContentKind::live;
     QStringEncoder m_encoder;
     Utf8Decoder m_nameDecoder;
-    std::vector<char16_t> m_asciiName;
+    std::vector<char16_t> m_wideName; // UTF-16 never has more units than UTF-8 has bytes
     std::vector<char> m_url;
     std::vector<char> m_tvgId;
     std::vector<char> m_tvgName;
@@ -136,5 +142,5 @@ private:
     QByteArray m_repairedSource;
     std::vector<std::vector<char>> m_headerScratch;
     std::vector<QByteArray> m_repairedHeaders;
-    std::vector<std::pair<QString, QByteArrayView>> m_sortedHeaders;
+    std::vector<std::pair<const QString*, QByteArrayView>> m_sortedHeaders;
 };

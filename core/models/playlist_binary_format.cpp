@@ -454,12 +454,44 @@ QMap<QString, QString> PlaylistBinaryIn::textMap()
     return map;
 }
 
+namespace {
+
+// Puts `text` (null: none) in `slot` unless that very string is there already: records repeat
+// their group, country, language and catch-up mode, and keeping the string in place changes no
+// reference count.
+void holdRecordText(std::optional<QString>& slot, const QString* text)
+{
+    if (!text) {
+        slot.reset();
+        return;
+    }
+    if (slot && slot->constData() == text->constData() && slot->size() == text->size()) return;
+    slot = *text;
+}
+
+} // namespace
+
+const QString& EntryRecordReader::shortText(QByteArrayView bytes, LastText& last)
+{
+    if (last.held && QByteArrayView(last.bytes) == bytes) return last.text;
+    last.text = m_shortTexts.text(bytes);
+    last.bytes.resize(bytes.size());
+    if (!bytes.isEmpty()) std::memcpy(last.bytes.data(), bytes.data(), size_t(bytes.size()));
+    last.held = true;
+    return last.text;
+}
+
+const QString* EntryRecordReader::shortText(std::optional<QByteArrayView> bytes, LastText& last)
+{
+    return bytes ? &shortText(*bytes, last) : nullptr;
+}
+
 ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
 {
     // The texts go into one buffer, kept from record to record, and are made into the entry's
     // own block from there: nothing is allocated per text. (clear() would free the buffer.)
     m_texts.resize(0);
-    ChannelBuilder::Utf8Fields f;
+    ChannelBuilder::Utf8Fields& f = m_fields;
     auto read = [&](bool required) {
         Span span{m_texts.size(), -1};
         if (in.appendString(m_texts))
@@ -481,15 +513,15 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
     };
 
     const quint64 group = in.varint();
-    if (group != 0) {
-        if (group <= quint64(m_groups.size())) {
-            f.group = m_groups[qsizetype(group - 1)];
-        } else if (m_inlineGroups && group == quint64(m_groups.size()) + 1) {
-            m_groups.append(in.requiredString());
-            f.group = m_groups.constLast();
-        } else {
-            throw PlaylistBinaryFormatError("grupo desconocido");
-        }
+    if (group == 0) {
+        f.group.reset();
+    } else if (group <= quint64(m_groups.size())) {
+        holdRecordText(f.group, &m_groups.at(qsizetype(group - 1)));
+    } else if (m_inlineGroups && group == quint64(m_groups.size()) + 1) {
+        m_groups.append(in.requiredString());
+        holdRecordText(f.group, &m_groups.constLast());
+    } else {
+        throw PlaylistBinaryFormatError("grupo desconocido");
     }
 
     f.number = in.optionalCount();
@@ -497,6 +529,8 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
     // Header values and a catch-up template may differ from entry to entry: they stay UTF-8
     // in the buffer, and the builder keeps them with the entry or with what entries share.
     m_headerValues.clear();
+    f.headersUtf8.clear();
+    f.hasCatchupUtf8 = false;
     Span catchupSource;
     if (flags & 1) {
         const quint64 headers = in.varint();
@@ -504,19 +538,25 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
         for (quint64 i = 0; i < headers; ++i) {
             const std::optional<QByteArrayView> key = in.stringBytes();
             if (!key) throw PlaylistBinaryFormatError("falta un texto");
-            f.headersUtf8.append({m_shortTexts.text(*key), {}});
+            // Grown only as names arrive: a deque keeps the names handed on where they are.
+            if (m_lastHeaderNames.size() <= i) m_lastHeaderNames.emplace_back();
+            f.headersUtf8.append({&shortText(*key, m_lastHeaderNames[size_t(i)]), {}});
             m_headerValues.push_back(read(true));
         }
         if (in.byte() == 1) {
-            ChannelBuilder::Utf8Fields::CatchupUtf8& catchup = f.catchupUtf8.emplace();
-            catchup.type = m_shortTexts.text(in.stringBytes());
+            f.hasCatchupUtf8 = true;
+            ChannelBuilder::Utf8Fields::CatchupUtf8& catchup = f.catchupUtf8;
+            holdRecordText(catchup.type, shortText(in.stringBytes(), m_lastCatchupType));
             catchup.days = in.optionalCount();
             catchupSource = read(false);
         }
     }
     if (flags & 2) {
-        f.country = m_shortTexts.text(in.stringBytes());
-        f.language = m_shortTexts.text(in.stringBytes());
+        holdRecordText(f.country, shortText(in.stringBytes(), m_lastCountry));
+        holdRecordText(f.language, shortText(in.stringBytes(), m_lastLanguage));
+    } else {
+        f.country.reset();
+        f.language.reset();
     }
     // Views are taken last: the buffer may have moved while it grew.
     f.name = *view(name);
@@ -526,7 +566,7 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
     f.logo = view(logo);
     for (qsizetype i = 0; i < f.headersUtf8.size(); ++i)
         f.headersUtf8[i].second = *view(m_headerValues[size_t(i)]);
-    if (f.catchupUtf8) f.catchupUtf8->source = view(catchupSource);
+    f.catchupUtf8.source = f.hasCatchupUtf8 ? view(catchupSource) : std::nullopt;
     return m_builder.build(f);
 }
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -165,9 +166,24 @@ public:
     void expect(quint64 entries) { m_builder.expect(entries); }
 
 private:
+    // The short text of the last record in one place (its country, say): the next record
+    // mostly repeats it, and then it is neither looked up nor decoded.
+    struct LastText {
+        QByteArray bytes;
+        QString text;
+        bool held = false;
+    };
+    const QString& shortText(QByteArrayView bytes, LastText& last);
+    const QString* shortText(std::optional<QByteArrayView> bytes, LastText& last); // null: absent
+
     QStringList m_groups;
     bool m_inlineGroups;
     InternedTexts m_shortTexts; // countries, languages, catch-up modes, header names
+    LastText m_lastCountry;
+    LastText m_lastLanguage;
+    LastText m_lastCatchupType;
+    std::deque<LastText> m_lastHeaderNames; // by the header's place in its record
+    ChannelBuilder::Utf8Fields m_fields; // reused from record to record
     ChannelBuilder m_builder;
     QByteArray m_texts; // the UTF-8 texts of the record being read
     // Where a text of m_texts lies.

@@ -3,6 +3,7 @@
 #include "core/lists/xtream_category_refiner.h"
 #include "core/m3u/m3u_chunked_parser.h"
 #include "core/models/content_kind.h"
+#include "core/util/utf8_decoder.h"
 
 #include <map>
 #include <vector>
@@ -205,6 +206,29 @@ TEST(M3uChunkedParser, BuildsEntriesAlikeForEveryChunking)
             const Result r = parseInChunks(text, chunk);
             EXPECT_EQ(describeChunked(*r.playlist), c.entries) << c.what << ", chunks of " << chunk;
         }
+    }
+}
+
+// Names take a quicker path for two- and three-byte characters: every name, well-formed or
+// not, still reads exactly as the decoder reads it.
+TEST(M3uChunkedParser, NamesReadAsTheDecoderReadsThem)
+{
+    const std::string_view names[] = {
+        "Caf\xC3\xA9 \xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE \xD9\x82\xD9\x86\xD8\xA7\xD8\xA9", // two-byte scripts
+        "\xE2\x82\xAC \xE4\xB8\xAD\xE6\x96\x87 \xEF\xBF\xBD \xED\x9F\xBF \xEE\x80\x80",   // three-byte, edges
+        "a\xEF\xBB\xBF" "b",                                                            // a BOM inside stays
+        "a\xF0\x9F\x98\x80" "b",                                                        // four bytes
+        "a\xC0\x80" "b", "a\xC1\xBF" "b", "a\xE0\x80\x80" "b", "a\xE0\x9F\xBF" "b",     // overlong
+        "a\xED\xA0\x80" "b", "a\xED\xBF\xBF" "b",                                       // surrogates
+        "a\x80" "b", "a\xC3" "b", "a\xE2\x82" "b", "a\xE2" "b", "a\xF4\x90\x80\x80" "b", // cut or out of range
+        "a\xC3", "a\xE2\x82", "a\xFF",                                                  // cut at the end
+    };
+    for (const std::string_view name : names) {
+        const std::string text = "#EXTINF:-1," + std::string(name) + "\nhttp://h/1\n";
+        const Result r = parseInChunks(QByteArrayView(text.data(), qsizetype(text.size())), 1 << 30);
+        ASSERT_EQ(r.playlist->channels().size(), 1);
+        EXPECT_EQ(r.playlist->channels()[0]->name(), decodeUtf8(QByteArrayView(name.data(), qsizetype(name.size()))))
+            << QByteArray(name.data(), qsizetype(name.size())).toHex(' ').toStdString();
     }
 }
 
