@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -44,6 +45,16 @@ QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<TaskState<T>> sta
     }
     state->done = true;
 }
+
+// One turn of the event loop as the program's own loop takes it. A wait of a test runs outside
+// any event loop, where Qt never delivers a deleteLater() posted from the test's own code (an
+// object disposed of at once, with no event between): such deletions are delivered here, as
+// QTest::qWait does, or an object released that way would look alive for ever.
+inline void turnEventLoop(QEventLoop& loop)
+{
+    loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 } // namespace test_detail
 
 template <typename T>
@@ -54,9 +65,7 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::se
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
-    while (!state->done && clock.elapsed() < limit.count()) {
-        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
+    while (!state->done && clock.elapsed() < limit.count()) test_detail::turnEventLoop(loop);
     if (!state->done) throw TaskTimeout();
     if (state->error) std::rethrow_exception(state->error);
     if constexpr (!std::is_void_v<T>) return std::move(*state->value);
@@ -69,8 +78,6 @@ bool spinUntil(Predicate predicate, std::chrono::milliseconds limit = std::chron
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
-    while (!predicate() && clock.elapsed() < limit.count()) {
-        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
+    while (!predicate() && clock.elapsed() < limit.count()) test_detail::turnEventLoop(loop);
     return predicate();
 }

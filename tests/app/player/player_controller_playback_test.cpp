@@ -141,8 +141,12 @@ TEST_F(PlayerControllerPlaybackTest, StopReturnsToIdleAndKeepsTheUsersSettings)
     EXPECT_EQ(engines.last()->videoFit(), VideoFit::zoom);
 }
 
+// The first link is refused before its engine makes a libmpv instance, and an engine whose
+// instance ends at once is disposed of with no event between (as a loaded machine can make any
+// of them): each is released all the same.
 TEST_F(PlayerControllerPlaybackTest, QuickPlaysLeaveOnlyTheLastEngine)
 {
+    startPlaying(QUrl(QStringLiteral("file:///movie/user/pass/1.mp4")));
     startPlaying(server.url(QStringLiteral("/live/user/pass/1.ts")));
     startPlaying(server.url(QStringLiteral("/movie/user/pass/1.mp4")));
     const QUrl last = server.url(QStringLiteral("/movie/user/pass/1.mp4?third"));

@@ -62,7 +62,23 @@ protected:
     {
         return spinUntil([&] { return phases.contains(phase); }, limit);
     }
-    bool ends() { return spinUntil([&] { return controller->ended(); }, 90s); }
+    // Played to the end: the end reported, and the position reported up to it. libmpv may tell
+    // the end before its last position (most of all while it races through a clip on a busy
+    // machine), so a look at the position the moment the end shows could find an old one.
+    bool playsToTheEnd(std::chrono::milliseconds margin = 500ms, std::chrono::milliseconds limit = 90s)
+    {
+        const bool reached = spinUntil(
+            [&] {
+                const PlaybackState& state = controller->playback();
+                return controller->ended() && state.duration > 0ms && state.position >= state.duration - margin;
+            },
+            limit);
+        if (!reached)
+            ADD_FAILURE() << "ended " << controller->ended() << " at " << controller->playback().position.count()
+                          << " of " << controller->playback().duration.count() << " ms, phase "
+                          << controller->phaseName().toStdString();
+        return reached;
+    }
 
     // Whether the phases went through `expected` in that order (others may come between).
     bool wentThrough(const QList<PlayerPhase>& expected) const
@@ -82,7 +98,8 @@ protected:
     {
         const QByteArray body = MediaClips::readAll(clip);
         auto mended = std::make_shared<QAtomicInt>(0);
-        server.route(path, [body, fault, mended, resumable, inPlayback = inPlayback](const HttpRequest& request) {
+        server.route(path, [body, fault, mended, resumable, inPlayback = inPlayback,
+                            resumedInPlayback = resumedInPlayback](const HttpRequest& request) {
             HttpResponse response = fault;
             response.body = body;
             response.honourRange = true;
@@ -92,6 +109,9 @@ protected:
             } else if (fault.stallAfterBytes >= 0 && !resumable) {
                 response.stallAfterBytes = -1;
                 stallAtPointOf(response, request, fault.stallAfterBytes, inPlayback->loadAcquire());
+            } else if (fault.stallAfterBytes >= 0 && requestedFrom(request) >= fault.stallAfterBytes &&
+                       inPlayback->loadAcquire()) {
+                resumedInPlayback->fetchAndAddOrdered(1);
             }
             return response;
         });
@@ -102,6 +122,9 @@ protected:
     // Whether the controller is playing or waiting for data, not opening (read by the server's
     // thread): only then is a request from the stall point the engine's own asking again.
     std::shared_ptr<QAtomicInt> inPlayback = std::make_shared<QAtomicInt>(0);
+    // Requests of a resumable stall from its point on, made while playing or waiting for data:
+    // the engine asking for the rest on its own.
+    std::shared_ptr<QAtomicInt> resumedInPlayback = std::make_shared<QAtomicInt>(0);
     // The count drops back to zero once a reopened stream has played a while (sooner on the
     // fast clock): the highest it reached is what a case checks.
     int mostRetries = 0;
@@ -119,7 +142,7 @@ TEST_F(PlayerControllerFaultTest, AMovieStalledMidStreamIsReopenedWhereItStopped
     ASSERT_TRUE(reaches(PlayerPhase::reconnecting));
     const std::chrono::milliseconds lostAt = controller->playback().position;
     mended->storeRelease(1);
-    ASSERT_TRUE(ends()) << "played on to the end";
+    ASSERT_TRUE(playsToTheEnd());
     EXPECT_TRUE(wentThrough({PlayerPhase::opening, PlayerPhase::playing, PlayerPhase::buffering,
                              PlayerPhase::reconnecting, PlayerPhase::playing}));
     EXPECT_FALSE(phases.contains(PlayerPhase::error));
@@ -143,10 +166,9 @@ TEST_F(PlayerControllerFaultTest, AResetMidBodyIsResumedByTheEngine)
     // The real clock: on a busy machine libmpv's own resume may take longer than short limits.
     makeController(1);
     play(server.url(QStringLiteral("/movie/user/pass/2.ts")));
-    ASSERT_TRUE(ends());
+    ASSERT_TRUE(playsToTheEnd()) << "past the reset";
     EXPECT_EQ(controller->phase(), PlayerPhase::playing);
     EXPECT_EQ(controller->retries(), 0);
-    EXPECT_GE(controller->playback().position, controller->playback().duration - 500ms) << "past the reset";
 }
 
 TEST_F(PlayerControllerFaultTest, ABurstOf503sAfterALossIsReopenedThrough)
@@ -171,7 +193,7 @@ TEST_F(PlayerControllerFaultTest, ABurstOf503sAfterALossIsReopenedThrough)
     play(server.url(QStringLiteral("/movie/user/pass/3.ts")));
     ASSERT_TRUE(reaches(PlayerPhase::reconnecting));
     lost->storeRelease(1);
-    ASSERT_TRUE(ends());
+    ASSERT_TRUE(playsToTheEnd());
     EXPECT_GE(mostRetries, 3) << "the loss and the two refusals";
     EXPECT_GE(afterLoss->loadAcquire(), 3);
     EXPECT_TRUE(wentThrough({PlayerPhase::opening, PlayerPhase::playing, PlayerPhase::reconnecting,
@@ -215,14 +237,14 @@ TEST_F(PlayerControllerFaultTest, AServerDownForAWhileIsWaitedFor)
     ASSERT_TRUE(spinUntil([&] { return mostRetries >= 2; }, 60s)) << "a refused reopening counts again";
     mended->storeRelease(1);
     server.setListening(true);
-    ASSERT_TRUE(ends());
+    ASSERT_TRUE(playsToTheEnd());
     EXPECT_NE(controller->phase(), PlayerPhase::error);
 }
 
 // With the real limits a stalled socket is met first by libmpv's own 5 s network time-out, and
 // its HTTP layer asks for the rest: the stall watch, at 15 s, never has to step in. Whether the
 // picture waited for data meanwhile depends on how far ahead the engine had read, so only the
-// outcome is checked.
+// outcome is checked: the engine asked for the rest while playing, and played on to the end.
 TEST_F(PlayerControllerFaultTest, AStallWithTheRealLimitsIsMendedByTheEngine)
 {
     const qint64 size = MediaClips::readAll(MediaClips::mpegTs()).size();
@@ -231,13 +253,13 @@ TEST_F(PlayerControllerFaultTest, AStallWithTheRealLimitsIsMendedByTheEngine)
     serveBroken("/movie/user/pass/6.ts", MediaClips::mpegTs(), stall, /*resumable=*/true);
     makeController(1);
     play(server.url(QStringLiteral("/movie/user/pass/6.ts")));
-    ASSERT_TRUE(ends());
+    ASSERT_TRUE(playsToTheEnd());
+    EXPECT_GE(resumedInPlayback->loadAcquire(), 1);
     EXPECT_TRUE(wentThrough({PlayerPhase::opening, PlayerPhase::playing}));
     EXPECT_FALSE(phases.contains(PlayerPhase::reconnecting));
     EXPECT_FALSE(phases.contains(PlayerPhase::error));
     EXPECT_EQ(mostRetries, 0);
     EXPECT_LE(mostInterruptions, 1);
-    EXPECT_GE(controller->playback().position, controller->playback().duration - 500ms);
 }
 
 // A minute-long movie whose connection drops a third of the way in, and whose server then
@@ -299,7 +321,7 @@ TEST_F(MovieCutShortTest, ARefusalAfterTheCutIsReconnectedAndResumedWhereItStood
     ASSERT_TRUE(reaches(PlayerPhase::reconnecting));
     EXPECT_FALSE(everEnded);
     mended->storeRelease(1);
-    ASSERT_TRUE(spinUntil([&] { return controller->ended(); }, 60s)) << "played on to the end";
+    ASSERT_TRUE(playsToTheEnd(3s, 60s));
     ASSERT_GE(phases.size(), 4);
     EXPECT_EQ(phases.mid(0, 2), (QList<PlayerPhase>{PlayerPhase::opening, PlayerPhase::playing}));
     EXPECT_TRUE(phases.contains(PlayerPhase::reconnecting));
@@ -310,7 +332,6 @@ TEST_F(MovieCutShortTest, ARefusalAfterTheCutIsReconnectedAndResumedWhereItStood
     EXPECT_TRUE(std::any_of(startsAfterMending->starts.begin(), startsAfterMending->starts.end(),
                             [this](qint64 from) { return from > body.size() / 10; }))
         << startsAfterMending->starts.size() << " requests";
-    EXPECT_GE(controller->playback().position, controller->playback().duration - 3s);
 }
 
 // Each reopening sits at the cut, which libmpv may call playing for a while: that is no loop at

@@ -1,6 +1,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
 #include <gtest/gtest.h>
@@ -118,4 +119,19 @@ TEST(RunTask, RethrowsAndTimesOut)
         co_return 1;
     };
     EXPECT_THROW(runTask(slow(), std::chrono::milliseconds(50)), TaskTimeout);
+}
+
+// An object let go from the test's own code, outside any event, is deleted while a test waits,
+// as the program's event loop would delete it.
+TEST(RunTask, WaitsDeliverDeletionsPostedByTheTest)
+{
+    QPointer<QObject> waitedFor = new QObject;
+    waitedFor->deleteLater();
+    EXPECT_TRUE(spinUntil([&] { return waitedFor.isNull(); }, std::chrono::seconds(2)));
+
+    QPointer<QObject> letGo = new QObject;
+    letGo->deleteLater();
+    auto brief = []() -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(20)); };
+    runTask(brief());
+    EXPECT_TRUE(letGo.isNull());
 }
