@@ -27,6 +27,7 @@
 #include <clocale>
 #include <map>
 #include <string>
+#include <vector>
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
@@ -131,9 +132,9 @@ int runChild(int argc, char** argv)
             reported = true;
             startupMark("first-frame");
             std::printf("%.3f %lld\n", bootClockMs(), static_cast<long long>(processStatusBytes("VmHWM")));
-            // The program's marks on the second line, "name=ms" each.
+            // The program's marks on the second line, "name=boot-ms:cpu-ms" each.
             for (const StartupMark& mark : startupMarks())
-                std::printf("%s=%.3f ", mark.name, mark.bootMs);
+                std::printf("%s=%.3f:%.3f ", mark.name, mark.bootMs, mark.cpuMs);
             std::printf("\n");
             std::fflush(stdout);
             QCoreApplication::exit(0);
@@ -178,36 +179,47 @@ QString prepareData(const QString& root)
 // Where one start's time went, in milliseconds: from the start of the process to its main, the
 // services (data folder, stores, controllers), the QML load of the window, the snapshot read (on
 // a worker, beside the two before), how long after the QML load the list was shown, the first
-// home build with the list, and from there to the frame that shows the item.
-struct StartupSplit {
-    double process = 0;
-    double services = 0;
-    double qml = 0;
-    double snapshot = 0;
-    double listWait = 0;
-    double home = 0;
-    double frame = 0;
+// home build with the list, from there to the frame that shows the item, and the whole start.
+// Each in wall time and in the CPU time the whole process used meanwhile (every thread; before
+// main: the loader).
+struct StartupSpan {
+    const char* name;
+    double wall = 0;
+    double cpu = 0;
 };
 
-StartupSplit startupSplitOf(const QByteArray& line, double startedMs)
+std::vector<StartupSpan> startupSplitOf(const QByteArray& line, double startedMs)
 {
-    std::map<std::string, double> at;
+    struct Moment {
+        double boot = 0;
+        double cpu = 0;
+    };
+    std::map<std::string, Moment> at;
     for (const QByteArray& pair : line.trimmed().split(' ')) {
         const qsizetype equals = pair.indexOf('=');
-        if (equals > 0) at[pair.left(equals).toStdString()] = pair.mid(equals + 1).toDouble();
+        const qsizetype colon = pair.indexOf(':', equals);
+        if (equals > 0 && colon > equals)
+            at[pair.left(equals).toStdString()] = {pair.mid(equals + 1, colon - equals - 1).toDouble(),
+                                                    pair.mid(colon + 1).toDouble()};
     }
-    const auto span = [&at](const char* from, const char* to) {
-        return at.count(from) && at.count(to) ? at[to] - at[from] : 0.0;
+    const auto span = [&at](const char* name, const char* from, const char* to) {
+        if (!at.count(from) || !at.count(to)) return StartupSpan{name};
+        return StartupSpan{name, at[to].boot - at[from].boot, at[to].cpu - at[from].cpu};
     };
-    StartupSplit split;
-    split.process = at.count("main") ? at["main"] - startedMs : 0.0;
-    split.services = span("main", "services");
-    split.qml = span("services", "qml-loaded");
-    split.snapshot = span("snapshot-start", "snapshot-read");
-    split.listWait = std::max(0.0, span("qml-loaded", "playlist-shown"));
-    split.home = span("home-build-start", "home-built");
-    split.frame = span("home-built", "first-frame");
-    return split;
+    StartupSpan process{"process"};
+    if (at.count("main")) process = {"process", at["main"].boot - startedMs, at["main"].cpu};
+    StartupSpan listWait = span("list_wait", "qml-loaded", "playlist-shown");
+    // The list came before the window: nothing was waited for.
+    if (listWait.wall < 0) listWait = {"list_wait"};
+    return {process,
+            span("services", "main", "services"),
+            span("qml", "services", "qml-loaded"),
+            span("snapshot", "snapshot-start", "snapshot-read"),
+            listWait,
+            span("home_build", "home-build-start", "home-built"),
+            span("frame", "home-built", "first-frame"),
+            StartupSpan{"start", at.count("first-frame") ? at["first-frame"].boot - startedMs : 0.0,
+                        at.count("first-frame") ? at["first-frame"].cpu : 0.0}};
 }
 
 // The home view the next child opens with ("enhanced": the gallery, "classic": the channel list).
@@ -224,7 +236,6 @@ void StartupToBrowsableHome(benchmark::State& state)
     static const QString prepared = prepareData(root.path());
     const bool classic = state.range(0) == 1;
     chooseHomeView(classic ? QStringLiteral("classic") : QStringLiteral("enhanced"));
-    double totalMs = 0;
     double peakMiB = 0;
     int reports = 0;
     std::map<std::string, double> splitTotals;
@@ -250,24 +261,22 @@ void StartupToBrowsableHome(benchmark::State& state)
         }
         const double ms = values.value(0).toDouble() - startedMs;
         state.SetIterationTime(ms / 1000.0);
-        totalMs += ms;
         ++reports;
         peakMiB = std::max(peakMiB, values.value(1).toDouble() / 1048576.0);
-        const StartupSplit split = startupSplitOf(lines.value(1), startedMs);
-        std::fprintf(stderr,
-                     "start-up %s: process %.0f, services %.0f, QML %.0f, snapshot read %.0f (list shown "
-                     "%.0f after QML), first home build %.0f, first frame %.0f; total %.0f ms\n",
-                     classic ? "classic" : "gallery", split.process, split.services, split.qml, split.snapshot,
-                     split.listWait, split.home, split.frame, ms);
-        for (const auto& [name, value] :
-             {std::pair{"process_ms", split.process}, {"services_ms", split.services}, {"qml_ms", split.qml},
-              {"snapshot_ms", split.snapshot}, {"list_wait_ms", split.listWait}, {"home_build_ms", split.home},
-              {"frame_ms", split.frame}})
-            splitTotals[name] += value;
+        const std::vector<StartupSpan> split = startupSplitOf(lines.value(1), startedMs);
+        QByteArray wall;
+        QByteArray cpu;
+        for (const StartupSpan& part : split) {
+            wall += QByteArray(part.name) + ' ' + QByteArray::number(part.wall, 'f', 0) + ", ";
+            cpu += QByteArray(part.name) + ' ' + QByteArray::number(part.cpu, 'f', 0) + ", ";
+            splitTotals[std::string(part.name) + "_ms"] += part.wall;
+            splitTotals[std::string(part.name) + "_cpu_ms"] += part.cpu;
+        }
+        std::fprintf(stderr, "start-up %s (ms)\n  wall: %s\n  CPU:  %s\n", classic ? "classic" : "gallery",
+                     wall.chopped(2).constData(), cpu.chopped(2).constData());
     }
     if (reports == 0) return;
     for (const auto& [name, total] : splitTotals) state.counters[name] = total / reports;
-    state.counters["start_ms"] = totalMs / reports;
     state.counters["peak_MiB"] = peakMiB;
     state.counters["entries"] = kEntries;
     state.SetLabel(classic ? "classic" : "gallery");

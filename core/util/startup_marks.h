@@ -8,6 +8,9 @@
 struct StartupMark {
     const char* name; // a literal
     double bootMs;
+    // The CPU time the whole process had used by then (every thread, the loader's work before
+    // main included).
+    double cpuMs;
 };
 
 bool startupMarksWanted();
@@ -16,3 +19,5 @@ void startupMark(const char* name);
 QList<StartupMark> startupMarks();
 // Milliseconds on the boot clock now.
 double startupBootMs();
+// Milliseconds of CPU time the process has used so far.
+double startupCpuMs();

@@ -10,24 +10,37 @@ Item {
 
     property DownloadController downloads: null
 
+    // Made on their first use and kept: most runs never install the converter.
+    property ConverterAskDialog ask: null
+    property ConverterInstallingDialog installing: null
+
     Connections {
         target: host.downloads
         function onEngineAskRequested(sizeText: string) {
-            ask.sizeText = sizeText
-            ask.open()
+            if (!host.ask) host.ask = askDialog.createObject(host) as ConverterAskDialog
+            host.ask.sizeText = sizeText
+            host.ask.open()
         }
-        function onEngineInstallingRequested() { installing.open() }
-        function onEngineInstallingEnded() { installing.close() }
+        function onEngineInstallingRequested() {
+            if (!host.installing) {
+                host.installing = installingDialog.createObject(host) as ConverterInstallingDialog
+                host.installing.downloads = Qt.binding(() => host.downloads)
+            }
+            host.installing.open()
+        }
+        function onEngineInstallingEnded() { if (host.installing) host.installing.close() }
     }
 
-    ConverterAskDialog {
-        id: ask
-        onFinished: (value) => { if (host.downloads) host.downloads.answerEngineAsk(value) }
+    Component {
+        id: askDialog
+        ConverterAskDialog {
+            onFinished: (value) => { if (host.downloads) host.downloads.answerEngineAsk(value) }
+        }
     }
-    ConverterInstallingDialog {
-        id: installing
-        downloads: host.downloads
+    Component {
+        id: installingDialog
+        ConverterInstallingDialog {}
     }
 
-    Component.onDestruction: if (ask.opened && downloads) downloads.answerEngineAsk(undefined)
+    Component.onDestruction: if (ask && ask.opened && downloads) downloads.answerEngineAsk(undefined)
 }

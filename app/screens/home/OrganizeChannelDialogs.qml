@@ -11,27 +11,40 @@ Item {
     property HomeDialogs dialogs: null
     readonly property OrganizeDialogHost questions: dialogs ? dialogs.organize : null
 
+    // Made on their first question and kept: most starts organize nothing.
+    property OrganizeActionDialog actionDialog: null
+    property OrganizeMoveDialog moveDialog: null
+    property OrganizeMergeDialog mergeDialog: null
+    property OrganizeTextDialog textDialog: null
+
     Connections {
         target: host.questions
         function onActionsRequested(title, sourcesInfo, actions) {
-            actionDialog.title = title
-            actionDialog.sourcesInfo = sourcesInfo
-            actionDialog.rows = actions
-            actionDialog.open()
+            if (!host.actionDialog) host.actionDialog = actionComponent.createObject(host) as OrganizeActionDialog
+            host.actionDialog.title = title
+            host.actionDialog.sourcesInfo = sourcesInfo
+            host.actionDialog.rows = actions
+            host.actionDialog.open()
         }
         function onCategoryRequested(rows) {
-            moveDialog.rows = rows
-            moveDialog.open()
+            if (!host.moveDialog) host.moveDialog = moveComponent.createObject(host) as OrganizeMoveDialog
+            host.moveDialog.rows = rows
+            host.moveDialog.open()
         }
         function onChannelRequested() {
-            mergeDialog.query = ""
-            mergeDialog.open()
+            if (!host.mergeDialog) {
+                host.mergeDialog = mergeComponent.createObject(host) as OrganizeMergeDialog
+                host.mergeDialog.questions = Qt.binding(() => host.questions)
+            }
+            host.mergeDialog.query = ""
+            host.mergeDialog.open()
         }
         function onTextRequested(title, fieldLabel, initial) {
-            textDialog.title = title
-            textDialog.fieldLabel = fieldLabel
-            textDialog.initial = initial
-            textDialog.open()
+            if (!host.textDialog) host.textDialog = textComponent.createObject(host) as OrganizeTextDialog
+            host.textDialog.title = title
+            host.textDialog.fieldLabel = fieldLabel
+            host.textDialog.initial = initial
+            host.textDialog.open()
         }
     }
 
@@ -39,63 +52,34 @@ Item {
         if (host.questions) host.questions.answer(value)
     }
 
-
-    OrganizeActionDialog {
-        id: actionDialog
-        onFinished: (value) => host.answer(value)
-    }
-    OrganizeMoveDialog {
-        id: moveDialog
-        onFinished: (value) => host.answer(value)
-    }
-    OrganizeMergeDialog {
-        id: mergeDialog
-        questions: host.questions
-        onFinished: (value) => host.answer(value)
-    }
-
-    ReaderAlertDialog {
-        id: textDialog
-        objectName: "organize-text-dialog"
-        property string fieldLabel: ""
-        property string initial: ""
-        tone: "brand"
-        maxWidth: 460
-        onFinished: (value) => host.answer(value)
-        onAboutToShow: textField.text = initial
-        onOpened: { textField.forceActiveFocus(); textField.selectAll() }
-        // A blank name cannot be submitted: the dialog stays open.
-        function submit() {
-            const text = textField.text.trim()
-            if (text.length > 0) done(text)
+    Component {
+        id: actionComponent
+        OrganizeActionDialog {
+            onFinished: (value) => host.answer(value)
         }
-        content: AppTextField {
-            id: textField
-            objectName: "organize-text-field"
-            kit: true
-            width: parent ? parent.width : 0
-            placeholderText: textDialog.fieldLabel
-            Accessible.name: textDialog.fieldLabel
-            onAccepted: textDialog.submit()
+    }
+    Component {
+        id: moveComponent
+        OrganizeMoveDialog {
+            onFinished: (value) => host.answer(value)
         }
-        actions: [
-            AppButton {
-                kit: true
-                kind: "text"
-                text: L10n.texts.commonCancel
-                onClicked: textDialog.done(undefined)
-            },
-            AppButton {
-                objectName: "organize-text-save"
-                kit: true
-                kind: "filled"
-                text: L10n.texts.organizerSave
-                onClicked: textDialog.submit()
-            }
-        ]
+    }
+    Component {
+        id: mergeComponent
+        OrganizeMergeDialog {
+            onFinished: (value) => host.answer(value)
+        }
+    }
+    Component {
+        id: textComponent
+        OrganizeTextDialog {
+            onFinished: (value) => host.answer(value)
+        }
     }
 
     Component.onDestruction: {
-        if (actionDialog.opened || moveDialog.opened || mergeDialog.opened || textDialog.opened) answer(undefined)
+        if ((actionDialog && actionDialog.opened) || (moveDialog && moveDialog.opened)
+                || (mergeDialog && mergeDialog.opened) || (textDialog && textDialog.opened))
+            answer(undefined)
     }
 }

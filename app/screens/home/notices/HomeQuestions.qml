@@ -21,17 +21,30 @@ Item {
         return dialog
     }
 
+    // Made on their first question and kept: most starts ask none of them.
+    property CompleteListDialog completeList: null
+    property PanelGuideDialog panelGuide: null
+    property ClearHistoryDialog clearHistory: null
+
     Connections {
         target: questions.dialogs
         function onCompleteListRequested(sourceName) {
-            completeList.sourceName = sourceName
-            completeList.open()
+            if (!questions.completeList)
+                questions.completeList = completeListDialog.createObject(questions) as CompleteListDialog
+            questions.completeList.sourceName = sourceName
+            questions.completeList.open()
         }
         function onPanelGuideRequested(sourceName) {
-            panelGuide.sourceName = sourceName
-            panelGuide.open()
+            if (!questions.panelGuide)
+                questions.panelGuide = panelGuideDialog.createObject(questions) as PanelGuideDialog
+            questions.panelGuide.sourceName = sourceName
+            questions.panelGuide.open()
         }
-        function onClearHistoryRequested() { clearHistory.open() }
+        function onClearHistoryRequested() {
+            if (!questions.clearHistory)
+                questions.clearHistory = clearHistoryDialog.createObject(questions) as ClearHistoryDialog
+            questions.clearHistory.open()
+        }
         function onHomeViewChoiceRequested() {
             questions.showHomeViewChoiceDialog(questions, function (style) {
                 if (questions.dialogs) questions.dialogs.answerHomeView(style)
@@ -39,17 +52,23 @@ Item {
         }
     }
 
-    CompleteListDialog {
-        id: completeList
-        onFinished: (value) => { if (questions.dialogs) questions.dialogs.answerCompleteList(value) }
+    Component {
+        id: completeListDialog
+        CompleteListDialog {
+            onFinished: (value) => { if (questions.dialogs) questions.dialogs.answerCompleteList(value) }
+        }
     }
-    PanelGuideDialog {
-        id: panelGuide
-        onFinished: (value) => { if (questions.dialogs) questions.dialogs.answerPanelGuide(value) }
+    Component {
+        id: panelGuideDialog
+        PanelGuideDialog {
+            onFinished: (value) => { if (questions.dialogs) questions.dialogs.answerPanelGuide(value) }
+        }
     }
-    ClearHistoryDialog {
-        id: clearHistory
-        onFinished: (value) => { if (questions.dialogs) questions.dialogs.answerClearHistory(value) }
+    Component {
+        id: clearHistoryDialog
+        ClearHistoryDialog {
+            onFinished: (value) => { if (questions.dialogs) questions.dialogs.answerClearHistory(value) }
+        }
     }
     Component {
         id: viewChoice
@@ -58,8 +77,8 @@ Item {
 
     Component.onDestruction: {
         if (!dialogs) return
-        if (completeList.opened) dialogs.answerCompleteList(undefined)
-        if (panelGuide.opened) dialogs.answerPanelGuide(undefined)
-        if (clearHistory.opened) dialogs.answerClearHistory(undefined)
+        if (completeList && completeList.opened) dialogs.answerCompleteList(undefined)
+        if (panelGuide && panelGuide.opened) dialogs.answerPanelGuide(undefined)
+        if (clearHistory && clearHistory.opened) dialogs.answerClearHistory(undefined)
     }
 }
