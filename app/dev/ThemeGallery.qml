@@ -14,6 +14,8 @@ AppWindow {
 
     // Key of a variant to open as a modal dialog once the page is shown.
     property string openOnStart: ""
+    // Blocked from the start (a kept floor above the running version).
+    property ForcedUpdateController forcedUpdateSample: null
     property var lastResult: undefined
     // False while the dialog asked for at start is still opening.
     property bool settled: openOnStart === ""
@@ -120,19 +122,15 @@ AppWindow {
             onOpened: gallery.settled = true
         }
     }
-    // The gate over nothing, blocked by stand-ins of the two controllers.
+    // The gate over nothing, blocked by the sample controller; the update controller is a
+    // stand-in whose `working` the action turns on.
     Component {
         id: forcedUpdateComponent
         ForcedUpdateGate {
             id: forcedGate
             anchors.fill: parent
             z: 10
-            forcedController: QtObject {
-                property bool blocked: true
-                property string floorVersion: "2.0.0"
-                property string runningVersion: "1.4.2"
-                function startCheck(force) {}
-            }
+            forcedController: gallery.forcedUpdateSample
             updateController: QtObject { property bool working: false }
             onUpdateRequested: forcedGate.updateController.working = true
         }

@@ -9,8 +9,7 @@ FocusScope {
     id: gate
     objectName: "forced-update-gate"
 
-    // Anything with `blocked`, `floorVersion`, `runningVersion` and `startCheck(force)`.
-    property var forcedController: null
+    property ForcedUpdateController forcedController: null
     property var updateController: null
     // The update button was pressed.
     signal updateRequested()

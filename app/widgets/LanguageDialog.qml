@@ -8,7 +8,7 @@ Popup {
     id: dialog
     objectName: "language-dialog"
 
-    property var preferences: null
+    property PlayerPreferences preferences: null
     readonly property bool television: TelevisionScope.active
 
     modal: true

@@ -5,9 +5,8 @@ import Vexilo
 Column {
     id: compact
 
-    // The controller's progress (`stageName`, `entries`, `bytes`, `fraction`); untyped because
-    // its 64-bit counts have no declared QML type.
-    property var progress: null
+    // The controller's progress (`stageName`, `entries`, `bytes`, `fraction`).
+    property ThrottledProgress progress: null
 
     spacing: 8
 

@@ -7,7 +7,7 @@ Row {
     id: live
     objectName: "live-time"
 
-    property QtObject player: null
+    property PlayerController player: null
     property real watched: PlayerUi.watchedMs(player)
 
     spacing: 6

@@ -1,13 +1,17 @@
+#include <QQmlContext>
 #include <QQuickItem>
 #include <gtest/gtest.h>
 
+#include "app/app/forced_update_controller.h"
 #include "app/l10n/app_l10n_context.h"
 #include "app/l10n/app_locale.h"
+#include "app/stores/memory_store.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/qml_window.h"
 
 namespace {
 
-QmlWindow gateWindow()
+QmlWindow gateWindow(ForcedUpdateController& forced)
 {
     forgetRememberedAppLocale();
     setPreferredLanguagesSource([] { return QStringList{"en-US"}; });
@@ -18,16 +22,7 @@ QmlWindow gateWindow()
             property int appClicks: 0
             property int appKeys: 0
             property int actions: 0
-            property alias forced: forced
             property alias update: update
-            QtObject {
-                id: forced
-                property bool blocked: true
-                property string floorVersion: "2.0.0"
-                property string runningVersion: "1.4.0"
-                property var checks: []
-                function startCheck(force) { checks = checks.concat([force]) }
-            }
             QtObject { id: update; property bool working: false }
             ForcedUpdateGate {
                 anchors.fill: parent
@@ -43,24 +38,49 @@ QmlWindow gateWindow()
                 }
             }
         })",
-                     [](QQmlEngine& engine) { new AppL10nContext(engine, &engine); });
+                     [&forced](QQmlEngine& engine) {
+                         new AppL10nContext(engine, &engine);
+                         engine.rootContext()->setContextProperty(QStringLiteral("forced"), &forced);
+                     });
+}
+
+QByteArray gateManifest(const QString& platform, const QString& minimum)
+{
+    QByteArray text = R"({"schema": 1, "platforms": {})";
+    if (!minimum.isEmpty()) text += R"(, "minimum": {")" + platform.toUtf8() + R"(": ")" + minimum.toUtf8() + '"' + '}';
+    return text + '}';
 }
 
 } // namespace
 
 TEST(ForcedUpdateGate, WhileBlockedOnlyTheUpdateIsReachable)
 {
-    QmlWindow view = gateWindow();
+    // A floor above the running version, kept from an earlier check, blocks from the start.
+    LoopbackHttpServer server;
+    auto store = std::make_shared<MemoryStore>();
+    runTask(store->setString(QStringLiteral("forced_update_floor"), QStringLiteral("2.0.0")));
+    UpdateSettings settings;
+    settings.origin = server.url();
+    settings.requestLimit = std::chrono::milliseconds(2000);
+    const QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+    settings.now = [now] { return now; };
+    server.route("/latest.json", HttpResponse::text(gateManifest(settings.platformKey, "2.0.0")));
+    ForcedUpdateController forced(store, AppVersion{1, 4, 0, false}, settings);
+    ASSERT_TRUE(forced.blocked());
+    // Checked a moment ago: only a forced check asks again now.
+    runTask(forced.check());
+    ASSERT_EQ(forced.fetches(), 1);
+
+    QmlWindow view = gateWindow(forced);
     QObject* root = view.window();
     ASSERT_NE(root, nullptr);
     view.settle();
-    QObject* forced = root->property("forced").value<QObject*>();
     QObject* update = root->property("update").value<QObject*>();
-    // Forced when created; the window coming to the foreground asks again, unforced.
-    ASSERT_FALSE(forced->property("checks").toList().isEmpty());
-    EXPECT_EQ(forced->property("checks").toList().first(), true);
-    for (const QVariant& force : forced->property("checks").toList().mid(1))
-        EXPECT_EQ(force, false);
+    // Forced when created; the window coming to the foreground asks again, unforced (too soon).
+    EXPECT_TRUE(spinUntil([&] { return forced.fetches() == 2; }));
+    view.settle();
+    EXPECT_EQ(forced.fetches(), 2);
+    EXPECT_TRUE(forced.blocked());
 
     QQuickItem* action = view.item("forced-update-action");
     ASSERT_NE(action, nullptr);
@@ -94,7 +114,9 @@ TEST(ForcedUpdateGate, WhileBlockedOnlyTheUpdateIsReachable)
     EXPECT_EQ(root->property("actions").toInt(), 2);
 
     // A check that lifts the floor gives the application back.
-    forced->setProperty("blocked", false);
+    server.route("/latest.json", HttpResponse::text(gateManifest(settings.platformKey, {})));
+    runTask(forced.check(true));
+    ASSERT_FALSE(forced.blocked());
     view.settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view.item("forced-update"), nullptr);

@@ -15,7 +15,7 @@ FocusScope {
     property ChannelOrganizer organizer: null
 
     // The nearest organize scope; its callback is there only while the organizer is on.
-    property var organizeScope: null
+    property OrganizeScope organizeScope: null
     readonly property bool organizeOn: organizeScope !== null && typeof organizeScope.organize === "function"
     readonly property bool guideMode: model ? model.guideMode : false
     readonly property string body: model ? model.body : "noMatches"
@@ -23,7 +23,7 @@ FocusScope {
     Component.onCompleted: {
         for (let p = panel.parent; p; p = p.parent) {
             if (p.objectName === "organize-scope") {
-                organizeScope = p
+                organizeScope = p as OrganizeScope
                 break
             }
         }

@@ -22,7 +22,7 @@ FocusScope {
     required property bool favorite
     required property string favoriteKey
 
-    property var panelModel: null
+    property ChannelPanelModel panelModel: null
     property bool organizeOn: false
     property bool last: false
     readonly property bool television: TelevisionScope.active

@@ -9,7 +9,7 @@ Item {
     objectName: "list-loading"
 
     // The application controller's throttled load progress.
-    property var progress: null
+    property ThrottledProgress progress: null
     signal cancelRequested()
 
     readonly property bool hasProgress: progress !== null && progress.active

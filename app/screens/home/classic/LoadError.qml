@@ -9,7 +9,7 @@ FocusScope {
     objectName: "load-error-view"
 
     // The application controller (`loadErrorFailure`, `selectedSourceId`, `reloadLater()`).
-    property var controller: null
+    property AppController controller: null
     property HomeController home: null
 
     readonly property bool offline: controller !== null && controller.loadErrorFailure === "offline"

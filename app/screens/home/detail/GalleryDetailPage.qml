@@ -11,7 +11,7 @@ FocusScope {
     id: page
 
     // The GalleryModel whose detail item is shown.
-    property QtObject gallery: null
+    property GalleryModel gallery: null
     // The page's state; made from `gallery` unless given.
     property DetailPageModel model: ownModel
     // The downloads scope that offers download buttons, or null.

@@ -400,7 +400,7 @@ QVariantList DetailPageModel::castChips() const
     return chips;
 }
 
-QObject* DetailPageModel::similarObject() const
+GalleryItemListModel* DetailPageModel::similarObject() const
 {
     return similar_.get();
 }

@@ -87,7 +87,8 @@ class DetailPageModel : public QObject {
     Q_PROPERTY(QString castHeading READ castHeading NOTIFY changed)
     // {name, initials, photo} per chip; photo is a safe address or "".
     Q_PROPERTY(QVariantList castChips READ castChips NOTIFY changed)
-    Q_PROPERTY(QObject* similar READ similarObject CONSTANT)
+    Q_MOC_INCLUDE("app/screens/home/gallery/gallery_item_list_model.h")
+    Q_PROPERTY(GalleryItemListModel* similar READ similarObject CONSTANT)
     Q_PROPERTY(bool hasSimilar READ hasSimilar NOTIFY changed)
     // {number, label, selected} per season, only with more than one season.
     Q_PROPERTY(QVariantList seasonChips READ seasonChips NOTIFY changed)
@@ -151,7 +152,7 @@ public:
     const QString& castHeading() const { return castHeading_; }
     QVariantList castChips() const;
     GalleryItemListModel& similar() const { return *similar_; }
-    QObject* similarObject() const;
+    GalleryItemListModel* similarObject() const;
     bool hasSimilar() const;
     QVariantList seasonChips() const;
     const QString& episodesHeading() const { return episodesHeading_; }

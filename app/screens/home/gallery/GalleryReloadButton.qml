@@ -11,7 +11,7 @@ ChannelPanelIconButton {
     objectName: "header-reload"
 
     // The application controller: `selectedSourceId`, `phaseName`, `reloadLater()`.
-    property var controller: null
+    property AppController controller: null
 
     readonly property bool loading: controller !== null && controller.phaseName === "loading"
     property bool focusedAtLoadStart: false

@@ -12,8 +12,7 @@ Column {
 
     property string label: ""
     property int view: -1
-    // A GalleryItemListModel.
-    property var items: null
+    property GalleryItemListModel items: null
     property bool large: false
     property bool focusFirst: false
     property real windowWidth: 1280

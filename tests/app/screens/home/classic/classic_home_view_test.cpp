@@ -176,27 +176,39 @@ TEST_F(ClassicHomeViewTest, ALockedCategoryOpensOnlyWithThePin)
     EXPECT_TRUE(shown(QStringLiteral("locked-unlock")));
 }
 
-// The placeholders over stand-ins of the controller's fields.
-TEST(ClassicPlaceholdersTest, LoadErrorButtonsAndLoadingBlock)
+// The placeholders over a real application controller whose list fails to load (a closed port,
+// told as offline while the probe says so) and a progress object fed by hand.
+class ClassicPlaceholdersTest : public AppControllerTest {
+protected:
+    bool offline = true;
+
+    ClassicPlaceholdersTest()
+    {
+        loaderOptions.onlineProbe = [this]() -> QCoro::Task<bool> { co_return !offline; };
+    }
+};
+
+TEST_F(ClassicPlaceholdersTest, LoadErrorButtonsAndLoadingBlock)
 {
+    storeSources({std::make_shared<M3uUrlSource>(QStringLiteral("a"), QStringLiteral("Lista a"),
+                                                 QStringLiteral("http://127.0.0.1:9/a.m3u"))},
+                 QStringLiteral("a"));
+    make();
+    runTask(controller->init());
+    ASSERT_TRUE(settled(PlaylistPhase::error));
+    ASSERT_EQ(controller->loadErrorFailure(), "offline");
     ThrottledProgress progress;
+    int loads = 0;
+    QObject::connect(controller.get(), &AppController::phaseChanged, &progress, [&] {
+        if (controller->phase() == PlaylistPhase::loading) ++loads;
+    });
     QmlWindow view(R"(
         AppWindow {
             width: 900; height: 700
-            property alias failure: failure
             property int cancels: 0
-            QtObject {
-                id: failure
-                property string loadErrorFailure: "offline"
-                property bool hasLoadError: true
-                property string loadErrorMessage: "Sin conexión"
-                property string selectedSourceId: "a"
-                property int reloads: 0
-                function reloadLater() { reloads++ }
-            }
             Column {
                 anchors.fill: parent
-                LoadError { objectName: "error-under-test"; width: parent.width; height: 300; controller: failure }
+                LoadError { objectName: "error-under-test"; width: parent.width; height: 300; controller: app }
                 ListLoading {
                     objectName: "loading-under-test"
                     width: parent.width; height: 400
@@ -205,9 +217,10 @@ TEST(ClassicPlaceholdersTest, LoadErrorButtonsAndLoadingBlock)
                 }
             }
         })",
-                   [&progress](QQmlEngine& engine) {
+                   [&](QQmlEngine& engine) {
                        new AppL10nContext(engine, &engine);
                        engine.rootContext()->setContextProperty(QStringLiteral("testProgress"), &progress);
+                       engine.rootContext()->setContextProperty(QStringLiteral("app"), controller.get());
                    });
     ASSERT_NE(view.window(), nullptr);
     view.settle();
@@ -217,14 +230,17 @@ TEST(ClassicPlaceholdersTest, LoadErrorButtonsAndLoadingBlock)
     EXPECT_EQ(icon->property("name").toString(), "wifi-off");
     EXPECT_TRUE(view.item(QStringLiteral("load-error-retry"))->isVisible());
     EXPECT_FALSE(view.item(QStringLiteral("load-error-edit"))->isVisible());
+
+    // Retry loads again; online, the same failure is no longer the device's.
+    offline = false;
     QMetaObject::invokeMethod(view.item(QStringLiteral("load-error-retry")), "clicked");
-    QObject* failure = root->property("failure").value<QObject*>();
-    EXPECT_EQ(failure->property("reloads").toInt(), 1);
-    failure->setProperty("loadErrorFailure", "httpStatus");
+    ASSERT_TRUE(spinUntil([&] { return loads == 1 && controller->phase() == PlaylistPhase::error; }));
+    ASSERT_NE(controller->loadErrorFailure(), "offline");
     view.settle();
     EXPECT_EQ(icon->property("name").toString(), "cloud-off");
     EXPECT_TRUE(view.item(QStringLiteral("load-error-edit"))->isVisible());
-    failure->setProperty("selectedSourceId", "");
+    runTask(controller->removeSource(QStringLiteral("a")));
+    ASSERT_EQ(controller->selectedSourceId(), "");
     view.settle();
     EXPECT_FALSE(view.item(QStringLiteral("load-error-edit"))->isVisible());
 

@@ -300,23 +300,23 @@ TEST_F(GalleryFrameViewTest, ALockedViewOnTheGridPageShowsTheHomesLockedPlacehol
     EXPECT_EQ(dialogs.pinMessages.size(), 2) << "its button asks for the PIN again";
 }
 
-TEST(GalleryReloadButtonTest, DisabledWithoutASource)
+class GalleryReloadButtonTest : public AppControllerTest {};
+
+TEST_F(GalleryReloadButtonTest, DisabledWithoutASource)
 {
+    make();
     QmlWindow view(R"(
         AppWindow {
             width: 200; height: 100
-            GalleryReloadButton {
-                controller: QtObject {
-                    property string selectedSourceId: ""
-                    property string phaseName: "idle"
-                }
-            }
+            GalleryReloadButton { controller: app }
         })",
-                   [](QQmlEngine& engine) {
+                   [&](QQmlEngine& engine) {
                        auto* texts = new AppL10nContext(engine, &engine);
                        texts->setFixedLocale(AppLocale::fromTag(u"en"));
+                       engine.rootContext()->setContextProperty("app", controller.get());
                    });
     view.settle();
+    ASSERT_EQ(controller->selectedSourceId(), "");
     QQuickItem* reload = itemNamed(view.window()->contentItem(), "header-reload");
     ASSERT_TRUE(reload);
     EXPECT_FALSE(reload->isEnabled());
