@@ -3,7 +3,8 @@
 // episodes) and live channels only. "first" is a new home screen's first build on the live tab
 // (its channel index and categories, the views, the all view's list model and one screen of 30
 // rows read); "rebuild" is one further build: a 60-second tick, a favorite toggle, or the switch
-// back to the live tab. "minute tick" is the GUI thread's CPU time for the controller's real
+// back to the live tab (toggle_cpu_us: the star's own CPU time in the library, apart from the
+// rebuild). "minute tick" is the GUI thread's CPU time for the controller's real
 // 60-second tick on a built home when nothing else changed. The gallery's category grid over the tab's all view: keystrokes of typed
 // queries and a channel number (each including the grid's update and a screen of cards read),
 // whole-view sorts, and the memory the gallery adds with the grid open. home_MiB is the resident memory a
@@ -247,6 +248,14 @@ void FirstBuild(benchmark::State& state)
 }
 BENCHMARK(FirstBuild)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The calling thread's CPU time.
+double homeBenchThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // One rebuild of a built home: 0 a 60-second tick, 1 a favorite toggle, 2 back to the live tab.
 void Rebuild(benchmark::State& state)
 {
@@ -257,6 +266,7 @@ void Rebuild(benchmark::State& state)
     const int what = int(state.range(1));
     const QString source = world.controller->selectedSourceId();
     const QString key = contentKey(*world.controller->playlist()->channels().at(4242));
+    double toggleSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (what == 2) {
@@ -265,7 +275,9 @@ void Rebuild(benchmark::State& state)
             homeBenchReadScreen(*home);
             home->setTab(HomeController::Tab::live);
         } else if (what == 1) {
+            const double start = homeBenchThreadSeconds();
             QCoro::waitFor(world.library->toggleFavorite(source, key));
+            toggleSeconds += homeBenchThreadSeconds() - start;
         }
         state.ResumeTiming();
         home->rebuild();
@@ -276,19 +288,15 @@ void Rebuild(benchmark::State& state)
     }
     static const char* const names[] = {"60-second tick", "favorite toggle", "tab switch back"};
     state.SetLabel(std::string(homeBenchMixName(int(state.range(0)))) + ", " + names[what]);
+    // The library's own part of a star (the new book and its write), apart from the rebuild.
+    if (what == 1)
+        state.counters["toggle_cpu_us"] = toggleSeconds * 1e6 / double(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(Rebuild)->ArgsProduct({{0, 1}, {0, 1, 2}})->Iterations(50)->Unit(benchmark::kMicrosecond);
 
 // The GUI thread's CPU time for one of the controller's 60-second ticks on a built home, with
 // nothing else changed: the tick itself and every event it queues (a rebuild and a screen of
 // rows read, when the home takes the tick for a change).
-double homeBenchThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 void MinuteTick(benchmark::State& state)
 {
     HomeBenchWorld& world = homeBenchWorld(int(state.range(0)));

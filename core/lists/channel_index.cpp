@@ -414,7 +414,11 @@ std::function<SeriesPtr(const Channel&)> ChannelIndex::showOfEpisodeFunction() c
 QCoro::Task<bool> ChannelIndex::prefetch(QStringList keys) const
 {
     const auto self = shared_from_this(); // alive until the answer, whoever drops the index
-    if (!isBig()) co_return false;
+    if (!isBig() || keys.isEmpty()) co_return false;
+    if (keys.size() > prefetchOnCaller) {
+        QCoro::Task<bool> bulk = prefetchOnWorker(std::move(keys));
+        co_return co_await std::move(bulk);
+    }
     QStringList fresh;
     for (const QString& key : keys) {
         if (m_requestedKeys.contains(key)) continue;
@@ -422,6 +426,7 @@ QCoro::Task<bool> ChannelIndex::prefetch(QStringList keys) const
         fresh.append(key);
     }
     if (fresh.isEmpty()) co_return false;
+    ++m_keysVersion;
 
     if (!keyTable(true)) {
         const auto job = *m_keyTableJob;
@@ -436,7 +441,57 @@ QCoro::Task<bool> ChannelIndex::prefetch(QStringList keys) const
             found = true;
         }
     }
+    if (found) ++m_keysVersion;
     co_return found;
+}
+
+// A library's thousands of keys are sorted out and looked up on a worker, against copies of the
+// tables as they stand; the answer replaces the tables when nothing changed them meanwhile, and
+// is added to them otherwise.
+QCoro::Task<bool> ChannelIndex::prefetchOnWorker(QStringList keys) const
+{
+    if (!keyTable(true)) {
+        const auto job = *m_keyTableJob;
+        co_await job;
+    }
+    keyTable(false); // publishes the finished table
+    struct Answer {
+        QSet<QString> requested;
+        QHash<QString, ChannelPtr> prefetched;
+        QStringList fresh;
+        QList<std::pair<QString, ChannelPtr>> found;
+    };
+    const quint64 version = m_keysVersion;
+    QFuture<Answer> job = QtConcurrent::run([table = m_keyTable, keys = std::move(keys),
+                                            requested = m_requestedKeys, prefetched = m_prefetched]() mutable {
+        Answer answer;
+        for (const QString& key : keys) {
+            if (requested.contains(key)) continue;
+            requested.insert(key);
+            answer.fresh.append(key);
+            if (prefetched.contains(key)) continue;
+            if (ChannelPtr entry = table->find(key)) {
+                prefetched.insert(key, entry);
+                answer.found.append({key, std::move(entry)});
+            }
+        }
+        answer.requested = std::move(requested);
+        answer.prefetched = std::move(prefetched);
+        return answer;
+    });
+    Answer answer = co_await job;
+    if (answer.fresh.isEmpty()) co_return false;
+    if (version == m_keysVersion) {
+        m_requestedKeys = std::move(answer.requested);
+        m_prefetched = std::move(answer.prefetched);
+    } else {
+        for (const QString& key : std::as_const(answer.fresh))
+            m_requestedKeys.insert(key);
+        for (const auto& [key, entry] : std::as_const(answer.found))
+            if (!m_prefetched.contains(key)) m_prefetched.insert(key, entry);
+    }
+    ++m_keysVersion;
+    co_return !answer.found.isEmpty();
 }
 
 QCoro::Task<bool> ChannelIndex::warmShows() const

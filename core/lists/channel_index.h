@@ -93,8 +93,11 @@ public:
     std::function<SeriesPtr(const Channel&)> showOfEpisodeFunction() const;
 
     // Big index: finds the entries of the keys not asked for before, so byKey() answers them;
-    // true when it found any. Small index, or no new key: false at once.
+    // true when it found any. Small index, or no new key among a few: false at once. More than
+    // prefetchOnCaller keys are sorted out on a worker, so a big library costs the calling
+    // thread no more than a small one.
     QCoro::Task<bool> prefetch(QStringList keys) const;
+    static constexpr qsizetype prefetchOnCaller = 256;
 
     // Big index whose series lookups are not built yet: builds them on a worker and answers true
     // (every call while that runs shares the one job). Otherwise false at once.
@@ -121,6 +124,7 @@ private:
     struct SearchTables;
     struct ShowMaps;
 
+    QCoro::Task<bool> prefetchOnWorker(QStringList keys) const;
     const QHash<QString, ChannelPtr>& fullByKey() const;
     const QHash<QString, SeriesPtr>& showByEpisodeUrl() const;
     void buildSafeLists() const;
@@ -159,6 +163,9 @@ private:
     // Big index.
     mutable QHash<QString, ChannelPtr> m_prefetched;
     mutable QSet<QString> m_requestedKeys;
+    // Counts the changes of the two tables above, so a worker's answer knows whether it may
+    // replace them.
+    mutable quint64 m_keysVersion = 0;
     mutable std::shared_ptr<const ContentKeyTable> m_keyTable;
     mutable std::optional<QFuture<std::shared_ptr<const ContentKeyTable>>> m_keyTableJob;
     mutable QHash<QString, SeriesPtr> m_showsByTitle;

@@ -110,6 +110,36 @@ TEST(FavoriteBookTest, AddRemoveAndToggle)
     EXPECT_EQ(book.toJson(), QByteArray(R"(["b","a"])"));
 }
 
+// Books made by toggles share their lookup table and derive their text from the book before:
+// over a run longer than one overlay holds, every book answers and writes as a book read anew.
+TEST(FavoriteBookTest, ALongRunOfTogglesAnswersAsAFreshBook)
+{
+    // Keys with texts that JSON escapes, and the newest one toggled back as a star undone.
+    const QStringList pool{"live:0", QStringLiteral("movie:\"quoted\""), QStringLiteral("show:é"),
+                           QStringLiteral("live:\\back"), "movie:7", "live:tab\t"};
+    FavoriteBook book;
+    QStringList model;
+    simdjson::dom::parser parser;
+    for (int step = 0; step < 3 * FavoriteBook::maxOverlay; ++step) {
+        const QString key = step % 5 == 4 ? model.value(0, pool.at(0))
+                                          : pool.at((step * 7) % pool.size()) + QString::number(step % 23);
+        book = book.toggle(key);
+        if (model.contains(key))
+            model.removeOne(key);
+        else
+            model.prepend(key);
+        ASSERT_EQ(book.keys(), model) << step;
+        for (const QString& probe : pool)
+            for (int n = 0; n < 23; ++n)
+                ASSERT_EQ(book.contains(probe + QString::number(n)), model.contains(probe + QString::number(n)))
+                    << step;
+        const QByteArray json = book.toJson();
+        const FavoriteBook read = FavoriteBook::fromJson(parser.parse(json.constData(), size_t(json.size())).value());
+        ASSERT_EQ(read.keys(), model) << step << json.toStdString();
+        ASSERT_EQ(read.toJson(), json) << step;
+    }
+}
+
 TEST(FavoriteBookTest, ReadingKeepsTheFirstOfEachNonEmptyText)
 {
     EXPECT_TRUE(readLibraryJson<FavoriteBook>(R"({"a":1})").isEmpty());

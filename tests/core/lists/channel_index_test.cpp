@@ -204,6 +204,37 @@ TEST(ChannelIndex, BigIndexFindsKeysOnlyOncePrefetched)
     EXPECT_EQ(byKey("series:9"), episode);
 }
 
+// A library's thousands of keys are looked up on a worker; a few asked meanwhile are looked up
+// at once, and neither answer loses the other's.
+TEST(ChannelIndex, BigIndexPrefetchesManyKeysBesideAFew)
+{
+    Entries e;
+    e.fill("live", 20001);
+    QList<ChannelPtr> movies;
+    for (int id = 1; id <= 400; ++id)
+        movies.append(e.add("movie", QStringLiteral("Movie %1").arg(id), {}, id));
+    const auto index = e.index();
+    ASSERT_TRUE(index->isBig());
+
+    QStringList many{"movie:404"};
+    for (int id = 1; id <= 300; ++id)
+        many << QStringLiteral("movie:%1").arg(id) << QStringLiteral("movie:%1").arg(id);
+    ASSERT_GT(many.size(), ChannelIndex::prefetchOnCaller);
+    QCoro::Task<bool> bulk = index->prefetch(many);
+    EXPECT_TRUE(runTask(index->prefetch({"movie:350", "movie:1"})));
+    EXPECT_TRUE(runTask(std::move(bulk)));
+
+    const KeyLookup byKey = index->byKey();
+    for (int id = 1; id <= 300; ++id)
+        EXPECT_EQ(byKey(QStringLiteral("movie:%1").arg(id)), movies.at(id - 1)) << id;
+    EXPECT_EQ(byKey("movie:350"), movies.at(349));
+    EXPECT_EQ(byKey("movie:301"), nullptr);
+    EXPECT_FALSE(runTask(index->prefetch(many)));
+    many.append(QStringLiteral("movie:400"));
+    EXPECT_TRUE(runTask(index->prefetch(many)));
+    EXPECT_EQ(byKey("movie:400"), movies.last());
+}
+
 TEST(ChannelIndex, BigIndexContainsChannelBeforeAndAfterItsKeyTable)
 {
     Entries e;
