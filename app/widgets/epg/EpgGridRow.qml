@@ -47,23 +47,35 @@ Item {
         color: Theme.withOpacity(Theme.outline, 0.6)
     }
 
-    // Moves with the timeline as a whole: its blocks keep their places as it scrolls.
+    // Moves with the timeline as a whole: its blocks keep their places as it scrolls. All the
+    // boxes come before all the texts, so that the renderer draws each kind in one go instead
+    // of switching for every block.
     Item {
         id: track
         x: row.layout.trackX(row.layout.offset)
         width: row.layout.contentWidth
         height: row.height
         Repeater {
-        model: blocks
-        delegate: EpgProgrammeBlock {
-            id: blockItem
-            y: 5
-            height: row.height - 10
-            highlight: row.highlight
-            focused: row.gridFocused && !row.keyFocus.onChannel && row.keyFocus.row === row.index
-                     && row.keyFocus.start.getTime() === blockItem.start.getTime()
-            hovered: blockGestures.hoveredBlock === blockItem
+            model: blocks
+            delegate: EpgProgrammeBox {
+                id: boxItem
+                required property int index
+                required property date start
+                y: 5
+                height: row.height - 10
+                highlight: row.highlight
+                focused: row.gridFocused && !row.keyFocus.onChannel && row.keyFocus.row === row.index
+                         && row.keyFocus.start.getTime() === boxItem.start.getTime()
+                hovered: blockGestures.hoveredBlock !== null && blockGestures.hoveredBlock.index === boxItem.index
+            }
         }
+        Repeater {
+            model: blocks
+            delegate: EpgProgrammeBlock {
+                y: 5
+                height: row.height - 10
+                highlight: row.highlight
+            }
         }
     }
 
