@@ -24,8 +24,9 @@ Item {
     signal channelTapped()
     signal programmeTapped(date start)
     signal detailsRequested(date start)
-    // The pointer rests on an item whose tooltip is `text`, or left it (`item` null).
+    // The pointer rests on an item whose tooltip is `text`, or left `item`.
     signal tipRequested(Item item, string text, int delay)
+    signal tipLeft(Item item)
 
     EpgRowBlocks {
         id: blocks
@@ -96,8 +97,10 @@ Item {
         }
         function hover(block: EpgProgrammeBlock) {
             if (block === blockGestures.hoveredBlock) return
+            const left = blockGestures.hoveredBlock
             blockGestures.hoveredBlock = block
-            row.tipRequested(block, block ? blocks.tipAt(block.index) : "", 400)
+            if (left) row.tipLeft(left)
+            if (block) row.tipRequested(block, blocks.tipAt(block.index), 400)
         }
         onPositionChanged: function (mouse) { blockGestures.hover(blockGestures.blockAt(mouse.x, mouse.y)) }
         onExited: blockGestures.hover(null)
@@ -138,6 +141,9 @@ Item {
         detached: row.detached
         selected: row.selected
         onTapped: row.channelTapped()
-        onHovered: function (inside) { row.tipRequested(inside ? cell : null, row.name, 600) }
+        onHovered: function (inside) {
+            if (inside) row.tipRequested(cell, row.name, 600)
+            else row.tipLeft(cell)
+        }
     }
 }
