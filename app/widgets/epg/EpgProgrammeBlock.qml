@@ -49,19 +49,17 @@ Text {
     font.pixelSize: Theme.app.type.bodySmall + 1
     font.weight: block.live ? 700 : 500
 
-    // Made only on a block with a reminder that is wide enough for it.
-    Repeater {
-        model: block.bellShown ? 1 : 0
-        AppIcon {
-            objectName: "epg-reminder-icon"
-            anchors.right: parent.right
-            anchors.rightMargin: 8
-            y: block.titleTop + (block.contentHeight - height) / 2
-            width: 14
-            height: 14
-            name: "bell"
-            color: block.highlight
-        }
+    // A plain item that paints nothing while hidden: lighter than making it on demand.
+    AppIcon {
+        objectName: "epg-reminder-icon"
+        visible: block.bellShown
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        y: block.titleTop + (block.contentHeight - height) / 2
+        width: 14
+        height: 14
+        name: "bell"
+        color: block.highlight
     }
     Text {
         id: timesText
