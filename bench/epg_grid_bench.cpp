@@ -361,6 +361,9 @@ int main(int argc, char** argv)
         return y < deepest;
     });
     epgBenchReport("vertical fling", down);
+    // The peak below counts what the scene graph held at the busiest frame; what stays counts
+    // what the grid keeps once the scrolls are over.
+    std::printf("memory after the vertical fling %.1f MB\n", (processStatusBytes("VmRSS") - before) / 1048576.0);
     std::printf("grid memory            %.1f MB (peak resident over the window without the grid)\n",
                 (processStatusBytes("VmHWM") - before) / 1048576.0);
     return 0;

@@ -112,13 +112,7 @@ FocusScope {
     // One tooltip for the whole grid, over the block or cell the pointer rests on; made when the
     // pointer first rests on one, not with the grid.
     property Item tipItem: null
-    function showTip(item, text, delay) {
-        const tip = tipLoader.item as ToolTip
-        if (!item) {
-            if (grid.tipItem && tip) tip.close()
-            grid.tipItem = null
-            return
-        }
+    function showTip(item: Item, text: string, delay: int) {
         grid.tipItem = item
         tipLoader.active = true
         const made = tipLoader.item as ToolTip
@@ -127,12 +121,18 @@ FocusScope {
         made.parent = item
         made.open()
     }
+    // The pointer left `item`. Leaving is reported after entering the next item (a block's row
+    // and the channel cell over it), so only the tooltip of the item left closes.
+    function hideTip(item: Item) {
+        if (item !== grid.tipItem) return
+        const tip = tipLoader.item as ToolTip
+        if (tip) tip.close()
+        grid.tipItem = null
+    }
     Loader {
         id: tipLoader
         active: false
-        sourceComponent: ToolTip {
-            objectName: "epg-tooltip"
-        }
+        source: "EpgGridTip.qml"
     }
 
     Flickable {
@@ -267,6 +267,7 @@ FocusScope {
                     onProgrammeTapped: function (start) { grid.programmeTapped(rowItem.index, start) }
                     onDetailsRequested: function (start) { grid.detailsRequested(rowItem.index, start) }
                     onTipRequested: function (item, text, delay) { grid.showTip(item, text, delay) }
+                    onTipLeft: function (item) { grid.hideTip(item) }
                 }
             }
 

@@ -24,8 +24,9 @@ Item {
     signal channelTapped()
     signal programmeTapped(date start)
     signal detailsRequested(date start)
-    // The pointer rests on an item whose tooltip is `text`, or left it (`item` null).
+    // The pointer rests on an item whose tooltip is `text`, or left `item`.
     signal tipRequested(Item item, string text, int delay)
+    signal tipLeft(Item item)
 
     EpgRowBlocks {
         id: blocks
@@ -47,23 +48,35 @@ Item {
         color: Theme.withOpacity(Theme.outline, 0.6)
     }
 
-    // Moves with the timeline as a whole: its blocks keep their places as it scrolls.
+    // Moves with the timeline as a whole: its blocks keep their places as it scrolls. All the
+    // boxes come before all the texts, so that the renderer draws each kind in one go instead
+    // of switching for every block.
     Item {
         id: track
         x: row.layout.trackX(row.layout.offset)
         width: row.layout.contentWidth
         height: row.height
         Repeater {
-        model: blocks
-        delegate: EpgProgrammeBlock {
-            id: blockItem
-            y: 5
-            height: row.height - 10
-            highlight: row.highlight
-            focused: row.gridFocused && !row.keyFocus.onChannel && row.keyFocus.row === row.index
-                     && row.keyFocus.start.getTime() === blockItem.start.getTime()
-            hovered: blockGestures.hoveredBlock === blockItem
+            model: blocks
+            delegate: EpgProgrammeBox {
+                id: boxItem
+                required property int index
+                required property date start
+                y: 5
+                height: row.height - 10
+                highlight: row.highlight
+                focused: row.gridFocused && !row.keyFocus.onChannel && row.keyFocus.row === row.index
+                         && row.keyFocus.start.getTime() === boxItem.start.getTime()
+                hovered: blockGestures.hoveredBlock !== null && blockGestures.hoveredBlock.index === boxItem.index
+            }
         }
+        Repeater {
+            model: blocks
+            delegate: EpgProgrammeBlock {
+                y: 5
+                height: row.height - 10
+                highlight: row.highlight
+            }
         }
     }
 
@@ -84,8 +97,10 @@ Item {
         }
         function hover(block: EpgProgrammeBlock) {
             if (block === blockGestures.hoveredBlock) return
+            const left = blockGestures.hoveredBlock
             blockGestures.hoveredBlock = block
-            row.tipRequested(block, block ? blocks.tipAt(block.index) : "", 400)
+            if (left) row.tipLeft(left)
+            if (block) row.tipRequested(block, blocks.tipAt(block.index), 400)
         }
         onPositionChanged: function (mouse) { blockGestures.hover(blockGestures.blockAt(mouse.x, mouse.y)) }
         onExited: blockGestures.hover(null)
@@ -126,6 +141,9 @@ Item {
         detached: row.detached
         selected: row.selected
         onTapped: row.channelTapped()
-        onHovered: function (inside) { row.tipRequested(inside ? cell : null, row.name, 600) }
+        onHovered: function (inside) {
+            if (inside) row.tipRequested(cell, row.name, 600)
+            else row.tipLeft(cell)
+        }
     }
 }

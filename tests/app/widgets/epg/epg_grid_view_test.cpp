@@ -180,6 +180,30 @@ TEST_F(EpgGridViewTest, TapsReportAndDetachedRowsTakeNone)
     EXPECT_EQ(events(), (QStringList{"tap 0 " + at(4), "channel 0", "details 0 " + at(5)}));
 }
 
+TEST_F(EpgGridViewTest, RestingOnABlockOrACellShowsItsTooltip)
+{
+    show();
+    QQuickItem* hovered = block(0, 4);
+    ASSERT_NE(hovered, nullptr);
+    // The first move only enters the window.
+    QTest::mouseMove(view->window(), hovered->mapToScene({20, 20}).toPoint());
+    QTest::mouseMove(view->window(), hovered->mapToScene({22, 22}).toPoint());
+    view->settle();
+    QObject* tip = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        tip = view->find<QObject>("epg-tooltip");
+        return tip && tip->property("visible").toBool();
+    }));
+    const QString range = currentL10n().guideTimeRange(epgViewAt(4).toLocalTime().toString("HH:mm"),
+                                                       epgViewAt(5).toLocalTime().toString("HH:mm"));
+    EXPECT_EQ(tip->property("text").toString(), "id0-4\n" + range);
+    QQuickItem* cell = visibleItemNamed(view->window()->contentItem(), "epg-channel-cell");
+    ASSERT_NE(cell, nullptr);
+    QTest::mouseMove(view->window(), cell->mapToScene({20, 20}).toPoint());
+    EXPECT_TRUE(spinUntil(
+        [&] { return tip->property("text").toString() == "Ch0" && tip->property("visible").toBool(); }));
+}
+
 TEST_F(EpgGridViewTest, NowLineIsAbsentBeforeTheRangeAndUnderTheChannelColumn)
 {
     now = epgViewAt(-1);
