@@ -288,12 +288,15 @@ TEST(ChannelIndex, FindsTheSeriesOfAnEpisode)
     EXPECT_EQ(showOf(*someEpisode), nullptr);
     EXPECT_TRUE(bigIndex->showsByKey().isEmpty());
 
-    // Calls while the job runs share it; once done there is nothing left to warm.
+    // Calls while the job runs share it; once done there is nothing left to warm. A busy machine
+    // can let the worker finish before the first call awaits it: that call then ends at once and
+    // leaves the second nothing to share.
     auto first = bigIndex->warmShows();
+    const bool firstEndedAtOnce = first.isReady();
     auto second = bigIndex->warmShows();
     bigIndex.reset(); // the running job and the function value keep the index
     EXPECT_TRUE(runTask(std::move(first)));
-    EXPECT_TRUE(runTask(std::move(second)));
+    EXPECT_EQ(runTask(std::move(second)), !firstEndedAtOnce);
     EXPECT_EQ(showOf(*someEpisode), bigDark);
     // A name without season and episode is taken whole.
     EXPECT_EQ(showOf(*entryWithUrl("http://x/series/a/b/2.ts", QStringLiteral(" LOST "))), bigLost);
