@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "app/tv/tv_view_row.h"
+
 namespace {
 
 // Sideways offsets count more than the distance along the arrow, so that the item straight
@@ -157,17 +159,7 @@ void tvScrollIntoView(QQuickItem* item)
 
 void tvFollowFocusInViews(QQuickItem* item)
 {
-    for (QQuickItem* delegate = item; delegate; delegate = delegate->parentItem()) {
-        QQuickItem* content = delegate->parentItem();
-        QQuickItem* view = content ? content->parentItem() : nullptr;
-        if (!view || !view->inherits("QQuickItemView") ||
-            view->property("contentItem").value<QQuickItem*>() != content)
-            continue;
-        int index = -1;
-        const QPointF centre = delegate->position() + QPointF(delegate->width() / 2, delegate->height() / 2);
-        QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, centre.x()),
-                                  Q_ARG(qreal, centre.y()));
-        if (index >= 0 && view->property("currentIndex").toInt() != index)
-            view->setProperty("currentIndex", index);
-    }
+    for (TvViewRow row = tvViewRowOf(item); row.view; row = tvViewRowOf(row.delegate->parentItem()))
+        if (row.index >= 0 && row.view->property("currentIndex").toInt() != row.index)
+            row.view->setProperty("currentIndex", row.index);
 }

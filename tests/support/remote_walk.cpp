@@ -12,6 +12,7 @@
 #include "app/tv/tv_directional_move.h"
 #include "app/tv/tv_focus_root.h"
 #include "app/tv/tv_keyboard.h"
+#include "app/tv/tv_view_row.h"
 #include "tests/support/run_task.h"
 
 namespace {
@@ -160,20 +161,9 @@ struct RemoteWalkRow {
 
 RemoteWalkRow remoteWalkRowOf(QQuickItem* item)
 {
-    for (QQuickItem* delegate = item; delegate; delegate = delegate->parentItem()) {
-        QQuickItem* content = delegate->parentItem();
-        QQuickItem* view = content ? content->parentItem() : nullptr;
-        if (!view || !view->inherits("QQuickItemView") ||
-            view->property("contentItem").value<QQuickItem*>() != content)
-            continue;
-        int index = -1;
-        const QPointF centre = delegate->position() + QPointF(delegate->width() / 2, delegate->height() / 2);
-        QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, centre.x()),
-                                  Q_ARG(qreal, centre.y()));
-        if (index < 0) return {};
-        return {view, index, remoteWalkSignature(item)};
-    }
-    return {};
+    const TvViewRow row = tvViewRowOf(item);
+    if (!row.view || row.index < 0) return {};
+    return {row.view, row.index, remoteWalkSignature(item)};
 }
 
 QQuickItem* remoteWalkFindSignature(QQuickItem* item, const QString& signature)
