@@ -14,19 +14,22 @@ Item {
     property ConverterAskDialog ask: null
     property ConverterInstallingDialog installing: null
 
+    // Makes the dialog kept in the property `name` on its first use, then gives it `values` and
+    // opens it.
+    function openDialog(name: string, component: Component, values: var) {
+        if (!host[name]) host[name] = component.createObject(host)
+        const dialog = host[name]
+        for (const key in values) dialog[key] = values[key]
+        dialog.open()
+    }
+
     Connections {
         target: host.downloads
         function onEngineAskRequested(sizeText: string) {
-            if (!host.ask) host.ask = askDialog.createObject(host) as ConverterAskDialog
-            host.ask.sizeText = sizeText
-            host.ask.open()
+            host.openDialog("ask", askDialog, { sizeText: sizeText })
         }
         function onEngineInstallingRequested() {
-            if (!host.installing) {
-                host.installing = installingDialog.createObject(host) as ConverterInstallingDialog
-                host.installing.downloads = Qt.binding(() => host.downloads)
-            }
-            host.installing.open()
+            host.openDialog("installing", installingDialog, { downloads: Qt.binding(() => host.downloads) })
         }
         function onEngineInstallingEnded() { if (host.installing) host.installing.close() }
     }

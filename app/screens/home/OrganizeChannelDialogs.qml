@@ -17,34 +17,28 @@ Item {
     property OrganizeMergeDialog mergeDialog: null
     property OrganizeTextDialog textDialog: null
 
+    // Makes the dialog kept in the property `name` on its first question, then gives it
+    // `values` and opens it.
+    function openDialog(name: string, component: Component, values: var) {
+        if (!host[name]) host[name] = component.createObject(host)
+        const dialog = host[name]
+        for (const key in values) dialog[key] = values[key]
+        dialog.open()
+    }
+
     Connections {
         target: host.questions
         function onActionsRequested(title, sourcesInfo, actions) {
-            if (!host.actionDialog) host.actionDialog = actionComponent.createObject(host) as OrganizeActionDialog
-            host.actionDialog.title = title
-            host.actionDialog.sourcesInfo = sourcesInfo
-            host.actionDialog.rows = actions
-            host.actionDialog.open()
+            host.openDialog("actionDialog", actionComponent,
+                            { title: title, sourcesInfo: sourcesInfo, rows: actions })
         }
-        function onCategoryRequested(rows) {
-            if (!host.moveDialog) host.moveDialog = moveComponent.createObject(host) as OrganizeMoveDialog
-            host.moveDialog.rows = rows
-            host.moveDialog.open()
-        }
+        function onCategoryRequested(rows) { host.openDialog("moveDialog", moveComponent, { rows: rows }) }
         function onChannelRequested() {
-            if (!host.mergeDialog) {
-                host.mergeDialog = mergeComponent.createObject(host) as OrganizeMergeDialog
-                host.mergeDialog.questions = Qt.binding(() => host.questions)
-            }
-            host.mergeDialog.query = ""
-            host.mergeDialog.open()
+            host.openDialog("mergeDialog", mergeComponent, { questions: Qt.binding(() => host.questions), query: "" })
         }
         function onTextRequested(title, fieldLabel, initial) {
-            if (!host.textDialog) host.textDialog = textComponent.createObject(host) as OrganizeTextDialog
-            host.textDialog.title = title
-            host.textDialog.fieldLabel = fieldLabel
-            host.textDialog.initial = initial
-            host.textDialog.open()
+            host.openDialog("textDialog", textComponent,
+                            { title: title, fieldLabel: fieldLabel, initial: initial })
         }
     }
 

@@ -26,25 +26,24 @@ Item {
     property PanelGuideDialog panelGuide: null
     property ClearHistoryDialog clearHistory: null
 
+    // Makes the dialog kept in the property `name` on its first question, then gives it
+    // `values` and opens it.
+    function openDialog(name: string, component: Component, values: var) {
+        if (!questions[name]) questions[name] = component.createObject(questions)
+        const dialog = questions[name]
+        for (const key in values) dialog[key] = values[key]
+        dialog.open()
+    }
+
     Connections {
         target: questions.dialogs
         function onCompleteListRequested(sourceName) {
-            if (!questions.completeList)
-                questions.completeList = completeListDialog.createObject(questions) as CompleteListDialog
-            questions.completeList.sourceName = sourceName
-            questions.completeList.open()
+            questions.openDialog("completeList", completeListDialog, { sourceName: sourceName })
         }
         function onPanelGuideRequested(sourceName) {
-            if (!questions.panelGuide)
-                questions.panelGuide = panelGuideDialog.createObject(questions) as PanelGuideDialog
-            questions.panelGuide.sourceName = sourceName
-            questions.panelGuide.open()
+            questions.openDialog("panelGuide", panelGuideDialog, { sourceName: sourceName })
         }
-        function onClearHistoryRequested() {
-            if (!questions.clearHistory)
-                questions.clearHistory = clearHistoryDialog.createObject(questions) as ClearHistoryDialog
-            questions.clearHistory.open()
-        }
+        function onClearHistoryRequested() { questions.openDialog("clearHistory", clearHistoryDialog, {}) }
         function onHomeViewChoiceRequested() {
             questions.showHomeViewChoiceDialog(questions, function (style) {
                 if (questions.dialogs) questions.dialogs.answerHomeView(style)
