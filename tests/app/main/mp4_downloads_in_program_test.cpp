@@ -2,7 +2,8 @@
 // Matroska (or a minute of MPEG-4 video). Chosen in the downloads dialog with the system's
 // ffmpeg, a download is converted and only "<name>.mp4" stays; skipping a long conversion keeps
 // the original; without ffmpeg MP4 cannot be chosen; with a loopback release service the
-// converter is asked for and installed with its percent.
+// converter is asked for and installed with its percent. With VEXILO_CONVERTER_SHOTS naming a
+// folder, the converter's two dialogs over the program are also saved for a person to look at.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,6 +17,7 @@
 #include "app/app/download_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/l10n/download_labels.h"
+#include "app/player/player_preferences.h"
 #include "app/screens/home/home_controller.h"
 #include "app/widgets/short_message.h"
 #include "core/lists/channel_index.h"
@@ -26,8 +28,12 @@
 #include "main_window_fixture.h"
 #include "tests/support/engine_release_server.h"
 #include "tests/support/media_clips.h"
+#include "tests/support/program_screenshot.h"
 
 namespace {
+
+constexpr const char* mp4ConverterShotsVariable = "VEXILO_CONVERTER_SHOTS";
+constexpr const char* mp4ConverterShotsChild = "VEXILO_CONVERTER_PROGRAM_SHOTS_UNDER_XVFB";
 
 // Made with the system's ffmpeg into the test's folder.
 QByteArray mp4ProgramClip(const QString& folder, const QString& name, const QStringList& arguments)
@@ -207,5 +213,54 @@ TEST_F(Mp4DownloadsInProgramTest, AReleaseServiceIsAskedForAndInstalled)
     ASSERT_TRUE(spinUntil([&] { return services().downloads->format() == DownloadFormat::mp4Compatible; },
                           std::chrono::seconds(60)));
     EXPECT_TRUE(services().downloads->engineInstalled());
+    EXPECT_TRUE(spinUntil([&] { return !dialogOpen(QStringLiteral("engine-installing")); }));
+}
+
+// The question and the install's progress over the downloads dialog, 1280x800 and 700 wide, in
+// English and Arabic.
+TEST_F(Mp4DownloadsInProgramTest, ConverterDialogScreenshots)
+{
+    const QString out = qEnvironmentVariable(mp4ConverterShotsVariable);
+    if (out.isEmpty()) GTEST_SKIP() << "set " << mp4ConverterShotsVariable << " to an output folder";
+    if (!qEnvironmentVariableIsSet(mp4ConverterShotsChild)) {
+        rerunTestUnderXvfb(mp4ConverterShotsChild, QStringLiteral("Mp4DownloadsInProgramTest.ConverterDialogScreenshots"),
+                           true);
+        return;
+    }
+    ASSERT_TRUE(QDir().mkpath(out));
+    EngineReleaseServer releases;
+    const QByteArray build = EngineReleaseServer::build({}, 2'000'000);
+    const EngineRelease release = releases.publish(build);
+    // Slow enough that the install is still running when its shots are taken.
+    HttpResponse paced = HttpResponse::text(build);
+    paced.chunkSize = 10'000;
+    paced.chunkDelayMs = 400;
+    releases.server.route("/download/" + release.file.toUtf8(), paced);
+    options.converter = releases.settings(QString());
+    ASSERT_TRUE(started());
+    window()->setMinimumSize(QSize(600, 500));
+    const auto shootAll = [&](const QString& name) {
+        for (const char* language : {"en", "ar"}) {
+            runTask(services().preferences->setAppLocale(AppLocale::fromTag(QString::fromLatin1(language))));
+            const QString suffix =
+                QString::fromLatin1(language) == QLatin1String("ar") ? QStringLiteral("-arabic") : QString();
+            for (const int width : {1280, 700}) {
+                window()->resize(width, 800);
+                spinUntil([&] { return window()->width() == width; });
+                saveWindowScreenshot(window(), out,
+                                     name + suffix + (width == 1280 ? QStringLiteral("-wide") : QStringLiteral("-narrow")));
+            }
+        }
+        runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"en")));
+        window()->resize(1280, 800);
+    };
+
+    chooseInDialog(QStringLiteral("format-mp4"));
+    ASSERT_TRUE(spinUntil([&] { return dialogOpen(QStringLiteral("engine-ask")); }));
+    shootAll(QStringLiteral("converter-ask-program"));
+    ASSERT_TRUE(press(QStringLiteral("engine-ask-yes")));
+    ASSERT_TRUE(spinUntil([&] { return textOf(QStringLiteral("engine-installing-text")).endsWith(u'%'); }));
+    shootAll(QStringLiteral("converter-installing-program"));
+    ASSERT_TRUE(press(QStringLiteral("engine-installing-cancel")));
     EXPECT_TRUE(spinUntil([&] { return !dialogOpen(QStringLiteral("engine-installing")); }));
 }
