@@ -46,7 +46,10 @@ Column {
         contentItem: Item {
             implicitHeight: 8
             Rectangle {
-                width: bar.visualPosition * parent.width
+                objectName: "list-progress-fill"
+                // The fill grows from the start edge: from the right in a right-to-left language.
+                x: bar.mirrored ? parent.width - width : 0
+                width: bar.position * parent.width
                 height: parent.height
                 radius: 6
                 color: Theme.primary

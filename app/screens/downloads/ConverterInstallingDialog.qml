@@ -42,7 +42,10 @@ ReaderAlertDialog {
             contentItem: Item {
                 implicitHeight: 8
                 Rectangle {
-                    width: bar.visualPosition * parent.width
+                    // The fill grows from the start edge: from the right in a right-to-left language
+                    // (a dialog's card places its parts by the language, not by mirroring).
+                    x: L10n.texts.rightToLeft ? parent.width - width : 0
+                    width: bar.position * parent.width
                     height: parent.height
                     radius: 6
                     color: Theme.primary
