@@ -159,6 +159,14 @@ TEST_F(MainWindowWithListTest, AFailedLoadShowsItsErrorWithARetry)
     EXPECT_EQ(textOf(QStringLiteral("load-error")), services().controller->loadErrorMessage());
     EXPECT_EQ(textOf(QStringLiteral("load-error-retry")), english().commonRetry());
 
+    // Another language words the failure shown anew.
+    const QString englishMessage = textOf(QStringLiteral("load-error"));
+    runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"ar")));
+    EXPECT_NE(services().controller->loadErrorMessage(), englishMessage);
+    EXPECT_TRUE(spinUntil([&] { return textOf(QStringLiteral("load-error")) == services().controller->loadErrorMessage(); }))
+        << textOf(QStringLiteral("load-error")).toStdString();
+    runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"en")));
+
     // Retry: the list is there now.
     server.route("/missing.m3u", HttpResponse::text(channelList(3)));
     auto* retry = find(QStringLiteral("load-error-retry"));

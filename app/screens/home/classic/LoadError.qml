@@ -33,8 +33,13 @@ FocusScope {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: failure.controller && failure.controller.hasLoadError ? failure.controller.loadErrorMessage
-                                                                        : L10n.texts.homeLoadFailed
+            text: {
+                // The controller words the failure in the language of the moment: read it again
+                // when the language changes.
+                L10n.texts.localeName
+                return failure.controller && failure.controller.hasLoadError ? failure.controller.loadErrorMessage
+                                                                             : L10n.texts.homeLoadFailed
+            }
             color: Theme.text
             font.pixelSize: Theme.app.type.bodyLarge
         }
