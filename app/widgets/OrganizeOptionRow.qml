@@ -13,6 +13,10 @@ AbstractButton {
     signal chosen()
 
     implicitHeight: 44
+    // A dialog's card does not mirror its content: the row follows the language itself, icon and
+    // label from the right in a right-to-left one.
+    LayoutMirroring.enabled: L10n.texts.rightToLeft
+    LayoutMirroring.childrenInherit: true
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     onClicked: chosen()

@@ -126,6 +126,9 @@ ReaderGlassCard {
                 width: parent.width
                 leftPadding: card.rightToLeft ? 0 : iconRoom
                 rightPadding: card.rightToLeft ? iconRoom : 0
+                // On the icon's side whatever the title's own script (a channel's Latin name in
+                // an Arabic dialog).
+                horizontalAlignment: card.rightToLeft ? Text.AlignRight : Text.AlignLeft
                 text: card.title
                 wrapMode: Text.Wrap
                 maximumLineCount: card.titleLines > 0 ? card.titleLines : 1000

@@ -1,11 +1,13 @@
 // The organize dialog's questions on screen: the real rules over a small organization, asked
 // through the home's dialogs and answered by the QML that hosts them.
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <gtest/gtest.h>
 
 #include "app/app/channel_organizer.h"
 #include "app/l10n/app_l10n_context.h"
+#include "app/l10n/app_locale.h"
 #include "app/l10n/app_localizations.h"
 #include "app/screens/home/home_dialogs.h"
 #include "app/stores/memory_store.h"
@@ -194,4 +196,32 @@ TEST_F(OrganizeDialogsViewTest, TheMoveAndMergePickers)
     click("organize-merge-dialog", "organize-merge-" + zeta);
     ASSERT_TRUE(spinUntil([&] { return !edits().merge().isEmpty(); }));
     EXPECT_EQ(organizeViewValue(edits().merge(), contentKey(*live(1))), zeta);
+}
+
+// In Arabic each row starts at the right, icon first, and the channel's Latin name in the title
+// sits on the side of the dialog's icon.
+TEST_F(OrganizeDialogsViewTest, InArabicRowsAndTitleStartAtTheRight)
+{
+    struct OrganizeRowsLocaleReset {
+        ~OrganizeRowsLocaleReset()
+        {
+            QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+            forgetRememberedAppLocale();
+        }
+    } reset;
+    l10n->setFixedLocale(AppLocale::fromTag(u"ar"));
+    open(1);
+    view->settle();
+    QQuickItem* row = part("organize-channel-dialog", "organize-action-rename");
+    ASSERT_NE(row, nullptr);
+    const QQuickItem* content = row->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(content && !content->childItems().isEmpty());
+    const QQuickItem* icon = content->childItems().first();
+    const qreal iconCentre = icon->mapToScene(QPointF(icon->width() / 2, 0)).x();
+    const qreal rowCentre = row->mapToScene(QPointF(row->width() / 2, 0)).x();
+    EXPECT_GT(iconCentre, rowCentre);
+    const QQuickItem* title = part("organize-channel-dialog", "reader-dialog-title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), live(1)->name());
+    EXPECT_EQ(title->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight));
 }
