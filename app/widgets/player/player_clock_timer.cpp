@@ -1,5 +1,7 @@
 #include "app/widgets/player/player_clock_timer.h"
 
+#include <algorithm>
+
 #include "app/player/player_controller.h"
 
 PlayerClockTimer::PlayerClockTimer(QObject* parent) : QObject(parent) {}
