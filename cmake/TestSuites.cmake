@@ -1,7 +1,7 @@
 # One CTest test per GoogleTest suite, or per run of suites, instead of one per case.
 #
-# Every test process loads Qt Quick, libmpv and its ~250 shared libraries before its first
-# case runs: about half a second of CPU each. Running a suite's cases in one process pays that
+# Every test process loads Qt Quick and its shared libraries before its first case runs
+# (libmpv only once a case plays): a noticeable share of a short suite's CPU. Running a suite's cases in one process pays that
 # once per suite; suites that hold no lock can also share a process with the next ones of their area
 # (VEXILO_SUITES_PER_TEST), as most take less time than that start. The cases are listed when CTest starts (as gtest_discover_tests' PRE_TEST mode does),
 # so a rebuilt program's new suites are picked up without configuring again.

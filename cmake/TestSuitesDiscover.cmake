@@ -136,7 +136,7 @@ function(vexilo_discover_test_suites)
         continue()
       endif()
       # Suites that need no lock share a process with the next ones of their area: starting a
-      # test program (Qt Quick, libmpv and their libraries) costs more CPU than most suites' cases.
+      # test program (Qt Quick and its libraries) costs more CPU than most suites' cases.
       set(group_var "vexilo_group_${area}")
       list(APPEND "${group_var}_suites" "${suite}")
       math(EXPR "${group_var}_timeout" "${${group_var}_timeout} + ${timeout}")

@@ -24,15 +24,7 @@ void TooltipSwitch::setAllowed(bool allowed)
     emit allowedChanged();
 }
 
-ResizeSafeTooltips::ResizeSafeTooltips(QQuickItem* parent) : QQuickItem(parent)
-{
-    m_quiet.setSingleShot(true);
-    m_quiet.setInterval(400);
-    connect(&m_quiet, &QTimer::timeout, this, [this] {
-        m_hidden = false;
-        TooltipSwitch::instance()->setAllowed(true);
-    });
-}
+ResizeSafeTooltips::ResizeSafeTooltips(QQuickItem* parent) : QQuickItem(parent) {}
 
 ResizeSafeTooltips::~ResizeSafeTooltips()
 {
@@ -41,8 +33,8 @@ ResizeSafeTooltips::~ResizeSafeTooltips()
 
 void ResizeSafeTooltips::setQuietMs(int ms)
 {
-    if (m_quiet.interval() == ms) return;
-    m_quiet.setInterval(ms);
+    if (m_quietMs == ms) return;
+    m_quietMs = ms;
     emit quietMsChanged();
 }
 
@@ -70,8 +62,16 @@ void ResizeSafeTooltips::watch(QQuickWindow* window)
 
 void ResizeSafeTooltips::onResize()
 {
-    m_quiet.start();
+    // Each resize starts the quiet period again.
+    m_quiet = m_clock->once(std::chrono::milliseconds(m_quietMs), [this] { onQuiet(); });
     if (m_hidden) return;
     m_hidden = true;
     TooltipSwitch::instance()->setAllowed(false);
+}
+
+void ResizeSafeTooltips::onQuiet()
+{
+    m_quiet.reset();
+    m_hidden = false;
+    TooltipSwitch::instance()->setAllowed(true);
 }

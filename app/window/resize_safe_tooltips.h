@@ -2,8 +2,11 @@
 
 #include <QPointer>
 #include <QQuickItem>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+#include "app/player/player_clock.h"
 
 class QQuickWindow;
 
@@ -17,8 +20,10 @@ public:
     explicit ResizeSafeTooltips(QQuickItem* parent = nullptr);
     ~ResizeSafeTooltips() override;
 
-    int quietMs() const { return m_quiet.interval(); }
+    int quietMs() const { return m_quietMs; }
     void setQuietMs(int ms);
+    // The system clock unless a test hands in one it moves by hand.
+    void setClock(std::shared_ptr<PlayerClock> clock) { m_clock = std::move(clock); }
 
 signals:
     void quietMsChanged();
@@ -30,8 +35,11 @@ protected:
 private:
     void watch(QQuickWindow* window);
     void onResize();
+    void onQuiet();
 
     QPointer<QQuickWindow> m_window;
-    QTimer m_quiet;
+    std::shared_ptr<PlayerClock> m_clock = PlayerClock::system();
+    int m_quietMs = 400;
+    std::unique_ptr<PlayerTimer> m_quiet;
     bool m_hidden = false;
 };

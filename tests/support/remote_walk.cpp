@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QSet>
+#include <QTimer>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -136,8 +137,16 @@ QString describeItem(const QQuickItem* item)
 void settleRemoteWindow(QQuickWindow* window)
 {
     // Positioners and dialogs lay out when the next frame is made; a person's next press always
-    // comes after it.
-    if (window && QQuickTest::qIsPolishScheduled(window)) QQuickTest::qWaitForPolish(window, 10000);
+    // comes after it. A walk waits thousands of times: each wait sleeps until the next event
+    // (the frame's) instead of in QTest's 10 ms steps or a busy loop.
+    if (!window || !QQuickTest::qIsPolishScheduled(window)) return;
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(10000);
+    QEventLoop loop;
+    while (QQuickTest::qIsPolishScheduled(window) && limit.isActive())
+        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 bool pressRemoteKey(QQuickWindow* window, int key, bool repeat)

@@ -103,8 +103,11 @@ Item {
         anchors.fill: parent
         active: surface.rules.seekLoader
         source: "SeekLoader.qml"
-        onLoaded: (seekLoader.item as SeekLoader).target = Qt.binding(
-                      () => surface.player ? surface.player.seekTargetMs : -1)
+        onLoaded: {
+            const box = seekLoader.item as SeekLoader
+            box.player = Qt.binding(() => surface.player)
+            box.target = Qt.binding(() => surface.player ? surface.player.seekTargetMs : -1)
+        }
     }
 
     // One message element per key, so a message that stays keeps its state.

@@ -10,9 +10,13 @@ Item {
 
     // Milliseconds; below zero while unknown.
     property double target: -1
+    property PlayerController player: null
     property bool shown: false
 
-    Timer {
+    // On the player's clock, as the seek it waits on.
+    PlayerClockTimer {
+        objectName: "seek-loader-delay"
+        player: loader.player
         interval: 250
         running: true
         onTriggered: loader.shown = true

@@ -5,6 +5,7 @@
 
 #include "app/screens/home/home_controller.h"
 #include "main_window_fixture.h"
+#include "tests/support/remote_walk.h"
 
 // The program over the loopback list, driven by clicks as a user does in the downloads' walks.
 class DownloadsProgramTest : public MainWindowWithListTest {
@@ -24,7 +25,7 @@ protected:
         QQuickItem* item = nullptr;
         if (!spinUntil([&] { return shown(name) && (item = find(name)) != nullptr; })) return false;
         // A row that just changed state lays its buttons out on the next frame.
-        QTest::qWait(50);
+        settleRemoteWindow(window());
         item = find(name);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());

@@ -11,6 +11,7 @@
 #include "app/tv/television_scope.h"
 #include "core/sources/xtream_source.h"
 #include "main_window_fixture.h"
+#include "tests/support/remote_walk.h"
 
 namespace {
 
@@ -24,6 +25,13 @@ const AppLocalizations& tableOf(const char16_t* code)
 // The welcome screen inside the real program, with playlists served on loopback.
 class WelcomeScreenTest : public MainWindowWithListTest {
 protected:
+    // The window takes a new size at once but hands it to its items from the event loop; the
+    // positioners then lay out on the next frame.
+    void waitForSize(QSizeF size)
+    {
+        ASSERT_TRUE(spinUntil([&] { return window()->contentItem()->size() == size; }));
+        settleRemoteWindow(window());
+    }
     void type(const QString& field, const QString& text)
     {
         QObject* input = find<QObject>(field);
@@ -176,7 +184,7 @@ TEST_F(WelcomeScreenTest, TheColumnsStandSideBySideFrom880AndStay1080Wide)
     ASSERT_NE(columns, nullptr);
     const auto widthFor = [&](int width) {
         window()->resize(width, 760);
-        QTest::qWait(20);
+        waitForSize(QSizeF(width, 760));
         return find(QStringLiteral("welcome-page"))->width();
     };
     ASSERT_EQ(widthFor(879), 879);
@@ -261,7 +269,7 @@ TEST_F(WelcomeScreenTest, OnATelevisionBothHalvesShrinkToFitAndTheFormTakesTheFo
     // (never up) and still fit, so nothing needs to scroll.
     for (const QSize size : {QSize(1280, 720), QSize(1280, 420)}) {
         window()->resize(size);
-        QTest::qWait(20);
+        waitForSize(size);
         const QRectF screen = sceneRect(QStringLiteral("welcome-tv"));
         const QRectF intro = sceneRect(QStringLiteral("welcome-tv-intro"));
         const QRectF card = sceneRect(QStringLiteral("welcome-setup-card"));

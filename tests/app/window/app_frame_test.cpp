@@ -1,13 +1,16 @@
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/app/lite_scope.h"
+#include "app/window/resize_safe_tooltips.h"
 #include "app/window/tooltip_switch.h"
 #include "app/window/window_frame.h"
 #include "app/window/window_manager_frame.h"
 #include "tests/app/window/fake_window_shell.h"
+#include "tests/support/fake_player_clock.h"
 #include "tests/support/qml_window.h"
 
 namespace {
@@ -214,18 +217,31 @@ TEST(AppFrameTest, TooltipsStayHiddenThroughABurstOfResizes)
     QmlWindow w(R"(
 Window {
     width: 600; height: 400
-    ResizeSafeTooltips { quietMs: 150 }
+    ResizeSafeTooltips { objectName: "resize-tooltips"; quietMs: 150 }
 }
 )");
     ASSERT_NE(w.window(), nullptr);
-    ASSERT_TRUE(TooltipSwitch::instance()->allowed());
+    auto* tooltips = qobject_cast<ResizeSafeTooltips*>(w.item("resize-tooltips"));
+    ASSERT_NE(tooltips, nullptr);
+    auto clock = std::make_shared<FakePlayerClock>();
+    tooltips->setClock(clock);
+    const auto allowed = [] { return TooltipSwitch::instance()->allowed(); };
+    ASSERT_TRUE(allowed());
+
+    // Four resizes 100 ms apart, twice the quiet period in all. The window reports its new
+    // width at once but announces it from the event loop: that is what the watcher hears.
+    QSignalSpy widths(w.window(), &QWindow::widthChanged);
     for (int i = 1; i < 5; ++i) {
         w.window()->resize(600 + 10 * i, 400);
-        ASSERT_TRUE(spinUntil([&] { return w.window()->width() == 600 + 10 * i; }));
-        QTest::qWait(60);
-        EXPECT_FALSE(TooltipSwitch::instance()->allowed()) << i;
+        ASSERT_TRUE(spinUntil([&] { return widths.size() == i; }));
+        EXPECT_FALSE(allowed()) << i;
+        clock->advance(std::chrono::milliseconds(100));
+        EXPECT_FALSE(allowed()) << i;
     }
-    EXPECT_TRUE(spinUntil([] { return TooltipSwitch::instance()->allowed(); }, std::chrono::seconds(2)));
+    clock->advance(std::chrono::milliseconds(49));
+    EXPECT_FALSE(allowed());
+    clock->advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(allowed());
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // by a scripted engine on fake time: the seek loader's delay, taps on messages and the card,
 // the card's actions, and the panel's refreshes.
 #include <QColor>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QQuickItem>
 #include <gtest/gtest.h>
@@ -135,34 +134,34 @@ TEST_F(PlayerSurfaceViewTest, SeekLoaderShowsOnlyForASeekThatTakesLongerThan250m
     playMovie();
     ScriptedEngine* engine = engines.last();
 
-    // Settles after about 100 ms: the loader never shows.
+    // Settles after 240 ms: the loader never shows.
     controller->requestSeekTo(30000);
     FakePlayerClock::settle();
     ASSERT_TRUE(controller->seeking());
     ASSERT_NE(item(QStringLiteral("seek-loader")), nullptr);
     bool everShown = false;
-    QElapsedTimer watch;
-    watch.start();
-    spinUntil([&] {
-        everShown = everShown || shows(QStringLiteral("seek-loader-box"));
-        return watch.elapsed() >= 100;
-    });
+    const auto watchBox = [&] { everShown = everShown || shows(QStringLiteral("seek-loader-box")); };
+    watchBox();
+    clock->advance(240ms);
+    watchBox();
     engine->report(surfacePlayingAt(30400ms, 60s));
     FakePlayerClock::settle();
     EXPECT_FALSE(controller->seeking());
-    spinUntil([&] {
-        everShown = everShown || shows(QStringLiteral("seek-loader-box"));
-        return watch.elapsed() >= 400;
-    });
+    watchBox();
+    clock->advance(400ms);
+    watchBox();
     EXPECT_FALSE(everShown);
     EXPECT_EQ(item(QStringLiteral("seek-loader")), nullptr);
 
-    // A slow one: after 250 ms the box with the target time.
+    // A slow one: at 250 ms the box with the target time, not a millisecond before.
     controller->requestSeekTo(45000);
     FakePlayerClock::settle();
     ASSERT_TRUE(controller->seeking());
+    clock->advance(249ms);
     EXPECT_FALSE(shows(QStringLiteral("seek-loader-box")));
-    EXPECT_TRUE(spinUntil([&] { return shows(QStringLiteral("seek-loader-box")); }, 2s));
+    clock->advance(1ms);
+    ASSERT_TRUE(controller->seeking());
+    EXPECT_TRUE(shows(QStringLiteral("seek-loader-box")));
     QQuickItem* time = item(QStringLiteral("seek-loader-time"));
     ASSERT_NE(time, nullptr);
     EXPECT_EQ(time->property("text").toString(), QStringLiteral("0:45"));
