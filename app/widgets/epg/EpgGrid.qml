@@ -286,6 +286,7 @@ FocusScope {
                 // Beside the viewport, not at the end of the wide list.
                 AppScrollbar {
                     id: rowsBar
+                    objectName: "epg-rows-scrollbar"
                     orientation: Qt.Vertical
                     anchors.right: parent.right
                     height: parent.height
