@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <pthread.h>
 #include <time.h>
 
@@ -169,6 +170,13 @@ EpgBenchFrames epgBenchRun(QQuickWindow& window, const std::function<bool()>& st
     QObject::disconnect(synced);
     QObject::disconnect(swapped);
     return frames;
+}
+
+// Resident memory once freed memory went back to the system.
+qint64 trimmedResident()
+{
+    malloc_trim(0);
+    return processStatusBytes("VmRSS");
 }
 
 QQuickItem* epgBenchFind(QQuickItem* item, const QString& name)
@@ -366,5 +374,9 @@ int main(int argc, char** argv)
     std::printf("memory after the vertical fling %.1f MB\n", (processStatusBytes("VmRSS") - before) / 1048576.0);
     std::printf("grid memory            %.1f MB (peak resident over the window without the grid)\n",
                 (processStatusBytes("VmHWM") - before) / 1048576.0);
+    // The resident figures above also count memory the allocator keeps after it was freed.
+    // What the grid really holds: the same, with freed memory given back first.
+    std::printf("held after the scrolls %.1f MB (freed memory given back)\n",
+                (trimmedResident() - before) / 1048576.0);
     return 0;
 }

@@ -232,42 +232,64 @@ FocusScope {
                 color: Theme.outline
             }
 
-            ListView {
-                id: rowsView
-                objectName: "epg-rows"
+            // The rows move with the timeline as one layer: the list stands where the track
+            // does and is as wide as the content, and each row's channel cell stays put against
+            // it. One moving layer instead of a moving track per row lets the renderer draw the
+            // boxes and titles of all rows on screen in a few batches while the timeline scrolls.
+            Item {
+                id: rowsPort
                 y: grid.rulerHeight + 1
                 width: parent.width
                 height: parent.height - y
                 clip: true
-                model: grid.channels
-                reuseItems: true
-                cacheBuffer: 0
-                boundsBehavior: Flickable.StopAtBounds
-                flickableDirection: Flickable.VerticalFlick
-                ScrollBar.vertical: AppScrollbar {}
-                WheelHandler {
-                    acceptedModifiers: Qt.ShiftModifier
-                    onWheel: function (event) {
-                        const delta = event.angleDelta.y !== 0 ? event.angleDelta.y : event.angleDelta.x
-                        gridLayout.scrollBy((gridLayout.mirrored ? 1 : -1) * delta / 120 * grid.rowHeight)
+
+                ListView {
+                    id: rowsView
+                    objectName: "epg-rows"
+                    x: gridLayout.trackX(gridLayout.offset)
+                    width: gridLayout.contentWidth
+                    height: rowsPort.height
+                    model: grid.channels
+                    reuseItems: true
+                    cacheBuffer: 0
+                    boundsBehavior: Flickable.StopAtBounds
+                    flickableDirection: Flickable.VerticalFlick
+                    ScrollBar.vertical: rowsBar
+                    WheelHandler {
+                        acceptedModifiers: Qt.ShiftModifier
+                        onWheel: function (event) {
+                            const delta = event.angleDelta.y !== 0 ? event.angleDelta.y : event.angleDelta.x
+                            gridLayout.scrollBy((gridLayout.mirrored ? 1 : -1) * delta / 120 * grid.rowHeight)
+                        }
+                    }
+                    delegate: EpgGridRow {
+                        id: rowItem
+                        width: rowsView.width
+                        height: grid.rowHeight
+                        // Where the viewport's start edge falls on the row.
+                        viewX: -rowsView.x
+                        viewWidth: rowsPort.width
+                        layout: grid.layout
+                        keyFocus: grid.keyFocus
+                        rows: grid.channels
+                        guide: grid.guide
+                        now: grid.now
+                        gridFocused: grid.activeFocus
+                        highlight: grid.highlight
+                        onChannelTapped: grid.channelTapped(rowItem.index)
+                        onProgrammeTapped: function (start) { grid.programmeTapped(rowItem.index, start) }
+                        onDetailsRequested: function (start) { grid.detailsRequested(rowItem.index, start) }
+                        onTipRequested: function (item, text, delay) { grid.showTip(item, text, delay) }
+                        onTipLeft: function (item) { grid.hideTip(item) }
                     }
                 }
-                delegate: EpgGridRow {
-                    id: rowItem
-                    width: rowsView.width
-                    height: grid.rowHeight
-                    layout: grid.layout
-                    keyFocus: grid.keyFocus
-                    rows: grid.channels
-                    guide: grid.guide
-                    now: grid.now
-                    gridFocused: grid.activeFocus
-                    highlight: grid.highlight
-                    onChannelTapped: grid.channelTapped(rowItem.index)
-                    onProgrammeTapped: function (start) { grid.programmeTapped(rowItem.index, start) }
-                    onDetailsRequested: function (start) { grid.detailsRequested(rowItem.index, start) }
-                    onTipRequested: function (item, text, delay) { grid.showTip(item, text, delay) }
-                    onTipLeft: function (item) { grid.hideTip(item) }
+                // Beside the viewport, not at the end of the wide list.
+                AppScrollbar {
+                    id: rowsBar
+                    objectName: "epg-rows-scrollbar"
+                    orientation: Qt.Vertical
+                    anchors.right: parent.right
+                    height: parent.height
                 }
             }
 

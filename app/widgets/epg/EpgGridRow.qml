@@ -16,6 +16,11 @@ Item {
     required property EpgGridLayout layout
     required property EpgGridFocus keyFocus
     required property EpgGridRows rows
+    // The viewport's start edge on the row and its width: the row is as wide as the timeline's
+    // content and moves with it; what stays on screen (the channel cell, the row's tint and
+    // rule, the "no info" note) stands there.
+    property real viewX: 0
+    property real viewWidth: width
     property var guide: null
     property date now
     property bool gridFocused: false
@@ -38,23 +43,25 @@ Item {
     }
 
     Rectangle {
-        anchors.fill: parent
+        x: row.viewX
+        width: row.viewWidth
+        height: parent.height
         color: row.selected ? Theme.withOpacity(row.highlight, 0.10) : "transparent"
     }
     Rectangle {
+        x: row.viewX
         anchors.bottom: parent.bottom
-        width: parent.width
+        width: row.viewWidth
         height: 1
         color: Theme.withOpacity(Theme.outline, 0.6)
     }
 
-    // Moves with the timeline as a whole: its blocks keep their places as it scrolls. All the
-    // boxes come before all the texts, so that the renderer draws each kind in one go instead
-    // of switching for every block.
+    // The timeline's blocks in place: the row moves with the timeline as a whole. All the boxes
+    // come before all the texts, so that the renderer draws each kind in one go instead of
+    // switching for every block.
     Item {
         id: track
-        x: row.layout.trackX(row.layout.offset)
-        width: row.layout.contentWidth
+        width: row.width
         height: row.height
         Repeater {
             model: blocks
@@ -131,7 +138,7 @@ Item {
 
     EpgChannelCell {
         id: cell
-        anchors.left: parent.left
+        x: row.layout.mirrored ? row.viewX + row.viewWidth - width : row.viewX
         width: row.layout.channelWidth
         height: parent.height
         highlight: row.highlight

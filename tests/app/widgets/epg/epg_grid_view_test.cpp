@@ -271,6 +271,16 @@ TEST_F(EpgGridViewTest, RightToLeftPutsTheChannelColumnRightAndMirrorsKeys)
     view->press(Qt::Key_Left); // later, right to left
     view->press(Qt::Key_Return);
     EXPECT_EQ(events(), (QStringList{"tap 0 " + at(3)}));
+
+    // Scrolled half an hour into a programme: the rows move, their cells stay at the column.
+    controller.goTo(epgViewAt(4.5));
+    ASSERT_TRUE(spinUntil([&] { return controller.visibleStart() == epgViewAt(4.5); }));
+    view->settle();
+    EXPECT_EQ(cell->mapToScene({0, 0}).x(), 1190 - 190);
+    QQuickItem* clipped = block(0, 4);
+    ASSERT_NE(clipped, nullptr);
+    EXPECT_EQ(clipped->mapToScene({clipped->width(), 0}).x(), 1190 - 190);
+    EXPECT_EQ(clipped->width(), 62.5);
 }
 
 TEST_F(EpgGridViewTest, RowDelegatesStayFewWhileScrollingThousandsOfRows)
@@ -288,6 +298,11 @@ TEST_F(EpgGridViewTest, RowDelegatesStayFewWhileScrollingThousandsOfRows)
     }
     EXPECT_LT(most, 20);
     EXPECT_GT(most, 5);
+    // The row list is as wide as the timeline; its scroll bar stays at the viewport's edge.
+    QQuickItem* bar = view->item("epg-rows-scrollbar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->mapToScene({bar->width(), 0}).x(), 1190);
 }
 
 TEST_F(EpgGridViewTest, RulerLabelsUnderTheChannelColumnAreCutAtItsEdge)
