@@ -121,13 +121,14 @@ TEST_F(HomeNoticesScreenshots, ShowsEveryBannerOverACutShortCopy)
     ASSERT_TRUE(QDir().mkpath(outFolder()));
 
     // The saved copy opens, one the loader had cut to 25 of 40 entries, and a refresh fails over
-    // it. Its first load is organized, which brings the organizer's introduction.
+    // it. The organizer is on, and its first organization brings its introduction.
     server.route("/lista.m3u", HttpResponse::text("busy", 503));
     const PlaylistSourcePtr source = std::make_shared<M3uUrlSource>(
         QStringLiteral("0123456789ABCDEF"), QStringLiteral("Casa"), server.url(QStringLiteral("/lista.m3u")).toString());
     seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({source})));
     seed(QStringLiteral("selected_source"), source->id());
     seed(QStringLiteral("home_view"), QStringLiteral("classic"));
+    seed(QStringLiteral("organizer_enabled"), QStringLiteral("on"));
     M3uChunkedParser parser(25, {});
     parser.add(channelList(40));
     const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
@@ -151,7 +152,10 @@ TEST_F(HomeNoticesScreenshots, ShowsEveryBannerOverACutShortCopy)
             }
             return true;
         },
-        std::chrono::seconds(30)));
+        std::chrono::seconds(30)))
+        << "sync " << find(QStringLiteral("list-sync-notice"))->isVisible() << ", limited "
+        << find(QStringLiteral("list-limited-notice"))->isVisible() << ", introduction "
+        << find(QStringLiteral("organizer-intro-notice"))->isVisible();
     shootAll(QStringLiteral("banners"));
     // Below 600 the buttons go under the text.
     window()->resize(599, 860);
