@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Vexilo
+import VexiloDev
 
 // A developer page that plays one URL in the libmpv video view (--player-harness=URL), with a
 // line naming the engine's state and fit. With a state (--harness-state) it plays through a
@@ -18,17 +19,18 @@ Window {
     color: "black"
     title: "Vexilon · player"
 
-    property QtObject engine: null
-    property QtObject player: null
+    property MpvPlaybackEngine engine: null
+    property PlayerController player: null
     property string harnessState: ""
     property string engineState: "opening"
     readonly property bool surfaceState: ["surface", "opening", "unavailable", "error", "stats"].indexOf(harnessState) >= 0
     readonly property bool viewShown: harnessState.startsWith("view")
-    readonly property QtObject shownEngine: surfaceState || viewShown ? null : player ? player.engineObject : engine
+    readonly property MpvPlaybackEngine shownEngine: surfaceState || viewShown ? null
+        : player ? player.engineObject as MpvPlaybackEngine : engine
     // The up-next states: what comes next, the player's preferences and the play action.
     property var upNext: null
-    property QtObject preferences: null
-    property QtObject actions: null
+    property PlayerPreferences preferences: null
+    property PlayerHarnessActions actions: null
 
     LayoutMirroring.enabled: l10n.rightToLeft
     LayoutMirroring.childrenInherit: true

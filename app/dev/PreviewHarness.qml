@@ -13,9 +13,9 @@ Window {
     title: "Vexilon · preview"
 
     property var entry: null
-    property QtObject guideFeed: null
-    property QtObject mediaInfo: null
-    property QtObject player: null
+    property InfoPaneGuideFeed guideFeed: null
+    property MediaInfoController mediaInfo: null
+    property PlayerController player: null
     property bool detached: false
     property string arrangement: "wide"
     property bool favorite: true

@@ -16,6 +16,7 @@ AppWindow {
     property string openOnStart: ""
     // Blocked from the start (a kept floor above the running version).
     property ForcedUpdateController forcedUpdateSample: null
+    property UpdateController updateSample: null
     property var lastResult: undefined
     // False while the dialog asked for at start is still opening.
     property bool settled: openOnStart === ""
@@ -122,17 +123,14 @@ AppWindow {
             onOpened: gallery.settled = true
         }
     }
-    // The gate over nothing, blocked by the sample controller; the update controller is a
-    // stand-in whose `working` the action turns on.
+    // The gate over nothing, blocked by the sample controller.
     Component {
         id: forcedUpdateComponent
         ForcedUpdateGate {
-            id: forcedGate
             anchors.fill: parent
             z: 10
             forcedController: gallery.forcedUpdateSample
-            updateController: QtObject { property bool working: false }
-            onUpdateRequested: forcedGate.updateController.working = true
+            updateController: gallery.updateSample
         }
     }
     Component {

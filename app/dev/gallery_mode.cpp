@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/app/forced_update_controller.h"
+#include "app/app/update_controller.h"
 #include "app/dev/harness_screenshot.h"
 #include "app/stores/memory_store.h"
 #include "app/tv/television_scope.h"
@@ -31,15 +32,17 @@ GalleryOptions parseGalleryOptions(const QStringList& arguments)
 bool startGallery(QQmlApplicationEngine& engine, const GalleryOptions& options)
 {
     TelevisionScope::instance()->setActive(options.television);
-    // The forced-update gate's sample: a kept floor above the running version blocks it, and
+    // The forced-update gate's samples: a kept floor above the running version blocks it, and
     // without an origin its checks never leave the machine.
     auto store = std::make_shared<MemoryStore>();
     QCoro::Task<void> seeding = store->setString(QStringLiteral("forced_update_floor"), QStringLiteral("2.0.0"));
     UpdateSettings settings;
     settings.origin = QUrl();
     auto* forced = new ForcedUpdateController(store, AppVersion{1, 4, 2, false}, settings, &engine);
+    auto* updates = new UpdateController(store, AppVersion{1, 4, 2, false}, settings, &engine);
     engine.setInitialProperties({{QStringLiteral("openOnStart"), options.openDialog},
-                                 {QStringLiteral("forcedUpdateSample"), QVariant::fromValue(forced)}});
+                                 {QStringLiteral("forcedUpdateSample"), QVariant::fromValue(forced)},
+                                 {QStringLiteral("updateSample"), QVariant::fromValue(updates)}});
     engine.load(QUrl(QStringLiteral("qrc:/VexiloDev/ThemeGallery.qml")));
     if (engine.rootObjects().isEmpty()) return false;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 class AppL10nContext;
 class PlayerController;
@@ -14,6 +15,8 @@ class QQmlApplicationEngine;
 // What the developer page's up-next overlay plays: the entry it hands over, from the start.
 class PlayerHarnessActions : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the developer page")
 public:
     PlayerHarnessActions(PlayerController* player, QObject* parent);
     Q_INVOKABLE void play(const QVariant& item);

@@ -92,13 +92,6 @@ PopOutLauncher* RootViewState::popOutLauncher()
     return popOut_.get();
 }
 
-QObject* RootViewState::popOut()
-{
-    QObject* launcher = popOutLauncher();
-    QQmlEngine::setObjectOwnership(launcher, QQmlEngine::CppOwnership);
-    return launcher;
-}
-
 QCoro::Task<void> RootViewState::updateNowTask()
 {
     UpdateController& updates = *services_.updates;

@@ -31,7 +31,6 @@ class RootViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the program")
-    Q_PROPERTY(QObject* popOut READ popOut CONSTANT)
 
 public:
     using SiteOpener = std::function<void(const QUrl&)>;
@@ -49,7 +48,6 @@ public:
     void closeHomes();
 
     PopOutLauncher* popOutLauncher();
-    QObject* popOut();
 
     // Installs the newer version when it can be installed; otherwise, or when the install fails,
     // opens the site's download page in the browser.

@@ -10,7 +10,7 @@ FocusScope {
     objectName: "forced-update-gate"
 
     property ForcedUpdateController forcedController: null
-    property var updateController: null
+    property UpdateController updateController: null
     // The update button was pressed.
     signal updateRequested()
 

@@ -12,11 +12,10 @@ FocusScope {
     // The minimum version and the running one; the line naming both shows when both are known.
     property string required: ""
     property string current: ""
-    // Anything with a `working` property (the update controller).
-    property var updateController: null
+    property UpdateController updateController: null
     signal updateRequested()
 
-    readonly property bool working: updateController ? updateController.working === true : false
+    readonly property bool working: updateController ? updateController.working : false
 
     LayoutMirroring.enabled: L10n.texts.rightToLeft
     LayoutMirroring.childrenInherit: true

@@ -16,7 +16,6 @@ FocusScope {
     property MediaInfoController mediaInfo: null
     property DownloadController downloads: null
     property PlayerPreferences preferences: null
-    property QtObject popOut: null
     property SettingsDialogHost settingsDialogs: null
 
     property HomeController home: null

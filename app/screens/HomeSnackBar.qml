@@ -8,7 +8,7 @@ Rectangle {
     id: bar
     objectName: "update-snack-bar"
 
-    property var home: null
+    property HomeController home: null
 
     visible: home ? home.snackVisible : false
     implicitHeight: row.implicitHeight + 16

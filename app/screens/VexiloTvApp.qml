@@ -53,7 +53,6 @@ AppWindow {
                 mediaInfo: Qt.binding(() => app.mediaInfo),
                 downloads: Qt.binding(() => app.downloads),
                 preferences: Qt.binding(() => app.preferences),
-                popOut: Qt.binding(() => app.rootState ? app.rootState.popOut : null),
                 settingsDialogs: settingsDialogHost
             })
         } else {

@@ -10,7 +10,7 @@ Rectangle {
     id: picker
     objectName: "language-picker"
 
-    property var preferences: null
+    property PlayerPreferences preferences: null
     property bool focusSelected: false
     property var selectedAction: null
 

@@ -4,5 +4,5 @@ import Vexilo
 // The mark in the headers of the home screens.
 BrandMark {
     // The application controller the headers pass in.
-    property var controller: null
+    property AppController controller: null
 }

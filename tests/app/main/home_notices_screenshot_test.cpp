@@ -1,15 +1,15 @@
 // Screenshots of the home's questions and banners, for a person to look at: the real program on
 // a private X server with a panel playlist on a loopback server, so that it offers the complete
-// list and then the panel's guide, and then asks for the view. Skipped unless VEXILO_HOME_SHOTS
-// names the output folder (scripts/screenshot-home.sh sets it).
+// list and then the panel's guide, and then asks for the view; and a home whose refresh fails
+// over a saved copy cut short, with every banner up. Skipped unless VEXILO_HOME_SHOTS names the
+// output folder (scripts/screenshot-home.sh sets it).
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
-#include <QQmlComponent>
-#include <QQmlContext>
 #include <gtest/gtest.h>
 
+#include "app/app/app_controller.h"
 #include "app/player/player_preferences.h"
 #include "main_window_fixture.h"
 #include "tests/support/private_x_server.h"
@@ -43,6 +43,24 @@ protected:
         window()->resize(1280, 760);
     }
 
+    // The test again in a child with a private X server; false when this is that child.
+    bool rerunInPrivateXServer(const char* test)
+    {
+        if (PrivateXServer::requested()) return false;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VEXILO_TEST_X_SERVER"), QStringLiteral("private"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=HomeNoticesScreenshots.") + QLatin1String(test)});
+        EXPECT_TRUE(child.waitForStarted(10000));
+        EXPECT_TRUE(child.waitForFinished(170000));
+        EXPECT_EQ(child.exitCode(), 0);
+        return true;
+    }
+
     bool opened(const QString& name)
     {
         return spinUntil(
@@ -64,24 +82,10 @@ protected:
 
 } // namespace
 
-TEST_F(HomeNoticesScreenshots, OffersViewChoiceAndBanners)
+TEST_F(HomeNoticesScreenshots, OffersTheListsAndTheViewChoice)
 {
     if (outFolder().isEmpty()) GTEST_SKIP() << "set " << homeNoticeShotsVariable << " to an output folder";
-    if (!PrivateXServer::requested()) {
-        // Again in a child with a private X server.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VEXILO_TEST_X_SERVER"), QStringLiteral("private"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=HomeNoticesScreenshots.OffersViewChoiceAndBanners")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        ASSERT_TRUE(child.waitForFinished(170000));
-        EXPECT_EQ(child.exitCode(), 0);
-        return;
-    }
+    if (rerunInPrivateXServer("OffersTheListsAndTheViewChoice")) return;
     ASSERT_TRUE(QDir().mkpath(outFolder()));
 
     server.route("/get.php", HttpResponse::text(channelList(40)));
@@ -108,28 +112,52 @@ TEST_F(HomeNoticesScreenshots, OffersViewChoiceAndBanners)
     shoot(QStringLiteral("view-choice-classic-chosen-wide"));
     press(QStringLiteral("home-view-confirm"));
     ASSERT_TRUE(spinUntil([&] { return !find<QObject>(QStringLiteral("home-view-dialog")); }));
+}
 
-    // The three banners over the loaded home, from a stand-in of the notices that shows them all.
-    QObject* banners = find<QObject>(QStringLiteral("home-notices"));
-    ASSERT_TRUE(banners);
-    QQmlComponent stand(engine.get());
-    stand.setData(R"(
-        import QtQml
-        QtObject {
-            property bool syncVisible: true
-            property string syncText: l10n.listSyncFailed("2 hours ago") + " Connection refused."
-            property bool limitedVisible: true
-            property string limitedText: l10n.homeListLimited(312480, 200000)
-            property bool introVisible: true
-            function retrySync() {}
-            function dismissSync() {}
-            function dismissIntro() {}
-        })",
-                  QUrl(QStringLiteral("qrc:/tests/NoticesStandIn.qml")));
-    QObject* notices = stand.create(qmlContext(banners));
-    ASSERT_TRUE(notices) << stand.errorString().toStdString();
-    banners->setProperty("notices", QVariant::fromValue(notices));
-    shootAll(QStringLiteral("banners"), 599);
-    window()->resize(600, 860);
-    shoot(QStringLiteral("banners-600"));
+TEST_F(HomeNoticesScreenshots, ShowsEveryBannerOverACutShortCopy)
+{
+    if (outFolder().isEmpty()) GTEST_SKIP() << "set " << homeNoticeShotsVariable << " to an output folder";
+    if (rerunInPrivateXServer("ShowsEveryBannerOverACutShortCopy")) return;
+    ASSERT_TRUE(QDir().mkpath(outFolder()));
+
+    // The saved copy opens, one the loader had cut to 25 of 40 entries, and a refresh fails over
+    // it. The organizer is on, and its first organization brings its introduction.
+    server.route("/lista.m3u", HttpResponse::text("busy", 503));
+    const PlaylistSourcePtr source = std::make_shared<M3uUrlSource>(
+        QStringLiteral("0123456789ABCDEF"), QStringLiteral("Casa"), server.url(QStringLiteral("/lista.m3u")).toString());
+    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({source})));
+    seed(QStringLiteral("selected_source"), source->id());
+    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
+    seed(QStringLiteral("organizer_enabled"), QStringLiteral("on"));
+    M3uChunkedParser parser(25, {});
+    parser.add(channelList(40));
+    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                               .filePath(QStringLiteral("playlists"));
+    ASSERT_TRUE(tryMakePrivateFolder(folder));
+    QFile file(QDir(folder).filePath(QStringLiteral("playlist_") + playlistCacheKey(*source) +
+                                     QStringLiteral(".vlist")));
+    ASSERT_TRUE(openPrivateFile(file, QIODevice::WriteOnly | QIODevice::Truncate));
+    writePlaylistBinarySync(file, *parser.finish());
+    file.close();
+
+    ASSERT_TRUE(start());
+    window()->setMinimumSize(QSize(560, 500));
+    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
+    runTask(services().controller->reload());
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const char* name : {"list-sync-notice", "list-limited-notice", "organizer-intro-notice"}) {
+                QQuickItem* banner = find(QLatin1String(name));
+                if (!banner || !banner->isVisible()) return false;
+            }
+            return true;
+        },
+        std::chrono::seconds(30)))
+        << "sync " << find(QStringLiteral("list-sync-notice"))->isVisible() << ", limited "
+        << find(QStringLiteral("list-limited-notice"))->isVisible() << ", introduction "
+        << find(QStringLiteral("organizer-intro-notice"))->isVisible();
+    shootAll(QStringLiteral("banners"));
+    // Below 600 the buttons go under the text.
+    window()->resize(599, 860);
+    shoot(QStringLiteral("banners-599"));
 }

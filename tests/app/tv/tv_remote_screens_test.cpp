@@ -1,9 +1,14 @@
 // The program's smaller screens under the remote alone (arrows, OK and Back, no pointer event),
 // each in a window with the focus root as the program has it: every control is reached, OK
 // activates it, Back leaves the dialogs.
+#include <QQmlContext>
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "app/l10n/app_l10n_context.h"
 #include "app/tv/tv_keyboard.h"
+#include "tests/app/screens/home/home_notices_fixture.h"
 #include "tests/support/qml_window.h"
 #include "tests/support/remote_walk.h"
 
@@ -34,6 +39,11 @@ struct TvScreenCase {
     QString dialog;
 };
 
+void tvScreensLanguage(QQmlEngine& engine)
+{
+    new AppL10nContext(engine, &engine);
+}
+
 bool tvScreenDialogOpen(const QmlWindow& view, const QString& name)
 {
     QObject* dialog = view.find<QObject>(name);
@@ -46,34 +56,6 @@ TEST(TvRemoteScreens, EveryControlIsReachedOkActivatesAndBackLeavesDialogs)
 {
     TelevisionMode tv;
     const TvScreenCase cases[] = {
-        {"snack bar",
-         R"(HomeSnackBar {
-                x: 40; y: 600; width: 700
-                home: QtObject {
-                    property bool snackVisible: true
-                    property string snackVersion: "9.9.9"
-                    property bool snackInstalls: false
-                    function triggerSnackAction() { window.note("action") }
-                    function dismissSnack() { window.note("dismiss") }
-                }
-            })",
-         {"update-snack-action", "update-snack-close"}, "action", {}},
-        {"notices",
-         R"(HomeNoticeBanners {
-                x: 40; y: 40; width: 900
-                notices: QtObject {
-                    property bool syncVisible: true
-                    property string syncText: "The list could not be refreshed"
-                    property bool limitedVisible: true
-                    property string limitedText: "Only part of the list"
-                    property bool introVisible: true
-                    function retrySync() { window.note("retry") }
-                    function dismissSync() { window.note("dismiss-sync") }
-                    function dismissIntro() { window.note("intro") }
-                }
-            })",
-         {"list-sync-retry", "list-sync-dismiss", "organizer-intro-notice-ok", "organizer-intro-notice-close"},
-         "retry", {}},
         {"clear-history dialog",
          R"(Button { objectName: "behind"; text: "behind" }
             ClearHistoryDialog { id: d; onFinished: (result) => window.note("cleared " + result) }
@@ -96,7 +78,7 @@ TEST(TvRemoteScreens, EveryControlIsReachedOkActivatesAndBackLeavesDialogs)
     };
     for (const TvScreenCase& c : cases) {
         SCOPED_TRACE(c.name);
-        QmlWindow view(tvScreensWindow(c.content));
+        QmlWindow view(tvScreensWindow(c.content), tvScreensLanguage);
         ASSERT_TRUE(view.window());
         if (!c.dialog.isEmpty()) {
             ASSERT_TRUE(spinUntil([&] {
@@ -125,5 +107,47 @@ TEST(TvRemoteScreens, EveryControlIsReachedOkActivatesAndBackLeavesDialogs)
         }));
         pressRemoteKey(view.window(), Qt::Key_Back);
         EXPECT_TRUE(spinUntil([&] { return !tvScreenDialogOpen(view, c.dialog); }));
+    }
+}
+
+// The home's snack bar and banners over the home's own state, every notice up.
+class TvRemoteHomeNotices : public HomeNoticesTest {};
+
+TEST_F(TvRemoteHomeNotices, EveryControlIsReachedAndOkActivatesIt)
+{
+    TelevisionMode tv;
+    startWithEveryNotice();
+    const int refreshes = server.requestCount("/a.m3u");
+    const struct {
+        const char* name;
+        QByteArray content;
+        QStringList reached;
+        std::function<bool()> okDone;
+    } cases[] = {
+        {"snack bar",
+         "HomeSnackBar { x: 40; y: 600; width: 700; home: testHome }",
+         {"update-snack-action", "update-snack-close"},
+         // The update is installed from the settings' about section.
+         [&] { return dialogs.settingsSections == QStringList{QStringLiteral("about")}; }},
+        {"notices",
+         "HomeNoticeBanners { x: 40; y: 40; width: 900; notices: testHome.notices }",
+         {"list-sync-retry", "list-sync-dismiss", "organizer-intro-notice-ok", "organizer-intro-notice-close"},
+         [&] { return server.requestCount("/a.m3u") > refreshes; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QmlWindow view(tvScreensWindow(c.content), [this](QQmlEngine& engine) {
+            tvScreensLanguage(engine);
+            engine.rootContext()->setContextProperty(QStringLiteral("testHome"), home.get());
+        });
+        ASSERT_TRUE(view.window());
+        const RemoteWalk walk = walkWithRemote(view.window(), 300);
+        EXPECT_TRUE(walk.complete()) << walk.report().toStdString();
+        for (const QString& name : c.reached)
+            EXPECT_TRUE(walk.reachedName(name)) << name.toStdString() << ": " << walk.report().toStdString();
+
+        ASSERT_TRUE(walkToNamed(view.window(), c.reached.first()));
+        pressRemoteKey(view.window(), Qt::Key_Return);
+        EXPECT_TRUE(spinUntil(c.okDone));
     }
 }

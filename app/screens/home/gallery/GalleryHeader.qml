@@ -22,7 +22,7 @@ Rectangle {
     readonly property real fontScale: Math.min(textScale, 1.5)
 
     readonly property bool hasBack: pageState !== null && pageState.canGoBack
-    readonly property var frameScope: controlsHost.scope
+    readonly property WindowFrameScope frameScope: controlsHost.scope
     readonly property bool customFrame: frameScope !== null && frameScope.frame !== null && frameScope.frame.isCustom
     readonly property bool fullscreen: customFrame && frameScope.frame.isFullscreen
 

@@ -7,8 +7,7 @@ Column {
     id: banners
     objectName: "home-notices"
 
-    // The home's notices (`HomeNotices`).
-    property var notices: null
+    property HomeNotices notices: null
 
     HomeNoticeBanner {
         objectName: "list-sync-notice"

@@ -5,36 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "app/l10n/app_l10n_context.h"
-#include "tests/app/app/app_controller_fixture.h"
+#include "app/app/channel_organizer.h"
+#include "tests/app/screens/home/home_notices_fixture.h"
 #include "tests/support/item_tree.h"
 #include "tests/support/qml_window.h"
 
 namespace {
-
-// The banners over a stand-in for the home's notices that notes each call.
-QByteArray homeBannersWindow(int width)
-{
-    return R"(
-        AppWindow {
-            width: )" +
-           QByteArray::number(width) + R"(
-            height: 600
-            property string calls: ""
-            property alias notices: fake
-            QtObject {
-                id: fake
-                property bool syncVisible: true
-                property string syncText: "We couldn’t update your playlist."
-                property bool limitedVisible: true
-                property string limitedText: "Your list has 9 channels; this device can show 5."
-                property bool introVisible: true
-                function retrySync() { calls += "retry;" }
-                function dismissSync() { calls += "dismiss;" }
-                function dismissIntro() { calls += "intro;" }
-            }
-            HomeNoticeBanners { width: parent.width; notices: fake }
-        })";
-}
 
 QRectF homeBannersRect(QQuickItem* item)
 {
@@ -43,22 +19,36 @@ QRectF homeBannersRect(QQuickItem* item)
 
 } // namespace
 
-TEST(HomeNoticeBanners, OneRowFrom600ButtonsUnderTheTextBelowAndEveryButtonReachesTheNotices)
+// The banners over the home's own notices, every one of them up.
+class HomeNoticeBanners : public HomeNoticesTest {
+protected:
+    QmlWindow bannersWindow(int width)
+    {
+        return QmlWindow("AppWindow { width: " + QByteArray::number(width) +
+                             "; height: 600\n"
+                             "HomeNoticeBanners { width: parent.width; notices: testNotices } }",
+                         [this](QQmlEngine& engine) {
+                             new AppL10nContext(engine, &engine);
+                             engine.rootContext()->setContextProperty(QStringLiteral("testNotices"), &notices());
+                         });
+    }
+};
+
+TEST_F(HomeNoticeBanners, OneRowFrom600ButtonsUnderTheTextBelowAndEveryButtonReachesTheNotices)
 {
+    startWithEveryNotice();
     for (const int width : {599, 600}) {
         SCOPED_TRACE(width);
-        QmlWindow view(homeBannersWindow(width),
-                       [](QQmlEngine& engine) { new AppL10nContext(engine, &engine); });
+        QmlWindow view = bannersWindow(width);
         ASSERT_NE(view.window(), nullptr);
         view.settle();
         const struct {
             const char* banner;
             const char* button;
-            const char* call;
-        } banners[] = {{"list-sync-notice", "list-sync-retry", "retry;"},
-                       {"list-sync-notice", "list-sync-dismiss", "dismiss;"},
-                       {"organizer-intro-notice", "organizer-intro-notice-ok", "intro;"},
-                       {"organizer-intro-notice", "organizer-intro-notice-close", "intro;"}};
+        } banners[] = {{"list-sync-notice", "list-sync-retry"},
+                       {"list-sync-notice", "list-sync-dismiss"},
+                       {"organizer-intro-notice", "organizer-intro-notice-ok"},
+                       {"organizer-intro-notice", "organizer-intro-notice-close"}};
         for (const auto& b : banners) {
             SCOPED_TRACE(b.button);
             QQuickItem* banner = view.item(b.banner);
@@ -80,20 +70,52 @@ TEST(HomeNoticeBanners, OneRowFrom600ButtonsUnderTheTextBelowAndEveryButtonReach
                 EXPECT_NEAR(r.center().y(), t.center().y(), 1);
                 EXPECT_GE(r.left(), t.right());
             }
-            view.window()->setProperty("calls", QString());
-            view.click(button);
-            EXPECT_EQ(view.window()->property("calls").toString(), b.call);
         }
-        // In their order, 8 apart; a hidden one takes no space.
+        // In their order, with the home's texts.
         QQuickItem* sync = view.item("list-sync-notice");
         QQuickItem* limited = view.item("list-limited-notice");
         QQuickItem* intro = view.item("organizer-intro-notice");
         EXPECT_LT(sync->y(), limited->y());
         EXPECT_LT(limited->y(), intro->y());
-        view.window()->property("notices").value<QObject*>()->setProperty("limitedVisible", false);
+        EXPECT_EQ(sync->property("text").toString(), notices().syncText());
+        EXPECT_EQ(limited->property("text").toString(), "Your list has 9 channels; this device can show 5.");
+    }
+
+    QmlWindow view = bannersWindow(600);
+    ASSERT_NE(view.window(), nullptr);
+    view.settle();
+    QQuickItem* sync = view.item("list-sync-notice");
+    QQuickItem* limited = view.item("list-limited-notice");
+    QQuickItem* intro = view.item("organizer-intro-notice");
+    // Retry refreshes again, which fails again over the same copy.
+    const int requests = server.requestCount("/a.m3u");
+    view.click(view.item("list-sync-retry"));
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount("/a.m3u") > requests; }));
+    ASSERT_TRUE(settled(PlaylistPhase::loaded));
+    ASSERT_TRUE(spinUntil([&] { return notices().syncVisible(); }));
+    // Dismissed, the banner goes and takes no space.
+    view.settle();
+    view.click(view.item("list-sync-dismiss"));
+    EXPECT_FALSE(notices().syncVisible());
+    view.settle();
+    EXPECT_FALSE(sync->isVisible());
+    EXPECT_EQ(sync->height(), 0);
+    EXPECT_EQ(limited->y(), sync->y());
+
+    // Either button of the introduction stores that it was seen.
+    const QString introSeen = QString::fromLatin1(ChannelOrganizer::introSeenKey);
+    for (const char* button : {"organizer-intro-notice-ok", "organizer-intro-notice-close"}) {
+        SCOPED_TRACE(button);
+        runTask(store->remove(introSeen));
+        organizer->set(true, organizedGroups({}));
+        turn();
         view.settle();
-        EXPECT_EQ(intro->y(), limited->y());
-        EXPECT_EQ(limited->height(), 0);
+        ASSERT_TRUE(intro->isVisible());
+        view.click(view.item(button));
+        ASSERT_TRUE(spinUntil([&] { return store->getString(introSeen) == std::optional<QString>("yes"); }));
+        turn();
+        view.settle();
+        EXPECT_FALSE(intro->isVisible());
     }
 }
 

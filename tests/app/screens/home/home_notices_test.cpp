@@ -1,33 +1,12 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include "app/screens/home/home_notices.h"
 #include "core/models/library_keys.h"
-#include "core/sources/m3u_url_source.h"
-#include "tests/app/screens/home/home_fixture.h"
+#include "tests/app/screens/home/home_notices_fixture.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// A saved copy that a test makes: the list as the loader cut it short.
-class NoticesSnapshotCache : public PlaylistSnapshotCache {
-public:
-    PlaylistPtr playlist;
-
-    QString folder;
-
-    std::optional<QString> pathFor(const QString& key) const override
-    {
-        return folder + QStringLiteral("/") + key;
-    }
-    QCoro::Task<std::optional<PlaylistSnapshot>> read(QString) const override
-    {
-        if (!playlist) co_return std::nullopt;
-        co_return PlaylistSnapshot{playlist, QDateTime(QDate(2026, 3, 1), QTime(8, 0))};
-    }
-    QCoro::Task<void> remove(QString) const override { co_return; }
-};
 
 ProgrammeReminder noticesReminder(const QString& channelKey, const QString& title)
 {
@@ -39,47 +18,6 @@ ProgrammeReminder noticesReminder(const QString& channelKey, const QString& titl
 }
 
 } // namespace
-
-class HomeNoticesTest : public HomeControllerTest {
-protected:
-    std::shared_ptr<FakeOrganizer> organizer = std::make_shared<FakeOrganizer>(store);
-    std::shared_ptr<NoticesSnapshotCache> snapshot;
-    FakeReminderStore* reminders = nullptr;
-
-    AppControllerServices services() override
-    {
-        AppControllerServices s = HomeControllerTest::services();
-        s.organizer = organizer;
-        if (snapshot) s.snapshots = snapshot;
-        s.makeReminders = [this](std::shared_ptr<KeyValueStore>) {
-            auto made = std::make_unique<FakeReminderStore>();
-            reminders = made.get();
-            return made;
-        };
-        return s;
-    }
-
-    // An M3U source on the loopback panel: a basic link offers the complete list, a complete
-    // one only the panel's guide.
-    PlaylistSourcePtr panelLink(const QString& id, const QString& type) const
-    {
-        return std::make_shared<M3uUrlSource>(
-            id, QStringLiteral("Lista ") + id,
-            server.url(QStringLiteral("/get.php?username=u&password=p&type=") + type).toString());
-    }
-
-    HomeController& startWith(const QList<PlaylistSourcePtr>& sources, const QString& selected)
-    {
-        server.route("/get.php", HttpResponse::text(channelList(3)));
-        storeSources(sources, selected);
-        make();
-        runTask(controller->init());
-        EXPECT_TRUE(settled(PlaylistPhase::loaded));
-        return startHome();
-    }
-
-    HomeNotices& notices() { return home->notices(); }
-};
 
 TEST_F(HomeNoticesTest, TheCompleteListIsAskedInSourceOrderAndOncePerSource)
 {
