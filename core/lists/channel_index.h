@@ -98,6 +98,9 @@ public:
     // thread no more than a small one.
     QCoro::Task<bool> prefetch(QStringList keys) const;
     static constexpr qsizetype prefetchOnCaller = 256;
+    // How many keys a big index has found so far: it only learns keys, so a key it did not know
+    // may be known once this grew. 0 for a small index, which knows every key from the start.
+    qsizetype foundKeyCount() const { return m_prefetched.size(); }
 
     // Big index whose series lookups are not built yet: builds them on a worker and answers true
     // (every call while that runs shares the one job). Otherwise false at once.

@@ -1,7 +1,10 @@
 #include "app/screens/home/home_controller.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFuture>
 #include <QQmlEngine>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/app/app_controller.h"
 #include "app/app/channel_organizer.h"
@@ -303,23 +306,33 @@ void HomeController::warmIndex(const std::shared_ptr<ChannelIndex>& index)
 {
     const std::optional<QString> source = sourceId();
     if (!index || !source) return;
-    std::optional<QStringList> keys = homeLibrary_->keysToWarm(index, *source);
+    std::optional<HomeLibrary::KeysToWarm> keys = homeLibrary_->keysToWarm(index, *source);
     if (!keys) return;
-    startDetached(warmIndexTask(QPointer<HomeController>(this), index, std::move(*keys)),
+    startDetached(warmIndexTask(QPointer<HomeController>(this), index, std::move(keys->keys), std::move(keys->favorites)),
                   QStringLiteral("No se pudo preparar el índice"));
 }
 
 QCoro::Task<void> HomeController::warmIndexTask(QPointer<HomeController> home, std::shared_ptr<ChannelIndex> index,
-                                                QStringList keys)
+                                                QStringList keys, FavoriteBook favorites)
 {
     // The three jobs run side by side; each one that finds something rebuilds, while this index
     // is still the shown one.
     auto rebuildIfCurrent = [home, index](bool found) {
         if (found && home && !home->disposed_ && home->index_ == index) home->markDirty();
     };
-    QCoro::Task<bool> prefetching = index->prefetch(keys);
     QCoro::Task<bool> shows = index->warmShows();
     QCoro::Task<bool> search = index->warmSearch();
+    if (favorites.size() > ChannelIndex::prefetchOnCaller) {
+        // A heavy library's favorites cost the calling thread nothing: they would go to a
+        // worker anyway.
+        QFuture<QStringList> sorting = QtConcurrent::run([favorites, keys = std::move(keys)]() mutable {
+            return HomeLibrary::favoriteKeysToWarm(favorites, std::move(keys));
+        });
+        keys = co_await sorting;
+    } else if (!favorites.isEmpty()) {
+        keys = HomeLibrary::favoriteKeysToWarm(favorites, std::move(keys));
+    }
+    QCoro::Task<bool> prefetching = index->prefetch(std::move(keys));
     rebuildIfCurrent(co_await std::move(prefetching));
     rebuildIfCurrent(co_await std::move(shows));
     co_await std::move(search);

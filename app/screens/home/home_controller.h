@@ -19,6 +19,7 @@
 #include "app/screens/home/home_notices.h"
 #include "app/screens/home/scroll_memory.h"
 #include "app/screens/home/selection_routine.h"
+#include "core/library/favorite_book.h"
 #include "core/library/watch_progress.h"
 #include "core/lists/channel_index.h"
 #include "core/models/channel.h"
@@ -266,7 +267,7 @@ private:
     void resolveView();
     void stopPlayerAfterFrame();
     static QCoro::Task<void> warmIndexTask(QPointer<HomeController> home, std::shared_ptr<ChannelIndex> index,
-                                           QStringList keys);
+                                           QStringList keys, FavoriteBook favorites);
     static QCoro::Task<bool> chooseCategoryTask(QPointer<HomeController> home, int position);
     static QCoro::Task<void> switchHomeViewTask(QPointer<HomeController> home);
     static QCoro::Task<void> announceTask(QPointer<HomeController> home, QString version);

@@ -39,15 +39,15 @@ bool homeLibrarySharesGroup(const Series& a, const Series& b)
     return false;
 }
 
+// A series' key is never an entry's.
+bool homeLibraryIsEntryKey(const QString& key)
+{
+    return !key.startsWith(QLatin1String("show:"));
+}
+
 int homeLibraryKindSlot(ContentKind kind)
 {
     return kind == ContentKind::live ? 0 : kind == ContentKind::movie ? 1 : 2;
-}
-
-// The same key text; a book's keys are copies of the last book's, so mostly the same storage.
-bool homeLibrarySameKey(const QString& a, const QString& b)
-{
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
 } // namespace
@@ -103,10 +103,10 @@ bool HomeLibrary::isHiddenShow(const Series& series, const ChannelIndex& index) 
 
 // --- lists ---
 
-std::optional<QStringList> HomeLibrary::keysToWarm(const std::shared_ptr<ChannelIndex>& index,
-                                                  const QString& source)
+std::optional<HomeLibrary::KeysToWarm> HomeLibrary::keysToWarm(const std::shared_ptr<ChannelIndex>& index,
+                                                              const QString& source)
 {
-    const QStringList& favorites = home_.library().favorites(source).keys();
+    const FavoriteBook& favorites = home_.library().favorites(source);
     const QList<HistoryEntry>& history = home_.library().history(source).entries();
     const QList<ViewEvent>& events = home_.controller().habits().log(source).events();
     // The index remembers every key it was given; a heavy library's thousands of favorites are
@@ -114,46 +114,39 @@ std::optional<QStringList> HomeLibrary::keysToWarm(const std::shared_ptr<Channel
     // change, never altered, so an unchanged list is the same storage).
     WarmedKeys& last = warmed_;
     const bool sameIndex = last.index.lock() == index && last.source == source;
-    const bool sameFavorites = sameIndex && favorites.isSharedWith(last.favorites);
+    const bool sameFavorites = sameIndex && favorites.isSameBook(last.favorites);
     const bool sameHistory = sameIndex && history.isSharedWith(last.history) && events.isSharedWith(last.events);
     if (sameFavorites && sameHistory) return std::nullopt;
 
-    QStringList keys;
-    const auto favoriteKey = [&keys](const QString& key) {
-        if (!key.startsWith(QLatin1String("show:"))) keys.append(key);
-    };
-    if (!sameIndex) {
-        for (const QString& key : favorites)
-            favoriteKey(key);
-    } else if (!sameFavorites) {
-        // A change adds a key at the front or removes one: walked side by side, a key met in the
-        // last list was given already (and the index drops repeats).
-        const auto same = [](const QString& a, const QString& b) {
-            return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-        };
-        const QStringList& before = last.favorites;
-        qsizetype at = 0;
-        for (const QString& key : favorites) {
-            if (at < before.size() && !same(key, before[at]) && at + 1 < before.size() &&
-                same(key, before[at + 1]))
-                ++at;
-            if (at < before.size() && same(key, before[at]))
-                ++at;
-            else
-                favoriteKey(key);
-        }
+    KeysToWarm warm;
+    if (!sameFavorites) {
+        const std::optional<FavoriteBook::Step> step = sameIndex ? favorites.stepFrom(last.favorites) : std::nullopt;
+        // One star more or less: a removed key was given already. Otherwise the whole book (the
+        // index drops the keys it was given already).
+        if (!step)
+            warm.favorites = favorites;
+        else if (step->added && homeLibraryIsEntryKey(step->key))
+            warm.keys.append(step->key);
     }
     if (!sameHistory) {
         for (const HistoryEntry& item : history)
-            keys.append(item.key);
+            warm.keys.append(item.key);
         for (const ViewEvent& event : events)
-            keys.append(event.key);
+            warm.keys.append(event.key);
     }
     last.index = index;
     last.source = source;
     last.favorites = favorites;
     last.history = history;
     last.events = events;
+    return warm;
+}
+
+QStringList HomeLibrary::favoriteKeysToWarm(const FavoriteBook& favorites, QStringList keys)
+{
+    keys.reserve(keys.size() + favorites.size());
+    for (const QString& key : favorites)
+        if (homeLibraryIsEntryKey(key)) keys.append(key);
     return keys;
 }
 
@@ -206,73 +199,93 @@ QList<ChannelPtr> HomeLibrary::favoriteEntries(const ChannelIndex& index, Conten
 const HomeLibrary::FoundFavorites& HomeLibrary::favoritesFound(const ChannelIndex& index,
                                                                const QString& source) const
 {
-    const QStringList& keys = home_.library().favorites(source).keys();
+    const FavoriteBook& book = home_.library().favorites(source);
     FoundFavorites& last = favoritesFound_;
     const bool sameIndex = last.version != 0 && last.index.lock().get() == &index && last.source == source;
-    // The same book over the same index, every entry's key found: the last answer stands.
-    if (sameIndex && last.missing == 0 && keys.isSharedWith(last.keys)) return last;
+    // The index only learns keys: one it did not know may be found once it found more.
+    const bool learned = sameIndex && last.missing > 0 && index.foundKeyCount() != last.foundKeys;
+    // The same book over the same index, and nothing new to ask: the last answer stands.
+    if (sameIndex && !learned && book.isSameBook(last.book)) return last;
+    if (index.isBig() && index.foundKeyCount() == 0) {
+        // A big index finds keys on a worker: before it found any, every key is unknown, and
+        // a heavy library's thousands are not asked one by one.
+        last.index = index.weak_from_this();
+        last.source = source;
+        last.book = book;
+        last.foundKeys = 0;
+        last.entries.clear();
+        last.missing = book.size();
+        last.change.reset();
+        ++last.version;
+        return last;
+    }
+    // The entries stand for the book's keys one by one, unless they were never asked.
+    const bool asked = last.entries.size() == last.book.size();
     const KeyLookup lookup = index.byKey();
     const auto look = [&lookup](const QString& key) {
         ChannelPtr entry = lookup(key);
         const ContentKind kind = entry ? entry->kind() : ContentKind::live;
         return FoundFavorite{std::move(entry), kind};
     };
-    // A series' key is never an entry's: only an entry's key may be found later.
+    // Only an entry's key may be found later.
     const auto unknown = [](const QString& key, const FoundFavorite& found) {
-        return !found.entry && !key.startsWith(QLatin1String("show:"));
+        return !found.entry && homeLibraryIsEntryKey(key);
     };
+    const std::optional<FavoriteBook::Step> step = sameIndex ? book.stepFrom(last.book) : std::nullopt;
 
-    // A toggle adds one key or removes one: every other key keeps its answer where it stands.
-    const qsizetype known = last.keys.size();
-    if (sameIndex && last.missing == 0 && (keys.size() == known + 1 || keys.size() + 1 == known)) {
-        const bool added = keys.size() > known;
-        const qsizetype shorter = std::min(keys.size(), known);
-        qsizetype at = 0;
-        while (at < shorter && homeLibrarySameKey(keys.at(at), last.keys.at(at)))
-            ++at;
-        bool oneKey = true;
-        for (qsizetype i = at; oneKey && i < shorter; ++i)
-            oneKey = added ? homeLibrarySameKey(keys.at(i + 1), last.keys.at(i))
-                           : homeLibrarySameKey(keys.at(i), last.keys.at(i + 1));
-        if (oneKey) {
-            FoundFavorites::Change change{added, at, {}};
-            if (added) {
-                change.entry = look(keys.at(at));
-                last.entries.insert(at, change.entry);
-                if (unknown(keys.at(at), change.entry)) last.missing = 1;
+    if (sameIndex && asked && (step || book.isSameBook(last.book))) {
+        // A toggle adds one key or removes one: every other key keeps its answer where it stands.
+        std::optional<FoundFavorites::Change> change;
+        if (step) {
+            FoundFavorites::Change one{step->added, step->position, {}};
+            if (one.added) {
+                one.entry = look(step->key);
+                last.entries.insert(one.at, one.entry);
+                if (unknown(step->key, one.entry)) ++last.missing;
             } else {
-                change.entry = last.entries.takeAt(at);
+                one.entry = last.entries.takeAt(one.at);
+                if (unknown(step->key, one.entry)) --last.missing;
             }
-            last.keys = keys;
-            last.change = std::move(change);
-            ++last.version;
-            return last;
+            change = std::move(one);
         }
+        if (learned) {
+            // Only the keys it did not know are asked again.
+            bool found = false;
+            qsizetype missing = 0;
+            auto key = book.begin();
+            for (FoundFavorite& one : last.entries) {
+                if (!one.entry && unknown(*key, one)) {
+                    one = look(*key);
+                    if (one.entry)
+                        found = true;
+                    else
+                        ++missing;
+                }
+                ++key;
+            }
+            last.missing = missing;
+            last.foundKeys = index.foundKeyCount();
+            // More than the one key changed.
+            if (found) change.reset();
+            if (!found && !step) return last;
+        }
+        last.book = book;
+        last.change = std::move(change);
+        ++last.version;
+        return last;
     }
 
-    // Otherwise walked side by side (books change by one key at the front or one removed), every
-    // key met in the last list keeps its answer. An entry found stays found (the index only
-    // learns keys), so only the keys it did not know are asked again.
     QList<FoundFavorite> found;
-    found.reserve(keys.size());
-    qsizetype before = 0;
+    found.reserve(book.size());
     qsizetype missing = 0;
-    const qsizetype kept = sameIndex ? known : 0;
-    for (const QString& key : keys) {
-        if (before < kept && !homeLibrarySameKey(key, last.keys.at(before)) && before + 1 < kept &&
-            homeLibrarySameKey(key, last.keys.at(before + 1)))
-            ++before;
-        if (before < kept && homeLibrarySameKey(key, last.keys.at(before))) {
-            const FoundFavorite& earlier = last.entries.at(before++);
-            found.append(earlier.entry ? earlier : look(key));
-        } else {
-            found.append(look(key));
-        }
+    for (const QString& key : book) {
+        found.append(look(key));
         if (unknown(key, found.constLast())) ++missing;
     }
     last.index = index.weak_from_this();
     last.source = source;
-    last.keys = keys;
+    last.book = book;
+    last.foundKeys = index.foundKeyCount();
     last.entries = std::move(found);
     last.missing = missing;
     last.change.reset();
@@ -286,7 +299,7 @@ QList<SeriesPtr> HomeLibrary::favoriteShows(const ChannelIndex& index) const
     if (!source) return {};
     const QHash<QString, SeriesPtr>& shows = index.showsByKey();
     QList<SeriesPtr> found;
-    for (const QString& key : home_.library().favorites(*source).keys()) {
+    for (const QString& key : home_.library().favorites(*source)) {
         const SeriesPtr series = shows.value(key);
         if (!series || isHiddenShow(*series, index)) continue;
         found.append(series);

@@ -12,6 +12,7 @@
 #include "app/screens/home/favorite_toggle.h"
 #include "app/screens/home/home_library_rules.h"
 #include "app/screens/home/home_view.h"
+#include "core/library/favorite_book.h"
 #include "core/library/viewing_log.h"
 #include "core/library/watch_history.h"
 #include "core/lists/channel_index.h"
@@ -45,8 +46,15 @@ public:
 
     // The library's keys (favorites, history, viewing habits) an index has not been given yet
     // by this home: all of them for another index, then only what changed. None when nothing
-    // changed since the last call.
-    std::optional<QStringList> keysToWarm(const std::shared_ptr<ChannelIndex>& index, const QString& source);
+    // changed since the last call. A whole book of favorites is handed as it is: a heavy
+    // library's thousands are sorted out off the calling thread (favoriteKeysToWarm).
+    struct KeysToWarm {
+        QStringList keys;
+        FavoriteBook favorites; // every key of it but series' is to be given too
+    };
+    std::optional<KeysToWarm> keysToWarm(const std::shared_ptr<ChannelIndex>& index, const QString& source);
+    // `keys` and the keys of the favorites an index can find (a series' key is no entry's).
+    static QStringList favoriteKeysToWarm(const FavoriteBook& favorites, QStringList keys);
 
     // --- lists ---
     // Favorites and history of the current source, of one kind (live, movie or series).
@@ -93,9 +101,10 @@ private:
         };
         std::weak_ptr<const ChannelIndex> index;
         QString source;
-        QStringList keys;
-        QList<FoundFavorite> entries; // held here alone, so a change edits it in place
+        FavoriteBook book;
+        QList<FoundFavorite> entries; // one per key of the book; held here alone, so a change edits it in place
         qsizetype missing = 0;        // entries' keys the index did not know
+        qsizetype foundKeys = 0;      // the index's foundKeyCount() when they were asked
         quint64 version = 0;          // counts the changes of entries
         std::optional<Change> change; // the last one, when it was one key
     };
@@ -121,7 +130,7 @@ private:
     struct WarmedKeys {
         std::weak_ptr<const ChannelIndex> index;
         QString source;
-        QStringList favorites;
+        FavoriteBook favorites;
         QList<HistoryEntry> history;
         QList<ViewEvent> events;
     };

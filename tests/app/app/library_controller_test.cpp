@@ -221,7 +221,7 @@ TEST_F(LibraryControllerFileTest, ANewControllerReadsWhatAnotherWrote)
     std::shared_ptr<FileKeyValueStore> reopened = runTask(FileKeyValueStore::open(file));
     LibraryController library(reopened);
     for (const char* source : {"0123456789ABCDEF", "FEDCBA9876543210"}) {
-        EXPECT_EQ(library.favorites(source).keys(), (QStringList{"live:1", "show:news"}));
+        EXPECT_EQ(library.favorites(source).toList(), (QStringList{"live:1", "show:news"}));
         ASSERT_EQ(library.history(source).size(), 2);
         EXPECT_EQ(library.history(source).entries().first().key, QStringLiteral("series:5"));
         EXPECT_EQ(library.progressOf(source, "movie:1")->position, 1h);

@@ -100,10 +100,10 @@ TEST(WatchHistoryTest, WritesTheStoredForm)
 TEST(FavoriteBookTest, AddRemoveAndToggle)
 {
     const FavoriteBook book = FavoriteBook().add("a").add("b");
-    EXPECT_EQ(book.keys(), (QStringList{"b", "a"}));
-    EXPECT_EQ(book.add("a").keys(), (QStringList{"b", "a"}));
-    EXPECT_EQ(book.remove("x").keys(), book.keys());
-    EXPECT_EQ(book.toggle("a").toggle("a").keys(), (QStringList{"a", "b"}));
+    EXPECT_EQ(book.toList(), (QStringList{"b", "a"}));
+    EXPECT_EQ(book.add("a").toList(), (QStringList{"b", "a"}));
+    EXPECT_TRUE(book.remove("x").isSameBook(book));
+    EXPECT_EQ(book.toggle("a").toggle("a").toList(), (QStringList{"a", "b"}));
     EXPECT_TRUE(book.contains("a"));
     EXPECT_FALSE(book.toggle("a").contains("a"));
     EXPECT_TRUE(book.contains("a"));
@@ -123,19 +123,31 @@ TEST(FavoriteBookTest, ALongRunOfTogglesAnswersAsAFreshBook)
     for (int step = 0; step < 3 * FavoriteBook::maxOverlay; ++step) {
         const QString key = step % 5 == 4 ? model.value(0, pool.at(0))
                                           : pool.at((step * 7) % pool.size()) + QString::number(step % 23);
+        const FavoriteBook before = book;
         book = book.toggle(key);
-        if (model.contains(key))
-            model.removeOne(key);
+        const qsizetype at = model.indexOf(key);
+        if (at >= 0)
+            model.removeAt(at);
         else
             model.prepend(key);
-        ASSERT_EQ(book.keys(), model) << step;
+        ASSERT_EQ(book.toList(), model) << step;
+        ASSERT_EQ(book.size(), model.size()) << step;
+        // The one change is told to a holder of the book before, and only to it.
+        const std::optional<FavoriteBook::Step> change = book.stepFrom(before);
+        ASSERT_TRUE(change) << step;
+        EXPECT_EQ(change->added, at < 0) << step;
+        EXPECT_EQ(change->position, at < 0 ? 0 : at) << step;
+        EXPECT_EQ(change->key, key) << step;
+        EXPECT_FALSE(book.toggle(key).stepFrom(before)) << step;
+        EXPECT_FALSE(book.stepFrom(book)) << step;
         for (const QString& probe : pool)
             for (int n = 0; n < 23; ++n)
                 ASSERT_EQ(book.contains(probe + QString::number(n)), model.contains(probe + QString::number(n)))
                     << step;
         const QByteArray json = book.toJson();
         const FavoriteBook read = FavoriteBook::fromJson(parser.parse(json.constData(), size_t(json.size())).value());
-        ASSERT_EQ(read.keys(), model) << step << json.toStdString();
+        ASSERT_EQ(read.toList(), model) << step << json.toStdString();
+        ASSERT_EQ(read, book) << step;
         ASSERT_EQ(read.toJson(), json) << step;
     }
 }
@@ -144,6 +156,6 @@ TEST(FavoriteBookTest, ReadingKeepsTheFirstOfEachNonEmptyText)
 {
     EXPECT_TRUE(readLibraryJson<FavoriteBook>(R"({"a":1})").isEmpty());
     const FavoriteBook book = readLibraryJson<FavoriteBook>(R"(["x","",3,"y","x",null,{"k":"z"},"show:é"])");
-    EXPECT_EQ(book.keys(), (QStringList{"x", "y", QStringLiteral("show:é")}));
+    EXPECT_EQ(book.toList(), (QStringList{"x", "y", QStringLiteral("show:é")}));
     EXPECT_TRUE(book.contains(QStringLiteral("show:é")));
 }

@@ -301,7 +301,7 @@ TEST_F(HomeViewsTest, TheLockHidesAdultEntriesOnlyWhenOnAndPresent)
             EXPECT_EQ(view("group|Adults")->locked, hides);
         }
         runTask(library.clearHistory("a"));
-        const QStringList favorites = library.favorites("a").keys();
+        const QStringList favorites = library.favorites("a").toList();
         for (const QString& favorite : favorites)
             runTask(library.toggleFavorite("a", favorite));
     }
@@ -409,7 +409,7 @@ TEST_F(HomeViewsTest, EachTabListsOnlyItsOwnFavoritesAndSkipsUnknownKeys)
     EXPECT_TRUE(library.favorites("a").contains(missing));
 
     // Empty favorites and histories say so, per tab.
-    const QStringList favorites = library.favorites("a").keys();
+    const QStringList favorites = library.favorites("a").toList();
     for (const QString& favorite : favorites)
         runTask(library.toggleFavorite("a", favorite));
     turn();
@@ -468,7 +468,7 @@ TEST_F(HomeViewsTest, WithTheOrganizerOnCopiesShareTheirPrimarysStar)
     turn();
 
     runTask(homeLibrary().toggleFavoriteChannel(copy));
-    EXPECT_EQ(library.favorites("a").keys(), QStringList{contentKey(*primary)});
+    EXPECT_EQ(library.favorites("a").toList(), QStringList{contentKey(*primary)});
     EXPECT_TRUE(homeLibrary().isFavoriteChannel(*copy));
     EXPECT_TRUE(homeLibrary().isFavoriteChannel(*primary));
     const std::optional<FavoriteToggle> star = homeLibrary().favoriteToggle(copy, home->index().get());
@@ -711,7 +711,7 @@ TEST_F(HomeClearHistoryTest, CancelAndDismissKeepEverythingAndClearEmptiesHistor
         EXPECT_EQ(library.progressOf("a", key("Movie A")).has_value(), !c.cleared);
         EXPECT_EQ(controller->habits().hasData("a"), !c.cleared);
         EXPECT_EQ(order, c.cleared ? QStringList({"library", "habits"}) : QStringList());
-        EXPECT_EQ(library.favorites("a").keys(), QStringList{key("News One")});
+        EXPECT_EQ(library.favorites("a").toList(), QStringList{key("News One")});
     }
 }
 
@@ -766,15 +766,24 @@ TEST_F(HomeViewsTest, ABigListsLibraryViewsFollowEveryChangeAsANewHomeShowsThem)
         std::function<void()> change;
     } steps[] = {
         {"one more", [&] { runTask(library.toggleFavorite("a", contentKey(*all.at(5)))); }},
-        {"one removed", [&] { runTask(library.toggleFavorite("a", library.favorites("a").keys().at(200))); }},
-        {"the first removed", [&] { runTask(library.toggleFavorite("a", library.favorites("a").keys().first())); }},
+        {"one removed", [&] { runTask(library.toggleFavorite("a", library.favorites("a").toList().at(200))); }},
+        {"the first removed", [&] { runTask(library.toggleFavorite("a", library.favorites("a").toList().first())); }},
         {"a key the list lacks", [&] { runTask(library.toggleFavorite("a", QStringLiteral("live:nowhere"))); }},
+        {"two before one rebuild",
+         [&] {
+             // Both books are made before the home rebuilds: the second is no one step from the
+             // book the home saw.
+             QCoro::Task<bool> first = library.toggleFavorite("a", contentKey(*all.at(7)));
+             QCoro::Task<bool> second = library.toggleFavorite("a", library.favorites("a").toList().at(300));
+             runTask(std::move(first));
+             runTask(std::move(second));
+         }},
         {"watched", [&] { runTask(library.recordWatched("a", contentKey(*all.at(11)))); }},
         {"locked", [&] { parental.setLocked(true); }},
         {"one more while locked", [&] { runTask(library.toggleFavorite("a", contentKey(*all.at(3)))); }},
         {"unlocked", [&] { parental.setLocked(false); }},
         {"movies", [&] { home->setTab(HomeController::Tab::movies); }},
-        {"a movie removed", [&] { runTask(library.toggleFavorite("a", library.favorites("a").keys().at(1))); }},
+        {"a movie removed", [&] { runTask(library.toggleFavorite("a", library.favorites("a").toList().at(1))); }},
     };
     for (const auto& step : steps) {
         step.change();
