@@ -17,6 +17,7 @@ AppWindow {
     // Blocked from the start (a kept floor above the running version).
     property ForcedUpdateController forcedUpdateSample: null
     property UpdateController updateSample: null
+    property AppController appSample: null
     property var lastResult: undefined
     // False while the dialog asked for at start is still opening.
     property bool settled: openOnStart === ""
@@ -293,16 +294,11 @@ AppWindow {
                 }
             }
 
-            // The home view setting until the settings screen hosts it, over a stand-in of the
-            // application controller.
+            // The home view setting, over an application controller with no sources.
             HomeViewPicker {
                 objectName: "gallery-home-view-picker"
                 width: 560
-                controller: QtObject {
-                    property string homeViewName: "enhanced"
-                    readonly property bool homeViewChoiceAllowed: true
-                    function setHomeViewName(name) { homeViewName = name }
-                }
+                controller: gallery.appSample
             }
 
             Text {

@@ -5,6 +5,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include "app/app/app_controller.h"
 #include "app/app/forced_update_controller.h"
 #include "app/app/update_controller.h"
 #include "app/dev/harness_screenshot.h"
@@ -40,9 +41,14 @@ bool startGallery(QQmlApplicationEngine& engine, const GalleryOptions& options)
     settings.origin = QUrl();
     auto* forced = new ForcedUpdateController(store, AppVersion{1, 4, 2, false}, settings, &engine);
     auto* updates = new UpdateController(store, AppVersion{1, 4, 2, false}, settings, &engine);
+    // The view picker's sample: a controller with no sources, so it never loads anything.
+    AppControllerServices appServices;
+    appServices.store = store;
+    auto* app = new AppController(std::move(appServices), &engine);
     engine.setInitialProperties({{QStringLiteral("openOnStart"), options.openDialog},
                                  {QStringLiteral("forcedUpdateSample"), QVariant::fromValue(forced)},
-                                 {QStringLiteral("updateSample"), QVariant::fromValue(updates)}});
+                                 {QStringLiteral("updateSample"), QVariant::fromValue(updates)},
+                                 {QStringLiteral("appSample"), QVariant::fromValue(app)}});
     engine.load(QUrl(QStringLiteral("qrc:/VexiloDev/ThemeGallery.qml")));
     if (engine.rootObjects().isEmpty()) return false;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
