@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -62,6 +63,17 @@ public:
         return m_queue.size();
     }
 
+    // A buffer the helper has read, its room kept: every part after the first few reuses one
+    // instead of mapping fresh pages for a megabyte and giving them back.
+    QByteArray takeSpare()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_spare.empty()) return QByteArray();
+        QByteArray spare = std::move(m_spare.back());
+        m_spare.pop_back();
+        return spare;
+    }
+
     bool isDone(const Part& part, bool wait)
     {
         std::unique_lock lock(m_mutex);
@@ -99,9 +111,11 @@ private:
             } catch (...) {
                 error = std::current_exception();
             }
-            part->text = QByteArray();
+            QByteArray spent = std::exchange(part->text, QByteArray());
+            spent.resize(0);
             {
                 std::lock_guard lock(m_mutex);
+                if (m_spare.size() < 2) m_spare.push_back(std::move(spent));
                 part->entries = std::move(entries);
                 part->header = std::move(header);
                 part->error = error;
@@ -116,6 +130,7 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_done;
     std::deque<std::shared_ptr<Part>> m_queue;
+    std::vector<QByteArray> m_spare;
     bool m_closing = false;
     std::thread m_thread; // last: starts once everything above exists
 };
@@ -260,7 +275,10 @@ void M3uChunkedParser::endPart()
     // thread, which copies a part in a fraction of the time it takes to read one, reads the rest.
     if (!m_helper) m_helper = std::make_unique<Helper>();
     m_toHelper = m_helper->waiting() == 0;
-    if (m_toHelper) m_helperText.reserve(m_partBytes + m_partBytes / 8);
+    if (m_toHelper) {
+        m_helperText = m_helper->takeSpare();
+        m_helperText.reserve(m_partBytes + m_partBytes / 8);
+    }
 }
 
 void M3uChunkedParser::closeLocalPart()
