@@ -6,8 +6,11 @@
 // text_ratio, that peak over the text size; process_ratio, the whole process's
 // peak (text included) over the text size; faults_per_parse, the minor page faults of a timed
 // parse (and of freeing its entries): near zero when every parse runs on pages already held;
-// min_cpu_ms, the processor time of the fastest timed parse, the figure to compare on a busy
-// machine. OneGroup reads a
+// min_cpu_ms, the processor time of the calling thread in the fastest timed parse, the figure to
+// compare on a busy machine; a big list is read on two threads, so beside it min_wall_ms, the
+// fastest parse in wall time (what a user waits for), and min_process_cpu_ms, the fastest in
+// processor time of the whole process (both threads). OneThread rows read the same list on one
+// thread. OneGroup reads a
 // list with all entries in one group, and OneGroupPerEntryTraits the same list with a catch-up template and a
 // user agent of its own on every live channel: the second should stay near the first per entry.
 // "--write-list=PATH" writes the generated list that the plain rows parse to PATH, for parsing
@@ -23,7 +26,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <malloc.h>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -52,13 +58,21 @@ const QByteArray& playlistText(ListShape shape)
     return text;
 }
 
+double processCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // One parse of the whole text: the playlist and the number of entries built.
-std::pair<PlaylistPtr, qint64> parseOnce(const QByteArray& text, bool withSink)
+std::pair<PlaylistPtr, qint64> parseOnce(const QByteArray& text, bool withSink, bool oneThread)
 {
     qint64 streamed = 0;
     M3uAccumulator::Sink sink;
     if (withSink) sink = [&streamed](const ChannelPtr&) { ++streamed; };
-    M3uChunkedParser parser(std::nullopt, sink);
+    M3uChunkedParser parser(std::nullopt, sink, {}, M3uChunkedParser::kMaxLineBytes,
+                            oneThread ? 0 : M3uChunkedParser::kPartBytes);
     for (qsizetype at = 0; at < text.size(); at += kChunk)
         parser.add(QByteArrayView(text).sliced(at, std::min(kChunk, text.size() - at)));
     PlaylistPtr playlist = parser.finish();
@@ -66,20 +80,38 @@ std::pair<PlaylistPtr, qint64> parseOnce(const QByteArray& text, bool withSink)
     return {std::move(playlist), entries};
 }
 
-void parse(benchmark::State& state, bool withSink, ListShape shape = ListShape::plain)
+void parse(benchmark::State& state, bool withSink, ListShape shape = ListShape::plain, bool oneThread = false)
 {
     const QByteArray& text = playlistText(shape);
 
     // A cold parse first, on memory given back to the system, every big block a fresh mapping
-    // (glibc's fixed default rather than its moving threshold): its peak and its time.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    const qint64 before = resetPeakMemory();
-    const auto coldStart = std::chrono::steady_clock::now();
-    auto [playlist, entries] = parseOnce(text, withSink);
-    const double coldMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - coldStart).count();
-    const qint64 peak = processStatusBytes("VmHWM");
-    playlist.reset();
+    // (glibc's fixed default rather than its moving threshold): its peak and its time. Measured
+    // on the benchmark's first run only: the library calls it again, and by then freed memory of
+    // the earlier runs' second thread is still held and counted as "before".
+    struct Cold {
+        qint64 before = 0;
+        qint64 peak = 0;
+        double ms = 0;
+    };
+    static std::map<std::tuple<bool, ListShape, bool>, Cold> colds;
+    const auto key = std::make_tuple(withSink, shape, oneThread);
+    auto coldIt = colds.find(key);
+    PlaylistPtr playlist;
+    qint64 entries = 0;
+    if (coldIt == colds.end()) {
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        Cold cold;
+        cold.before = resetPeakMemory();
+        const auto coldStart = std::chrono::steady_clock::now();
+        std::tie(playlist, entries) = parseOnce(text, withSink, oneThread);
+        cold.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - coldStart).count();
+        cold.peak = processStatusBytes("VmHWM");
+        playlist.reset();
+        coldIt = colds.emplace(key, cold).first;
+    }
+    const qint64 before = coldIt->second.before;
+    const qint64 peak = coldIt->second.peak;
+    const double coldMs = coldIt->second.ms;
 
     // Then timed parses on a heap that keeps its pages, filled by one untimed parse: fresh pages
     // are very slow to fault in on some virtual machines, which would measure the machine (and
@@ -90,12 +122,20 @@ void parse(benchmark::State& state, bool withSink, ListShape shape = ListShape::
             state.SkipWithError("the allocator refused to keep freed memory");
             return;
         }
-        parseOnce(text, withSink);
+        entries = parseOnce(text, withSink, oneThread).second;
         const qint64 faultsBefore = minorPageFaults();
         MinThreadCpu fastest;
+        double fastestWall = 1e300;
+        double fastestProcess = 1e300;
         for (auto _ : state) {
             fastest.start();
-            playlist = parseOnce(text, withSink).first;
+            const double processStart = processCpuMs();
+            const auto wallStart = std::chrono::steady_clock::now();
+            playlist = parseOnce(text, withSink, oneThread).first;
+            fastestWall = std::min(fastestWall, std::chrono::duration<double, std::milli>(
+                                                    std::chrono::steady_clock::now() - wallStart)
+                                                    .count());
+            fastestProcess = std::min(fastestProcess, processCpuMs() - processStart);
             fastest.stop();
             // Freeing the entries is not part of the parse.
             state.PauseTiming();
@@ -103,6 +143,8 @@ void parse(benchmark::State& state, bool withSink, ListShape shape = ListShape::
             state.ResumeTiming();
         }
         state.counters["min_cpu_ms"] = fastest.ms();
+        state.counters["min_wall_ms"] = fastestWall;
+        state.counters["min_process_cpu_ms"] = fastestProcess;
         state.counters["faults_per_parse"] =
             double(minorPageFaults() - faultsBefore) / double(std::max<qint64>(1, state.iterations()));
     }
@@ -123,6 +165,10 @@ void BM_M3uParseKeepingEntries(benchmark::State& state)
 {
     parse(state, false);
 }
+void BM_M3uParseKeepingEntriesOneThread(benchmark::State& state)
+{
+    parse(state, false, ListShape::plain, true);
+}
 void BM_M3uParseIntoSink(benchmark::State& state)
 {
     parse(state, true);
@@ -139,6 +185,7 @@ void BM_M3uParseOneGroupPerEntryTraits(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_M3uParseKeepingEntries)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_M3uParseKeepingEntriesOneThread)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_M3uParseIntoSink)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_M3uParseOneGroup)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_M3uParseOneGroupPerEntryTraits)->Unit(benchmark::kMillisecond)->MinTime(3);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Parses the generated 300,000-entry provider list with the JavaScript peer parser, warm and in
 # one node process, and prints its fastest and median parse. Compare with bench_m3u_parser's
-# BM_M3uParseKeepingEntries (min_cpu_ms) on the same machine at the same time.
+# BM_M3uParseKeepingEntries on the same machine at the same time: wall against wall (its
+# min_wall_ms against parse_min_ms: both parsers use a second core), and processor time of the
+# whole process beside it (min_process_cpu_ms against parse_min_cpu_ms).
 #
 #   scripts/bench-js-peer.sh [-n timed parses] [--no-build] [parser]
 #

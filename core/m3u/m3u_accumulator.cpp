@@ -196,6 +196,7 @@ void M3uAccumulator::addLine(QByteArrayView line)
     if (line[0] == '#') {
         if (startsWith(line, "#EXTM3U")) {
             m_header = M3uParser::parseAttributes(line.sliced(7));
+            ++m_headerLines;
         } else if (startsWith(line, "#EXTINF:")) {
             applyExtInf(line.sliced(8));
         } else if (startsWith(line, "#EXTGRP:")) {

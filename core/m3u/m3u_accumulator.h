@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // Interprets the lines of an M3U playlist and collects its header and entries. Lines arrive
 // as UTF-8 bytes without their line feed; the description lines of an entry (#EXTINF,
@@ -49,6 +50,21 @@ public:
     qint64 kept() const { return m_sink ? m_streamed : qint64(m_channels.size()); }
     // Entries dropped because the cap was reached.
     qint64 omitted() const { return m_omitted; }
+
+    // For a parse in parts (see M3uChunkedParser). The lines that follow come after the file's
+    // first line, which alone may start with a byte order mark.
+    void continueInsideTheFile() { m_firstLine = false; }
+    // Hands over the entries kept so far (without a sink) and keeps none.
+    QList<ChannelPtr> takeChannels() { return std::exchange(m_channels, {}); }
+    // How many header lines (#EXTM3U) were read: the last one sets the header.
+    quint64 headerLines() const { return m_headerLines; }
+    // Whether an entry is complete after this line (its URL line): nothing of an entry is pending
+    // then, and the lines that follow can be read by another accumulator.
+    static bool endsEntry(QByteArrayView utf8Line)
+    {
+        const QByteArrayView line = M3uParser::trimmed(utf8Line);
+        return !line.isEmpty() && line[0] != '#';
+    }
 
 private:
     // The #EXTINF attributes the entries use; any other attribute is read past.
@@ -130,6 +146,7 @@ private:
     // language a run repeats stay in place.
     ChannelBuilder::Utf8Fields m_fields;
     bool m_firstLine = true;
+    quint64 m_headerLines = 0;
     Utf8Decoder m_decoder;
     // Well-formed copies of texts that were not (each text of an entry has its own).
     QByteArray m_repairedUrl, m_repairedTvgId, m_repairedTvgName, m_repairedTitle, m_repairedLogo;

@@ -125,16 +125,16 @@ size_t channelSharedStart(QByteArrayView text, QByteArrayView base)
     return i;
 }
 
-size_t channelDeltaBytes(QByteArrayView text, QByteArrayView base)
+// An own text is stored as its shared start's length (`start`, worked out once per entry), then
+// the rest.
+size_t channelDeltaBytes(QByteArrayView text, size_t start)
 {
-    const size_t start = channelSharedStart(text, base);
     const size_t rest = size_t(text.size()) - start;
     return channelVarintSize(start) + channelVarintSize(rest) + rest;
 }
 
-char* channelPutDelta(char* out, QByteArrayView text, QByteArrayView base)
+char* channelPutDelta(char* out, QByteArrayView text, size_t start)
 {
-    const size_t start = channelSharedStart(text, base);
     const size_t rest = size_t(text.size()) - start;
     out = channelPutVarint(out, start);
     out = channelPutVarint(out, rest);
@@ -166,22 +166,35 @@ QByteArrayView channelHeaderBase(const Channel::Traits& t, size_t i)
                                                  : QByteArrayView();
 }
 
-size_t channelOwnSourceBytes(const Channel::Parts& parts)
-{
-    return channelDeltaBytes(*parts.ownCatchupSource, parts.traits->catchupSourceUtf8);
-}
+} // namespace
 
-size_t channelOwnHeadersBytes(const Channel::Parts& parts)
-{
-    size_t bytes = 0;
-    for (size_t i = 0; i < parts.ownHeaderValues.size(); ++i)
-        bytes += channelDeltaBytes(parts.ownHeaderValues[i], channelHeaderBase(*parts.traits, i));
-    return bytes;
-}
+struct Channel::OwnStarts {
+    size_t source = 0;
+    QVarLengthArray<size_t, 2> headers;
+
+    explicit OwnStarts(const Parts& parts)
+    {
+        if (!parts.traits) return;
+        if (parts.ownCatchupSource)
+            source = channelSharedStart(*parts.ownCatchupSource, parts.traits->catchupSourceUtf8);
+        for (size_t i = 0; i < parts.ownHeaderValues.size(); ++i)
+            headers.append(channelSharedStart(parts.ownHeaderValues[i], channelHeaderBase(*parts.traits, i)));
+    }
+    size_t sourceBytes(const Parts& parts) const { return channelDeltaBytes(*parts.ownCatchupSource, source); }
+    size_t headersBytes(const Parts& parts) const
+    {
+        size_t bytes = 0;
+        for (size_t i = 0; i < parts.ownHeaderValues.size(); ++i)
+            bytes += channelDeltaBytes(parts.ownHeaderValues[i], headers[qsizetype(i)]);
+        return bytes;
+    }
+};
+
+namespace {
 
 } // namespace
 
-Channel::Channel(Key, const Parts& parts) : m_traits(parts.traits), m_nameSize(quint32(parts.name.size()))
+Channel::Channel(Key key, const Parts& parts) : m_traits(parts.traits), m_nameSize(quint32(parts.name.size()))
 {
     char* out = const_cast<char*>(tail());
     // Own texts are told apart from the record's: there is one whenever they are.
@@ -213,8 +226,9 @@ Channel::Channel(Key, const Parts& parts) : m_traits(parts.traits), m_nameSize(q
         m_flags |= kHasLogo;
         out = channelPutVarint(out, quint64(parts.logoTail->size()));
     }
-    if (m_flags & kOwnCatchupSource) out = channelPutVarint(out, channelOwnSourceBytes(parts));
-    if (m_flags & kOwnHeaderValues) out = channelPutVarint(out, channelOwnHeadersBytes(parts));
+    const OwnStarts& starts = *key.starts;
+    if (m_flags & kOwnCatchupSource) out = channelPutVarint(out, starts.sourceBytes(parts));
+    if (m_flags & kOwnHeaderValues) out = channelPutVarint(out, starts.headersBytes(parts));
     auto put = [&out](QByteArrayView bytes) {
         if (!bytes.isEmpty()) std::memcpy(out, bytes.data(), size_t(bytes.size()));
         out += bytes.size();
@@ -223,11 +237,10 @@ Channel::Channel(Key, const Parts& parts) : m_traits(parts.traits), m_nameSize(q
     if (parts.tvgId) put(*parts.tvgId);
     if (parts.tvgName && !parts.tvgNameIsName) put(*parts.tvgName);
     if (parts.logoTail) put(*parts.logoTail);
-    if (m_flags & kOwnCatchupSource)
-        out = channelPutDelta(out, *parts.ownCatchupSource, parts.traits->catchupSourceUtf8);
+    if (m_flags & kOwnCatchupSource) out = channelPutDelta(out, *parts.ownCatchupSource, starts.source);
     if (m_flags & kOwnHeaderValues) {
         for (size_t i = 0; i < parts.ownHeaderValues.size(); ++i)
-            out = channelPutDelta(out, parts.ownHeaderValues[i], channelHeaderBase(*parts.traits, i));
+            out = channelPutDelta(out, parts.ownHeaderValues[i], starts.headers[qsizetype(i)]);
     }
     m_flags |= quint16(int(parts.kind) << kKindShift);
 }
@@ -241,7 +254,7 @@ Channel::~Channel()
     }
 }
 
-size_t Channel::tailBytes(const Parts& parts)
+size_t Channel::tailBytes(const Parts& parts, const OwnStarts& starts)
 {
     size_t bytes = size_t(parts.name.size()) * 2;
     if (parts.number) bytes += channelVarintSize(channelZigzag(*parts.number));
@@ -253,11 +266,11 @@ size_t Channel::tailBytes(const Parts& parts)
         bytes += channelVarintSize(quint64(parts.logoTail->size())) + size_t(parts.logoTail->size());
     if (!parts.traits) return bytes;
     if (parts.ownCatchupSource) {
-        const size_t source = channelOwnSourceBytes(parts);
+        const size_t source = starts.sourceBytes(parts);
         bytes += channelVarintSize(source) + source;
     }
     if (!parts.ownHeaderValues.empty()) {
-        const size_t values = channelOwnHeadersBytes(parts);
+        const size_t values = starts.headersBytes(parts);
         bytes += channelVarintSize(values) + values;
     }
     if (parts.ownCatchupSource || !parts.ownHeaderValues.empty()) bytes += sizeof(OwnSlot);
@@ -266,14 +279,16 @@ size_t Channel::tailBytes(const Parts& parts)
 
 ChannelPtr Channel::make(const Parts& parts, EntryArena* arena)
 {
-    const size_t extra = tailBytes(parts);
+    const OwnStarts starts(parts);
+    const Key key{&starts};
+    const size_t extra = tailBytes(parts, starts);
     if (arena) {
         if (void* memory = arena->allocate(sizeof(Channel) + extra)) {
-            const Channel* entry = new (memory) Channel(Key{}, parts);
+            const Channel* entry = new (memory) Channel(key, parts);
             return ChannelPtr(arena->owner(), entry);
         }
     }
-    return std::allocate_shared<const Channel>(TailAllocator<Channel>(extra), Key{}, parts);
+    return std::allocate_shared<const Channel>(TailAllocator<Channel>(extra), key, parts);
 }
 
 static_assert(alignof(Channel) <= EntryArena::kAlignment);

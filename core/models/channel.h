@@ -162,7 +162,11 @@ public:
     ~Channel();
 
 private:
-    struct Key {};
+    // Where each own text stops sharing the record's, worked out once per entry.
+    struct OwnStarts;
+    struct Key {
+        const OwnStarts* starts;
+    };
 
 public:
     Channel(Key, const Parts& parts);
@@ -197,7 +201,7 @@ private:
     };
     Layout layout() const;
     // Bytes that the texts and sizes of `parts` take after the object.
-    static size_t tailBytes(const Parts& parts);
+    static size_t tailBytes(const Parts& parts, const OwnStarts& starts);
 
     static const Traits& noTraits();
     const Traits& traits() const { return m_traits ? *m_traits : noTraits(); }

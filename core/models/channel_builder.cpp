@@ -90,8 +90,9 @@ void ChannelBuilder::extrasOf(const std::shared_ptr<const CatchupInfo>& catchup,
     e.catchupType = nullptr;
     e.catchupDays.reset();
     e.catchupSource.reset();
-    e.headerNames.clear();
-    e.headerValues.clear();
+    // clear() goes through the array's reallocation even when it is empty, as it mostly is.
+    if (!e.headerNames.isEmpty()) e.headerNames.clear();
+    if (!e.headerValues.isEmpty()) e.headerValues.clear();
     e.headersWhole = headers.isEmpty() ? nullptr : &headers;
     e.onlyWhole = false;
     if (catchup) {
@@ -195,6 +196,29 @@ void ChannelBuilder::setOwnTexts(const Channel::Traits& t, Channel::Parts& parts
     }
 }
 
+quint64 ChannelBuilder::identityOf(const std::optional<QString>& group, const std::optional<QString>& country,
+                                   const std::optional<QString>& language, const Channel::PrefixPtr& urlPrefix,
+                                   const Channel::PrefixPtr& logoPrefix) const
+{
+    const Extras& e = m_extras;
+    auto text = [](const std::optional<QString>& t) { return t ? quintptr(t->constData()) ^ quintptr(t->size()) : 0; };
+    quint64 h = text(group);
+    auto mix = [&h](quint64 v) { h = (h ^ v) * 0x9E3779B97F4A7C15ull; };
+    mix(text(country));
+    mix(text(language));
+    mix(quintptr(urlPrefix.data()));
+    mix(quintptr(logoPrefix.data()));
+    if (e.hasCatchup) {
+        mix(e.catchupType ? quintptr(e.catchupType->constData()) ^ quintptr(e.catchupType->size()) : 1);
+        mix(e.catchupDays ? quint64(*e.catchupDays) * 2 + 1 : 0);
+        mix(e.catchupSource ? 3 : 2);
+    }
+    mix(quint64(e.headerNames.size()));
+    for (const QString* name : e.headerNames)
+        mix(quintptr(name->constData()) ^ quintptr(name->size()));
+    return h;
+}
+
 const Channel::TraitsPtr& ChannelBuilder::traitsOf(const std::optional<QString>& group,
                                                    const std::optional<QString>& country,
                                                    const std::optional<QString>& language,
@@ -225,13 +249,17 @@ const Channel::TraitsPtr& ChannelBuilder::traitsOf(const std::optional<QString>&
         }
         return true;
     };
-    // The record found last is the likeliest, then the others found lately.
-    const size_t last = (m_nextRecentTraits + m_recentTraits.size() - 1) % m_recentTraits.size();
-    for (size_t i = 0; i < m_recentTraits.size(); ++i) {
-        const Channel::TraitsPtr& recent =
-            m_recentTraits[(last + m_recentTraits.size() - i) % m_recentTraits.size()];
-        if (!recent) break;
-        if (matches(*recent)) return recent;
+    // The records found lately are tried first, by the identity of what the entry points to:
+    // a run of entries holds the very same strings and directories, so a record whose
+    // fingerprint differs is passed over without comparing texts. A record equal in text but
+    // not in identity is still found in the table below.
+    const quint64 fingerprint = identityOf(group, country, language, urlPrefix, logoPrefix);
+    const size_t recentCount = m_recentTraits.size();
+    for (size_t i = 1; i <= recentCount; ++i) {
+        const size_t slot = (m_nextRecentTraits + recentCount - i) % recentCount;
+        if (m_recentFingerprints[slot] != fingerprint) continue;
+        const Channel::TraitsPtr& recent = m_recentTraits[slot];
+        if (recent && matches(*recent)) return recent;
     }
     // Covers every field `matches` compares, and only those: entries that differ only in a
     // catch-up template or a header value (a per-channel timeshift address, a user agent) are
@@ -264,6 +292,7 @@ const Channel::TraitsPtr& ChannelBuilder::traitsOf(const std::optional<QString>&
     }
     const size_t slot = m_nextRecentTraits;
     m_recentTraits[slot] = std::move(found);
+    m_recentFingerprints[slot] = fingerprint;
     m_nextRecentTraits = (m_nextRecentTraits + 1) % m_recentTraits.size();
     return m_recentTraits[slot];
 }

@@ -92,6 +92,11 @@ private:
                                        const std::optional<QString>& language,
                                        const Channel::PrefixPtr& urlPrefix,
                                        const Channel::PrefixPtr& logoPrefix);
+    // A fingerprint of the identities (not the texts) of what `matches` compares: the strings'
+    // buffers, the directories, the catch-up and the header names.
+    quint64 identityOf(const std::optional<QString>& group, const std::optional<QString>& country,
+                       const std::optional<QString>& language, const Channel::PrefixPtr& urlPrefix,
+                       const Channel::PrefixPtr& logoPrefix) const;
     Channel::TraitsPtr newTraits(const std::optional<QString>& group, const std::optional<QString>& country,
                                  const std::optional<QString>& language, const Channel::PrefixPtr& urlPrefix,
                                  const Channel::PrefixPtr& logoPrefix) const;
@@ -114,7 +119,8 @@ private:
     std::unique_ptr<EntryArena> m_arena;
     // Runs of entries alternate between a few records (with and without catch-up, say): the
     // last ones made or found are tried before the table, which is keyed by their hash.
-    std::array<Channel::TraitsPtr, 8> m_recentTraits;
+    std::array<Channel::TraitsPtr, 16> m_recentTraits;
+    std::array<quint64, 16> m_recentFingerprints{}; // identityOf of each, when it was found
     Channel::TraitsPtr m_loneTraits; // the last record kept out of the tables
     const Channel::TraitsPtr m_noTraits;
     size_t m_nextRecentTraits = 0;

@@ -529,7 +529,7 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
     // Header values and a catch-up template may differ from entry to entry: they stay UTF-8
     // in the buffer, and the builder keeps them with the entry or with what entries share.
     m_headerValues.clear();
-    f.headersUtf8.clear();
+    if (!f.headersUtf8.isEmpty()) f.headersUtf8.clear();
     f.hasCatchupUtf8 = false;
     Span catchupSource;
     if (flags & 1) {

@@ -54,6 +54,7 @@ struct Parse {
     M3uAccumulator::Sink sink = {};
     std::function<std::unique_ptr<CategoryRefiner>()> refiner = {};
     qsizetype maxLineBytes = M3uChunkedParser::kMaxLineBytes;
+    qsizetype partBytes = M3uChunkedParser::kPartBytes;
 };
 
 struct Result {
@@ -64,7 +65,7 @@ struct Result {
 Result parseInChunks(QByteArrayView text, qsizetype chunkSize, const Parse& options = {})
 {
     M3uChunkedParser parser(options.cap, options.sink, options.refiner ? options.refiner() : nullptr,
-                            options.maxLineBytes);
+                            options.maxLineBytes, options.partBytes);
     for (qsizetype at = 0; at < text.size(); at += chunkSize)
         parser.add(text.sliced(at, std::min(chunkSize, text.size() - at)));
     Result result{parser.finish(), parser.overlongLines()};
@@ -354,7 +355,7 @@ TEST(M3uChunkedParser, SinkReceivesEntriesInsteadOfTheList)
     std::vector<std::string> received;
     M3uChunkedParser parser(2, [&](const ChannelPtr& c) { received.push_back(describeChunked(*c)); });
     parser.add("#EXTM3U url-tvg=\"g1,g2\" x=\"y\"\n#EXTINF:-1,A\nu1\nu2\nu");
-    EXPECT_EQ(parser.accumulator().kept(), 2);
+    EXPECT_EQ(parser.kept(), 2);
     parser.add("3\n");
     const PlaylistPtr p = parser.finish();
     EXPECT_EQ(received, (std::vector<std::string>{"name=A | url=u1", "name=u2 | url=u2"}));
@@ -389,6 +390,80 @@ TEST(M3uChunkedParser, PanelCategoriesRegroupEntries)
         EXPECT_EQ(p->channels()[1]->group()->constData(), p->channels()[4]->group()->constData());
         EXPECT_EQ(p->categoryOrder(), (QStringList{"News", "Films", "Drama"}));
     }
+}
+
+// A list read in parts on two threads gives what one thread gives: the same entries in the same
+// order (in the list or through the sink), the last header, the skipped lines. Parts end at
+// every entry (1 byte) or every few; chunks cut entries, characters and CR LF pairs anywhere.
+TEST(M3uChunkedParser, ReadsInPartsOnTwoThreadsAsOnOne)
+{
+    QByteArray mixed = "\xEF\xBB\xBF#EXTM3U url-tvg=\"http://g/1\"\r\n";
+    for (int i = 0; i < 400; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const char* end = i % 3 ? "\n" : "\r\n";
+        if (i % 37 == 5) {
+            mixed += "http://h/bare/" + n + end; // a URL line without a description
+            continue;
+        }
+        if (i == 250) mixed += "#EXTM3U url-tvg=\"http://g/2\" x-tvg-url=\"http://g/3\"\n";
+        if (i % 11 == 0) mixed += "#EXTGRP:Grp " + QByteArray::number(i / 11) + end;
+        mixed += "#EXTINF:-1 tvg-id=\"id" + n + "\" group-title=\"G" + QByteArray::number(i / 40) +
+                 "\" tvg-country=\"C" + QByteArray::number(i / 90) + "\"";
+        if (i % 4 == 0)
+            mixed += " catchup=\"default\" catchup-days=\"7\" catchup-source=\"http://t/ts/" + n + ".ts\"";
+        mixed += ",Caf\xC3\xA9 \xD0\x9A " + n + end;
+        if (i % 5 == 0) mixed += "#EXTVLCOPT:http-user-agent=UA/" + n + end;
+        if (i % 17 == 0) mixed += "\n# a comment\n";
+        if (i == 123) mixed += "http://h/" + QByteArray(300, 'x') + '\n'; // too long: skipped
+        mixed += "http://line.example:8080/live/u/p/" + n + ".ts" + end;
+    }
+    mixed += "#EXTINF:-1,Dangling\n"; // a description without its URL
+    const QByteArray lists[] = {
+        mixed,
+        "#EXTINF:-1 tvg-id=\"a\",One\nhttp://h/1",
+        "\xEF\xBB\xBFhttp://h/only\r\n",
+        "#EXTM3U x=\"1\"\nu1\n#EXTM3U x=\"2\"\nu2\nu3\n#EXTM3U y=\"3\"\n",
+        "",
+        "\n\n# nothing but a comment\n",
+    };
+    struct Read {
+        std::vector<std::string> entries;
+        std::vector<std::string> streamed;
+        QMap<QString, QString> header;
+        QStringList epgUrls;
+        qint64 overlong = 0;
+        qint64 omitted = 0;
+        bool operator==(const Read&) const = default;
+    };
+    auto read = [](const QByteArray& text, qsizetype chunk, qsizetype partBytes, bool withSink) {
+        Read r;
+        Parse options{.maxLineBytes = 200, .partBytes = partBytes};
+        if (withSink) options.sink = [&r](const ChannelPtr& c) { r.streamed.push_back(describeChunked(*c)); };
+        const Result result = parseInChunks(text, chunk, options);
+        r.entries = describeChunked(*result.playlist);
+        r.header = result.playlist->attributes();
+        r.epgUrls = result.playlist->epgUrls();
+        r.overlong = result.overlong;
+        r.omitted = result.playlist->omitted();
+        return r;
+    };
+    for (const QByteArray& text : lists) {
+        for (const bool withSink : {false, true}) {
+            const Read one = read(text, 1 << 30, 0, withSink);
+            for (const qsizetype chunk : kChunkSizes) {
+                for (const qsizetype partBytes : {1, 24, 700}) {
+                    const Read two = read(text, chunk, partBytes, withSink);
+                    EXPECT_TRUE(two == one) << text.left(60).toStdString() << ", chunks of " << chunk
+                                            << ", parts of " << partBytes << (withSink ? ", sink" : "");
+                }
+            }
+        }
+    }
+    // The mixed list has what the cases are about.
+    const Read mixedRead = read(mixed, 1 << 30, 0, false);
+    EXPECT_EQ(mixedRead.epgUrls, (QStringList{"http://g/2"}));
+    EXPECT_EQ(mixedRead.overlong, 1);
+    EXPECT_GT(mixedRead.entries.size(), 390u);
 }
 
 TEST(M3uChunkedParser, SkipsAndCountsOverlongLines)
