@@ -14,7 +14,7 @@ Rectangle {
 
     // Read again on every notification of the player.
     property int revision: 0
-    readonly property QtObject engine: {
+    readonly property PlaybackEngine engine: {
         revision;
         return player ? PipCoordinator.engineOf(player) : null;
     }
@@ -34,7 +34,7 @@ Rectangle {
         // A one-engine model: another engine replaces the view instead of reusing it.
         model: surface.engine !== null && String(surface.player.view).length > 0 ? [surface.engine] : []
         delegate: Loader {
-            required property QtObject modelData
+            required property PlaybackEngine modelData
             objectName: "pip-video"
             anchors.centerIn: parent
             width: surface.width

@@ -191,9 +191,9 @@ QCoro::QmlTask PipCoordinator::diagnosticsTask()
     return diagnostics();
 }
 
-QObject* PipCoordinator::engineOf(PlayerController* player) const
+PlaybackEngine* PipCoordinator::engineOf(PlayerController* player) const
 {
-    QObject* engine = player ? player->engine() : nullptr;
+    PlaybackEngine* engine = player ? player->engine() : nullptr;
     // The player owns it; QML would otherwise collect an object an invokable hands it.
     if (engine) QJSEngine::setObjectOwnership(engine, QJSEngine::CppOwnership);
     return engine;

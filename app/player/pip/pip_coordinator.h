@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/player/pip/pip_platform.h"
+#include "app/player/playback_engine.h"
 #include "app/player/player_controller.h"
 #include "app/player/pip/pip_session.h"
 #include "app/player/pip/pip_state.h"
@@ -90,7 +91,7 @@ public:
     Q_INVOKABLE QCoro::QmlTask diagnosticsTask();
 
     // The engine object of a player for its video view (QML cannot reach it otherwise).
-    Q_INVOKABLE QObject* engineOf(PlayerController* player) const;
+    Q_INVOKABLE PlaybackEngine* engineOf(PlayerController* player) const;
 
     // For a platform that supports picture-in-picture.
     void setSupported(bool supported);
