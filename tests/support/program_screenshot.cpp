@@ -1,5 +1,7 @@
 #include "tests/support/program_screenshot.h"
 
+#include "tests/support/run_task.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -47,4 +49,23 @@ void saveWindowScreenshot(QQuickWindow* window, const QString& folder, const QSt
     const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
     EXPECT_TRUE(image.save(file, "PNG")) << file.toStdString();
     std::printf("%s\n", qPrintable(file));
+}
+
+void saveWindowScreenshotsWideAndNarrow(QQuickWindow* window, const QString& folder, const QString& name)
+{
+    for (const int width : {1280, 700}) {
+        window->resize(width, 800);
+        spinUntil([&] { return window->width() == width; });
+        saveWindowScreenshot(window, folder, name + (width == 1280 ? QStringLiteral("-wide") : QStringLiteral("-narrow")));
+    }
+    window->resize(1280, 800);
+}
+
+void saveWindowScreenshotsInBothLanguages(QQuickWindow* window, const QString& folder, const QString& name,
+                                          const std::function<void(const QString& tag)>& setLanguage)
+{
+    for (const QString& tag : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        setLanguage(tag);
+        saveWindowScreenshotsWideAndNarrow(window, folder, tag == QLatin1String("ar") ? name + QStringLiteral("-arabic") : name);
+    }
 }

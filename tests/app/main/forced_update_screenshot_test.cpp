@@ -24,14 +24,7 @@ class ForcedUpdateScreenshots : public MainWindowTest {
 protected:
     QString outFolder() const { return qEnvironmentVariable(forcedShotsVariable); }
     void shoot(const QString& name) { saveWindowScreenshot(window(), outFolder(), name); }
-    void shootSizes(const QString& name)
-    {
-        window()->resize(1280, 800);
-        shoot(name + QStringLiteral("-wide"));
-        window()->resize(700, 800);
-        shoot(name + QStringLiteral("-narrow"));
-        window()->resize(1280, 800);
-    }
+    void shootSizes(const QString& name) { saveWindowScreenshotsWideAndNarrow(window(), outFolder(), name); }
 
     LoopbackHttpServer server;
     Ed25519TestKey signer;

@@ -41,17 +41,9 @@ protected:
     // The page wide and 700 wide, in English and in Arabic; then the program stops.
     void shootAll(const QString& name)
     {
-        for (const char* language : {"en", "ar"}) {
-            runTask(services().preferences->setAppLocale(AppLocale::fromTag(QString::fromLatin1(language))));
-            const QString suffix =
-                QString::fromLatin1(language) == QLatin1String("ar") ? QStringLiteral("-arabic") : QString();
-            for (const int width : {1280, 700}) {
-                window()->resize(width, 800);
-                spinUntil([&] { return window()->width() == width; });
-                saveWindowScreenshot(window(), outFolder(),
-                                     name + suffix + (width == 1280 ? QStringLiteral("-wide") : QStringLiteral("-narrow")));
-            }
-        }
+        saveWindowScreenshotsInBothLanguages(window(), outFolder(), name, [this](const QString& tag) {
+            runTask(services().preferences->setAppLocale(AppLocale::fromTag(tag)));
+        });
         runTask(services().preferences->setAppLocale(std::nullopt));
         program.reset();
         l10n.reset();

@@ -240,17 +240,9 @@ TEST_F(Mp4DownloadsInProgramTest, ConverterDialogScreenshots)
     ASSERT_TRUE(started());
     window()->setMinimumSize(QSize(600, 500));
     const auto shootAll = [&](const QString& name) {
-        for (const char* language : {"en", "ar"}) {
-            runTask(services().preferences->setAppLocale(AppLocale::fromTag(QString::fromLatin1(language))));
-            const QString suffix =
-                QString::fromLatin1(language) == QLatin1String("ar") ? QStringLiteral("-arabic") : QString();
-            for (const int width : {1280, 700}) {
-                window()->resize(width, 800);
-                spinUntil([&] { return window()->width() == width; });
-                saveWindowScreenshot(window(), out,
-                                     name + suffix + (width == 1280 ? QStringLiteral("-wide") : QStringLiteral("-narrow")));
-            }
-        }
+        saveWindowScreenshotsInBothLanguages(window(), out, name, [this](const QString& tag) {
+            runTask(services().preferences->setAppLocale(AppLocale::fromTag(tag)));
+        });
         runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"en")));
         window()->resize(1280, 800);
     };

@@ -178,14 +178,7 @@ protected:
     }
     QString outFolder() const { return qEnvironmentVariable(aboutShotsVariable); }
     void shoot(const QString& name) { saveWindowScreenshot(window(), outFolder(), name); }
-    void shootSizes(const QString& name)
-    {
-        window()->resize(1280, 800);
-        shoot(name + QStringLiteral("-wide"));
-        window()->resize(700, 800);
-        shoot(name + QStringLiteral("-narrow"));
-        window()->resize(1280, 800);
-    }
+    void shootSizes(const QString& name) { saveWindowScreenshotsWideAndNarrow(window(), outFolder(), name); }
     void publishSigned(const QByteArray& served, const QByteArray& signedBytes)
     {
         UpdateRelease release;

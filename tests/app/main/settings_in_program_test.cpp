@@ -199,14 +199,7 @@ protected:
     }
 
     void shoot(const QString& name) { saveWindowScreenshot(window(), outFolder(), name); }
-    void shootSizes(const QString& name)
-    {
-        window()->resize(1280, 800);
-        shoot(name + QStringLiteral("-wide"));
-        window()->resize(700, 800);
-        shoot(name + QStringLiteral("-narrow"));
-        window()->resize(1280, 800);
-    }
+    void shootSizes(const QString& name) { saveWindowScreenshotsWideAndNarrow(window(), outFolder(), name); }
     void closeDialog(const QString& name)
     {
         find<QObject>(name)->setProperty("visible", false);
