@@ -8,12 +8,11 @@ PlayerClockTimer::PlayerClockTimer(QObject* parent) : QObject(parent) {}
 
 PlayerClockTimer::~PlayerClockTimer() = default;
 
-void PlayerClockTimer::setPlayer(QObject* player)
+void PlayerClockTimer::setPlayer(PlayerController* player)
 {
     if (player_ == player) return;
     player_ = player;
-    auto* controller = qobject_cast<PlayerController*>(player);
-    clock_ = controller ? controller->clock() : nullptr;
+    clock_ = player ? player->clock() : nullptr;
     if (timer_) start();
     emit playerChanged();
 }

@@ -8,12 +8,15 @@
 
 #include "app/player/player_clock.h"
 
+class PlayerController;
+Q_MOC_INCLUDE("app/player/player_controller.h")
+
 // A one-shot QML timer on a player controller's clock (the system clock without one), so a
 // delay the screen shows runs on the same time as the playback it belongs to.
 class PlayerClockTimer : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* player READ player WRITE setPlayer NOTIFY playerChanged)
+    Q_PROPERTY(PlayerController* player READ player WRITE setPlayer NOTIFY playerChanged)
     Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY intervalChanged)
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
 
@@ -21,9 +24,9 @@ public:
     explicit PlayerClockTimer(QObject* parent = nullptr);
     ~PlayerClockTimer() override;
 
-    QObject* player() const { return player_; }
+    PlayerController* player() const { return player_; }
     // A running timer moves to the new player's clock and starts over there.
-    void setPlayer(QObject* player);
+    void setPlayer(PlayerController* player);
     int interval() const { return interval_; }
     void setInterval(int ms);
     bool running() const { return timer_ != nullptr; }
@@ -39,7 +42,7 @@ private:
     void start();
     void fire();
 
-    QPointer<QObject> player_;
+    QPointer<PlayerController> player_;
     std::shared_ptr<PlayerClock> clock_;
     int interval_ = 1000;
     std::unique_ptr<PlayerTimer> timer_;
