@@ -1,5 +1,7 @@
 #include "core/m3u/m3u_accumulator.h"
 
+#include "core/util/same_bytes.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -138,7 +140,7 @@ M3uAccumulator::~M3uAccumulator() = default;
 
 void M3uAccumulator::Pending::reset()
 {
-    attrs.fill(Span{});
+    present = 0;
     title = Span{};
     hasGroup = false;
     hasUserAgent = false;
@@ -223,10 +225,13 @@ void M3uAccumulator::applyExtInf(QByteArrayView rest)
         const QByteArrayView title = M3uParser::trimmed(text.sliced(separator + 1));
         p.title = Span{title.data() - text.data(), title.size()};
     }
-    p.attrs.fill(Span{});
+    p.present = 0;
     const QByteArrayView attributes = attributePart.sliced(M3uParser::durationLength(attributePart));
     M3uParser::forEachAttribute(attributes, [&](QByteArrayView name, QByteArrayView value) {
-        if (const auto attr = attrOf(name)) p.attrs[*attr] = Span{value.data() - text.data(), value.size()};
+        if (const auto attr = attrOf(name)) {
+            p.attrs[*attr] = Span{value.data() - text.data(), value.size()};
+            p.present |= 1u << *attr;
+        }
     });
 }
 
@@ -265,7 +270,7 @@ void M3uAccumulator::addEntry(QByteArrayView url)
 
 QByteArrayView M3uAccumulator::nonBlank(Attr attr) const
 {
-    const Span span = m_pending.attrs[attr];
+    const Span span = m_pending.attr(attr);
     if (span.length < 0) return {};
     return M3uParser::trimmed(m_pending.view(span));
 }
@@ -295,7 +300,7 @@ ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
     else
         f.name = urlBytes;
     if (!tvgNameBytes.isEmpty()) {
-        if (title.isEmpty() || title == tvgNameBytes) {
+        if (title.isEmpty() || sameBytes(title, tvgNameBytes)) {
             f.tvgNameIsName = true;
         } else {
             // Well-formed texts are equal exactly when their bytes are.
@@ -319,14 +324,15 @@ ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
     }
     m3uHoldText(f.group, group);
 
-    const Span chno = p.attrs[tvgChno];
-    const Span number = chno.length >= 0 ? chno : p.attrs[channelNumber];
+    const Span chno = p.attr(tvgChno);
+    const Span number = chno.length >= 0 ? chno : p.attr(channelNumber);
     if (number.length >= 0) f.number = M3uParser::parseWholeNumber(p.view(number));
 
     const QByteArrayView catchupType = nonBlank(catchup);
     const QByteArrayView catchupFrom = nonBlank(catchupSource);
     std::optional<qint64> days;
-    if (p.attrs[catchupDays].length >= 0) days = M3uParser::parseWholeNumber(p.view(p.attrs[catchupDays]));
+    if (const Span daysSpan = p.attr(catchupDays); daysSpan.length >= 0)
+        days = M3uParser::parseWholeNumber(p.view(daysSpan));
     if (!catchupType.isEmpty() || !catchupFrom.isEmpty() || days) {
         f.hasCatchupUtf8 = true;
         ChannelBuilder::Utf8Fields::CatchupUtf8& info = f.catchupUtf8;

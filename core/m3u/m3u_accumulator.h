@@ -2,6 +2,7 @@
 
 #include "core/m3u/category_refiner.h"
 #include "core/m3u/m3u_parser.h"
+#include "core/util/same_bytes.h"
 #include "core/util/utf8_decoder.h"
 #include "core/models/channel.h"
 #include "core/models/channel_builder.h"
@@ -90,7 +91,8 @@ private:
     // refers to, since its lines may come from earlier chunks; buffers are reused.
     struct Pending {
         QByteArray extinf; // attribute part and title of the last #EXTINF line
-        std::array<Span, attrCount> attrs{};
+        std::array<Span, attrCount> attrs{}; // valid where `present` has their bit
+        quint32 present = 0;
         Span title;       // trimmed
         QByteArray group; // #EXTGRP, trimmed
         bool hasGroup = false;
@@ -100,6 +102,8 @@ private:
         bool hasReferer = false;
 
         void reset();
+        // Absent (length -1) unless the last #EXTINF line gave it: one word to clear per entry.
+        Span attr(Attr a) const { return (present >> a) & 1 ? attrs[a] : Span{}; }
         QByteArrayView view(Span span) const
         {
             return QByteArrayView(extinf).sliced(span.offset, span.length);
@@ -118,7 +122,7 @@ private:
     struct LastText {
         QByteArray bytes;
         QString text;
-        bool matches(QByteArrayView b) const { return !text.isNull() && QByteArrayView(bytes) == b; }
+        bool matches(QByteArrayView b) const { return !text.isNull() && sameBytes(bytes, b); }
     };
     // The stored texts: valid until the next lookup of the same kind.
     const QString& groupText(QByteArrayView bytes);

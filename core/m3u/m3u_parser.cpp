@@ -65,12 +65,9 @@ int m3uHexValue(uchar c)
 
 } // namespace
 
-QByteArrayView M3uParser::trimmed(QByteArrayView text)
+QByteArrayView M3uParser::trimmedEnds(QByteArrayView text)
 {
     const auto* p = reinterpret_cast<const uchar*>(text.data());
-    if (text.isEmpty() ||
-        (p[0] > 0x20 && p[0] < 0x80 && p[text.size() - 1] > 0x20 && p[text.size() - 1] < 0x80))
-        return text;
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end) {

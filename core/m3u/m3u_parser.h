@@ -5,9 +5,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // Routines shared by the M3U layers. They work on the UTF-8 bytes of a line and decode only
 // the pieces that are kept: every character they look at (quotes, commas, "=", digits, white
@@ -28,7 +34,15 @@ public:
     static QStringList epgUrls(const QMap<QString, QString>& header);
 
     // The bytes without white space (and U+FEFF) at both ends.
-    static QByteArrayView trimmed(QByteArrayView text);
+    static QByteArrayView trimmed(QByteArrayView text)
+    {
+        // Inline for the usual case, called several times per line: both ends plain ASCII.
+        const auto* p = reinterpret_cast<const uchar*>(text.data());
+        if (text.isEmpty() ||
+            (p[0] > 0x20 && p[0] < 0x80 && p[text.size() - 1] > 0x20 && p[text.size() - 1] < 0x80))
+            return text;
+        return trimmedEnds(text);
+    }
 
     // Length of the duration at the start of an #EXTINF attribute part (optional white space,
     // optional minus, digits, optional decimals); 0 when there is none.
@@ -46,7 +60,15 @@ public:
     // #EXTINF line is scanned byte by byte, and one load beats six range checks.
     static constexpr bool isNameByte(uchar c) { return kNameBytes[c]; }
 
+    // The index of the first `c` at or after `from`, or -1. Inline: the distances searched in a
+    // line are short, where a library call costs more than the search.
+    static qsizetype findByte(const char* data, qsizetype from, qsizetype size, char c);
+
 private:
+    static QByteArrayView trimmedEnds(QByteArrayView text);
+    // Where the run of name bytes that ends at `end` starts, not before `from`.
+    static qsizetype nameStartBefore(const char* data, qsizetype from, qsizetype end);
+
     static constexpr std::array<bool, 256> kNameBytes = [] {
         std::array<bool, 256> table{};
         for (int c = 0; c < 256; ++c)
@@ -56,6 +78,51 @@ private:
     }();
 };
 
+inline qsizetype M3uParser::findByte(const char* data, qsizetype from, qsizetype size, char c)
+{
+#ifdef __SSE2__
+    const __m128i needle = _mm_set1_epi8(c);
+    for (; from + 16 <= size; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        if (const unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle))))
+            return from + std::countr_zero(hits);
+    }
+#endif
+    for (; from < size; ++from) {
+        if (data[from] == c) return from;
+    }
+    return -1;
+}
+
+inline qsizetype M3uParser::nameStartBefore(const char* data, qsizetype from, qsizetype end)
+{
+    qsizetype start = end;
+#ifdef __SSE2__
+    // The sixteen bytes before classified at once: names are shorter, so one block nearly always
+    // holds the whole run.
+    auto inRange = [](__m128i bytes, char low, char span) {
+        const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(low));
+        return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(span)), offset);
+    };
+    while (start > from && start >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start - 16));
+        const __m128i letters = inRange(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 'z' - 'a');
+        const __m128i digits = inRange(bytes, '0', '9' - '0');
+        const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')),
+                                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')));
+        const auto names = quint16(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letters, digits), marks)));
+        // Bit i is the byte at start - 16 + i: the run is the ones at the top.
+        const int run = std::countl_one(names);
+        start -= run;
+        if (run < 16) return std::max(start, from);
+    }
+#endif
+    while (start > from && isNameByte(uchar(data[start - 1])))
+        --start;
+    return std::max(start, from);
+}
+
 template <typename Visit> void M3uParser::forEachAttribute(QByteArrayView text, Visit&& visit)
 {
     const char* const data = text.data();
@@ -63,19 +130,15 @@ template <typename Visit> void M3uParser::forEachAttribute(QByteArrayView text, 
     qsizetype from = 0; // a match may not begin before the end of the previous one
     qsizetype pos = 0;
     while (pos < size) {
-        const void* hit = std::memchr(data + pos, '=', size_t(size - pos));
-        if (!hit) return;
-        const qsizetype eq = static_cast<const char*>(hit) - data;
+        const qsizetype eq = findByte(data, pos, size, '=');
+        if (eq < 0) return;
         pos = eq + 1;
         if (eq + 1 >= size || data[eq + 1] != '"') continue;
-        qsizetype nameStart = eq;
-        while (nameStart > from && isNameByte(uchar(data[nameStart - 1])))
-            --nameStart;
+        qsizetype nameStart = nameStartBefore(data, from, eq);
         if (nameStart == eq) continue;
-        const void* close = std::memchr(data + eq + 2, '"', size_t(size - eq - 2));
+        const qsizetype end = findByte(data, eq + 2, size, '"');
         // Without a closing quote no later match can exist either.
-        if (!close) return;
-        const qsizetype end = static_cast<const char*>(close) - data;
+        if (end < 0) return;
         visit(text.sliced(nameStart, eq - nameStart), text.sliced(eq + 2, end - eq - 2));
         from = pos = end + 1;
     }

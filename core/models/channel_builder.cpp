@@ -1,5 +1,6 @@
 #include "core/models/channel_builder.h"
 
+#include "core/util/same_bytes.h"
 #include "core/util/utf8_decoder.h"
 
 #include <QVarLengthArray>
@@ -7,6 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -184,11 +189,11 @@ void ChannelBuilder::setOwnTexts(const Channel::Traits& t, Channel::Parts& parts
 {
     const Extras& e = m_extras;
     if (e.catchupSource && !(e.catchupWhole && e.catchupWhole == t.catchup) &&
-        *e.catchupSource != QByteArrayView(t.catchupSourceUtf8))
+        !sameBytes(*e.catchupSource, t.catchupSourceUtf8))
         parts.ownCatchupSource = *e.catchupSource;
     if (e.headerValues.isEmpty() || (e.headersWhole && e.headersWhole->isSharedWith(t.headers))) return;
     for (qsizetype i = 0; i < e.headerValues.size(); ++i) {
-        if (e.headerValues[i] != QByteArrayView(t.headerValuesUtf8[i])) {
+        if (!sameBytes(e.headerValues[i], t.headerValuesUtf8[i])) {
             parts.ownHeaderValues =
                 std::span<const QByteArrayView>(e.headerValues.constData(), size_t(e.headerValues.size()));
             return;
@@ -306,7 +311,7 @@ const Channel::PrefixPtr& ChannelBuilder::prefixOf(QByteArrayView text, QByteArr
     const QByteArrayView directory = text.first(slash + 1);
     // Runs of entries share their directories: the last one found is tried first.
     for (const Channel::PrefixPtr& recent : m_recentPrefixes) {
-        if (recent && QByteArrayView(recent->bytes) == directory) {
+        if (recent && sameBytes(recent->bytes, directory)) {
             *rest = text.sliced(slash + 1);
             return recent;
         }
@@ -396,13 +401,25 @@ QStringView ChannelBuilder::nameOf(QByteArrayView bytes)
     if (m_wideName.size() < size) m_wideName.resize(std::max<size_t>(size, 128));
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     char16_t* out = m_wideName.data();
-    if (isAsciiBytes(bytes)) {
-        for (size_t j = 0; j < size; ++j)
-            out[j] = char16_t(p[j]);
-        return QStringView(out, qsizetype(size));
-    }
-    char16_t* o = out;
     size_t i = 0;
+#ifdef __SSE2__
+    // Sixteen ASCII bytes at a time, up to the first block holding anything else.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(block)) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(block, zero));
+    }
+    if (i + 8 <= size) {
+        const __m128i block = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i));
+        if (!_mm_movemask_epi8(block)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(block, zero));
+            i += 8;
+        }
+    }
+#endif
+    char16_t* o = out + i;
     while (i < size) {
         const uchar c = p[i];
         if (c < 0x80) {

@@ -94,7 +94,7 @@ bool isWellFormedUtf8(QByteArrayView bytes)
     return isWellFormed(bytes);
 }
 
-QByteArrayView wellFormedUtf8(QByteArrayView bytes, QByteArray& repaired)
+QByteArrayView wellFormedUtf8Checked(QByteArrayView bytes, QByteArray& repaired)
 {
     if (isWellFormed(bytes)) return bytes;
     repaired = decodeUtf8(bytes).toUtf8();

@@ -38,7 +38,13 @@ inline bool isAsciiBytes(QByteArrayView bytes)
 bool isWellFormedUtf8(QByteArrayView bytes);
 // The bytes themselves when well-formed, else their decoding (decodeUtf8) encoded again into
 // `repaired`: UTF-8 that decodes to the text the bytes decode to.
-QByteArrayView wellFormedUtf8(QByteArrayView bytes, QByteArray& repaired);
+QByteArrayView wellFormedUtf8Checked(QByteArrayView bytes, QByteArray& repaired);
+// The same, settling short ASCII texts (most texts of a list) without a call.
+inline QByteArrayView wellFormedUtf8(QByteArrayView bytes, QByteArray& repaired)
+{
+    if (bytes.size() <= 256 && isAsciiBytes(bytes)) return bytes;
+    return wellFormedUtf8Checked(bytes, repaired);
+}
 
 // The same, reusing its buffers from call to call. Holds no state between calls.
 class Utf8Decoder {

@@ -2,6 +2,11 @@
 
 #include "core/m3u/m3u_parser.h"
 
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 TEST(M3uParser, TokenisesAttributes)
@@ -23,6 +28,57 @@ TEST(M3uParser, TokenisesAttributes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(M3uParser::parseAttributes(c.text), c.attributes) << c.text;
+}
+
+// The scan reads sixteen bytes at a time; the rule read one byte at a time must give the same
+// matches in lines of any length, with names and values straddling the blocks.
+TEST(M3uParser, FindsAttributesAsTheRuleReadByteByByte)
+{
+    using Match = std::pair<std::string, std::string>;
+    auto byRule = [](const std::string& text) {
+        auto isName = [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                   c == '.' || c == '-';
+        };
+        std::vector<Match> matches;
+        size_t from = 0, pos = 0;
+        while (pos < text.size()) {
+            const size_t eq = text.find('=', pos);
+            if (eq == std::string::npos) break;
+            pos = eq + 1;
+            if (eq + 1 >= text.size() || text[eq + 1] != '"') continue;
+            size_t nameStart = eq;
+            while (nameStart > from && isName(text[nameStart - 1]))
+                --nameStart;
+            if (nameStart == eq) continue;
+            const size_t close = text.find('"', eq + 2);
+            if (close == std::string::npos) break;
+            matches.emplace_back(text.substr(nameStart, eq - nameStart), text.substr(eq + 2, close - eq - 2));
+            from = pos = close + 1;
+        }
+        return matches;
+    };
+    auto scanned = [](const std::string& text) {
+        std::vector<Match> matches;
+        M3uParser::forEachAttribute(QByteArrayView(text.data(), qsizetype(text.size())),
+                                    [&](QByteArrayView name, QByteArrayView value) {
+                                        matches.emplace_back(name.toByteArray().toStdString(),
+                                                             value.toByteArray().toStdString());
+                                    });
+        return matches;
+    };
+    // Name bytes, the bytes just outside their ranges ("@", "[", "`", "{", "/", ":"), the
+    // syntax and a UTF-8 lead byte.
+    const std::string alphabet = "aAzZ09_.-@[`{/: =\"=\"=,\xC3";
+    std::mt19937 random(85);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text(random() % 90, ' ');
+        for (char& c : text)
+            c = alphabet[random() % alphabet.size()];
+        // Long names and runs of name bytes reaching back over a block, now and then.
+        if (i % 3 == 0) text.insert(random() % (text.size() + 1), std::string(random() % 40, 'n') + "=\"v\"");
+        ASSERT_EQ(scanned(text), byRule(text)) << text;
+    }
 }
 
 TEST(M3uParser, ParsesWholeNumbers)
