@@ -17,6 +17,12 @@ public:
 
     QStringList order() const override { return m_categories.order(); }
 
+    // The categories are immutable and shared; series lookups are remembered per refiner.
+    std::unique_ptr<CategoryRefiner> another() const override
+    {
+        return std::make_unique<XtreamCategoryRefiner>(m_categories);
+    }
+
 private:
     XtreamCategories m_categories;
     XtreamCategories::CategoryMemo m_memo;

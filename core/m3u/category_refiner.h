@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 // Regroups entries by a panel's own categories while a playlist is parsed. One refiner serves
@@ -18,4 +19,9 @@ public:
 
     // The preferred order of category names: the panel's live, movie and series categories.
     virtual QStringList order() const = 0;
+
+    // A refiner of the same categories for a second thread of the same parse, which then reads
+    // part of the list: only a refiner whose answer for an entry never depends on the entries
+    // before it can give one. Null: the parse stays on one thread.
+    virtual std::unique_ptr<CategoryRefiner> another() const { return nullptr; }
 };

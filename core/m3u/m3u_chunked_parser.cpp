@@ -34,7 +34,10 @@ struct M3uChunkedParser::Part {
 // thread's).
 class M3uChunkedParser::Helper {
 public:
-    Helper() : m_thread([this] { run(); }) {}
+    explicit Helper(std::unique_ptr<CategoryRefiner> refiner)
+        : m_accumulator(std::nullopt, {}, std::move(refiner)), m_thread([this] { run(); })
+    {
+    }
 
     ~Helper()
     {
@@ -138,7 +141,8 @@ private:
 M3uChunkedParser::M3uChunkedParser(std::optional<qint64> cap, M3uAccumulator::Sink sink,
                                    std::unique_ptr<CategoryRefiner> refiner, qsizetype maxLineBytes,
                                    qsizetype partBytes)
-    : m_twoThreads(partBytes > 0 && !cap && !refiner), m_partBytes(partBytes),
+    : m_helperRefiner(partBytes > 0 && !cap && refiner ? refiner->another() : nullptr),
+      m_twoThreads(partBytes > 0 && !cap && (!refiner || m_helperRefiner)), m_partBytes(partBytes),
       m_accumulator(cap, m_twoThreads ? M3uAccumulator::Sink() : sink, std::move(refiner)),
       m_maxLineBytes(maxLineBytes), m_sink(m_twoThreads ? std::move(sink) : M3uAccumulator::Sink())
 {
@@ -210,7 +214,7 @@ PlaylistPtr M3uChunkedParser::finish()
     deliverParts(true);
     m_helper.reset();
     return std::make_shared<Playlist>(std::exchange(m_channels, {}), 0, M3uParser::epgUrls(m_header), m_header,
-                                      QStringList());
+                                      m_accumulator.categoryOrder());
 }
 
 void M3uChunkedParser::addLines(QByteArrayView block)
@@ -271,10 +275,12 @@ void M3uChunkedParser::endPart()
         closeLocalPart();
     }
     deliverParts(false);
-    // The next part goes to the helper when it has none waiting: it then never idles, and this
-    // thread, which copies a part in a fraction of the time it takes to read one, reads the rest.
-    if (!m_helper) m_helper = std::make_unique<Helper>();
-    m_toHelper = m_helper->waiting() == 0;
+    // The next part goes to the helper while it has at most one waiting: it then never idles,
+    // even when this thread's own part takes longer than usual, and this thread, which copies a
+    // part in a fraction of the time it takes to read one, reads the rest. (With none waiting, the
+    // helper idled whenever it finished first, and this thread read most of the list.)
+    if (!m_helper) m_helper = std::make_unique<Helper>(std::move(m_helperRefiner));
+    m_toHelper = m_helper->waiting() <= 1;
     if (m_toHelper) {
         m_helperText = m_helper->takeSpare();
         m_helperText.reserve(m_partBytes + m_partBytes / 8);

@@ -15,8 +15,9 @@
 // A big list is read on two threads: it is cut into parts of about `partBytes` that end with an
 // entry's URL line, and a helper thread reads every part this thread hands it (copied) while
 // this one reads the others. Entries reach the list or the sink in the file's order, as they
-// would on one thread. A parse with a cap or a category refiner stays on one thread: both
-// depend on the entries before.
+// would on one thread. A category refiner that can give another for the helper (see
+// CategoryRefiner::another) reads on both threads. A parse with a cap stays on one thread: the
+// cap exists to spare memory, and the helper would build entries past it only to drop them.
 class M3uChunkedParser {
 public:
     static constexpr qsizetype kMaxLineBytes = 16 * 1024 * 1024;
@@ -57,7 +58,9 @@ private:
     void deliverParts(bool wait);
     void deliver(QList<ChannelPtr>&& entries);
 
-    // Reading on two threads (first: the accumulator is made for it).
+    // The helper's refiner, when there is a refiner and the parse may use two threads.
+    std::unique_ptr<CategoryRefiner> m_helperRefiner;
+    // Reading on two threads (before the accumulator: it is made for it).
     const bool m_twoThreads;
     const qsizetype m_partBytes;
 

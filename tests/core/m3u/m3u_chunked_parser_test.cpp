@@ -417,6 +417,8 @@ TEST(M3uChunkedParser, ReadsInPartsOnTwoThreadsAsOnOne)
         if (i == 123) mixed += "http://h/" + QByteArray(300, 'x') + '\n'; // too long: skipped
         mixed += "http://line.example:8080/live/u/p/" + n + ".ts" + end;
     }
+    // An episode that the panel's categories regroup by its title.
+    mixed += "#EXTINF:-1 group-title=\"Old\",Dark S01E02\nhttp://line.example:8080/series/u/p/9.mkv\n";
     mixed += "#EXTINF:-1,Dangling\n"; // a description without its URL
     const QByteArray lists[] = {
         mixed,
@@ -431,39 +433,61 @@ TEST(M3uChunkedParser, ReadsInPartsOnTwoThreadsAsOnOne)
         std::vector<std::string> streamed;
         QMap<QString, QString> header;
         QStringList epgUrls;
+        QStringList categoryOrder;
         qint64 overlong = 0;
         qint64 omitted = 0;
         bool operator==(const Read&) const = default;
     };
-    auto read = [](const QByteArray& text, qsizetype chunk, qsizetype partBytes, bool withSink) {
+    // A panel's categories: live streams by id (the mixed list's 3 and 250 move, 7 keeps its
+    // group "G0"), and series by title for the one episode line below.
+    const XtreamCategories panel({"News", "G0"}, {}, {"Drama"}, {{"3", "News"}, {"250", "News"}, {"7", "G0"}},
+                                 {}, {{"dark", "Drama"}}, {}, {}, {}, {});
+    auto read = [&panel](const QByteArray& text, qsizetype chunk, qsizetype partBytes, bool withSink,
+                         bool withPanel) {
         Read r;
         Parse options{.maxLineBytes = 200, .partBytes = partBytes};
         if (withSink) options.sink = [&r](const ChannelPtr& c) { r.streamed.push_back(describeChunked(*c)); };
+        if (withPanel) options.refiner = [&panel] { return std::make_unique<XtreamCategoryRefiner>(panel); };
         const Result result = parseInChunks(text, chunk, options);
         r.entries = describeChunked(*result.playlist);
         r.header = result.playlist->attributes();
         r.epgUrls = result.playlist->epgUrls();
+        r.categoryOrder = result.playlist->categoryOrder();
         r.overlong = result.overlong;
         r.omitted = result.playlist->omitted();
         return r;
     };
     for (const QByteArray& text : lists) {
         for (const bool withSink : {false, true}) {
-            const Read one = read(text, 1 << 30, 0, withSink);
-            for (const qsizetype chunk : kChunkSizes) {
-                for (const qsizetype partBytes : {1, 24, 700}) {
-                    const Read two = read(text, chunk, partBytes, withSink);
-                    EXPECT_TRUE(two == one) << text.left(60).toStdString() << ", chunks of " << chunk
-                                            << ", parts of " << partBytes << (withSink ? ", sink" : "");
+            for (const bool withPanel : {false, true}) {
+                const Read one = read(text, 1 << 30, 0, withSink, withPanel);
+                for (const qsizetype chunk : kChunkSizes) {
+                    for (const qsizetype partBytes : {1, 24, 700}) {
+                        const Read two = read(text, chunk, partBytes, withSink, withPanel);
+                        EXPECT_TRUE(two == one) << text.left(60).toStdString() << ", chunks of " << chunk
+                                                << ", parts of " << partBytes << (withSink ? ", sink" : "")
+                                                << (withPanel ? ", panel categories" : "");
+                    }
                 }
             }
         }
     }
     // The mixed list has what the cases are about.
-    const Read mixedRead = read(mixed, 1 << 30, 0, false);
+    const Read mixedRead = read(mixed, 1 << 30, 0, false, false);
     EXPECT_EQ(mixedRead.epgUrls, (QStringList{"http://g/2"}));
     EXPECT_EQ(mixedRead.overlong, 1);
     EXPECT_GT(mixedRead.entries.size(), 390u);
+    const Read regrouped = read(mixed, 7, 24, false, true);
+    EXPECT_EQ(regrouped.categoryOrder, (QStringList{"News", "G0", "Drama"}));
+    auto groupOf = [](const std::string& entry) {
+        const size_t at = entry.find(" | group=");
+        return at == std::string::npos ? std::string() : entry.substr(at + 9, entry.find(" | ", at + 9) - at - 9);
+    };
+    size_t news = 0;
+    for (const std::string& entry : regrouped.entries)
+        news += groupOf(entry) == "News";
+    EXPECT_EQ(news, 2u);
+    EXPECT_EQ(groupOf(regrouped.entries.back()), "Drama");
 }
 
 TEST(M3uChunkedParser, SkipsAndCountsOverlongLines)
