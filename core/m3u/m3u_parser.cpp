@@ -114,10 +114,34 @@ qsizetype M3uParser::titleSeparator(QByteArrayView text)
     qsizetype last = -1;
     qsizetype i = 0;
 #ifdef __SSE2__
-    // Sixteen bytes at a time: a prefix XOR of the quote bits tells, for every comma, whether
-    // an odd number of quotes stands before it.
+    // Sixteen bytes at a time, in fours while they last: a prefix XOR of the quote bits tells,
+    // for every comma, whether an odd number of quotes stands before it. Attribute parts hold
+    // few commas, so a block of 64 bytes is mostly settled by its quote parity alone.
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i comma = _mm_set1_epi8(',');
+    auto load = [p](qsizetype at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+    auto bits = [](__m128i bytes, __m128i c) { return quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, c)))); };
+    for (; i + 64 <= size; i += 64) {
+        const __m128i b0 = load(i), b1 = load(i + 16), b2 = load(i + 32), b3 = load(i + 48);
+        const quint64 quotes = bits(b0, quote) | bits(b1, quote) << 16 | bits(b2, quote) << 32 | bits(b3, quote) << 48;
+        const __m128i anyComma = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b0, comma), _mm_cmpeq_epi8(b1, comma)),
+                                              _mm_or_si128(_mm_cmpeq_epi8(b2, comma), _mm_cmpeq_epi8(b3, comma)));
+        if (_mm_movemask_epi8(anyComma)) {
+            const quint64 commas =
+                bits(b0, comma) | bits(b1, comma) << 16 | bits(b2, comma) << 32 | bits(b3, comma) << 48;
+            quint64 inside = quotes;
+            inside ^= inside << 1;
+            inside ^= inside << 2;
+            inside ^= inside << 4;
+            inside ^= inside << 8;
+            inside ^= inside << 16;
+            inside ^= inside << 32;
+            if (quoted) inside = ~inside;
+            if (const quint64 outside = commas & ~inside) return i + std::countr_zero(outside);
+            last = i + 63 - std::countl_zero(commas);
+        }
+        if (std::popcount(quotes) & 1) quoted = !quoted;
+    }
     for (; i + 16 <= size; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));

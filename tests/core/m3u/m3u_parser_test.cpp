@@ -81,6 +81,36 @@ TEST(M3uParser, FindsAttributesAsTheRuleReadByteByByte)
     }
 }
 
+// The same for the comma that ends the attributes, found 64 and 16 bytes at a time.
+TEST(M3uParser, FindsTheTitleSeparatorAsTheRuleReadByteByByte)
+{
+    auto byRule = [](const std::string& text) {
+        bool quoted = false;
+        qsizetype last = -1;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '"') {
+                quoted = !quoted;
+            } else if (text[i] == ',') {
+                if (!quoted) return qsizetype(i);
+                last = qsizetype(i);
+            }
+        }
+        return last;
+    };
+    const std::string alphabet = "ab\"\",,  =\xC3";
+    std::mt19937 random(853);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text(random() % 200, ' ');
+        for (char& c : text) {
+            // Mostly plain bytes: long stretches without a comma or a quote.
+            const unsigned pick = random() % 16;
+            c = pick < 10 ? 'x' : alphabet[pick - 10 + random() % 4];
+        }
+        ASSERT_EQ(M3uParser::titleSeparator(QByteArrayView(text.data(), qsizetype(text.size()))), byRule(text))
+            << text;
+    }
+}
+
 TEST(M3uParser, ParsesWholeNumbers)
 {
     struct Case {
