@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // UTF-8 as outside data is decoded everywhere: each maximal subpart of an ill-formed sequence
 // becomes one U+FFFD (the Unicode standard's practice, so "A\xE2\x80B" is "A\uFFFDB"), and a
 // byte order mark stays where it stands (it is part of the text).
@@ -16,21 +20,33 @@ inline QString decodeUtf8(std::string_view bytes)
     return decodeUtf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
-// Whether every byte is ASCII, eight at a time: most texts of a list are short and ASCII, and
-// this settles them without a validator's call and dispatch.
+// Whether every byte is ASCII, sixteen at a time: most texts of a list are short and ASCII, and
+// this settles them without a validator's call and dispatch. The last eight bytes are read as
+// one word that may overlap the ones before, rather than byte by byte.
 inline bool isAsciiBytes(QByteArrayView bytes)
 {
     const char* p = bytes.data();
     const size_t size = size_t(bytes.size());
     quint64 high = 0;
+    if (size < 8) {
+        for (size_t i = 0; i < size; ++i)
+            high |= uchar(p[i]);
+        return !(high & 0x80);
+    }
     size_t i = 0;
+#ifdef __SSE2__
+    __m128i any = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    if (_mm_movemask_epi8(any)) return false;
+#endif
+    quint64 word;
     for (; i + 8 <= size; i += 8) {
-        quint64 word;
         std::memcpy(&word, p + i, 8);
         high |= word;
     }
-    for (; i < size; ++i)
-        high |= uchar(p[i]);
+    std::memcpy(&word, p + size - 8, 8);
+    high |= word;
     return !(high & 0x8080808080808080ull);
 }
 

@@ -45,3 +45,22 @@ TEST(Utf8Decoder, OneReplacementPerMaximalSubpartAndTheByteOrderMarkStays)
         EXPECT_EQ(decoder.decodeScratch(c.bytes), expected) << c.what;
     }
 }
+
+// The ASCII check reads in blocks of sixteen and eight bytes and a last word that overlaps:
+// one byte of 0x80 or more anywhere in a text of any length decides it.
+TEST(Utf8Decoder, TheAsciiCheckSeesEveryByte)
+{
+    for (qsizetype size = 0; size <= 70; ++size) {
+        QByteArray text(size, 'a');
+        EXPECT_TRUE(isAsciiBytes(text)) << size;
+        for (qsizetype at = 0; at < size; ++at) {
+            for (const char high : {'\x80', '\xFF'}) {
+                text[at] = high;
+                EXPECT_FALSE(isAsciiBytes(text)) << size << " at " << at;
+                // Bytes after the text are not its own.
+                EXPECT_TRUE(isAsciiBytes(QByteArrayView(text).first(at))) << at;
+                text[at] = 'a';
+            }
+        }
+    }
+}
