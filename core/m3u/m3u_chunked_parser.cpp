@@ -278,7 +278,7 @@ void M3uChunkedParser::endPart()
     // The next part goes to the helper while it has at most one waiting: it then never idles,
     // even when this thread's own part takes longer than usual, and this thread, which copies a
     // part in a fraction of the time it takes to read one, reads the rest. (With none waiting, the
-    // helper idled whenever it finished first, and this thread read most of the list.)
+    // helper idled whenever it finished its part before this thread finished its own.)
     if (!m_helper) m_helper = std::make_unique<Helper>(std::move(m_helperRefiner));
     m_toHelper = m_helper->waiting() <= 1;
     if (m_toHelper) {
