@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -541,10 +542,15 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
     if (flags & 1) {
         const quint64 headers = in.varint();
         in.expectItems(headers, 2);
-        for (quint64 i = 0; i < headers; ++i) {
+        // Walked rather than indexed: a deque's index costs more than the rest of the name.
+        auto lastName = m_lastHeaderNames.begin();
+        for (quint64 i = 0; i < headers; ++i, ++lastName) {
             // Grown only as names arrive: a deque keeps the names handed on where they are.
-            if (m_lastHeaderNames.size() <= i) m_lastHeaderNames.emplace_back();
-            const QString* key = readShortText(in, m_lastHeaderNames[size_t(i)]);
+            if (lastName == m_lastHeaderNames.end()) {
+                m_lastHeaderNames.emplace_back();
+                lastName = std::prev(m_lastHeaderNames.end());
+            }
+            const QString* key = readShortText(in, *lastName);
             if (!key) throw PlaylistBinaryFormatError("falta un texto");
             f.headersUtf8.append({key, {}});
             m_headerValues.push_back(read(true));
