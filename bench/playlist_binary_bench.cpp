@@ -37,8 +37,9 @@
 // child's own time to a usable playlist with its catalog, process_ms the whole run of the child
 // (start and exit included), resident_per_entry what the child holds afterwards. read_cpu_ms is
 // the child's processor time for the read: on a busy machine it moves far less than read_ms.
-// "--write-snapshot=PATH" writes the snapshot to PATH and "--read-snapshot=PATH" reads it in
-// this process, for profiling one read on its own.
+// "--write-snapshot=PATH" writes the snapshot to PATH (of the one-group list or the one with
+// per-entry traits with "--list=one-group" or "--list=per-entry-traits") and
+// "--read-snapshot=PATH" reads it in this process, for profiling one read on its own.
 
 namespace {
 
@@ -230,6 +231,24 @@ void scanVersion4(benchmark::State& state)
 }
 BENCHMARK(scanVersion4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The list "--list=NAME" names for "--write-snapshot": "one-group", "per-entry-traits" or the
+// provider list (anything else).
+const char* listFlag(int argc, char** argv)
+{
+    constexpr const char* kListFlag = "--list=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], kListFlag, std::strlen(kListFlag)) == 0) return argv[i] + std::strlen(kListFlag);
+    }
+    return "";
+}
+
+const Playlist& listNamed(const char* name)
+{
+    if (std::strcmp(name, "one-group") == 0) return oneGroupPlaylist();
+    if (std::strcmp(name, "per-entry-traits") == 0) return oneGroupPerEntryTraitsPlaylist();
+    return playlist();
+}
+
 // The child's side of readInFreshProcess: reads `path` and prints its figures.
 double processCpuMs()
 {
@@ -322,7 +341,7 @@ int main(int argc, char** argv)
             return readInThisProcess(argv[i] + std::strlen(kReadFlag));
         constexpr const char* kWriteFlag = "--write-snapshot=";
         if (std::strncmp(argv[i], kWriteFlag, std::strlen(kWriteFlag)) == 0) {
-            const QString written = writeV4File(QStringLiteral("written.vlist"));
+            const QString written = writeV4File(QStringLiteral("written.vlist"), listNamed(listFlag(argc, argv)));
             const QString target = QString::fromLocal8Bit(argv[i] + std::strlen(kWriteFlag));
             QFile::remove(target);
             return !written.isEmpty() && QFile::copy(written, target) ? 0 : 1;

@@ -171,28 +171,25 @@ QByteArrayView channelHeaderBase(const Channel::Traits& t, size_t i)
 struct Channel::OwnStarts {
     size_t source = 0;
     QVarLengthArray<size_t, 2> headers;
+    // What the stored own texts take, sizes and starts included: the size of the entry and the
+    // sizes it writes both need them.
+    size_t sourceBytes = 0;
+    size_t headersBytes = 0;
 
-    explicit OwnStarts(const Parts& parts)
+    // Most entries hold no text of their own: they skip this.
+    void measure(const Parts& parts)
     {
-        if (!parts.traits) return;
-        if (parts.ownCatchupSource)
+        if (parts.ownCatchupSource) {
             source = channelSharedStart(*parts.ownCatchupSource, parts.traits->catchupSourceUtf8);
-        for (size_t i = 0; i < parts.ownHeaderValues.size(); ++i)
-            headers.append(channelSharedStart(parts.ownHeaderValues[i], channelHeaderBase(*parts.traits, i)));
-    }
-    size_t sourceBytes(const Parts& parts) const { return channelDeltaBytes(*parts.ownCatchupSource, source); }
-    size_t headersBytes(const Parts& parts) const
-    {
-        size_t bytes = 0;
-        for (size_t i = 0; i < parts.ownHeaderValues.size(); ++i)
-            bytes += channelDeltaBytes(parts.ownHeaderValues[i], headers[qsizetype(i)]);
-        return bytes;
+            sourceBytes = channelDeltaBytes(*parts.ownCatchupSource, source);
+        }
+        for (size_t i = 0; i < parts.ownHeaderValues.size(); ++i) {
+            const size_t start = channelSharedStart(parts.ownHeaderValues[i], channelHeaderBase(*parts.traits, i));
+            headers.append(start);
+            headersBytes += channelDeltaBytes(parts.ownHeaderValues[i], start);
+        }
     }
 };
-
-namespace {
-
-} // namespace
 
 Channel::Channel(Key key, const Parts& parts) : m_traits(parts.traits), m_nameSize(quint32(parts.name.size()))
 {
@@ -227,8 +224,8 @@ Channel::Channel(Key key, const Parts& parts) : m_traits(parts.traits), m_nameSi
         out = channelPutVarint(out, quint64(parts.logoTail->size()));
     }
     const OwnStarts& starts = *key.starts;
-    if (m_flags & kOwnCatchupSource) out = channelPutVarint(out, starts.sourceBytes(parts));
-    if (m_flags & kOwnHeaderValues) out = channelPutVarint(out, starts.headersBytes(parts));
+    if (m_flags & kOwnCatchupSource) out = channelPutVarint(out, starts.sourceBytes);
+    if (m_flags & kOwnHeaderValues) out = channelPutVarint(out, starts.headersBytes);
     auto put = [&out](QByteArrayView bytes) {
         if (!bytes.isEmpty()) std::memcpy(out, bytes.data(), size_t(bytes.size()));
         out += bytes.size();
@@ -265,21 +262,16 @@ size_t Channel::tailBytes(const Parts& parts, const OwnStarts& starts)
     if (parts.logoTail)
         bytes += channelVarintSize(quint64(parts.logoTail->size())) + size_t(parts.logoTail->size());
     if (!parts.traits) return bytes;
-    if (parts.ownCatchupSource) {
-        const size_t source = starts.sourceBytes(parts);
-        bytes += channelVarintSize(source) + source;
-    }
-    if (!parts.ownHeaderValues.empty()) {
-        const size_t values = starts.headersBytes(parts);
-        bytes += channelVarintSize(values) + values;
-    }
+    if (parts.ownCatchupSource) bytes += channelVarintSize(starts.sourceBytes) + starts.sourceBytes;
+    if (!parts.ownHeaderValues.empty()) bytes += channelVarintSize(starts.headersBytes) + starts.headersBytes;
     if (parts.ownCatchupSource || !parts.ownHeaderValues.empty()) bytes += sizeof(OwnSlot);
     return bytes;
 }
 
 ChannelPtr Channel::make(const Parts& parts, EntryArena* arena)
 {
-    const OwnStarts starts(parts);
+    OwnStarts starts;
+    if (parts.traits && (parts.ownCatchupSource || !parts.ownHeaderValues.empty())) starts.measure(parts);
     const Key key{&starts};
     const size_t extra = tailBytes(parts, starts);
     if (arena) {

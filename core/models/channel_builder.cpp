@@ -40,6 +40,56 @@ bool channelSameText(const std::optional<QString>& a, const QString* b)
     return a->size() == b->size() && (a->constData() == b->constData() || *a == *b);
 }
 
+// Empties a small array without its reallocation path, which clear() takes every time.
+template <typename Array> void channelEmpty(Array& array)
+{
+    while (!array.isEmpty())
+        array.removeLast();
+}
+
+// Whether every byte is ASCII, sixteen at a time: an entry's own catch-up template and header
+// values are checked for every entry that holds them.
+bool channelIsAscii(QByteArrayView bytes)
+{
+#ifdef __SSE2__
+    const size_t size = size_t(bytes.size());
+    if (size >= 16) {
+        const char* p = bytes.data();
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size - 16));
+        for (size_t i = 0; i + 16 <= size; i += 16)
+            high = _mm_or_si128(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+        return _mm_movemask_epi8(high) == 0;
+    }
+#endif
+    return isAsciiBytes(bytes);
+}
+
+QByteArrayView channelWellFormedUtf8(QByteArrayView bytes, QByteArray& repaired)
+{
+    return channelIsAscii(bytes) ? bytes : wellFormedUtf8(bytes, repaired);
+}
+
+// Equal bytes. An entry's own texts mostly differ from the record's in their last bytes (a
+// channel's number): those are compared first.
+bool channelSameBytes(QByteArrayView a, QByteArrayView b)
+{
+    const size_t size = size_t(a.size());
+    if (size != size_t(b.size())) return false;
+    if (size >= 8) {
+        quint64 x, y;
+        std::memcpy(&x, a.data() + size - 8, 8);
+        std::memcpy(&y, b.data() + size - 8, 8);
+        if (x != y) return false;
+    }
+    return size == 0 || std::memcmp(a.data(), b.data(), size) == 0;
+}
+
+// Equal names; a record holds the very names its entries point to, which settles it at once.
+bool channelSameName(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
 ContentKind channelKindOfUtf8Url(QByteArrayView url)
 {
     // Only ASCII decides the kind, so ASCII URLs need no decoding.
@@ -95,9 +145,9 @@ void ChannelBuilder::extrasOf(const std::shared_ptr<const CatchupInfo>& catchup,
     e.catchupType = nullptr;
     e.catchupDays.reset();
     e.catchupSource.reset();
-    // clear() goes through the array's reallocation even when it is empty, as it mostly is.
-    if (!e.headerNames.isEmpty()) e.headerNames.clear();
-    if (!e.headerValues.isEmpty()) e.headerValues.clear();
+    // clear() goes through the array's reallocation even when it is empty.
+    channelEmpty(e.headerNames);
+    channelEmpty(e.headerValues);
     e.headersWhole = headers.isEmpty() ? nullptr : &headers;
     e.onlyWhole = false;
     if (catchup) {
@@ -131,14 +181,14 @@ void ChannelBuilder::extrasOf(const Utf8Fields& f)
         e.hasCatchup = true;
         e.catchupType = f.catchupUtf8.type ? &*f.catchupUtf8.type : nullptr;
         e.catchupDays = f.catchupUtf8.days;
-        if (f.catchupUtf8.source) e.catchupSource = wellFormedUtf8(*f.catchupUtf8.source, m_repairedSource);
+        if (f.catchupUtf8.source) e.catchupSource = channelWellFormedUtf8(*f.catchupUtf8.source, m_repairedSource);
     }
     const qsizetype count = f.headersUtf8.size();
     if (count == 0) return;
     if (m_repairedHeaders.size() < size_t(count)) m_repairedHeaders.resize(size_t(count));
     if (count == 1) {
         e.headerNames.append(f.headersUtf8[0].first);
-        e.headerValues.append(wellFormedUtf8(f.headersUtf8[0].second, m_repairedHeaders[0]));
+        e.headerValues.append(channelWellFormedUtf8(f.headersUtf8[0].second, m_repairedHeaders[0]));
         return;
     }
     // As a map takes them: in the order of their names, a name given again keeping its last value.
@@ -150,7 +200,7 @@ void ChannelBuilder::extrasOf(const Utf8Fields& f)
         if (i + 1 < m_sortedHeaders.size() && *m_sortedHeaders[i + 1].first == *m_sortedHeaders[i].first)
             continue;
         e.headerNames.append(m_sortedHeaders[i].first);
-        e.headerValues.append(wellFormedUtf8(m_sortedHeaders[i].second, m_repairedHeaders[repaired++]));
+        e.headerValues.append(channelWellFormedUtf8(m_sortedHeaders[i].second, m_repairedHeaders[repaired++]));
     }
 }
 
@@ -189,11 +239,11 @@ void ChannelBuilder::setOwnTexts(const Channel::Traits& t, Channel::Parts& parts
 {
     const Extras& e = m_extras;
     if (e.catchupSource && !(e.catchupWhole && e.catchupWhole == t.catchup) &&
-        !sameBytes(*e.catchupSource, t.catchupSourceUtf8))
+        !channelSameBytes(*e.catchupSource, t.catchupSourceUtf8))
         parts.ownCatchupSource = *e.catchupSource;
     if (e.headerValues.isEmpty() || (e.headersWhole && e.headersWhole->isSharedWith(t.headers))) return;
     for (qsizetype i = 0; i < e.headerValues.size(); ++i) {
-        if (!sameBytes(e.headerValues[i], t.headerValuesUtf8[i])) {
+        if (!channelSameBytes(e.headerValues[i], t.headerValuesUtf8[i])) {
             parts.ownHeaderValues =
                 std::span<const QByteArrayView>(e.headerValues.constData(), size_t(e.headerValues.size()));
             return;
@@ -250,7 +300,7 @@ const Channel::TraitsPtr& ChannelBuilder::traitsOf(const std::optional<QString>&
             return false;
         qsizetype i = 0;
         for (auto it = t.headers.keyBegin(); it != t.headers.keyEnd(); ++it) {
-            if (*it != *e.headerNames[i++]) return false;
+            if (!channelSameName(*it, *e.headerNames[i++])) return false;
         }
         return true;
     };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -308,7 +309,7 @@ quint64 PlaylistBinaryIn::remainingBound() const
     return inBlock + quint64(m_end - m_filePos) * kMaxExpansion;
 }
 
-qsizetype PlaylistBinaryIn::expectItems(quint64 count, quint64 minBytes)
+qsizetype PlaylistBinaryIn::expectItemsBeyondBlock(quint64 count, quint64 minBytes)
 {
     if (count > remainingBound() / minBytes) throw PlaylistBinaryFormatError("cantidad imposible");
     // Room for what the compressed bytes could plausibly hold; a list may still grow past it.
@@ -316,13 +317,13 @@ qsizetype PlaylistBinaryIn::expectItems(quint64 count, quint64 minBytes)
     return qsizetype(std::min(count, plausible));
 }
 
-quint8 PlaylistBinaryIn::byte()
+quint8 PlaylistBinaryIn::nextBlockByte()
 {
     fill();
     return quint8(m_block[m_pos++]);
 }
 
-quint64 PlaylistBinaryIn::varint()
+quint64 PlaylistBinaryIn::longVarint()
 {
     quint64 value = 0;
     if (m_len - m_pos >= 10) {
@@ -345,15 +346,6 @@ quint64 PlaylistBinaryIn::varint()
         if (b < 0x80) return value;
     }
     throw PlaylistBinaryFormatError("número demasiado grande");
-}
-
-std::optional<qint64> PlaylistBinaryIn::optionalCount()
-{
-    const quint64 code = varint();
-    if (code == 0) return std::nullopt;
-    if (code - 1 > quint64(std::numeric_limits<qint64>::max()))
-        throw PlaylistBinaryFormatError("número demasiado grande");
-    return qint64(code - 1);
 }
 
 qint64 PlaylistBinaryIn::count64()
@@ -403,13 +395,22 @@ std::optional<QString> PlaylistBinaryIn::string()
     return decode(bytes->data(), bytes->size());
 }
 
-bool PlaylistBinaryIn::appendString(QByteArray& out)
+void RecordTexts::grow(qsizetype bytes)
+{
+    const qsizetype capacity = std::max({m_size + bytes, 2 * m_capacity, qsizetype(1024)});
+    std::unique_ptr<char[]> data(new char[size_t(capacity)]);
+    if (m_size) std::memcpy(data.get(), m_data.get(), size_t(m_size));
+    m_data = std::move(data);
+    m_capacity = capacity;
+}
+
+bool PlaylistBinaryIn::appendString(RecordTexts& out)
 {
     const quint64 code = varint();
     if (code == 0) return false;
     const quint64 size = code - 1;
     if (size <= quint64(m_len - m_pos)) {
-        out.append(m_block.get() + m_pos, qsizetype(size));
+        if (size) std::memcpy(out.append(qsizetype(size)), m_block.get() + m_pos, size_t(size));
         m_pos += qsizetype(size);
         return true;
     }
@@ -418,7 +419,7 @@ bool PlaylistBinaryIn::appendString(QByteArray& out)
     while (left > 0) {
         fill();
         const qsizetype n = std::min(left, m_len - m_pos);
-        out.append(m_block.get() + m_pos, n);
+        std::memcpy(out.append(n), m_block.get() + m_pos, size_t(n));
         m_pos += n;
         left -= n;
     }
@@ -473,7 +474,11 @@ void holdRecordText(std::optional<QString>& slot, const QString* text)
 
 const QString& EntryRecordReader::shortText(QByteArrayView bytes, LastText& last)
 {
-    if (last.held && QByteArrayView(last.bytes) == bytes) return last.text;
+    // Compared in place: most records repeat it, and the generic comparison costs more than
+    // these few bytes.
+    if (last.held && last.bytes.size() == bytes.size() &&
+        (bytes.isEmpty() || std::memcmp(last.bytes.constData(), bytes.data(), size_t(bytes.size())) == 0))
+        return last.text;
     last.text = m_shortTexts.text(bytes);
     last.bytes.resize(bytes.size());
     if (!bytes.isEmpty()) std::memcpy(last.bytes.data(), bytes.data(), size_t(bytes.size()));
@@ -489,8 +494,8 @@ const QString* EntryRecordReader::shortText(std::optional<QByteArrayView> bytes,
 ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
 {
     // The texts go into one buffer, kept from record to record, and are made into the entry's
-    // own block from there: nothing is allocated per text. (clear() would free the buffer.)
-    m_texts.resize(0);
+    // own block from there: nothing is allocated per text.
+    m_texts.clear();
     ChannelBuilder::Utf8Fields& f = m_fields;
     auto read = [&](bool required) {
         Span span{m_texts.size(), -1};
@@ -509,7 +514,7 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
     const Span logo = read(false);
     auto view = [&](const Span& span) -> std::optional<QByteArrayView> {
         if (span.size < 0) return std::nullopt;
-        return QByteArrayView(m_texts).sliced(span.start, span.size);
+        return QByteArrayView(m_texts.data() + span.start, span.size);
     };
 
     const quint64 group = in.varint();
@@ -529,31 +534,38 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
     // Header values and a catch-up template may differ from entry to entry: they stay UTF-8
     // in the buffer, and the builder keeps them with the entry or with what entries share.
     m_headerValues.clear();
-    if (!f.headersUtf8.isEmpty()) f.headersUtf8.clear();
+    // Not clear(): it goes through the array's reallocation every time.
+    while (!f.headersUtf8.isEmpty())
+        f.headersUtf8.removeLast();
     f.hasCatchupUtf8 = false;
     Span catchupSource;
     if (flags & 1) {
         const quint64 headers = in.varint();
         in.expectItems(headers, 2);
-        for (quint64 i = 0; i < headers; ++i) {
-            const std::optional<QByteArrayView> key = in.stringBytes();
-            if (!key) throw PlaylistBinaryFormatError("falta un texto");
+        // Walked rather than indexed: a deque's index costs more than the rest of the name.
+        auto lastName = m_lastHeaderNames.begin();
+        for (quint64 i = 0; i < headers; ++i, ++lastName) {
             // Grown only as names arrive: a deque keeps the names handed on where they are.
-            if (m_lastHeaderNames.size() <= i) m_lastHeaderNames.emplace_back();
-            f.headersUtf8.append({&shortText(*key, m_lastHeaderNames[size_t(i)]), {}});
+            if (lastName == m_lastHeaderNames.end()) {
+                m_lastHeaderNames.emplace_back();
+                lastName = std::prev(m_lastHeaderNames.end());
+            }
+            const QString* key = readShortText(in, *lastName);
+            if (!key) throw PlaylistBinaryFormatError("falta un texto");
+            f.headersUtf8.append({key, {}});
             m_headerValues.push_back(read(true));
         }
         if (in.byte() == 1) {
             f.hasCatchupUtf8 = true;
             ChannelBuilder::Utf8Fields::CatchupUtf8& catchup = f.catchupUtf8;
-            holdRecordText(catchup.type, shortText(in.stringBytes(), m_lastCatchupType));
+            holdRecordText(catchup.type, readShortText(in, m_lastCatchupType));
             catchup.days = in.optionalCount();
             catchupSource = read(false);
         }
     }
     if (flags & 2) {
-        holdRecordText(f.country, shortText(in.stringBytes(), m_lastCountry));
-        holdRecordText(f.language, shortText(in.stringBytes(), m_lastLanguage));
+        holdRecordText(f.country, readShortText(in, m_lastCountry));
+        holdRecordText(f.language, readShortText(in, m_lastLanguage));
     } else {
         f.country.reset();
         f.language.reset();

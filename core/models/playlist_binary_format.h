@@ -14,7 +14,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -86,6 +88,29 @@ private:
     QByteArray m_compressed;
 };
 
+// The texts of one record, one after another, in a buffer kept from record to record.
+class RecordTexts {
+public:
+    void clear() { m_size = 0; }
+    qsizetype size() const { return m_size; }
+    const char* data() const { return m_data.get(); }
+    // Room for `bytes` more at the end, which the caller fills at once.
+    char* append(qsizetype bytes)
+    {
+        if (m_capacity - m_size < bytes) grow(bytes);
+        char* at = m_data.get() + m_size;
+        m_size += bytes;
+        return at;
+    }
+
+private:
+    void grow(qsizetype bytes);
+
+    std::unique_ptr<char[]> m_data;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+};
+
 // Reads the logical stream of the blocks that lie in [start, end) of a file, one block at a
 // time. Nothing read from the file is trusted: every length and count is checked against the
 // bytes that remain before anything is allocated. Failures raise PlaylistBinaryFormatError.
@@ -97,27 +122,68 @@ public:
     PlaylistBinaryIn& operator=(PlaylistBinaryIn&&) = delete;
     PlaylistBinaryIn(const PlaylistBinaryIn&) = delete;
 
-    quint8 byte();
-    quint64 varint();
-    std::optional<qint64> optionalCount();
+    // Most bytes and varints lie in the block at hand, most varints in one byte: those are
+    // read in place.
+    quint8 byte()
+    {
+        if (m_pos < m_len) return quint8(m_block[m_pos++]);
+        return nextBlockByte();
+    }
+    quint64 varint()
+    {
+        if (m_pos < m_len) {
+            const quint8 b = quint8(m_block[m_pos]);
+            if (b < 0x80) {
+                ++m_pos;
+                return b;
+            }
+        }
+        return longVarint();
+    }
+    std::optional<qint64> optionalCount()
+    {
+        const quint64 code = varint();
+        if (code == 0) return std::nullopt;
+        if (code - 1 > quint64(std::numeric_limits<qint64>::max()))
+            throw PlaylistBinaryFormatError("número demasiado grande");
+        return qint64(code - 1);
+    }
     qint64 count64(); // a varint that must fit a signed 64-bit value
     std::optional<QString> string();
     QString requiredString();
     // A string's UTF-8 bytes, valid until the next read.
     std::optional<QByteArrayView> stringBytes();
+    // Skips the next string when it is present, lies in the block at hand and holds `bytes`
+    // (shorter than 127); false, reading nothing, otherwise.
+    bool skipStringIf(QByteArrayView bytes)
+    {
+        const qsizetype size = bytes.size();
+        if (size >= 0x7F || m_len - m_pos <= size || quint8(m_block[m_pos]) != size + 1) return false;
+        if (size && std::memcmp(m_block.get() + m_pos + 1, bytes.data(), size_t(size)) != 0) return false;
+        m_pos += size + 1;
+        return true;
+    }
     // Appends a string's UTF-8 bytes to `out` without decoding them; false when absent.
-    bool appendString(QByteArray& out);
+    bool appendString(RecordTexts& out);
     QStringList stringList();
     QMap<QString, QString> textMap();
 
     // Checks that `count` items of at least `minBytes` each can still follow; gives a safe
     // number of items to reserve room for.
-    qsizetype expectItems(quint64 count, quint64 minBytes);
+    qsizetype expectItems(quint64 count, quint64 minBytes)
+    {
+        // Items that fit the block at hand settle it (a record's few headers, say).
+        if (count <= quint64(m_len - m_pos) / minBytes) return qsizetype(count);
+        return expectItemsBeyondBlock(count, minBytes);
+    }
 
     // Ends the stream at `end` of the file; raises when the blocks read so far pass it.
     void limit(qint64 end);
 
 private:
+    qsizetype expectItemsBeyondBlock(quint64 count, quint64 minBytes);
+    quint8 nextBlockByte();
+    quint64 longVarint();
     bool nextBlock();
     void fill()
     {
@@ -175,6 +241,12 @@ private:
     };
     const QString& shortText(QByteArrayView bytes, LastText& last);
     const QString* shortText(std::optional<QByteArrayView> bytes, LastText& last); // null: absent
+    // The next string of `in` as a short text; null: absent.
+    const QString* readShortText(PlaylistBinaryIn& in, LastText& last)
+    {
+        if (last.held && in.skipStringIf(last.bytes)) return &last.text;
+        return shortText(in.stringBytes(), last);
+    }
 
     QStringList m_groups;
     bool m_inlineGroups;
@@ -185,7 +257,7 @@ private:
     std::deque<LastText> m_lastHeaderNames; // by the header's place in its record
     ChannelBuilder::Utf8Fields m_fields; // reused from record to record
     ChannelBuilder m_builder;
-    QByteArray m_texts; // the UTF-8 texts of the record being read
+    RecordTexts m_texts; // the UTF-8 texts of the record being read
     // Where a text of m_texts lies.
     struct Span {
         qsizetype start = 0;

@@ -65,11 +65,21 @@ TEST(PlaylistBinaryReader, TextsAndRecordsCrossBlockBoundaries)
     EXPECT_EQ(dump(*fromV3), dump(playlist));
 }
 
-// Countries, languages, catch-up and series groups are made once and shared: values that
-// alternate, repeat after others, are empty or absent, or cross a block still read back as
-// they were, in versions 3 and 4.
+// Countries, languages, catch-up, header names and series groups are made once and shared:
+// values that alternate, repeat after others, are empty or absent, or cross a block still read
+// back as they were, in versions 3 and 4. Records hold more, then fewer headers than the one
+// before, a name in another place than before.
 TEST(PlaylistBinaryReader, RepeatedLocalesAndSeriesGroupsReadBackAsWritten)
 {
+    const QMap<QString, QString> headerSets[] = {
+        {},
+        {{QStringLiteral("User-Agent"), QStringLiteral("UA/1")}},
+        {{QStringLiteral("Origin"), QStringLiteral("o")},
+         {QStringLiteral("Referer"), QStringLiteral("r")},
+         {QStringLiteral("User-Agent"), QStringLiteral("UA/2")}},
+        {{QStringLiteral("Referer"), QStringLiteral("r2")}, {QStringLiteral("User-Agent"), QStringLiteral("UA/1")}},
+        {{QStringLiteral("Origin"), QStringLiteral("o")}},
+    };
     const std::optional<QString> countries[] = {QStringLiteral("ES"), QStringLiteral("DE"), QString(),
                                                 std::nullopt, QStringLiteral("\uFEFFÑ")};
     const std::optional<QString> languages[] = {QStringLiteral("Español"), std::nullopt, QStringLiteral("ES"),
@@ -83,6 +93,7 @@ TEST(PlaylistBinaryReader, RepeatedLocalesAndSeriesGroupsReadBackAsWritten)
         f.country = countries[i % 5];
         f.language = languages[(i / 3) % 4];
         f.group = QStringLiteral("G%1").arg(i % 7);
+        f.headers = headerSets[(i / 2) % 5];
         if (i % 3 == 0)
             f.catchup = std::make_shared<CatchupInfo>(CatchupInfo{
                 QStringLiteral("xc"), i % 11, i % 2 ? std::optional<QString>() : QStringLiteral("s")});
