@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <malloc.h>
 #include <pthread.h>
@@ -132,21 +133,25 @@ EpgBenchFrames epgBenchRun(QQuickWindow& window, const std::function<bool()>& st
     double syncStarted = 0;
     double lastSwap = -1;
     bool running = true;
-    const auto animating = QObject::connect(&window, &QQuickWindow::afterAnimating, &window, [&] {
+    // The handlers below write to this call's locals. The last frame's swap is announced
+    // through the event queue, possibly after the loop ended: disconnecting does not drop a call
+    // already queued, so the handlers hang on an object that dies with this call, which does.
+    QObject listener;
+    QObject::connect(&window, &QQuickWindow::afterAnimating, &listener, [&] {
         if (!running) return;
         started = clock.nsecsElapsed() / 1e6;
         startedCpu = guiClock.ms();
         running = step();
         frames.step.append(clock.nsecsElapsed() / 1e6 - started);
     });
-    const auto syncing = QObject::connect(
-        &window, &QQuickWindow::beforeSynchronizing, &window,
+    QObject::connect(
+        &window, &QQuickWindow::beforeSynchronizing, &listener,
         [&] {
             if (started >= 0) syncStarted = clock.nsecsElapsed() / 1e6;
         },
         Qt::DirectConnection);
-    const auto synced = QObject::connect(
-        &window, &QQuickWindow::afterSynchronizing, &window,
+    QObject::connect(
+        &window, &QQuickWindow::afterSynchronizing, &listener,
         [&] {
             if (started < 0) return;
             const double now = clock.nsecsElapsed() / 1e6;
@@ -156,7 +161,7 @@ EpgBenchFrames epgBenchRun(QQuickWindow& window, const std::function<bool()>& st
             started = -1;
         },
         Qt::DirectConnection);
-    const auto swapped = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &listener, [&] {
         const double now = clock.nsecsElapsed() / 1e6;
         if (lastSwap >= 0) frames.intervals.append(now - lastSwap);
         lastSwap = now;
@@ -165,10 +170,6 @@ EpgBenchFrames epgBenchRun(QQuickWindow& window, const std::function<bool()>& st
     window.update();
     while (running)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QObject::disconnect(animating);
-    QObject::disconnect(syncing);
-    QObject::disconnect(synced);
-    QObject::disconnect(swapped);
     return frames;
 }
 
@@ -177,6 +178,16 @@ qint64 trimmedResident()
 {
     malloc_trim(0);
     return processStatusBytes("VmRSS");
+}
+
+// `--stop-after=<point>` ends the process at that point without tearing anything down, so that a
+// heap profiler reports what is alive there as never freed: two profiles stopped at two points
+// tell what grew in between.
+void stopHereFor(const QCoreApplication& app, const char* point)
+{
+    if (!app.arguments().contains(QStringLiteral("--stop-after=") + QLatin1String(point))) return;
+    std::fflush(stdout);
+    std::_Exit(0);
 }
 
 QQuickItem* epgBenchFind(QQuickItem* item, const QString& name)
@@ -328,6 +339,7 @@ int main(int argc, char** argv)
                 renderer && renderer->graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL",
                 renderThread ? "threaded" : "basic (GUI thread renders)");
 
+    stopHereFor(app, "window");
     const qint64 before = resetPeakMemory();
     // On a loaded machine the wall time mostly waits for a core: the GUI thread's CPU time says
     // what the grid itself cost.
@@ -346,6 +358,7 @@ int main(int argc, char** argv)
                 (processStatusBytes("VmRSS") - before) / 1048576.0);
     // For profiles of the opening alone (perf, heaptrack).
     if (app.arguments().contains(QStringLiteral("--first-frame-only"))) return 0;
+    stopHereFor(app, "first-frame");
 
     auto* horizontal =
         qobject_cast<QQuickItem*>(epgBenchFind(window->contentItem(), QStringLiteral("epg-horizontal")));
@@ -361,6 +374,7 @@ int main(int argc, char** argv)
     });
     epgBenchReport("horizontal scroll", sideways);
     std::printf("memory after the horizontal scroll %.1f MB\n", (processStatusBytes("VmRSS") - before) / 1048576.0);
+    stopHereFor(app, "horizontal");
 
     const qreal deepest = list->property("contentHeight").toReal() - list->height();
     const EpgBenchFrames down = epgBenchRun(*window, [&] {
@@ -378,5 +392,6 @@ int main(int argc, char** argv)
     // What the grid really holds: the same, with freed memory given back first.
     std::printf("held after the scrolls %.1f MB (freed memory given back)\n",
                 (trimmedResident() - before) / 1048576.0);
+    stopHereFor(app, "scrolls");
     return 0;
 }
