@@ -326,8 +326,9 @@ TEST_F(PlayerControllerFaultTest, AServerDownForAWhileIsWaitedFor)
 
 // With the real limits a stalled socket is met first by libmpv's own 5 s network time-out, and
 // its HTTP layer asks for the rest: the stall watch, at 15 s, never has to step in. Whether the
-// picture waited for data meanwhile depends on how far ahead the engine had read, so only the
-// outcome is checked: the engine asked for the rest, and played on to the end.
+// picture waited for data meanwhile depends on whether playback got to the stall before that
+// time-out ran out (a busy machine decodes slowly), so only the outcome is checked: the engine
+// asked for the rest from within the stuck part, and played on to the end.
 TEST_F(PlayerControllerFaultTest, AStallWithTheRealLimitsIsMendedByTheEngine)
 {
     serveStuck("/movie/user/pass/6.ts", /*resumable=*/true);
