@@ -268,7 +268,9 @@ QCoro::Task<void> MpvPlaybackEngine::open(StreamRequest request)
         throw PlaybackException(firstLineOf(failure));
     }
     opened_ = true;
-    setStatus(EngineStatus::playing);
+    // libmpv may already wait for data (a stream that stalls as playback begins): that wait was
+    // reported while the opening finished, and a stall watch only looks at a stream that waits.
+    setStatus(waiting_ ? EngineStatus::buffering : EngineStatus::playing);
     // A short media can reach its end before the opening has finished: that end still counts.
     if (endReached_) setStatus(EngineStatus::ended);
 }

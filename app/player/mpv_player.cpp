@@ -282,7 +282,17 @@ void MpvPlayer::handleProperty(const char* name, int format, void* data)
     if (isName("time-pos")) {
         if (hasDouble) emit position(toMilliseconds(number));
     } else if (isName("eof-reached")) {
-        if (hasFlag) emit completed(flag);
+        if (!hasFlag) return;
+        // The end may come ahead of the last position in one batch of events, and a listener
+        // judges an end by how far playback got (short of the length it is a cut stream): the
+        // position where it really ended goes out first.
+        double at = 0.0;
+        if (flag && handle_ && mpv_get_property(handle_, "time-pos", MPV_FORMAT_DOUBLE, &at) >= 0) {
+            QPointer<MpvPlayer> alive(this);
+            emit position(toMilliseconds(at));
+            if (!alive) return;
+        }
+        emit completed(flag);
     } else if (isName("demuxer-cache-time")) {
         if (hasDouble) emit buffer(toMilliseconds(number));
     } else if (isName("duration")) {

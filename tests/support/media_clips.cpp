@@ -54,6 +54,16 @@ void writeText(const QString& file, const QByteArray& text)
         throw std::runtime_error("cannot write " + file.toStdString());
 }
 
+QString transportStream(const QString& name, int seconds)
+{
+    return ensure(name, [seconds](const QString& out) {
+        runFfmpeg(videoInput +
+                  QStringList{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t",
+                              QString::number(seconds)} +
+                  videoCodec + QStringList{"-c:a", "aac", "-ac", "2", "-f", "mpegts", out});
+    });
+}
+
 } // namespace
 
 namespace MediaClips {
@@ -112,10 +122,12 @@ QString mkvWithTracks()
 
 QString mpegTs()
 {
-    return ensure(QStringLiteral("clip.ts"), [](const QString& out) {
-        runFfmpeg(videoInput + QStringList{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "5"} +
-                  videoCodec + QStringList{"-c:a", "aac", "-ac", "2", "-f", "mpegts", out});
-    });
+    return transportStream(QStringLiteral("clip.ts"), 5);
+}
+
+QString longMpegTs()
+{
+    return transportStream(QStringLiteral("clip-30s.ts"), 30);
 }
 
 QString mp4WithCover()

@@ -25,6 +25,9 @@ QString twoMinuteMp4();
 QString mkvWithTracks();
 // 5 s in an MPEG transport stream.
 QString mpegTs();
+// 30 s in an MPEG transport stream, otherwise as mpegTs(): a movie long enough that opening it
+// reads only its start and its last 250,000 bytes (where the length is read), never its middle.
+QString longMpegTs();
 // mp4() with a 64x48 PNG cover picture attached (an "attached pic" video stream).
 QString mp4WithCover();
 // 5 s of a 4:3 picture (320x240) in four solid quadrants, in MP4: red top left, green top

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/app/app_controller.h"
@@ -92,6 +93,25 @@ protected:
         spinUntil([] { return false; }, std::chrono::milliseconds(50));
     }
 
+    // The reload button reloads the list, and takes the focus back once the load has ended, on
+    // a zero-time timer. A key pressed on another stop while that is pending loses its release
+    // to the hand-back (a button acts on Space's release), so each press waits until no load
+    // runs and no hand-back is pending.
+    void waitUntilNoReloadIsPending()
+    {
+        QPointer<QQuickItem> reload = find(QStringLiteral("header-reload"));
+        const auto handBackPending = [&] {
+            if (!reload) return false;
+            const QList<QObject*> children = reload->children();
+            return std::any_of(children.begin(), children.end(), [](const QObject* child) {
+                return child->inherits("QQmlTimer") && child->property("running").toBool();
+            });
+        };
+        EXPECT_TRUE(spinUntil([&] {
+            return services().controller->phase() != PlaylistPhase::loading && !handBackPending();
+        })) << "a reload still running";
+    }
+
     // Tabs from the current focus until it comes back to the first stop.
     QList<QPointer<QQuickItem>> tabStops(QStringList* faults, bool* cycled)
     {
@@ -152,6 +172,7 @@ TEST_F(KeyboardFocusInProgramTest, EveryTabStopOfTheGalleryHomeShowsTheRingAndTa
         }
         QSignalSpy acted(stop.data(), action);
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+            waitUntilNoReloadIsPending();
             if (!stop || !stop->isVisible()) break;
             const int before = int(acted.count());
             stop->forceActiveFocus(Qt::TabFocusReason);

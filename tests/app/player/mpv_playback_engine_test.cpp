@@ -136,6 +136,22 @@ TEST_F(MpvEngineTest, StallBeforeTheFirstFrameTimesOut)
     runTask(engine->dispose());
 }
 
+// Data that runs out just after playback has begun: libmpv reports its wait for data while the
+// opening is still finishing, and the opened engine tells it rather than calling it playing (a
+// stall watch only looks at a stream that waits).
+TEST_F(MpvEngineTest, AStallAsTheOpeningEndsIsReportedAsAWait)
+{
+    HttpResponse stalled;
+    stalled.body = MediaClips::readAll(MediaClips::mpegTs());
+    stalled.stallAfterBytes = stalled.body.size() / 5;
+    server.route("/stall.ts", stalled);
+    auto engine = makeEngine();
+    runTask(engine->open(request(server.url("/stall.ts"))));
+    EXPECT_TRUE(spinUntil([&] { return engine->status() == EngineStatus::buffering; }, 10s))
+        << "at " << engine->playback().position.count() << " ms";
+    runTask(engine->dispose());
+}
+
 TEST_F(MpvEngineTest, DisposeDuringOpenCancelsAtOnce)
 {
     HttpResponse stalled;

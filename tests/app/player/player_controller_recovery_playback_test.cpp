@@ -3,9 +3,12 @@
 // the wall's unless a case needs the real ones; the cases check the order of the phases and the
 // outcome, never how long anything took: the exact waits are proven on the fake clock.
 #include <QMutex>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/player_controller.h"
@@ -24,23 +27,74 @@ qint64 requestedFrom(const HttpRequest& request)
     return range.startsWith("bytes=") ? range.mid(6).split('-').value(0).toLongLong() : 0;
 }
 
-// A server stuck `stallAt` bytes into the clip: no answer gets past that point. While the
-// player opens, the engine asks for the end of the file, which is served. During playback an
-// answer from the stall point on sends nothing: libmpv's HTTP layer asks again after its own
-// 5 s time-out, and a server that then gave it the rest would race the player's stall watch.
-void stallAtPointOf(HttpResponse& response, const HttpRequest& request, qint64 stallAt, bool inPlayback)
+// What a case saw, each line with its time since the case began: the controller's phases and
+// every request the server was asked, with how it was answered. Printed when the case fails,
+// so that a failure on a busy machine shows what the engine asked for, and when. The server's
+// thread writes to it too.
+class FaultJournal {
+public:
+    void note(const QString& line)
+    {
+        const auto since =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+        QMutexLocker lock(&mutex_);
+        lines_.append(QStringLiteral("%1 ms  %2").arg(since.count(), 6).arg(line));
+    }
+    void request(const HttpRequest& request, const QString& answer)
+    {
+        note(QStringLiteral("asked from %1: %2").arg(requestedFrom(request)).arg(answer));
+    }
+    QString text() const
+    {
+        QMutexLocker lock(&mutex_);
+        return lines_.join(QLatin1Char('\n'));
+    }
+
+private:
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    mutable QMutex mutex_;
+    QStringList lines_;
+};
+
+// A movie whose server gets stuck in the middle: the stuck part runs from the stall point to
+// `tailFrom`. The clip is long enough that opening it never reaches that part (it reads the
+// start, then the last 250,000 bytes for the length, which lie past `tailFrom`), so the stall
+// always comes while it plays, never while it opens.
+struct StuckPart {
+    qint64 stallAt = 0;
+    qint64 tailFrom = 0;
+
+    static StuckPart of(const QByteArray& clip) { return {clip.size() * 4 / 10, clip.size() * 7 / 10}; }
+    bool holds(qint64 from) const { return from >= stallAt && from < tailFrom; }
+};
+
+// No answer gets into the stuck part: one from before it stops at the stall point, and one
+// from within it (libmpv's HTTP layer asking again after its 5 s time-out) sends nothing, so the
+// engine never mends the stall by itself. Returns how it was answered.
+QString stallInStuckPart(HttpResponse& response, const HttpRequest& request, const StuckPart& stuck)
 {
     const qint64 from = requestedFrom(request);
-    if (from < stallAt)
-        response.stallAfterBytes = stallAt - from;
-    else if (inPlayback)
+    if (from < stuck.stallAt) {
+        response.stallAfterBytes = stuck.stallAt - from;
+        return QStringLiteral("up to the stall point, then held");
+    }
+    if (stuck.holds(from)) {
         response.stallAfterBytes = 0;
+        return QStringLiteral("held");
+    }
+    return QStringLiteral("the rest");
 }
 
 } // namespace
 
 class PlayerControllerFaultTest : public TrackedEnginesTest<MpvEngineTest> {
 protected:
+    void TearDown() override
+    {
+        if (HasFailure()) std::printf("What the case saw:\n%s\n", qPrintable(journal->text()));
+        TrackedEnginesTest<MpvEngineTest>::TearDown();
+    }
+
     // A factor of 1 keeps the real clock.
     void makeController(int clockFactor = 8)
     {
@@ -49,9 +103,15 @@ protected:
         makeTrackedController(options);
         // Every phase from the start, so a short one is never missed by a slow look.
         QObject::connect(controller.get(), &PlayerController::changed, [this] {
-            if (phases.isEmpty() || phases.last() != controller->phase()) phases.append(controller->phase());
             const PlayerPhase now = controller->phase();
-            inPlayback->storeRelease(now == PlayerPhase::playing || now == PlayerPhase::buffering ? 1 : 0);
+            if (phases.isEmpty() || phases.last() != now) {
+                phases.append(now);
+                phaseStarts.append(controller->playback().position);
+                journal->note(QStringLiteral("phase %1, at %2 ms of the movie, retries %3")
+                                  .arg(playerPhaseName(now))
+                                  .arg(controller->playback().position.count())
+                                  .arg(controller->retries()));
+            }
             mostRetries = std::max(mostRetries, controller->retries());
             mostInterruptions = std::max(mostInterruptions, controller->recentInterruptions());
         });
@@ -80,6 +140,15 @@ protected:
         return reached;
     }
 
+    // Where in the movie the first `phase` after `after` began, or none.
+    std::optional<std::chrono::milliseconds> startOf(PlayerPhase phase,
+                                                     std::optional<PlayerPhase> after = std::nullopt) const
+    {
+        const qsizetype from = after ? phases.indexOf(*after) : 0;
+        const qsizetype at = from >= 0 ? phases.indexOf(phase, from) : -1;
+        return at >= 0 ? std::optional(phaseStarts[at]) : std::nullopt;
+    }
+
     // Whether the phases went through `expected` in that order (others may come between).
     bool wentThrough(const QList<PlayerPhase>& expected) const
     {
@@ -89,42 +158,37 @@ protected:
         return next == expected.size();
     }
 
-    // The clip, every answer broken by the fault until the test mends the server (mpv asks for
-    // the end and the start again while it opens, so the first answer alone would not do).
-    // A stall holds at its point of the clip for every range (see stallAtPointOf), unless
-    // `resumable`: then each new request gets part of what lies past where it starts.
-    std::shared_ptr<QAtomicInt> serveBroken(const QByteArray& path, const QString& clip, HttpResponse fault,
-                                            bool resumable = false)
+    // The long clip with its server stuck in the middle (see StuckPart) until the test mends
+    // it. Unless `resumable`: then an ask from within the stuck part gets the rest, as a server
+    // does that only dropped one connection, and `resumed` counts those asks.
+    std::shared_ptr<QAtomicInt> serveStuck(const QByteArray& path, bool resumable = false)
     {
-        const QByteArray body = MediaClips::readAll(clip);
+        const QByteArray body = MediaClips::readAll(MediaClips::longMpegTs());
+        const StuckPart stuck = StuckPart::of(body);
         auto mended = std::make_shared<QAtomicInt>(0);
-        server.route(path, [body, fault, mended, resumable, inPlayback = inPlayback,
-                            resumedInPlayback = resumedInPlayback](const HttpRequest& request) {
-            HttpResponse response = fault;
+        server.route(path, [body, stuck, mended, resumable, resumed = resumed,
+                            journal = journal](const HttpRequest& request) {
+            HttpResponse response;
             response.body = body;
             response.honourRange = true;
             if (mended->loadAcquire()) {
-                response.stallAfterBytes = -1;
-                response.resetAfterBytes = -1;
-            } else if (fault.stallAfterBytes >= 0 && !resumable) {
-                response.stallAfterBytes = -1;
-                stallAtPointOf(response, request, fault.stallAfterBytes, inPlayback->loadAcquire());
-            } else if (fault.stallAfterBytes >= 0 && requestedFrom(request) >= fault.stallAfterBytes &&
-                       inPlayback->loadAcquire()) {
-                resumedInPlayback->fetchAndAddOrdered(1);
+                journal->request(request, QStringLiteral("the rest (mended)"));
+            } else if (resumable && stuck.holds(requestedFrom(request))) {
+                resumed->fetchAndAddOrdered(1);
+                journal->request(request, QStringLiteral("the rest (asked again)"));
+            } else {
+                journal->request(request, stallInStuckPart(response, request, stuck));
             }
             return response;
         });
         return mended;
     }
 
+    std::shared_ptr<FaultJournal> journal = std::make_shared<FaultJournal>();
     QList<PlayerPhase> phases;
-    // Whether the controller is playing or waiting for data, not opening (read by the server's
-    // thread): only then is a request from the stall point the engine's own asking again.
-    std::shared_ptr<QAtomicInt> inPlayback = std::make_shared<QAtomicInt>(0);
-    // Requests of a resumable stall from its point on, made while playing or waiting for data:
-    // the engine asking for the rest on its own.
-    std::shared_ptr<QAtomicInt> resumedInPlayback = std::make_shared<QAtomicInt>(0);
+    QList<std::chrono::milliseconds> phaseStarts; // the movie's position as each phase began
+    // Asks from within the stuck part of a resumable stall: the engine asking for the rest on its own.
+    std::shared_ptr<QAtomicInt> resumed = std::make_shared<QAtomicInt>(0);
     // The count drops back to zero once a reopened stream has played a while (sooner on the
     // fast clock): the highest it reached is what a case checks.
     int mostRetries = 0;
@@ -133,10 +197,7 @@ protected:
 
 TEST_F(PlayerControllerFaultTest, AMovieStalledMidStreamIsReopenedWhereItStopped)
 {
-    const qint64 size = MediaClips::readAll(MediaClips::mpegTs()).size();
-    HttpResponse stall;
-    stall.stallAfterBytes = size * 7 / 10;
-    const auto mended = serveBroken("/movie/user/pass/1.ts", MediaClips::mpegTs(), stall);
+    const auto mended = serveStuck("/movie/user/pass/1.ts");
     makeController();
     play(server.url(QStringLiteral("/movie/user/pass/1.ts")));
     ASSERT_TRUE(reaches(PlayerPhase::reconnecting));
@@ -145,6 +206,13 @@ TEST_F(PlayerControllerFaultTest, AMovieStalledMidStreamIsReopenedWhereItStopped
     ASSERT_TRUE(playsToTheEnd());
     EXPECT_TRUE(wentThrough({PlayerPhase::opening, PlayerPhase::playing, PlayerPhase::buffering,
                              PlayerPhase::reconnecting, PlayerPhase::playing}));
+    // Played on from where it stalled (within a keyframe), not from the start.
+    const std::optional<std::chrono::milliseconds> stalledAt = startOf(PlayerPhase::buffering);
+    const std::optional<std::chrono::milliseconds> resumedAt =
+        startOf(PlayerPhase::playing, PlayerPhase::reconnecting);
+    ASSERT_TRUE(stalledAt && resumedAt);
+    EXPECT_GE(*stalledAt, 5s) << "the stall comes well into the movie";
+    EXPECT_GE(*resumedAt, *stalledAt - 1s);
     EXPECT_FALSE(phases.contains(PlayerPhase::error));
     EXPECT_GE(mostRetries, 1);
     EXPECT_GE(mostInterruptions, 2) << "the stall and the reconnect";
@@ -159,10 +227,17 @@ TEST_F(PlayerControllerFaultTest, AMovieStalledMidStreamIsReopenedWhereItStopped
 // A reset is mended below the controller: libmpv's HTTP layer asks for the rest at once.
 TEST_F(PlayerControllerFaultTest, AResetMidBodyIsResumedByTheEngine)
 {
-    const qint64 size = MediaClips::readAll(MediaClips::mpegTs()).size();
-    HttpResponse reset;
-    reset.resetAfterBytes = size * 7 / 10;
-    serveBroken("/movie/user/pass/2.ts", MediaClips::mpegTs(), reset);
+    const QByteArray body = MediaClips::readAll(MediaClips::mpegTs());
+    // Each answer is reset 70 % of the clip past where it starts: the first one, from the
+    // start, never reaches the end; the engine's ask from where it broke gets the rest.
+    server.route("/movie/user/pass/2.ts", [body, journal = journal](const HttpRequest& request) {
+        HttpResponse response;
+        response.body = body;
+        response.honourRange = true;
+        response.resetAfterBytes = body.size() * 7 / 10;
+        journal->request(request, QStringLiteral("reset after %1 bytes").arg(response.resetAfterBytes));
+        return response;
+    });
     // The real clock: on a busy machine libmpv's own resume may take longer than short limits.
     makeController(1);
     play(server.url(QStringLiteral("/movie/user/pass/2.ts")));
@@ -173,20 +248,25 @@ TEST_F(PlayerControllerFaultTest, AResetMidBodyIsResumedByTheEngine)
 
 TEST_F(PlayerControllerFaultTest, ABurstOf503sAfterALossIsReopenedThrough)
 {
-    const QByteArray body = MediaClips::readAll(MediaClips::mpegTs());
-    const qint64 stallAt = body.size() * 7 / 10;
-    // Stalled until the loss, then two refusals, then whole.
+    const QByteArray body = MediaClips::readAll(MediaClips::longMpegTs());
+    const StuckPart stuck = StuckPart::of(body);
+    // Stuck until the loss, then two refusals, then whole.
     auto lost = std::make_shared<QAtomicInt>(0);
     auto afterLoss = std::make_shared<QAtomicInt>(0);
-    server.route("/movie/user/pass/3.ts", [body, stallAt, lost, afterLoss, inPlayback = inPlayback](const HttpRequest& request) {
+    server.route("/movie/user/pass/3.ts", [body, stuck, lost, afterLoss,
+                                           journal = journal](const HttpRequest& request) {
         HttpResponse response;
         response.body = body;
         response.honourRange = true;
         if (!lost->loadAcquire()) {
-            stallAtPointOf(response, request, stallAt, inPlayback->loadAcquire());
+            journal->request(request, stallInStuckPart(response, request, stuck));
             return response;
         }
-        if (afterLoss->fetchAndAddOrdered(1) < 2) return HttpResponse::text("busy", 503);
+        if (afterLoss->fetchAndAddOrdered(1) < 2) {
+            journal->request(request, QStringLiteral("503"));
+            return HttpResponse::text("busy", 503);
+        }
+        journal->request(request, QStringLiteral("the rest"));
         return response;
     });
     makeController();
@@ -205,11 +285,15 @@ TEST_F(PlayerControllerFaultTest, ABurstLongerThanFourReopeningsGivesUp)
 {
     const QByteArray body = MediaClips::readAll(MediaClips::mpegTs());
     auto served = std::make_shared<QAtomicInt>(0);
-    server.route("/movie/user/pass/5.ts", [body, served](const HttpRequest&) {
-        if (served->fetchAndAddOrdered(1) > 0) return HttpResponse::text("busy", 503);
+    server.route("/movie/user/pass/5.ts", [body, served, journal = journal](const HttpRequest& request) {
+        if (served->fetchAndAddOrdered(1) > 0) {
+            journal->request(request, QStringLiteral("503"));
+            return HttpResponse::text("busy", 503);
+        }
         HttpResponse response;
         response.body = body;
         response.stallAfterBytes = body.size() * 7 / 10;
+        journal->request(request, QStringLiteral("up to %1, then held").arg(response.stallAfterBytes));
         return response;
     });
     makeController();
@@ -226,35 +310,32 @@ TEST_F(PlayerControllerFaultTest, ABurstLongerThanFourReopeningsGivesUp)
 
 TEST_F(PlayerControllerFaultTest, AServerDownForAWhileIsWaitedFor)
 {
-    const qint64 size = MediaClips::readAll(MediaClips::mpegTs()).size();
-    HttpResponse stall;
-    stall.stallAfterBytes = size * 7 / 10;
-    const auto mended = serveBroken("/movie/user/pass/4.ts", MediaClips::mpegTs(), stall);
+    const auto mended = serveStuck("/movie/user/pass/4.ts");
     makeController();
     play(server.url(QStringLiteral("/movie/user/pass/4.ts")));
     ASSERT_TRUE(reaches(PlayerPhase::buffering));
     server.setListening(false);
+    journal->note(QStringLiteral("server down"));
     ASSERT_TRUE(spinUntil([&] { return mostRetries >= 2; }, 60s)) << "a refused reopening counts again";
     mended->storeRelease(1);
     server.setListening(true);
+    journal->note(QStringLiteral("server up, mended"));
     ASSERT_TRUE(playsToTheEnd());
     EXPECT_NE(controller->phase(), PlayerPhase::error);
 }
 
 // With the real limits a stalled socket is met first by libmpv's own 5 s network time-out, and
 // its HTTP layer asks for the rest: the stall watch, at 15 s, never has to step in. Whether the
-// picture waited for data meanwhile depends on how far ahead the engine had read, so only the
-// outcome is checked: the engine asked for the rest while playing, and played on to the end.
+// picture waited for data meanwhile depends on whether playback got to the stall before that
+// time-out ran out (a busy machine decodes slowly), so only the outcome is checked: the engine
+// asked for the rest from within the stuck part, and played on to the end.
 TEST_F(PlayerControllerFaultTest, AStallWithTheRealLimitsIsMendedByTheEngine)
 {
-    const qint64 size = MediaClips::readAll(MediaClips::mpegTs()).size();
-    HttpResponse stall;
-    stall.stallAfterBytes = size * 7 / 10;
-    serveBroken("/movie/user/pass/6.ts", MediaClips::mpegTs(), stall, /*resumable=*/true);
+    serveStuck("/movie/user/pass/6.ts", /*resumable=*/true);
     makeController(1);
     play(server.url(QStringLiteral("/movie/user/pass/6.ts")));
     ASSERT_TRUE(playsToTheEnd());
-    EXPECT_GE(resumedInPlayback->loadAcquire(), 1);
+    EXPECT_GE(resumed->loadAcquire(), 1);
     EXPECT_TRUE(wentThrough({PlayerPhase::opening, PlayerPhase::playing}));
     EXPECT_FALSE(phases.contains(PlayerPhase::reconnecting));
     EXPECT_FALSE(phases.contains(PlayerPhase::error));
@@ -277,18 +358,23 @@ protected:
     // Every answer stops at `cutAt` (a request for what lies past it gets 503) until mended.
     void serveCut(const QByteArray& path)
     {
-        server.route(path, [body = body, cutAt = cutAt, mended = mended,
-                            after = startsAfterMending](const HttpRequest& request) {
+        server.route(path, [body = body, cutAt = cutAt, mended = mended, after = startsAfterMending,
+                            journal = journal](const HttpRequest& request) {
             HttpResponse response;
             response.body = body;
             response.honourRange = true;
             if (mended->loadAcquire()) {
+                journal->request(request, QStringLiteral("the rest (mended)"));
                 QMutexLocker lock(&after->mutex);
                 after->starts.append(requestedFrom(request));
                 return response;
             }
             const qint64 from = requestedFrom(request);
-            if (from >= cutAt) return HttpResponse::text("restarting", 503);
+            if (from >= cutAt) {
+                journal->request(request, QStringLiteral("503"));
+                return HttpResponse::text("restarting", 503);
+            }
+            journal->request(request, QStringLiteral("up to the cut, then closed"));
             response.closeAfterBytes = cutAt - from;
             return response;
         });
