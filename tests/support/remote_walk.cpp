@@ -1,6 +1,7 @@
 #include "tests/support/remote_walk.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QMetaObject>
 #include <QSet>
 #include <QTimer>
@@ -82,18 +83,26 @@ bool RemoteWalk::reachedItem(const QQuickItem* item) const
     return false;
 }
 
+// Signatures start with the element's key and name the keys around it (see
+// remoteWalkSignature): they still tell what was reached once a list let the element go.
 bool RemoteWalk::reachedName(const QString& objectName) const
 {
-    for (const QPointer<QQuickItem>& one : reached)
-        if (one && one->objectName() == objectName) return true;
+    const QString start = objectName + QLatin1Char('|');
+    for (const QString& signature : reachedSignatures)
+        if (signature.startsWith(start)) return true;
     return false;
 }
 
 bool RemoteWalk::reachedInside(const QString& objectName) const
 {
-    for (const QPointer<QQuickItem>& one : reached)
-        for (const QQuickItem* item = one; item; item = item->parentItem())
-            if (item->objectName() == objectName) return true;
+    const QString around = QLatin1Char('<') + objectName;
+    for (const QString& signature : reachedSignatures) {
+        if (signature.startsWith(objectName + QLatin1Char('|'))) return true;
+        for (qsizetype at = signature.indexOf(around); at >= 0; at = signature.indexOf(around, at + 1)) {
+            const qsizetype end = at + around.size();
+            if (end == signature.size() || signature[end] == QLatin1Char('<')) return true;
+        }
+    }
     return false;
 }
 
@@ -232,11 +241,22 @@ void remoteWalkExplore(QQuickWindow* window, int maxPresses, RemoteWalk& walk, Q
         RemoteWalkRow row;
     };
     QList<Queued> queue;
+    QHash<QString, qsizetype> reachedAt; // where each signature's element is in walk.reached
     const auto note = [&](QQuickItem* item) {
         if (!item || seen.contains(item) || !item->activeFocusOnTab()) return;
         seen.insert(item);
+        // A list made this element anew once it scrolled back: it was explored already. Taken
+        // as new, every scroll of a long list would queue its rows again and the walk would
+        // explore the same elements until it ran out of presses.
+        const QString signature = remoteWalkSignature(item);
+        if (const auto known = reachedAt.constFind(signature); known != reachedAt.constEnd()) {
+            QPointer<QQuickItem>& earlier = walk.reached[*known];
+            if (!earlier || !earlier->window()) earlier = item;
+            return;
+        }
+        reachedAt.insert(signature, walk.reached.size());
         walk.reached.append(item);
-        walk.reachedSignatures.insert(remoteWalkSignature(item));
+        walk.reachedSignatures.insert(signature);
         queue.append({item, remoteWalkRowOf(item)});
     };
     settleRemoteWindow(window);

@@ -9,7 +9,8 @@
 
 // What a walk with the remote's arrows found on one screen.
 struct RemoteWalk {
-    // The elements the focus reached, in the order it reached them.
+    // The elements the focus reached, in the order it reached them: one object each, the
+    // latest a list made for it.
     QList<QPointer<QQuickItem>> reached;
     // What identifies them again once a list has made them anew.
     QSet<QString> reachedSignatures;

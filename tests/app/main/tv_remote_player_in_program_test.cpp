@@ -87,6 +87,10 @@ TEST_F(TvRemotePlayerInProgramTest, EveryControlOfThePlayingMovieIsReachedAndTak
     EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("player-favorite"))->property("favorite").toBool(); }));
     okOn(QStringLiteral("player-favorite"));
     EXPECT_TRUE(spinUntil([&] { return !find(QStringLiteral("player-favorite"))->property("favorite").toBool(); }));
+    // A seek still under way (the walk's steps on the seek bar are sought as the focus leaves
+    // it) lands first: the skip is measured from where the movie stands, not from a target the
+    // engine reports until it gets there.
+    ASSERT_TRUE(spinUntil([&] { return !player()->seeking(); }, 30s));
     const qint64 before = player()->positionMs();
     okOn(QStringLiteral("player-skip-forward"));
     EXPECT_TRUE(spinUntil([&] { return player()->positionMs() >= before + 5000; }))

@@ -23,6 +23,7 @@ protected:
         settings.cacheDirectory = path(QStringLiteral("cache"));
         settings.extraOptions = {{"ao", "null"}, {"untimed", "yes"}, {"ao-null-untimed", "yes"}, {"hwdec", "no"},
                                  {"gpu-hwdec-interop", "no"}};
+        settings.extraOptions += engineOptions;
         return std::make_unique<MpvPlaybackEngine>(settings);
     }
 
@@ -55,4 +56,6 @@ protected:
     }
 
     LoopbackHttpServer server;
+    // Added to every engine made from here on: a case's own libmpv limits.
+    MpvPlayer::Options engineOptions;
 };

@@ -427,6 +427,10 @@ TEST_F(MovieCutShortTest, ACutForGoodGivesUpWithTheLostStreamMessage)
     serveCut("/movie/user/pass/21.mp4");
     // The real clock: a reopening plays on for a moment up to the cut, which the fast clock would
     // count as seconds played at the same place, a loop.
+    // libmpv's HTTP layer asks again for what lies past the cut, waiting longer each time, for
+    // 11 s before it reports the end; capped, it still waits there some 4 s, called playing:
+    // past the 3 s a loss needs to count as a loop, so the case still tells the two apart.
+    engineOptions = {{"stream-lavf-o", "reconnect_delay_max=4"}};
     makeController(1);
     watchEnded();
     play(server.url(QStringLiteral("/movie/user/pass/21.mp4")));
