@@ -47,41 +47,11 @@ template <typename Array> void channelEmpty(Array& array)
         array.removeLast();
 }
 
-// Whether every byte is ASCII, sixteen at a time: an entry's own catch-up template and header
-// values are checked for every entry that holds them.
-bool channelIsAscii(QByteArrayView bytes)
-{
-#ifdef __SSE2__
-    const size_t size = size_t(bytes.size());
-    if (size >= 16) {
-        const char* p = bytes.data();
-        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size - 16));
-        for (size_t i = 0; i + 16 <= size; i += 16)
-            high = _mm_or_si128(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-        return _mm_movemask_epi8(high) == 0;
-    }
-#endif
-    return isAsciiBytes(bytes);
-}
-
+// An entry's own catch-up template and header values, checked whatever their length: most are
+// plain ASCII, settled without the full check.
 QByteArrayView channelWellFormedUtf8(QByteArrayView bytes, QByteArray& repaired)
 {
-    return channelIsAscii(bytes) ? bytes : wellFormedUtf8(bytes, repaired);
-}
-
-// Equal bytes. An entry's own texts mostly differ from the record's in their last bytes (a
-// channel's number): those are compared first.
-bool channelSameBytes(QByteArrayView a, QByteArrayView b)
-{
-    const size_t size = size_t(a.size());
-    if (size != size_t(b.size())) return false;
-    if (size >= 8) {
-        quint64 x, y;
-        std::memcpy(&x, a.data() + size - 8, 8);
-        std::memcpy(&y, b.data() + size - 8, 8);
-        if (x != y) return false;
-    }
-    return size == 0 || std::memcmp(a.data(), b.data(), size) == 0;
+    return isAsciiBytes(bytes) ? bytes : wellFormedUtf8Checked(bytes, repaired);
 }
 
 // Equal names; a record holds the very names its entries point to, which settles it at once.
@@ -239,11 +209,11 @@ void ChannelBuilder::setOwnTexts(const Channel::Traits& t, Channel::Parts& parts
 {
     const Extras& e = m_extras;
     if (e.catchupSource && !(e.catchupWhole && e.catchupWhole == t.catchup) &&
-        !channelSameBytes(*e.catchupSource, t.catchupSourceUtf8))
+        !sameBytes(*e.catchupSource, t.catchupSourceUtf8))
         parts.ownCatchupSource = *e.catchupSource;
     if (e.headerValues.isEmpty() || (e.headersWhole && e.headersWhole->isSharedWith(t.headers))) return;
     for (qsizetype i = 0; i < e.headerValues.size(); ++i) {
-        if (!channelSameBytes(e.headerValues[i], t.headerValuesUtf8[i])) {
+        if (!sameBytes(e.headerValues[i], t.headerValuesUtf8[i])) {
             parts.ownHeaderValues =
                 std::span<const QByteArrayView>(e.headerValues.constData(), size_t(e.headerValues.size()));
             return;

@@ -35,5 +35,10 @@ inline bool sameBytes(QByteArrayView a, QByteArrayView b)
         }
         return true;
     }
-    return std::memcmp(x, y, n) == 0;
+    // Longer texts that differ mostly differ at their end (a channel's number in a template):
+    // the last word settles those before the whole comparison.
+    quint64 xLast, yLast;
+    std::memcpy(&xLast, x + n - 8, 8);
+    std::memcpy(&yLast, y + n - 8, 8);
+    return xLast == yLast && std::memcmp(x, y, n) == 0;
 }
