@@ -56,26 +56,24 @@ Item {
         color: Theme.withOpacity(Theme.outline, 0.6)
     }
 
-    // The timeline's blocks in place: the row moves with the timeline as a whole. All the boxes
-    // come before all the texts, so that the renderer draws each kind in one go instead of
-    // switching for every block.
+    // The timeline's blocks in place: the row moves with the timeline as a whole. The boxes of
+    // all blocks are one drawing under all the texts, so that the renderer draws the boxes of
+    // every row on screen in one go.
     Item {
         id: track
         width: row.width
         height: row.height
-        Repeater {
-            model: blocks
-            delegate: EpgProgrammeBox {
-                id: boxItem
-                required property int index
-                required property date start
-                y: 5
-                height: row.height - 10
-                highlight: row.highlight
-                focused: row.gridFocused && !row.keyFocus.onChannel && row.keyFocus.row === row.index
-                         && row.keyFocus.start.getTime() === boxItem.start.getTime()
-                hovered: blockGestures.hoveredBlock !== null && blockGestures.hoveredBlock.index === boxItem.index
-            }
+        EpgRowBoxes {
+            objectName: "epg-row-boxes"
+            width: row.width
+            height: row.height
+            blocks: blocks
+            hoveredIndex: blockGestures.hoveredBlock !== null ? blockGestures.hoveredBlock.index : -1
+            focusShown: row.gridFocused && !row.keyFocus.onChannel && row.keyFocus.row === row.index
+            focusedStart: row.keyFocus.start
+            highlight: row.highlight
+            ink: Theme.text
+            outline: Theme.outline
         }
         Repeater {
             model: blocks
