@@ -22,17 +22,6 @@ void epgBoxPremultiplied(unsigned char* out, const QColor& colour)
     out[3] = static_cast<unsigned char>(std::lround(alpha * 255));
 }
 
-QSGGeometry* epgBoxGeometry(int boxes)
-{
-    // A row holds at most a few hundred boxes (3 px each at the least, over two viewports);
-    // 32-bit indices only past what 16 bits can reach.
-    const bool wide = boxes * 4 > 0xffff;
-    auto* geometry = new QSGGeometry(EpgBoxMaterial::attributes(), boxes * 4, boxes * 6,
-                                     wide ? QSGGeometry::UnsignedIntType : QSGGeometry::UnsignedShortType);
-    geometry->setDrawingMode(QSGGeometry::DrawTriangles);
-    return geometry;
-}
-
 template <typename Index>
 void epgBoxIndices(Index* indices, int boxes)
 {
@@ -58,12 +47,19 @@ QSGGeometryNode* epgBoxNode(QSGNode* old, const QList<EpgBoxLook>& looks)
         node->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
     }
     const int boxes = int(looks.size());
+    // A row holds at most a few hundred boxes (3 px each at the least, over two viewports);
+    // 32-bit indices only past what 16 bits can reach.
+    const bool wide = boxes * 4 > 0xffff;
     QSGGeometry* geometry = node->geometry();
-    if (!geometry || geometry->vertexCount() != boxes * 4 ||
-        (geometry->indexType() == QSGGeometry::UnsignedIntType) != (boxes * 4 > 0xffff)) {
-        geometry = epgBoxGeometry(boxes);
+    if (!geometry || (geometry->indexType() == QSGGeometry::UnsignedIntType) != wide) {
+        geometry = new QSGGeometry(EpgBoxMaterial::attributes(), 0, 0,
+                                   wide ? QSGGeometry::UnsignedIntType : QSGGeometry::UnsignedShortType);
+        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
         node->setGeometry(geometry);
-        if (geometry->indexType() == QSGGeometry::UnsignedIntType)
+    }
+    if (geometry->vertexCount() != boxes * 4) {
+        geometry->allocate(boxes * 4, boxes * 6);
+        if (wide)
             epgBoxIndices(geometry->indexDataAsUInt(), boxes);
         else
             epgBoxIndices(geometry->indexDataAsUShort(), boxes);
