@@ -4,6 +4,9 @@
 // frame: the GUI thread's work per frame (the step, bindings, polish and scene sync), the
 // intervals between frames, and the memory the grid adds. Run it on a real X server:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/bench_epg_grid
+// With QSG_RENDERER_DEBUG=render set, the scene graph prints each frame's batches and whether
+// the frame rebuilt them all: the draw calls a frame costs and the vertex buffers the renderer
+// keeps (it recycles batches with the buffer of the largest content they ever held).
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>

@@ -1,6 +1,6 @@
 # Every library comes from Debian 12 packages (scripts/debian-packages.txt).
 find_package(Qt6 6.4 REQUIRED COMPONENTS
-  Core Network Concurrent DBus Gui Qml Quick QuickControls2 Multimedia OpenGL Test QuickTest)
+  Core Network Concurrent DBus Gui Qml Quick QuickControls2 Multimedia OpenGL ShaderTools Test QuickTest)
 find_package(QCoro6 0.8 REQUIRED COMPONENTS Core Network Qml)
 find_package(OpenSSL 3 REQUIRED)
 find_package(ZLIB REQUIRED)

@@ -42,11 +42,16 @@ Item {
         now: row.now
     }
 
+    // The playing channel's tint lies under its boxes, which lie under all rows (below).
     Rectangle {
-        x: row.viewX
+        parent: row.parent
+        z: -2
+        x: row.x + row.viewX
+        y: row.y
         width: row.viewWidth
-        height: parent.height
-        color: row.selected ? Theme.withOpacity(row.highlight, 0.10) : "transparent"
+        height: row.height
+        visible: row.visible && row.selected
+        color: Theme.withOpacity(row.highlight, 0.10)
     }
     Rectangle {
         x: row.viewX
@@ -56,27 +61,34 @@ Item {
         color: Theme.withOpacity(Theme.outline, 0.6)
     }
 
-    // The timeline's blocks in place: the row moves with the timeline as a whole. All the boxes
-    // come before all the texts, so that the renderer draws each kind in one go instead of
-    // switching for every block.
+    // The boxes of all the row's blocks in one drawing. It stands among the rows, beneath all
+    // of them: the renderer then draws the boxes of every row on screen in one go, and the
+    // titles of all rows in a few more, where a row's boxes between two rows' titles would cut
+    // them into a batch per row.
+    EpgRowBoxes {
+        objectName: "epg-row-boxes"
+        parent: row.parent
+        z: -1
+        x: row.x
+        y: row.y
+        width: row.width
+        height: row.height
+        // A row put aside for reuse is hidden, and so are its boxes.
+        visible: row.visible
+        blocks: blocks
+        hoveredIndex: blockGestures.hoveredBlock !== null ? blockGestures.hoveredBlock.index : -1
+        focusShown: row.gridFocused && !row.keyFocus.onChannel && row.keyFocus.row === row.index
+        focusedStart: row.keyFocus.start
+        highlight: row.highlight
+        ink: Theme.text
+        outline: Theme.outline
+    }
+
+    // The texts of the timeline's blocks in place: the row moves with the timeline as a whole.
     Item {
         id: track
         width: row.width
         height: row.height
-        Repeater {
-            model: blocks
-            delegate: EpgProgrammeBox {
-                id: boxItem
-                required property int index
-                required property date start
-                y: 5
-                height: row.height - 10
-                highlight: row.highlight
-                focused: row.gridFocused && !row.keyFocus.onChannel && row.keyFocus.row === row.index
-                         && row.keyFocus.start.getTime() === boxItem.start.getTime()
-                hovered: blockGestures.hoveredBlock !== null && blockGestures.hoveredBlock.index === boxItem.index
-            }
-        }
         Repeater {
             model: blocks
             delegate: EpgProgrammeBlock {

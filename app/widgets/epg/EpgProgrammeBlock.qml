@@ -4,7 +4,7 @@ import Vexilo
 
 // A programme on the guide's timeline, clipped at the channel column as the timeline scrolls:
 // its title, with the time range below and a reminder bell beside it when wide enough. Its box
-// is drawn apart (EpgProgrammeBox), under all the row's texts. Taps and long presses reach it
+// is drawn apart (EpgRowBoxes), under all the row's texts. Taps and long presses reach it
 // through its row. Kept light: rows make many, so the block is its own title line.
 Text {
     id: block

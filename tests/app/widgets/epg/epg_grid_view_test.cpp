@@ -5,13 +5,30 @@
 #include "app/l10n/app_l10n_context.h"
 #include "app/l10n/app_locale.h"
 #include "app/l10n/app_localizations_lookup.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme.h"
 #include "app/widgets/epg/epg_grid_controller.h"
 #include "tests/app/widgets/epg/epg_grid_test_rows.h"
 #include "tests/support/item_tree.h"
+#include "tests/support/program_screenshot.h"
 #include "tests/support/qml_window.h"
 #include "tests/support/raw_tcp_server.h"
 
 namespace {
+
+constexpr const char* epgBoxesUnderX = "VEXILO_EPG_BOXES_UNDER_XVFB";
+
+// `over` drawn with its alpha over an opaque `under`.
+QColor epgViewBlend(const QColor& over, const QColor& under)
+{
+    const auto mix = [&](float a, float b) { return int(std::lround(a * over.alphaF() + b * (1 - over.alphaF()))); };
+    return QColor(mix(over.red(), under.red()), mix(over.green(), under.green()), mix(over.blue(), under.blue()));
+}
+
+bool epgViewNear(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+}
 
 const QDateTime epgViewRange(QDate(2026, 6, 15), QTime(10, 0), Qt::UTC);
 
@@ -370,6 +387,51 @@ TEST_F(EpgGridViewTest, ClosingWhileLogosAreRefusedOrCutOffIsSafe)
         QTest::qWait(20);
     }
     EXPECT_GT(cutting.accepted(), 0);
+}
+
+TEST_F(EpgGridViewTest, BoxesAreDrawnRoundedFramedAndApartOnTheGraphicsCard)
+{
+    // The boxes' own shader runs on OpenGL only: under a real X server.
+    if (!qEnvironmentVariableIsSet(epgBoxesUnderX)) {
+        rerunTestUnderXvfb(epgBoxesUnderX, QStringLiteral("EpgGridViewTest.BoxesAreDrawnRoundedFramedAndApartOnTheGraphicsCard"));
+        return;
+    }
+    show();
+    grid()->forceActiveFocus(); // frames row 0's block at the left edge (2:00)
+    view->settle();
+    QTest::qWait(100);
+    const QImage image = view->window()->grabWindow();
+    ASSERT_FALSE(image.isNull());
+    const auto pixel = [&](qreal x, qreal y) { return image.pixelColor(int(x), int(y)); };
+    // Row 0's blocks start at whole pixels: 125 px an hour from 190 px. A box stands a pixel
+    // inside its block's place on each side.
+    QQuickItem* plain = block(0, 4);
+    QQuickItem* live = block(0, 3);
+    QQuickItem* focused = block(0, 2);
+    ASSERT_TRUE(plain && live && focused);
+    const QPointF at = plain->mapToScene({0, 0});
+    const qreal middle = at.y() + plain->height() / 2;
+    const qreal right = at.x() + plain->width();
+    const QColor background = pixel(at.x(), middle); // the gap between two boxes
+    const QColor ink = Theme::text();
+    EXPECT_TRUE(epgViewNear(pixel(at.x() - 1, middle), background));
+    EXPECT_TRUE(epgViewNear(pixel(right - 12, middle), epgViewBlend(withOpacity(ink, 0.05), background)))
+        << pixel(right - 12, middle).name().toStdString();
+    EXPECT_TRUE(epgViewNear(pixel(at.x() + 1, middle),
+                            epgViewBlend(withOpacity(Theme::outline(), 0.8), background)))
+        << pixel(at.x() + 1, middle).name().toStdString();
+    // The corner is rounded off.
+    EXPECT_TRUE(epgViewNear(pixel(at.x() + 1, at.y()), background)) << pixel(at.x() + 1, at.y()).name().toStdString();
+    EXPECT_FALSE(epgViewNear(pixel(at.x() + 6, at.y()), background));
+    const QPointF liveAt = live->mapToScene({0, 0});
+    EXPECT_TRUE(epgViewNear(pixel(liveAt.x() + live->width() - 12, middle),
+                            epgViewBlend(withOpacity(Theme::primary(), 0.22), background)))
+        << pixel(liveAt.x() + live->width() - 12, middle).name().toStdString();
+    // The focused box's frame is 2 px wide, in the texts' colour.
+    const QPointF focusedAt = focused->mapToScene({0, 0});
+    EXPECT_TRUE(epgViewNear(pixel(focusedAt.x() + 1, middle), ink));
+    EXPECT_TRUE(epgViewNear(pixel(focusedAt.x() + 2, middle), ink));
+    EXPECT_FALSE(epgViewNear(pixel(focusedAt.x() + 3, middle), ink));
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app/widgets/epg/epg_grid_focus.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/epg/epg_row_blocks.h"
+#include "app/widgets/epg/epg_row_boxes.h"
 #include "tests/app/widgets/epg/epg_grid_test_rows.h"
 
 namespace {
@@ -194,6 +196,41 @@ TEST_F(EpgRowBlocksTest, KeyboardMovesAlongTimeAndAcrossRows)
     EXPECT_FALSE(focus.move(0, 1)); // the last row
     EXPECT_TRUE(focus.move(1, 0));  // nothing to go to in a row without programmes
     EXPECT_TRUE(focus.onChannel());
+}
+
+TEST_F(EpgRowBlocksTest, BoxesKeepTheirGapAndShowLiveHoveredAndFocusedBlocks)
+{
+    blocks.setRow(0); // "Before" from the range start (190 px) to 315 px, "Live" to 440 px
+    EpgRowBoxes boxes;
+    boxes.setHeight(72);
+    boxes.setBlocks(&blocks);
+    const QColor highlight(200, 40, 160);
+    const QColor ink(240, 240, 250);
+    const QColor outline(90, 90, 120);
+    boxes.setHighlight(highlight);
+    boxes.setInk(ink);
+    boxes.setOutline(outline);
+    const EpgBoxLook plain{QRectF(191, 5, 123, 62), withOpacity(ink, 0.05), withOpacity(outline, 0.8), 1};
+    const EpgBoxLook live{QRectF(316, 5, 123, 62), withOpacity(highlight, 0.22), highlight, 1};
+    EXPECT_EQ(boxes.looks(), (QList<EpgBoxLook>{plain, live}));
+
+    // Hovered and focused: the focus frames a box only on the row that has it.
+    boxes.setHoveredIndex(0);
+    boxes.setFocusedStart(epgBlocksAt(1));
+    EpgBoxLook hovered = plain;
+    hovered.fill = withOpacity(ink, 0.10);
+    EXPECT_EQ(boxes.looks(), (QList<EpgBoxLook>{hovered, live}));
+    boxes.setFocusShown(true);
+    EpgBoxLook focused = live;
+    focused.frame = ink;
+    focused.frameWidth = 2;
+    EXPECT_EQ(boxes.looks(), (QList<EpgBoxLook>{hovered, focused}));
+
+    // Scrolled by a box and a half: the first has no place and no box, the live one is cut at
+    // the channel column (377.5 px).
+    layout.scrolled(187.5);
+    ASSERT_EQ(boxes.looks().size(), 1);
+    EXPECT_EQ(boxes.looks()[0].rect, QRectF(378.5, 5, 60.5, 62));
 }
 
 } // namespace
