@@ -64,10 +64,11 @@ public:
     // line are short, where a library call costs more than the search.
     static qsizetype findByte(const char* data, qsizetype from, qsizetype size, char c);
 
-private:
-    static QByteArrayView trimmedEnds(QByteArrayView text);
     // Where the run of name bytes that ends at `end` starts, not before `from`.
     static qsizetype nameStartBefore(const char* data, qsizetype from, qsizetype end);
+
+private:
+    static QByteArrayView trimmedEnds(QByteArrayView text);
 
     static constexpr std::array<bool, 256> kNameBytes = [] {
         std::array<bool, 256> table{};
