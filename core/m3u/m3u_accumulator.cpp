@@ -202,10 +202,11 @@ void m3uHoldText(std::optional<QString>& slot, const QString* text)
     slot = *text;
 }
 
-// Copies into a buffer that keeps its capacity from entry to entry.
+// Copies into a buffer that keeps its capacity from entry to entry. Runs of entries often hold
+// texts of one length (a user agent ending in a device number): no resizing call then.
 void copyInto(QByteArray& buffer, QByteArrayView bytes)
 {
-    buffer.resize(bytes.size());
+    if (buffer.size() != bytes.size()) buffer.resize(bytes.size());
     if (!bytes.isEmpty()) std::memcpy(buffer.data(), bytes.data(), size_t(bytes.size()));
 }
 
@@ -284,16 +285,17 @@ void M3uAccumulator::addLine(QByteArrayView line)
     line = M3uParser::trimmed(line);
     if (line.isEmpty()) return;
     if (line[0] == '#') {
-        if (startsWith(line, "#EXTM3U")) {
-            m_header = M3uParser::parseAttributes(line.sliced(7));
-            ++m_headerLines;
-        } else if (startsWith(line, "#EXTINF:")) {
+        // The prefixes exclude one another: the most frequent lines are tried first.
+        if (startsWith(line, "#EXTINF:")) {
             applyExtInf(line.sliced(8));
+        } else if (startsWith(line, "#EXTVLCOPT:")) {
+            applyVlcOption(line.sliced(11));
         } else if (startsWith(line, "#EXTGRP:")) {
             copyInto(m_pending.group, M3uParser::trimmed(line.sliced(8)));
             m_pending.hasGroup = true;
-        } else if (startsWith(line, "#EXTVLCOPT:")) {
-            applyVlcOption(line.sliced(11));
+        } else if (startsWith(line, "#EXTM3U")) {
+            m_header = M3uParser::parseAttributes(line.sliced(7));
+            ++m_headerLines;
         }
         return; // any other "#" line is a comment
     }

@@ -124,7 +124,7 @@ qsizetype M3uExtInfScan::scan(QByteArrayView text, Classify&& classify, Visit&& 
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i comma = _mm_set1_epi8(',');
     auto bits = [](__m128i bytes, __m128i c) { return quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, c)))); };
-    bool quoted = false; // before the block, by the parity of the quotes
+    quint64 quotesBefore = 0; // the XOR of the blocks before: its bit parity is theirs
     qsizetype separator = -1;
     qsizetype lastComma = -1;
     for (qsizetype block = 0; block < blocks; ++block) {
@@ -148,14 +148,14 @@ qsizetype M3uExtInfScan::scan(QByteArrayView text, Classify&& classify, Visit&& 
             inside ^= inside << 8;
             inside ^= inside << 16;
             inside ^= inside << 32;
-            if (quoted) inside = ~inside;
+            if (std::popcount(quotesBefore) & 1) inside = ~inside;
             if (const quint64 outside = commas & ~inside) {
                 separator = block * 64 + std::countr_zero(outside);
                 break;
             }
             if (commas) lastComma = block * 64 + 63 - std::countl_zero(commas);
         }
-        if (std::popcount(quotes) & 1) quoted = !quoted;
+        quotesBefore ^= quotes;
     }
     if (separator < 0) separator = lastComma;
 

@@ -3,6 +3,7 @@
 #include "core/m3u/m3u_extinf_scan.h"
 
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -17,6 +18,13 @@ struct ScannedLine {
     std::vector<ScannedAttribute> attributes;
     bool operator==(const ScannedLine&) const = default;
 };
+
+void PrintTo(const ScannedLine& line, std::ostream* out)
+{
+    *out << "separator " << line.separator;
+    for (const ScannedAttribute& attribute : line.attributes)
+        *out << " [" << attribute.first << "=" << attribute.second << "]";
+}
 
 // What the line's parts give when read one after another: the separator, then the attributes
 // between the duration and it.
