@@ -13,6 +13,8 @@
 // thread. OneGroup reads a
 // list with all entries in one group, and OneGroupPerEntryTraits the same list with a catch-up template and a
 // user agent of its own on every live channel: the second should stay near the first per entry.
+// Their OneThread rows read them on one thread: the same work whichever thread reads which part,
+// for counting instructions.
 // "--write-list=PATH" writes the generated list that the plain rows parse to PATH, for parsing
 // the very same text elsewhere (scripts/bench-js-peer.sh).
 #include "bench/support/m3u_playlist_generator.h"
@@ -181,6 +183,14 @@ void BM_M3uParseOneGroupPerEntryTraits(benchmark::State& state)
 {
     parse(state, false, ListShape::oneGroupPerEntryTraits);
 }
+void BM_M3uParseOneGroupOneThread(benchmark::State& state)
+{
+    parse(state, false, ListShape::oneGroup, true);
+}
+void BM_M3uParseOneGroupPerEntryTraitsOneThread(benchmark::State& state)
+{
+    parse(state, false, ListShape::oneGroupPerEntryTraits, true);
+}
 
 } // namespace
 
@@ -189,6 +199,8 @@ BENCHMARK(BM_M3uParseKeepingEntriesOneThread)->Unit(benchmark::kMillisecond)->Mi
 BENCHMARK(BM_M3uParseIntoSink)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_M3uParseOneGroup)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_M3uParseOneGroupPerEntryTraits)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_M3uParseOneGroupOneThread)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_M3uParseOneGroupPerEntryTraitsOneThread)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char** argv)
 {

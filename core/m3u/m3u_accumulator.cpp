@@ -4,6 +4,10 @@
 
 #include <QtEndian>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -42,13 +46,89 @@ bool isSafeOptionName(QByteArrayView name)
 }
 
 // A header value may not carry line breaks or NUL: it would smuggle further headers into the
-// stream request.
-bool isSafeHeaderValue(QByteArrayView value)
+// stream request. Also tells whether the value is plain ASCII (and so well-formed UTF-8): both in
+// one pass, sixteen bytes at a time, since every entry of some lists has a user agent of its own.
+struct HeaderValueCheck {
+    bool safe = true;
+    bool ascii = true;
+};
+
+HeaderValueCheck checkHeaderValue(QByteArrayView value)
 {
+    const char* const p = value.data();
+    const qsizetype size = value.size();
+    qsizetype i = 0;
     bool unsafe = false;
-    for (char c : value)
+    bool high = false;
+#ifdef __SSE2__
+    if (size >= 16) {
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i zero = _mm_setzero_si128();
+        __m128i bad = zero;
+        __m128i any = zero;
+        auto look = [&](qsizetype at) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            bad = _mm_or_si128(bad, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                                 _mm_cmpeq_epi8(bytes, zero)));
+            any = _mm_or_si128(any, bytes);
+        };
+        for (; i + 16 <= size; i += 16)
+            look(i);
+        // The last bytes as one more block that overlaps the ones before: looking twice changes nothing.
+        if (i < size) look(size - 16);
+        return {_mm_movemask_epi8(bad) == 0, _mm_movemask_epi8(any) == 0};
+    }
+#endif
+    for (; i < size; ++i) {
+        const char c = p[i];
         unsafe |= c == '\r' || c == '\n' || c == '\0';
-    return !unsafe;
+        high |= uchar(c) >= 0x80;
+    }
+    return {!unsafe, !high};
+}
+
+// The first bytes of an option written the usual way, "name=" with nothing around the name, as
+// words to compare with the line's first bytes: `letters` marks the bytes where case does not
+// matter (bit 5 of a letter is its case). Names of 9 to 16 bytes with "=": two words that may
+// overlap.
+struct M3uOptionStart {
+    quint64 head = 0;
+    quint64 tail = 0;
+    quint64 headLetters = 0;
+    quint64 tailLetters = 0;
+    qsizetype size = 0;
+};
+
+constexpr quint64 m3uOptionWord(std::string_view text, size_t from, bool letters)
+{
+    quint64 word = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        const char c = text[from + i];
+        const bool letter = c >= 'a' && c <= 'z';
+        word |= quint64(letters ? (letter ? 0x20 : 0) : uchar(c)) << (8 * i);
+    }
+    return word;
+}
+
+constexpr M3uOptionStart m3uOptionStart(std::string_view lowerWithEquals)
+{
+    const size_t n = lowerWithEquals.size();
+    return {m3uOptionWord(lowerWithEquals, 0, false), m3uOptionWord(lowerWithEquals, n - 8, false),
+            m3uOptionWord(lowerWithEquals, 0, true), m3uOptionWord(lowerWithEquals, n - 8, true), qsizetype(n)};
+}
+
+constexpr M3uOptionStart kUserAgentOption = m3uOptionStart("http-user-agent=");
+constexpr M3uOptionStart kRefererOption = m3uOptionStart("http-referrer=");
+
+// A byte of the line ORed with 0x20 equals a lower-case letter only when it is that letter in
+// either case; the other bytes are compared as they are.
+bool startsWithOption(QByteArrayView rest, const M3uOptionStart& option)
+{
+    if (rest.size() < option.size) return false;
+    const quint64 head = qFromLittleEndian<quint64>(rest.data());
+    const quint64 tail = qFromLittleEndian<quint64>(rest.data() + option.size - 8);
+    return ((head | option.headLetters) ^ option.head) == 0 && ((tail | option.tailLetters) ^ option.tail) == 0;
 }
 
 const QString& userAgentKey()
@@ -122,11 +202,20 @@ void m3uHoldText(std::optional<QString>& slot, const QString* text)
     slot = *text;
 }
 
-// Copies into a buffer that keeps its capacity from entry to entry.
+// Copies into a buffer that keeps its capacity from entry to entry. Runs of entries often hold
+// texts of one length (a user agent ending in a device number): no resizing call then.
 void copyInto(QByteArray& buffer, QByteArrayView bytes)
 {
-    buffer.resize(bytes.size());
+    if (buffer.size() != bytes.size()) buffer.resize(bytes.size());
     if (!bytes.isEmpty()) std::memcpy(buffer.data(), bytes.data(), size_t(bytes.size()));
+}
+
+// The same, with the zero bytes behind that a scan of the line reads past its end.
+void copyPadded(QByteArray& buffer, QByteArrayView bytes)
+{
+    buffer.resize(bytes.size() + M3uExtInfScan::kPadding);
+    if (!bytes.isEmpty()) std::memcpy(buffer.data(), bytes.data(), size_t(bytes.size()));
+    std::memset(buffer.data() + bytes.size(), 0, size_t(M3uExtInfScan::kPadding));
 }
 
 } // namespace
@@ -196,16 +285,17 @@ void M3uAccumulator::addLine(QByteArrayView line)
     line = M3uParser::trimmed(line);
     if (line.isEmpty()) return;
     if (line[0] == '#') {
-        if (startsWith(line, "#EXTM3U")) {
-            m_header = M3uParser::parseAttributes(line.sliced(7));
-            ++m_headerLines;
-        } else if (startsWith(line, "#EXTINF:")) {
+        // The prefixes exclude one another: the most frequent lines are tried first.
+        if (startsWith(line, "#EXTINF:")) {
             applyExtInf(line.sliced(8));
+        } else if (startsWith(line, "#EXTVLCOPT:")) {
+            applyVlcOption(line.sliced(11));
         } else if (startsWith(line, "#EXTGRP:")) {
             copyInto(m_pending.group, M3uParser::trimmed(line.sliced(8)));
             m_pending.hasGroup = true;
-        } else if (startsWith(line, "#EXTVLCOPT:")) {
-            applyVlcOption(line.sliced(11));
+        } else if (startsWith(line, "#EXTM3U")) {
+            m_header = M3uParser::parseAttributes(line.sliced(7));
+            ++m_headerLines;
         }
         return; // any other "#" line is a comment
     }
@@ -215,40 +305,59 @@ void M3uAccumulator::addLine(QByteArrayView line)
 void M3uAccumulator::applyExtInf(QByteArrayView rest)
 {
     Pending& p = m_pending;
-    copyInto(p.extinf, rest);
-    const QByteArrayView text(p.extinf);
-    const qsizetype separator = M3uParser::titleSeparator(text);
-    const QByteArrayView attributePart = separator < 0 ? text : text.first(separator);
+    copyPadded(p.extinf, rest);
+    const QByteArrayView text = QByteArrayView(p.extinf).first(rest.size());
+    p.present = 0;
+    const qsizetype separator = m_scan.scan(
+        text,
+        [](QByteArrayView name) {
+            const std::optional<Attr> attr = attrOf(name);
+            return attr ? int(*attr) : -1;
+        },
+        [&](int attr, QByteArrayView value) {
+            if (attr < 0) return;
+            p.attrs[size_t(attr)] = Span{value.data() - text.data(), value.size()};
+            p.present |= 1u << attr;
+        });
     if (separator < 0) {
         p.title = Span{};
     } else {
         const QByteArrayView title = M3uParser::trimmed(text.sliced(separator + 1));
         p.title = Span{title.data() - text.data(), title.size()};
     }
-    p.present = 0;
-    const QByteArrayView attributes = attributePart.sliced(M3uParser::durationLength(attributePart));
-    M3uParser::forEachAttribute(attributes, [&](QByteArrayView name, QByteArrayView value) {
-        if (const auto attr = attrOf(name)) {
-            p.attrs[*attr] = Span{value.data() - text.data(), value.size()};
-            p.present |= 1u << *attr;
-        }
-    });
 }
 
 void M3uAccumulator::applyVlcOption(QByteArrayView rest)
 {
-    const qsizetype eq = rest.indexOf('=');
-    if (eq < 0) return;
-    const QByteArrayView name = M3uParser::trimmed(rest.first(eq));
-    const QByteArrayView value = M3uParser::trimmed(rest.sliced(eq + 1));
-    if (value.isEmpty() || !isSafeOptionName(name) || !isSafeHeaderValue(value)) return;
-    if (equalsIgnoringAsciiCase(name, "http-user-agent")) {
-        copyInto(m_pending.userAgent, value);
-        m_pending.hasUserAgent = true;
-    } else if (equalsIgnoringAsciiCase(name, "http-referrer")) {
-        copyInto(m_pending.referer, value);
-        m_pending.hasReferer = true;
+    // The two options as providers write them are recognised by their first bytes; any other
+    // line goes the general way, which gives the same for those two.
+    bool userAgent = startsWithOption(rest, kUserAgentOption);
+    bool referer = !userAgent && startsWithOption(rest, kRefererOption);
+    QByteArrayView value;
+    if (userAgent || referer) {
+        value = M3uParser::trimmed(rest.sliced(userAgent ? kUserAgentOption.size : kRefererOption.size));
+    } else {
+        const qsizetype eq = M3uParser::findByte(rest.data(), 0, rest.size(), '=');
+        if (eq < 0) return;
+        const QByteArrayView name = M3uParser::trimmed(rest.first(eq));
+        if (!isSafeOptionName(name)) return;
+        userAgent = equalsIgnoringAsciiCase(name, "http-user-agent");
+        referer = equalsIgnoringAsciiCase(name, "http-referrer");
+        if (!userAgent && !referer) return;
+        value = M3uParser::trimmed(rest.sliced(eq + 1));
     }
+    if (value.isEmpty()) return;
+    const HeaderValueCheck check = checkHeaderValue(value);
+    if (!check.safe) return;
+    // Kept well-formed, so that the builder need not check the value again.
+    QByteArray& kept = userAgent ? m_pending.userAgent : m_pending.referer;
+    if (check.ascii) {
+        copyInto(kept, value);
+    } else {
+        QByteArray& repaired = userAgent ? m_repairedUserAgent : m_repairedReferer;
+        copyInto(kept, wellFormedUtf8Checked(value, repaired));
+    }
+    (userAgent ? m_pending.hasUserAgent : m_pending.hasReferer) = true;
 }
 
 void M3uAccumulator::addEntry(QByteArrayView url)
@@ -288,7 +397,10 @@ ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
     f.logo.reset();
     f.number.reset();
     f.hasCatchupUtf8 = false;
-    if (!f.headersUtf8.isEmpty()) f.headersUtf8.clear();
+    // clear() goes through the array's reallocation every time.
+    while (!f.headersUtf8.isEmpty())
+        f.headersUtf8.removeLast();
+    f.ownTextsWellFormed = true;
     f.url = wellFormedUtf8(urlBytes, m_repairedUrl);
 
     const QByteArrayView title = p.title.length > 0 ? p.view(p.title) : QByteArrayView();
@@ -339,7 +451,7 @@ ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
         m3uHoldText(info.type, catchupType.isEmpty() ? nullptr : &catchupTypeText(catchupType));
         info.days = days;
         info.source.reset();
-        if (!catchupFrom.isEmpty()) info.source = catchupFrom;
+        if (!catchupFrom.isEmpty()) info.source = wellFormedUtf8(catchupFrom, m_repairedSource);
     }
 
     if (p.hasReferer) f.headersUtf8.append({&refererKey(), p.referer});

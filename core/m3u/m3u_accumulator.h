@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/m3u/category_refiner.h"
+#include "core/m3u/m3u_extinf_scan.h"
 #include "core/m3u/m3u_parser.h"
 #include "core/util/same_bytes.h"
 #include "core/util/utf8_decoder.h"
@@ -90,13 +91,13 @@ private:
     // The entry being described until its URL line arrives. Owns copies of the bytes it
     // refers to, since its lines may come from earlier chunks; buffers are reused.
     struct Pending {
-        QByteArray extinf; // attribute part and title of the last #EXTINF line
+        QByteArray extinf; // attribute part and title of the last #EXTINF line, and zero bytes after
         std::array<Span, attrCount> attrs{}; // valid where `present` has their bit
         quint32 present = 0;
         Span title;       // trimmed
         QByteArray group; // #EXTGRP, trimmed
         bool hasGroup = false;
-        QByteArray userAgent; // UTF-8, as written
+        QByteArray userAgent; // well-formed UTF-8
         QByteArray referer;
         bool hasUserAgent = false;
         bool hasReferer = false;
@@ -146,6 +147,7 @@ private:
     InternedTexts m_catchupTypes;
     LastText m_lastCatchupType;
     Pending m_pending;
+    M3uExtInfScan m_scan; // the quote masks of the last #EXTINF line
     // The fields handed to the builder, reused from entry to entry: the group, country and
     // language a run repeats stay in place.
     ChannelBuilder::Utf8Fields m_fields;
@@ -154,4 +156,5 @@ private:
     Utf8Decoder m_decoder;
     // Well-formed copies of texts that were not (each text of an entry has its own).
     QByteArray m_repairedUrl, m_repairedTvgId, m_repairedTvgName, m_repairedTitle, m_repairedLogo;
+    QByteArray m_repairedSource, m_repairedUserAgent, m_repairedReferer;
 };

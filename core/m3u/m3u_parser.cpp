@@ -171,7 +171,7 @@ qsizetype M3uParser::titleSeparator(QByteArrayView text)
     return last;
 }
 
-std::optional<qint64> M3uParser::parseWholeNumber(QByteArrayView text)
+std::optional<qint64> M3uParser::parseWholeNumberSlowly(QByteArrayView text)
 {
     text = trimmed(text);
     const auto* p = reinterpret_cast<const uchar*>(text.data());

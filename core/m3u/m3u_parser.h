@@ -54,7 +54,21 @@ public:
 
     // A whole number: white space around, an optional sign, decimal digits or "0x" and
     // hexadecimal digits, within 64 bits. Nothing when the text is anything else.
-    static std::optional<qint64> parseWholeNumber(QByteArrayView text);
+    static std::optional<qint64> parseWholeNumber(QByteArrayView text)
+    {
+        // Inline for what lists nearly always hold, a channel number or a count of days: up to
+        // four plain digits.
+        const auto* p = reinterpret_cast<const uchar*>(text.data());
+        const qsizetype size = text.size();
+        if (size >= 1 && size <= 4) {
+            qint64 value = 0;
+            qsizetype i = 0;
+            for (; i < size && p[i] >= '0' && p[i] <= '9'; ++i)
+                value = value * 10 + (p[i] - '0');
+            if (i == size) return value;
+        }
+        return parseWholeNumberSlowly(text);
+    }
 
     // True when the bytes are a name character of an attribute. A table: every name of every
     // #EXTINF line is scanned byte by byte, and one load beats six range checks.
@@ -64,10 +78,12 @@ public:
     // line are short, where a library call costs more than the search.
     static qsizetype findByte(const char* data, qsizetype from, qsizetype size, char c);
 
-private:
-    static QByteArrayView trimmedEnds(QByteArrayView text);
     // Where the run of name bytes that ends at `end` starts, not before `from`.
     static qsizetype nameStartBefore(const char* data, qsizetype from, qsizetype end);
+
+private:
+    static QByteArrayView trimmedEnds(QByteArrayView text);
+    static std::optional<qint64> parseWholeNumberSlowly(QByteArrayView text);
 
     static constexpr std::array<bool, 256> kNameBytes = [] {
         std::array<bool, 256> table{};

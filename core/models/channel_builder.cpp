@@ -147,18 +147,22 @@ void ChannelBuilder::extrasOf(const Utf8Fields& f)
     static const QMap<QString, QString> none;
     extrasOf(nullptr, none);
     Extras& e = m_extras;
+    const bool wellFormed = f.ownTextsWellFormed;
     if (f.hasCatchupUtf8) {
         e.hasCatchup = true;
         e.catchupType = f.catchupUtf8.type ? &*f.catchupUtf8.type : nullptr;
         e.catchupDays = f.catchupUtf8.days;
-        if (f.catchupUtf8.source) e.catchupSource = channelWellFormedUtf8(*f.catchupUtf8.source, m_repairedSource);
+        if (f.catchupUtf8.source)
+            e.catchupSource =
+                wellFormed ? *f.catchupUtf8.source : channelWellFormedUtf8(*f.catchupUtf8.source, m_repairedSource);
     }
     const qsizetype count = f.headersUtf8.size();
     if (count == 0) return;
     if (m_repairedHeaders.size() < size_t(count)) m_repairedHeaders.resize(size_t(count));
     if (count == 1) {
         e.headerNames.append(f.headersUtf8[0].first);
-        e.headerValues.append(channelWellFormedUtf8(f.headersUtf8[0].second, m_repairedHeaders[0]));
+        const QByteArrayView value = f.headersUtf8[0].second;
+        e.headerValues.append(wellFormed ? value : channelWellFormedUtf8(value, m_repairedHeaders[0]));
         return;
     }
     // As a map takes them: in the order of their names, a name given again keeping its last value.
@@ -170,7 +174,8 @@ void ChannelBuilder::extrasOf(const Utf8Fields& f)
         if (i + 1 < m_sortedHeaders.size() && *m_sortedHeaders[i + 1].first == *m_sortedHeaders[i].first)
             continue;
         e.headerNames.append(m_sortedHeaders[i].first);
-        e.headerValues.append(channelWellFormedUtf8(m_sortedHeaders[i].second, m_repairedHeaders[repaired++]));
+        const QByteArrayView value = m_sortedHeaders[i].second;
+        e.headerValues.append(wellFormed ? value : channelWellFormedUtf8(value, m_repairedHeaders[repaired++]));
     }
 }
 

@@ -59,6 +59,9 @@ public:
         bool hasCatchupUtf8 = false;
         CatchupUtf8 catchupUtf8;
         QVarLengthArray<std::pair<const QString*, QByteArrayView>, 2> headersUtf8;
+        // Set by a reader that made the catch-up template and the header values well-formed
+        // UTF-8 itself: they are not checked again.
+        bool ownTextsWellFormed = false;
     };
     ChannelPtr build(const Utf8Fields& fields);
 

@@ -128,6 +128,14 @@ TEST(M3uChunkedParser, BuildsEntriesAlikeForEveryChunking)
          "#EXTVLCOPT:http-user-agent\0=x\n#EXTVLCOPT:http-referrer\x01=y\n#EXTVLCOPT:http-user-agen=z\n"
          "#EXTVLCOPT:http-user-agent-x=w\nhttp://h/12b\n"sv,
          {"name=http://h/12b | url=http://h/12b"}},
+        {"the usual option forms in any case; long values checked to their last byte",
+         "#EXTVLCOPT:HTTP-User-Agent=Mozilla/5.0 (SmartTV) Player/2.1 device/7\n"
+         "#EXTVLCOPT:Http-Referrer=  http://referrer.example/a/long/path/  \n"
+         "#EXTVLCOPT:http-user-agentX=x\n#EXTVLCOPT:http-referrer =y\nhttp://h/12d\n"
+         "#EXTVLCOPT:http-user-agent=Mozilla/5.0 (SmartTV) Player\0\n"
+         "#EXTVLCOPT:http-referrer=http://referrer.example/\x01\0\nhttp://h/12e\n"sv,
+         {"name=http://h/12d | url=http://h/12d | Referer:y | User-Agent:Mozilla/5.0 (SmartTV) Player/2.1 device/7",
+          "name=http://h/12e | url=http://h/12e"}},
         {"a truncated UTF-8 sequence is one replacement character",
          "#EXTINF:-1 group-title=\"G\xE2\x80\",A\xE2\x80" "B\nhttp://h/12c\n",
          {"name=A\xEF\xBF\xBD" "B | url=http://h/12c | group=G\xEF\xBF\xBD"}},
