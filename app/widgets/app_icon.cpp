@@ -442,6 +442,24 @@ void AppIcon::setColor(const QColor& color)
     emit colorChanged();
 }
 
+QSGNode* AppIcon::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data)
+{
+    // Screens keep many icons hidden until needed (a reminder bell per guide block): painting
+    // those would fill and upload a texture each for nothing.
+    if (!isVisible()) {
+        m_paintDeferred = true;
+        return oldNode;
+    }
+    m_paintDeferred = false;
+    return QQuickPaintedItem::updatePaintNode(oldNode, data);
+}
+
+void AppIcon::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged && value.boolValue && m_paintDeferred) update();
+}
+
 void AppIcon::paint(QPainter* painter)
 {
     auto glyph = glyphs().find(m_name);

@@ -25,6 +25,10 @@ public:
 
     void paint(QPainter* painter) override;
 
+protected:
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
 signals:
     void nameChanged();
     void colorChanged();
@@ -32,4 +36,6 @@ signals:
 private:
     QString m_name;
     QColor m_color = Qt::white;
+    // A hidden icon is painted once it shows (set and read while the scene is synchronised).
+    bool m_paintDeferred = false;
 };

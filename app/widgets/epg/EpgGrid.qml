@@ -36,11 +36,18 @@ FocusScope {
     activeFocusOnTab: true
     clip: true
 
+    // The margins are filled once the first frame is on screen, and not while the program
+    // still answers that frame's swap: that work is for the scrolls to come.
     property bool shownOnce: false
     Connections {
         target: grid.Window.window
-        enabled: !grid.shownOnce
-        function onFrameSwapped() { grid.shownOnce = true }
+        enabled: !grid.shownOnce && !marginsLater.running
+        function onFrameSwapped() { marginsLater.start() }
+    }
+    Timer {
+        id: marginsLater
+        interval: 1
+        onTriggered: grid.shownOnce = true
     }
 
     EpgGridLayout {
