@@ -91,22 +91,62 @@ qint64 channelUnzigzag(quint64 v)
 
 namespace {
 
+// Copies a few bytes (the rest of an own text after its shared start, mostly a channel's
+// number) without a library call.
+void channelCopyFew(char* out, const char* in, size_t n)
+{
+    if (n >= 8 && n <= 16) {
+        quint64 head, last;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&last, in + n - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + n - 8, &last, 8);
+    } else if (n >= 4 && n < 8) {
+        quint32 head, last;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&last, in + n - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + n - 4, &last, 4);
+    } else if (n < 4) {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = in[i];
+    } else {
+        std::memcpy(out, in, n);
+    }
+}
+
+} // namespace
+
 // An entry's own text is kept as the length of what it has in common with the record's text
 // at the start, then the rest: per-channel addresses and user agents mostly differ in a few
 // bytes at the end.
-size_t channelSharedStart(QByteArrayView text, QByteArrayView base)
+size_t Channel::sharedStart(QByteArrayView text, QByteArrayView base)
 {
     const size_t n = size_t(std::min(text.size(), base.size()));
     const char* const a = text.data();
     const char* const b = base.data();
     size_t i = 0;
-    // Sixteen, then eight bytes at a time: these texts share most of their length.
 #ifdef __SSE2__
-    for (; i + 16 <= n; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    // Thirty-two bytes at a time: these texts share most of their length.
+    auto same16 = [a, b](size_t at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    };
+    for (; i + 32 <= n; i += 32) {
+        const unsigned same = same16(i) | same16(i + 16) << 16;
+        if (same != 0xFFFFFFFFu) return i + size_t(std::countr_zero(~same));
+    }
+    if (i + 16 <= n) {
+        const unsigned same = same16(i);
         if (same != 0xFFFF) return i + size_t(std::countr_zero(~same));
+        i += 16;
+    }
+    // The last sixteen bytes, overlapping those already compared: what lies before `i` matches,
+    // so the first difference found is the first one.
+    if (n >= 16 && i < n) {
+        const unsigned same = same16(n - 16);
+        return same == 0xFFFF ? n : n - 16 + size_t(std::countr_zero(~same));
     }
 #endif
     for (; i + 8 <= n; i += 8) {
@@ -125,6 +165,8 @@ size_t channelSharedStart(QByteArrayView text, QByteArrayView base)
     return i;
 }
 
+namespace {
+
 // An own text is stored as its shared start's length (`start`, worked out once per entry), then
 // the rest.
 size_t channelDeltaBytes(QByteArrayView text, size_t start)
@@ -138,7 +180,7 @@ char* channelPutDelta(char* out, QByteArrayView text, size_t start)
     const size_t rest = size_t(text.size()) - start;
     out = channelPutVarint(out, start);
     out = channelPutVarint(out, rest);
-    if (rest) std::memcpy(out, text.data() + start, rest);
+    channelCopyFew(out, text.data() + start, rest);
     return out + rest;
 }
 
@@ -170,7 +212,8 @@ QByteArrayView channelHeaderBase(const Channel::Traits& t, size_t i)
 
 struct Channel::OwnStarts {
     size_t source = 0;
-    QVarLengthArray<size_t, 2> headers;
+    std::span<const size_t> headers;
+    QVarLengthArray<size_t, 2> workedOut; // the headers' when the builder did not tell them
     // What the stored own texts take, sizes and starts included: the size of the entry and the
     // sizes it writes both need them.
     size_t sourceBytes = 0;
@@ -180,14 +223,21 @@ struct Channel::OwnStarts {
     void measure(const Parts& parts)
     {
         if (parts.ownCatchupSource) {
-            source = channelSharedStart(*parts.ownCatchupSource, parts.traits->catchupSourceUtf8);
+            source = parts.ownCatchupSourceStart != Parts::kUnknownStart
+                         ? parts.ownCatchupSourceStart
+                         : sharedStart(*parts.ownCatchupSource, parts.traits->catchupSourceUtf8);
             sourceBytes = channelDeltaBytes(*parts.ownCatchupSource, source);
         }
-        for (size_t i = 0; i < parts.ownHeaderValues.size(); ++i) {
-            const size_t start = channelSharedStart(parts.ownHeaderValues[i], channelHeaderBase(*parts.traits, i));
-            headers.append(start);
-            headersBytes += channelDeltaBytes(parts.ownHeaderValues[i], start);
+        const size_t count = parts.ownHeaderValues.size();
+        if (count == 0) return;
+        headers = parts.ownHeaderValueStarts;
+        if (headers.size() != count) {
+            for (size_t i = 0; i < count; ++i)
+                workedOut.append(sharedStart(parts.ownHeaderValues[i], channelHeaderBase(*parts.traits, i)));
+            headers = std::span<const size_t>(workedOut.constData(), count);
         }
+        for (size_t i = 0; i < count; ++i)
+            headersBytes += channelDeltaBytes(parts.ownHeaderValues[i], headers[i]);
     }
 };
 
@@ -237,7 +287,7 @@ Channel::Channel(Key key, const Parts& parts) : m_traits(parts.traits), m_nameSi
     if (m_flags & kOwnCatchupSource) out = channelPutDelta(out, *parts.ownCatchupSource, starts.source);
     if (m_flags & kOwnHeaderValues) {
         for (size_t i = 0; i < parts.ownHeaderValues.size(); ++i)
-            out = channelPutDelta(out, parts.ownHeaderValues[i], starts.headers[qsizetype(i)]);
+            out = channelPutDelta(out, parts.ownHeaderValues[i], starts.headers[i]);
     }
     m_flags |= quint16(int(parts.kind) << kKindShift);
 }
