@@ -1,19 +1,15 @@
 #include "core/models/channel.h"
 
 #include "core/models/channel_builder.h"
+#include "core/models/shared_start.h"
 #include "core/util/utf8_decoder.h"
 
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -117,54 +113,6 @@ void channelCopyFew(char* out, const char* in, size_t n)
 
 } // namespace
 
-// An entry's own text is kept as the length of what it has in common with the record's text
-// at the start, then the rest: per-channel addresses and user agents mostly differ in a few
-// bytes at the end.
-size_t Channel::sharedStart(QByteArrayView text, QByteArrayView base)
-{
-    const size_t n = size_t(std::min(text.size(), base.size()));
-    const char* const a = text.data();
-    const char* const b = base.data();
-    size_t i = 0;
-#ifdef __SSE2__
-    // Thirty-two bytes at a time: these texts share most of their length.
-    auto same16 = [a, b](size_t at) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
-        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-    };
-    for (; i + 32 <= n; i += 32) {
-        const unsigned same = same16(i) | same16(i + 16) << 16;
-        if (same != 0xFFFFFFFFu) return i + size_t(std::countr_zero(~same));
-    }
-    if (i + 16 <= n) {
-        const unsigned same = same16(i);
-        if (same != 0xFFFF) return i + size_t(std::countr_zero(~same));
-        i += 16;
-    }
-    // The last sixteen bytes, overlapping those already compared: what lies before `i` matches,
-    // so the first difference found is the first one.
-    if (n >= 16 && i < n) {
-        const unsigned same = same16(n - 16);
-        return same == 0xFFFF ? n : n - 16 + size_t(std::countr_zero(~same));
-    }
-#endif
-    for (; i + 8 <= n; i += 8) {
-        quint64 x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (const quint64 diff = x ^ y) {
-            if constexpr (std::endian::native == std::endian::little)
-                return i + size_t(std::countr_zero(diff)) / 8;
-            else
-                return i + size_t(std::countl_zero(diff)) / 8;
-        }
-    }
-    while (i < n && a[i] == b[i])
-        ++i;
-    return i;
-}
-
 namespace {
 
 // An own text is stored as its shared start's length (`start`, worked out once per entry), then
@@ -225,7 +173,7 @@ struct Channel::OwnStarts {
         if (parts.ownCatchupSource) {
             source = parts.ownCatchupSourceStart != Parts::kUnknownStart
                          ? parts.ownCatchupSourceStart
-                         : sharedStart(*parts.ownCatchupSource, parts.traits->catchupSourceUtf8);
+                         : sharedStartOf(*parts.ownCatchupSource, parts.traits->catchupSourceUtf8);
             sourceBytes = channelDeltaBytes(*parts.ownCatchupSource, source);
         }
         const size_t count = parts.ownHeaderValues.size();
@@ -233,7 +181,8 @@ struct Channel::OwnStarts {
         headers = parts.ownHeaderValueStarts;
         if (headers.size() != count) {
             for (size_t i = 0; i < count; ++i)
-                workedOut.append(sharedStart(parts.ownHeaderValues[i], channelHeaderBase(*parts.traits, i)));
+                workedOut.append(
+                    sharedStartOf(parts.ownHeaderValues[i], channelHeaderBase(*parts.traits, i)));
             headers = std::span<const size_t>(workedOut.constData(), count);
         }
         for (size_t i = 0; i < count; ++i)

@@ -163,8 +163,6 @@ public:
         size_t ownCatchupSourceStart = kUnknownStart;
         std::span<const size_t> ownHeaderValueStarts; // empty: unknown
     };
-    // How many bytes at the start of `text` equal those of `base`.
-    static size_t sharedStart(QByteArrayView text, QByteArrayView base);
     // In `arena` when there is one, else on the heap on its own.
     static ChannelPtr make(const Parts& parts, EntryArena* arena = nullptr);
     // Destroys the entries an arena block holds.

@@ -1,5 +1,6 @@
 #include "core/models/channel_builder.h"
 
+#include "core/models/shared_start.h"
 #include "core/util/same_bytes.h"
 #include "core/util/utf8_decoder.h"
 
@@ -52,6 +53,20 @@ template <typename Array> void channelEmpty(Array& array)
 QByteArrayView channelWellFormedUtf8(QByteArrayView bytes, QByteArray& repaired)
 {
     return isAsciiBytes(bytes) ? bytes : wellFormedUtf8Checked(bytes, repaired);
+}
+
+// Whether the bytes of `text` from `start` on are ASCII. Mostly a few bytes at the end (a
+// channel's number): one word read from the end covers them, and some before `start`, so a
+// "no" may be too cautious but a "yes" is sure.
+bool channelAsciiFrom(QByteArrayView text, size_t start)
+{
+    const size_t size = size_t(text.size());
+    if (size >= 8 && size - start <= 8) {
+        quint64 word;
+        std::memcpy(&word, text.data() + size - 8, 8);
+        return !(word & 0x8080808080808080ull);
+    }
+    return isAsciiBytes(text.sliced(qsizetype(start)));
 }
 
 // Equal names; a record holds the very names its entries point to, which settles it at once.
@@ -224,15 +239,15 @@ __attribute__((always_inline)) inline bool ChannelBuilder::differs(QByteArrayVie
                                                                    bool baseAscii, QByteArray& repaired,
                                                                    size_t& start) const
 {
-    start = Channel::sharedStart(text, base);
+    start = sharedStartOf(text, base);
     // The record's very bytes, which are well-formed.
     if (start == size_t(text.size()) && start == size_t(base.size())) return false;
     // Matching an ASCII text up to `start`, then ASCII: ASCII throughout.
-    if (m_extras.textsChecked || (baseAscii && isAsciiBytes(text.sliced(qsizetype(start))))) return true;
+    if (m_extras.textsChecked || (baseAscii && channelAsciiFrom(text, start))) return true;
     const QByteArrayView checked = channelWellFormedUtf8(text, repaired);
     if (checked.data() == text.data()) return true;
     text = checked;
-    start = Channel::sharedStart(text, base);
+    start = sharedStartOf(text, base);
     return start != size_t(text.size()) || start != size_t(base.size());
 }
 

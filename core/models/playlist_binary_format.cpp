@@ -485,14 +485,19 @@ namespace {
 // Puts `text` (null: none) in `slot` unless that very string is there already: records repeat
 // their group, country, language and catch-up mode, and keeping the string in place changes no
 // reference count.
-void holdRecordText(std::optional<QString>& slot, const QString* text)
+__attribute__((noinline)) void replaceRecordText(std::optional<QString>& slot, const QString* text)
 {
-    if (!text) {
+    if (text)
+        slot = *text;
+    else
         slot.reset();
-        return;
-    }
-    if (slot && slot->constData() == text->constData() && slot->size() == text->size()) return;
-    slot = *text;
+}
+
+// Inline: the same string again, the common case, is settled without a call.
+inline void holdRecordText(std::optional<QString>& slot, const QString* text)
+{
+    if (text && slot && slot->constData() == text->constData() && slot->size() == text->size()) return;
+    replaceRecordText(slot, text);
 }
 
 } // namespace
@@ -566,7 +571,8 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
     const quint8 flags = in.byte();
     // Header values and a catch-up template may differ from entry to entry: they stay UTF-8
     // in the buffer, and the builder keeps them with the entry or with what entries share.
-    m_headerValues.clear();
+    std::vector<std::pair<qsizetype, Span>>& copiedValues = m_copiedHeaderValues;
+    copiedValues.clear();
     // Not clear(): it goes through the array's reallocation every time.
     while (!f.headersUtf8.isEmpty())
         f.headersUtf8.removeLast();
@@ -585,9 +591,11 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
             }
             const QString* key = readShortText(in, *lastName);
             if (!key) throw PlaylistBinaryFormatError("falta un texto");
-            f.headersUtf8.append({key, {}});
-            m_headerValues.push_back(readKept());
-            if (m_headerValues.back().size < 0) throw PlaylistBinaryFormatError("falta un texto");
+            const Span value = readKept();
+            if (value.size < 0) throw PlaylistBinaryFormatError("falta un texto");
+            // A value copied to the buffer is pointed to once the buffer has stopped growing.
+            if (!value.at) copiedValues.push_back({f.headersUtf8.size(), value});
+            f.headersUtf8.append({key, value.at ? QByteArrayView(value.at, value.size) : QByteArrayView()});
         }
         if (in.byte() == 1) {
             f.hasCatchupUtf8 = true;
@@ -610,8 +618,8 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
     f.tvgId = view(tvgId);
     f.tvgName = view(tvgName);
     f.logo = view(logo);
-    for (qsizetype i = 0; i < f.headersUtf8.size(); ++i)
-        f.headersUtf8[i].second = *view(m_headerValues[size_t(i)]);
+    for (const auto& [i, span] : copiedValues)
+        f.headersUtf8[i].second = *view(span);
     f.catchupUtf8.source = f.hasCatchupUtf8 ? view(catchupSource) : std::nullopt;
     return m_builder.build(f);
 }

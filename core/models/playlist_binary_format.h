@@ -299,7 +299,7 @@ private:
         qsizetype size = -1; // absent
         const char* at = nullptr; // in a block of the stream rather than in m_texts
     };
-    std::vector<Span> m_headerValues;
+    std::vector<std::pair<qsizetype, Span>> m_copiedHeaderValues; // by the header's place
 };
 
 // A snapshot checked up to its first entry record.
