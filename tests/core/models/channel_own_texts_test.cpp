@@ -1,6 +1,7 @@
 #include "playlist_binary_fixtures.h"
 
 #include "core/models/channel_builder.h"
+#include "core/models/shared_start.h"
 #include "core/util/utf8_decoder.h"
 
 #include <gtest/gtest.h>
@@ -211,5 +212,31 @@ TEST(ChannelOwnTexts, Utf8TextsAreCheckedAndComparedWhole)
         EXPECT_EQ(again->sharedCatchup(), first->sharedCatchup());
         EXPECT_FALSE(again->ownTexts().catchupSource);
         EXPECT_TRUE(again->ownTexts().headerValues.isEmpty());
+    }
+}
+
+// Where an own text stops matching the record's, found by blocks of bytes, against the rule read
+// one byte at a time: every length up to past four blocks, a difference at every place or none,
+// the other text longer or shorter.
+TEST(ChannelOwnTexts, TheSharedStartIsWhereTheFirstByteDiffers)
+{
+    for (int size = 0; size <= 140; ++size) {
+        QByteArray text(size, 'a');
+        for (int i = 0; i < size; ++i)
+            text[i] = char('a' + i % 23);
+        for (int otherSize : {size, size + 1, std::max(0, size - 1), size + 40}) {
+            QByteArray base = text.left(otherSize);
+            while (base.size() < otherSize)
+                base += 'z';
+            for (int at = -1; at < otherSize; ++at) {
+                QByteArray other = base;
+                if (at >= 0) other[at] = char(other[at] ^ 0x80);
+                const qsizetype n = std::min(text.size(), other.size());
+                qsizetype expected = 0;
+                while (expected < n && text[expected] == other[expected])
+                    ++expected;
+                ASSERT_EQ(sharedStartOf(text, other), size_t(expected)) << size << " " << otherSize << " " << at;
+            }
+        }
     }
 }
