@@ -32,6 +32,8 @@
 // holds the pages a read needs (see HeldHeap); faults_per_read tells how many pages a timed read
 // (with its catalog and freeing) still touched for the first time; min_cpu_ms is the processor
 // time of the fastest timed read, the figure to compare on a busy machine.
+// readVersion4PerEntryTraitsAgainstOneGroup reads the two one-group lists in turn and gives the
+// ratio of their fastest reads (traits_ratio).
 // readInFreshProcess reads the snapshot in a new process, as a program start does, with the
 // file's pages dropped from the page cache first (cold) or left there (warm): read_ms is the
 // child's own time to a usable playlist with its catalog, process_ms the whole run of the child
@@ -207,6 +209,45 @@ void readVersion4OneGroupPerEntryTraits(benchmark::State& state)
     read(state, path);
 }
 BENCHMARK(readVersion4OneGroupPerEntryTraits)->Unit(benchmark::kMillisecond);
+
+// The two one-group lists read in turn, each read timed on its own: both meet the same machine,
+// whose speed on a busy or virtual host drifts from one minute to the next, so the ratio of their
+// fastest reads (traits_ratio) holds steadier than one taken from two separate runs.
+void readVersion4PerEntryTraitsAgainstOneGroup(benchmark::State& state)
+{
+    static const QString plainPath = writeV4File(QStringLiteral("ga.vlist"), oneGroupPlaylist());
+    static const QString traitsPath =
+        writeV4File(QStringLiteral("ta.vlist"), oneGroupPerEntryTraitsPlaylist());
+    const HeldHeap heap;
+    if (!heap.held()) {
+        state.SkipWithError("the allocator refused to keep freed memory");
+        return;
+    }
+    if (!readSnapshotFile(plainPath) || !readSnapshotFile(traitsPath)) {
+        state.SkipWithError("snapshot did not read back");
+        return;
+    }
+    MinThreadCpu plain;
+    MinThreadCpu traits;
+    for (auto _ : state) {
+        for (MinThreadCpu* fastest : {&plain, &traits}) {
+            fastest->start();
+            PlaylistPtr read = readSnapshotFile(fastest == &plain ? plainPath : traitsPath);
+            fastest->stop();
+            if (!read) {
+                state.SkipWithError("snapshot did not read back");
+                return;
+            }
+            state.PauseTiming(); // freeing it is not part of reading
+            read.reset();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["one_group_min_cpu_ms"] = plain.ms();
+    state.counters["traits_min_cpu_ms"] = traits.ms();
+    state.counters["traits_ratio"] = plain.ms() > 0 ? traits.ms() / plain.ms() : 0;
+}
+BENCHMARK(readVersion4PerEntryTraitsAgainstOneGroup)->Unit(benchmark::kMillisecond);
 
 void readVersion3(benchmark::State& state)
 {

@@ -1,19 +1,15 @@
 #include "core/models/channel.h"
 
 #include "core/models/channel_builder.h"
+#include "core/models/shared_start.h"
 #include "core/util/utf8_decoder.h"
 
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -91,39 +87,33 @@ qint64 channelUnzigzag(quint64 v)
 
 namespace {
 
-// An entry's own text is kept as the length of what it has in common with the record's text
-// at the start, then the rest: per-channel addresses and user agents mostly differ in a few
-// bytes at the end.
-size_t channelSharedStart(QByteArrayView text, QByteArrayView base)
+// Copies a few bytes (the rest of an own text after its shared start, mostly a channel's
+// number) without a library call.
+void channelCopyFew(char* out, const char* in, size_t n)
 {
-    const size_t n = size_t(std::min(text.size(), base.size()));
-    const char* const a = text.data();
-    const char* const b = base.data();
-    size_t i = 0;
-    // Sixteen, then eight bytes at a time: these texts share most of their length.
-#ifdef __SSE2__
-    for (; i + 16 <= n; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-        if (same != 0xFFFF) return i + size_t(std::countr_zero(~same));
+    if (n >= 8 && n <= 16) {
+        quint64 head, last;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&last, in + n - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + n - 8, &last, 8);
+    } else if (n >= 4 && n < 8) {
+        quint32 head, last;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&last, in + n - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + n - 4, &last, 4);
+    } else if (n < 4) {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = in[i];
+    } else {
+        std::memcpy(out, in, n);
     }
-#endif
-    for (; i + 8 <= n; i += 8) {
-        quint64 x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (const quint64 diff = x ^ y) {
-            if constexpr (std::endian::native == std::endian::little)
-                return i + size_t(std::countr_zero(diff)) / 8;
-            else
-                return i + size_t(std::countl_zero(diff)) / 8;
-        }
-    }
-    while (i < n && a[i] == b[i])
-        ++i;
-    return i;
 }
+
+} // namespace
+
+namespace {
 
 // An own text is stored as its shared start's length (`start`, worked out once per entry), then
 // the rest.
@@ -138,7 +128,7 @@ char* channelPutDelta(char* out, QByteArrayView text, size_t start)
     const size_t rest = size_t(text.size()) - start;
     out = channelPutVarint(out, start);
     out = channelPutVarint(out, rest);
-    if (rest) std::memcpy(out, text.data() + start, rest);
+    channelCopyFew(out, text.data() + start, rest);
     return out + rest;
 }
 
@@ -170,7 +160,8 @@ QByteArrayView channelHeaderBase(const Channel::Traits& t, size_t i)
 
 struct Channel::OwnStarts {
     size_t source = 0;
-    QVarLengthArray<size_t, 2> headers;
+    std::span<const size_t> headers;
+    QVarLengthArray<size_t, 2> workedOut; // the headers' when the builder did not tell them
     // What the stored own texts take, sizes and starts included: the size of the entry and the
     // sizes it writes both need them.
     size_t sourceBytes = 0;
@@ -180,14 +171,22 @@ struct Channel::OwnStarts {
     void measure(const Parts& parts)
     {
         if (parts.ownCatchupSource) {
-            source = channelSharedStart(*parts.ownCatchupSource, parts.traits->catchupSourceUtf8);
+            source = parts.ownCatchupSourceStart != Parts::kUnknownStart
+                         ? parts.ownCatchupSourceStart
+                         : sharedStartOf(*parts.ownCatchupSource, parts.traits->catchupSourceUtf8);
             sourceBytes = channelDeltaBytes(*parts.ownCatchupSource, source);
         }
-        for (size_t i = 0; i < parts.ownHeaderValues.size(); ++i) {
-            const size_t start = channelSharedStart(parts.ownHeaderValues[i], channelHeaderBase(*parts.traits, i));
-            headers.append(start);
-            headersBytes += channelDeltaBytes(parts.ownHeaderValues[i], start);
+        const size_t count = parts.ownHeaderValues.size();
+        if (count == 0) return;
+        headers = parts.ownHeaderValueStarts;
+        if (headers.size() != count) {
+            for (size_t i = 0; i < count; ++i)
+                workedOut.append(
+                    sharedStartOf(parts.ownHeaderValues[i], channelHeaderBase(*parts.traits, i)));
+            headers = std::span<const size_t>(workedOut.constData(), count);
         }
+        for (size_t i = 0; i < count; ++i)
+            headersBytes += channelDeltaBytes(parts.ownHeaderValues[i], headers[i]);
     }
 };
 
@@ -237,7 +236,7 @@ Channel::Channel(Key key, const Parts& parts) : m_traits(parts.traits), m_nameSi
     if (m_flags & kOwnCatchupSource) out = channelPutDelta(out, *parts.ownCatchupSource, starts.source);
     if (m_flags & kOwnHeaderValues) {
         for (size_t i = 0; i < parts.ownHeaderValues.size(); ++i)
-            out = channelPutDelta(out, parts.ownHeaderValues[i], starts.headers[qsizetype(i)]);
+            out = channelPutDelta(out, parts.ownHeaderValues[i], starts.headers[i]);
     }
     m_flags |= quint16(int(parts.kind) << kKindShift);
 }

@@ -135,6 +135,10 @@ public:
         // catchup->source and the headers' values in UTF-8, for comparing with an entry's.
         QByteArray catchupSourceUtf8;
         QList<QByteArray> headerValuesUtf8;
+        // Whether catchupSourceUtf8, and each of the first 64 headerValuesUtf8 (bit i for value
+        // i), is ASCII: an entry's text that matches it up to a point is ASCII when the rest is.
+        bool catchupSourceAscii = false;
+        quint64 asciiHeaderValues = 0;
     };
     using TraitsPtr = QExplicitlySharedDataPointer<Traits>;
 
@@ -153,6 +157,11 @@ public:
         // the catch-up template, and the value of every header of the record (all or none).
         std::optional<QByteArrayView> ownCatchupSource;
         std::span<const QByteArrayView> ownHeaderValues;
+        // How many bytes at the start of each own text match the record's text, when the
+        // builder knows it already from comparing them (else worked out here).
+        static constexpr size_t kUnknownStart = size_t(-1);
+        size_t ownCatchupSourceStart = kUnknownStart;
+        std::span<const size_t> ownHeaderValueStarts; // empty: unknown
     };
     // In `arena` when there is one, else on the heap on its own.
     static ChannelPtr make(const Parts& parts, EntryArena* arena = nullptr);

@@ -1,5 +1,6 @@
 #include "core/models/channel_builder.h"
 
+#include "core/models/shared_start.h"
 #include "core/util/same_bytes.h"
 #include "core/util/utf8_decoder.h"
 
@@ -52,6 +53,20 @@ template <typename Array> void channelEmpty(Array& array)
 QByteArrayView channelWellFormedUtf8(QByteArrayView bytes, QByteArray& repaired)
 {
     return isAsciiBytes(bytes) ? bytes : wellFormedUtf8Checked(bytes, repaired);
+}
+
+// Whether the bytes of `text` from `start` on are ASCII. Mostly a few bytes at the end (a
+// channel's number): one word read from the end covers them, and some before `start`, so a
+// "no" may be too cautious but a "yes" is sure.
+bool channelAsciiFrom(QByteArrayView text, size_t start)
+{
+    const size_t size = size_t(text.size());
+    if (size >= 8 && size - start <= 8) {
+        quint64 word;
+        std::memcpy(&word, text.data() + size - 8, 8);
+        return !(word & 0x8080808080808080ull);
+    }
+    return isAsciiBytes(text.sliced(qsizetype(start)));
 }
 
 // Equal names; a record holds the very names its entries point to, which settles it at once.
@@ -120,6 +135,7 @@ void ChannelBuilder::extrasOf(const std::shared_ptr<const CatchupInfo>& catchup,
     channelEmpty(e.headerValues);
     e.headersWhole = headers.isEmpty() ? nullptr : &headers;
     e.onlyWhole = false;
+    e.textsChecked = true; // UTF-16 encoded anew
     if (catchup) {
         e.catchupType = catchup->type ? &*catchup->type : nullptr;
         e.catchupDays = catchup->days;
@@ -147,36 +163,42 @@ void ChannelBuilder::extrasOf(const Utf8Fields& f)
     static const QMap<QString, QString> none;
     extrasOf(nullptr, none);
     Extras& e = m_extras;
-    const bool wellFormed = f.ownTextsWellFormed;
+    // A reader that made its texts well-formed itself spares the check.
+    e.textsChecked = f.ownTextsWellFormed;
     if (f.hasCatchupUtf8) {
         e.hasCatchup = true;
         e.catchupType = f.catchupUtf8.type ? &*f.catchupUtf8.type : nullptr;
         e.catchupDays = f.catchupUtf8.days;
-        if (f.catchupUtf8.source)
-            e.catchupSource =
-                wellFormed ? *f.catchupUtf8.source : channelWellFormedUtf8(*f.catchupUtf8.source, m_repairedSource);
+        e.catchupSource = f.catchupUtf8.source;
     }
     const qsizetype count = f.headersUtf8.size();
     if (count == 0) return;
     if (m_repairedHeaders.size() < size_t(count)) m_repairedHeaders.resize(size_t(count));
     if (count == 1) {
         e.headerNames.append(f.headersUtf8[0].first);
-        const QByteArrayView value = f.headersUtf8[0].second;
-        e.headerValues.append(wellFormed ? value : channelWellFormedUtf8(value, m_repairedHeaders[0]));
+        e.headerValues.append(f.headersUtf8[0].second);
         return;
     }
     // As a map takes them: in the order of their names, a name given again keeping its last value.
     m_sortedHeaders.assign(f.headersUtf8.cbegin(), f.headersUtf8.cend());
     std::stable_sort(m_sortedHeaders.begin(), m_sortedHeaders.end(),
                      [](const auto& a, const auto& b) { return *a.first < *b.first; });
-    size_t repaired = 0;
     for (size_t i = 0; i < m_sortedHeaders.size(); ++i) {
         if (i + 1 < m_sortedHeaders.size() && *m_sortedHeaders[i + 1].first == *m_sortedHeaders[i].first)
             continue;
         e.headerNames.append(m_sortedHeaders[i].first);
-        const QByteArrayView value = m_sortedHeaders[i].second;
-        e.headerValues.append(wellFormed ? value : channelWellFormedUtf8(value, m_repairedHeaders[repaired++]));
+        e.headerValues.append(m_sortedHeaders[i].second);
     }
+}
+
+void ChannelBuilder::checkTexts()
+{
+    Extras& e = m_extras;
+    if (e.textsChecked) return;
+    if (e.catchupSource) e.catchupSource = channelWellFormedUtf8(*e.catchupSource, m_repairedSource);
+    for (qsizetype i = 0; i < e.headerValues.size(); ++i)
+        e.headerValues[i] = channelWellFormedUtf8(e.headerValues[i], m_repairedHeaders[size_t(i)]);
+    e.textsChecked = true;
 }
 
 Channel::TraitsPtr ChannelBuilder::newTraits(const std::optional<QString>& group,
@@ -201,29 +223,58 @@ Channel::TraitsPtr ChannelBuilder::newTraits(const std::optional<QString>& group
         if (e.catchupType) type = *e.catchupType;
         t->catchup = std::make_shared<const CatchupInfo>(CatchupInfo{type, e.catchupDays, source});
     }
-    if (e.catchupSource) t->catchupSourceUtf8 = e.catchupSource->toByteArray();
+    if (e.catchupSource) {
+        t->catchupSourceUtf8 = e.catchupSource->toByteArray();
+        t->catchupSourceAscii = isAsciiBytes(*e.catchupSource);
+    }
     if (e.headersWhole) t->headers = *e.headersWhole;
     for (qsizetype i = 0; i < e.headerNames.size(); ++i) {
         if (!e.headersWhole) t->headers.insert(*e.headerNames[i], decodeUtf8(e.headerValues[i]));
         t->headerValuesUtf8.append(e.headerValues[i].toByteArray());
+        if (i < 64 && isAsciiBytes(e.headerValues[i])) t->asciiHeaderValues |= quint64(1) << i;
     }
     return t;
 }
 
-void ChannelBuilder::setOwnTexts(const Channel::Traits& t, Channel::Parts& parts) const
+__attribute__((always_inline)) inline bool ChannelBuilder::differs(QByteArrayView& text, QByteArrayView base,
+                                                                   bool baseAscii, QByteArray& repaired,
+                                                                   size_t& start) const
 {
-    const Extras& e = m_extras;
-    if (e.catchupSource && !(e.catchupWhole && e.catchupWhole == t.catchup) &&
-        !sameBytes(*e.catchupSource, t.catchupSourceUtf8))
-        parts.ownCatchupSource = *e.catchupSource;
-    if (e.headerValues.isEmpty() || (e.headersWhole && e.headersWhole->isSharedWith(t.headers))) return;
-    for (qsizetype i = 0; i < e.headerValues.size(); ++i) {
-        if (!sameBytes(e.headerValues[i], t.headerValuesUtf8[i])) {
-            parts.ownHeaderValues =
-                std::span<const QByteArrayView>(e.headerValues.constData(), size_t(e.headerValues.size()));
-            return;
+    start = sharedStartOf(text, base);
+    // The record's very bytes, which are well-formed.
+    if (start == size_t(text.size()) && start == size_t(base.size())) return false;
+    // Matching an ASCII text up to `start`, then ASCII: ASCII throughout.
+    if (m_extras.textsChecked || (baseAscii && channelAsciiFrom(text, start))) return true;
+    const QByteArrayView checked = channelWellFormedUtf8(text, repaired);
+    if (checked.data() == text.data()) return true;
+    text = checked;
+    start = sharedStartOf(text, base);
+    return start != size_t(text.size()) || start != size_t(base.size());
+}
+
+void ChannelBuilder::setOwnTexts(const Channel::Traits& t, Channel::Parts& parts)
+{
+    Extras& e = m_extras;
+    if (e.catchupSource && !(e.catchupWhole && e.catchupWhole == t.catchup)) {
+        size_t start = 0;
+        if (differs(*e.catchupSource, t.catchupSourceUtf8, t.catchupSourceAscii, m_repairedSource, start)) {
+            parts.ownCatchupSource = *e.catchupSource;
+            parts.ownCatchupSourceStart = start;
         }
     }
+    const qsizetype count = e.headerValues.size();
+    if (count == 0 || (e.headersWhole && e.headersWhole->isSharedWith(t.headers))) return;
+    if (m_headerStarts.size() < size_t(count)) m_headerStarts.resize(size_t(count));
+    bool own = false;
+    // Every value is looked at: when one differs, the entry holds them all, each well-formed.
+    for (qsizetype i = 0; i < count; ++i) {
+        const bool ascii = i < 64 && (t.asciiHeaderValues >> i & 1);
+        own |= differs(e.headerValues[i], t.headerValuesUtf8[i], ascii, m_repairedHeaders[size_t(i)],
+                       m_headerStarts[size_t(i)]);
+    }
+    if (!own) return;
+    parts.ownHeaderValues = std::span<const QByteArrayView>(e.headerValues.constData(), size_t(count));
+    parts.ownHeaderValueStarts = std::span<const size_t>(m_headerStarts.data(), size_t(count));
 }
 
 quint64 ChannelBuilder::identityOf(const std::optional<QString>& group, const std::optional<QString>& country,
@@ -261,6 +312,7 @@ const Channel::TraitsPtr& ChannelBuilder::traitsOf(const std::optional<QString>&
         return m_noTraits;
     // Unlike any other: a record of its own, kept out of the tables.
     if (e.onlyWhole) {
+        checkTexts();
         m_loneTraits = newTraits(group, country, language, urlPrefix, logoPrefix);
         return m_loneTraits;
     }
@@ -273,9 +325,12 @@ const Channel::TraitsPtr& ChannelBuilder::traitsOf(const std::optional<QString>&
         if (t.catchup && (!channelSameText(t.catchup->type, e.catchupType) || t.catchup->days != e.catchupDays ||
                           t.catchup->source.has_value() != e.catchupSource.has_value()))
             return false;
-        qsizetype i = 0;
-        for (auto it = t.headers.keyBegin(); it != t.headers.keyEnd(); ++it) {
-            if (!channelSameName(*it, *e.headerNames[i++])) return false;
+        // Stepped only between names: a map's step past its last costs as much as a name.
+        const qsizetype count = e.headerNames.size();
+        auto it = t.headers.keyBegin();
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i) ++it;
+            if (!channelSameName(*it, *e.headerNames[i])) return false;
         }
         return true;
     };
@@ -317,6 +372,7 @@ const Channel::TraitsPtr& ChannelBuilder::traitsOf(const std::optional<QString>&
     }
     if (!found) {
         if (m_traits.size() >= kTableLimit) m_traits.clear();
+        checkTexts();
         found = newTraits(group, country, language, urlPrefix, logoPrefix);
         m_traits.insert(hash, found);
     }

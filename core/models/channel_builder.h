@@ -82,6 +82,10 @@ private:
         const QMap<QString, QString>* headersWhole = nullptr;
         // A text that UTF-8 cannot carry (a lone surrogate): the entry gets a record of its own.
         bool onlyWhole = false;
+        // Whether the per-entry texts are known to be well-formed. Those read as UTF-8 are
+        // checked only where it matters: most equal the record's, or match it up to a few
+        // ASCII bytes, which settles them.
+        bool textsChecked = true;
     };
     void extrasOf(const std::shared_ptr<const CatchupInfo>& catchup, const QMap<QString, QString>& headers);
     void extrasOf(const Utf8Fields& fields);
@@ -103,7 +107,13 @@ private:
     Channel::TraitsPtr newTraits(const std::optional<QString>& group, const std::optional<QString>& country,
                                  const std::optional<QString>& language, const Channel::PrefixPtr& urlPrefix,
                                  const Channel::PrefixPtr& logoPrefix) const;
-    void setOwnTexts(const Channel::Traits& traits, Channel::Parts& parts) const;
+    // Makes the per-entry texts well-formed UTF-8 (a record is about to be made of them).
+    void checkTexts();
+    // Whether `text` differs from the record's `base` (well-formed; `baseAscii` when ASCII);
+    // `start`: how many bytes at its start match. A text that does differ is made well-formed.
+    bool differs(QByteArrayView& text, QByteArrayView base, bool baseAscii, QByteArray& repaired,
+                 size_t& start) const;
+    void setOwnTexts(const Channel::Traits& traits, Channel::Parts& parts);
     // Splits `text` into a shared directory and the rest; no prefix when it is not shared (yet).
     // The reference is valid until the next call.
     const Channel::PrefixPtr& prefixOf(QByteArrayView text, QByteArrayView* rest);
@@ -151,5 +161,6 @@ private:
     QByteArray m_repairedSource;
     std::vector<std::vector<char>> m_headerScratch;
     std::vector<QByteArray> m_repairedHeaders;
+    std::vector<size_t> m_headerStarts; // of the header values an entry holds itself
     std::vector<std::pair<const QString*, QByteArrayView>> m_sortedHeaders;
 };

@@ -260,7 +260,8 @@ PlaylistBinaryIn::PlaylistBinaryIn(PlaylistBinaryIn&& other) noexcept
     : m_file(other.m_file), m_filePos(other.m_filePos), m_end(other.m_end), m_block(std::move(other.m_block)),
       m_pos(other.m_pos), m_len(other.m_len), m_ended(other.m_ended),
       m_compressed(std::move(other.m_compressed)), m_scratch(std::move(other.m_scratch)),
-      m_decompressor(std::exchange(other.m_decompressor, nullptr))
+      m_decompressor(std::exchange(other.m_decompressor, nullptr)), m_keepBlock(other.m_keepBlock),
+      m_kept(std::move(other.m_kept)), m_spare(std::move(other.m_spare))
 {
     other.m_pos = other.m_len = 0;
     other.m_end = other.m_filePos;
@@ -289,6 +290,17 @@ bool PlaylistBinaryIn::nextBlock()
         throw PlaylistBinaryFormatError("bloque incompleto");
     m_filePos += 4 + qint64(size);
 
+    // Texts of the record being read may still point into the block at hand.
+    if (m_keepBlock) {
+        m_kept.push_back(std::move(m_block));
+        if (m_spare.empty()) {
+            m_block.reset(new char[kPlaylistBinaryBlockSize]);
+        } else {
+            m_block = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        m_keepBlock = false;
+    }
     size_t produced = 0;
     const libdeflate_result result = libdeflate_zlib_decompress(
         m_decompressor, m_compressed.constData(), size, m_block.get(), kPlaylistBinaryBlockSize, &produced);
@@ -414,6 +426,12 @@ bool PlaylistBinaryIn::appendString(RecordTexts& out)
         m_pos += qsizetype(size);
         return true;
     }
+    appendStringBytes(out, size);
+    return true;
+}
+
+void PlaylistBinaryIn::appendStringBytes(RecordTexts& out, quint64 size)
+{
     if (size > kMaxStringBytes || size > remainingBound()) throw PlaylistBinaryFormatError("fin inesperado");
     qsizetype left = qsizetype(size);
     while (left > 0) {
@@ -423,7 +441,14 @@ bool PlaylistBinaryIn::appendString(RecordTexts& out)
         m_pos += n;
         left -= n;
     }
-    return true;
+}
+
+void PlaylistBinaryIn::releaseKeptBlocks()
+{
+    for (std::unique_ptr<char[]>& block : m_kept) {
+        if (m_spare.size() < kMostKeptBlocks) m_spare.push_back(std::move(block));
+    }
+    m_kept.clear();
 }
 
 QString PlaylistBinaryIn::requiredString()
@@ -460,14 +485,19 @@ namespace {
 // Puts `text` (null: none) in `slot` unless that very string is there already: records repeat
 // their group, country, language and catch-up mode, and keeping the string in place changes no
 // reference count.
-void holdRecordText(std::optional<QString>& slot, const QString* text)
+__attribute__((noinline)) void replaceRecordText(std::optional<QString>& slot, const QString* text)
 {
-    if (!text) {
+    if (text)
+        slot = *text;
+    else
         slot.reset();
-        return;
-    }
-    if (slot && slot->constData() == text->constData() && slot->size() == text->size()) return;
-    slot = *text;
+}
+
+// Inline: the same string again, the common case, is settled without a call.
+inline void holdRecordText(std::optional<QString>& slot, const QString* text)
+{
+    if (text && slot && slot->constData() == text->constData() && slot->size() == text->size()) return;
+    replaceRecordText(slot, text);
 }
 
 } // namespace
@@ -496,6 +526,7 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
     // The texts go into one buffer, kept from record to record, and are made into the entry's
     // own block from there: nothing is allocated per text.
     m_texts.clear();
+    in.releaseKept(); // the last record's entry is made
     ChannelBuilder::Utf8Fields& f = m_fields;
     auto read = [&](bool required) {
         Span span{m_texts.size(), -1};
@@ -514,7 +545,14 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
     const Span logo = read(false);
     auto view = [&](const Span& span) -> std::optional<QByteArrayView> {
         if (span.size < 0) return std::nullopt;
-        return QByteArrayView(m_texts.data() + span.start, span.size);
+        return QByteArrayView(span.at ? span.at : m_texts.data() + span.start, span.size);
+    };
+    // An entry's own catch-up template and header values are mostly compared with what entries
+    // share, and the entry keeps only their last bytes: they are not copied.
+    auto readKept = [&] {
+        Span span{m_texts.size(), -1};
+        span.size = in.keptString(m_texts, span.at);
+        return span;
     };
 
     const quint64 group = in.varint();
@@ -533,7 +571,8 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
     const quint8 flags = in.byte();
     // Header values and a catch-up template may differ from entry to entry: they stay UTF-8
     // in the buffer, and the builder keeps them with the entry or with what entries share.
-    m_headerValues.clear();
+    std::vector<std::pair<qsizetype, Span>>& copiedValues = m_copiedHeaderValues;
+    copiedValues.clear();
     // Not clear(): it goes through the array's reallocation every time.
     while (!f.headersUtf8.isEmpty())
         f.headersUtf8.removeLast();
@@ -552,15 +591,18 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
             }
             const QString* key = readShortText(in, *lastName);
             if (!key) throw PlaylistBinaryFormatError("falta un texto");
-            f.headersUtf8.append({key, {}});
-            m_headerValues.push_back(read(true));
+            const Span value = readKept();
+            if (value.size < 0) throw PlaylistBinaryFormatError("falta un texto");
+            // A value copied to the buffer is pointed to once the buffer has stopped growing.
+            if (!value.at) copiedValues.push_back({f.headersUtf8.size(), value});
+            f.headersUtf8.append({key, value.at ? QByteArrayView(value.at, value.size) : QByteArrayView()});
         }
         if (in.byte() == 1) {
             f.hasCatchupUtf8 = true;
             ChannelBuilder::Utf8Fields::CatchupUtf8& catchup = f.catchupUtf8;
             holdRecordText(catchup.type, readShortText(in, m_lastCatchupType));
             catchup.days = in.optionalCount();
-            catchupSource = read(false);
+            catchupSource = readKept();
         }
     }
     if (flags & 2) {
@@ -576,8 +618,8 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
     f.tvgId = view(tvgId);
     f.tvgName = view(tvgName);
     f.logo = view(logo);
-    for (qsizetype i = 0; i < f.headersUtf8.size(); ++i)
-        f.headersUtf8[i].second = *view(m_headerValues[size_t(i)]);
+    for (const auto& [i, span] : copiedValues)
+        f.headersUtf8[i].second = *view(span);
     f.catchupUtf8.source = f.hasCatchupUtf8 ? view(catchupSource) : std::nullopt;
     return m_builder.build(f);
 }

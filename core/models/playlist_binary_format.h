@@ -3,6 +3,7 @@
 #include "core/models/channel.h"
 #include "core/models/channel_builder.h"
 #include "core/models/interned_texts.h"
+#include "core/util/same_bytes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -159,12 +160,38 @@ public:
     {
         const qsizetype size = bytes.size();
         if (size >= 0x7F || m_len - m_pos <= size || quint8(m_block[m_pos]) != size + 1) return false;
-        if (size && std::memcmp(m_block.get() + m_pos + 1, bytes.data(), size_t(size)) != 0) return false;
+        if (!sameBytes(QByteArrayView(m_block.get() + m_pos + 1, size), bytes)) return false;
         m_pos += size + 1;
         return true;
     }
     // Appends a string's UTF-8 bytes to `out` without decoding them; false when absent.
     bool appendString(RecordTexts& out);
+    // A present or absent string (size -1), for texts mostly read only to be compared: where
+    // the block at hand holds it whole it is not copied, `at` pointing to it there, readable
+    // until the next releaseKept() however many blocks are read meanwhile; else it is appended
+    // to `out` and `at` is null.
+    qsizetype keptString(RecordTexts& out, const char*& at)
+    {
+        const quint64 code = varint();
+        if (code == 0) return -1;
+        const quint64 size = code - 1;
+        if (size <= quint64(m_len - m_pos) && m_kept.size() < kMostKeptBlocks) {
+            at = m_block.get() + m_pos;
+            m_pos += qsizetype(size);
+            m_keepBlock = true;
+            return qsizetype(size);
+        }
+        at = nullptr;
+        const qsizetype start = out.size();
+        appendStringBytes(out, size);
+        return out.size() - start;
+    }
+    // Lets the blocks that keptString kept readable go.
+    void releaseKept()
+    {
+        m_keepBlock = false;
+        if (!m_kept.empty()) releaseKeptBlocks();
+    }
     QStringList stringList();
     QMap<QString, QString> textMap();
 
@@ -181,6 +208,11 @@ public:
     void limit(qint64 end);
 
 private:
+    // Blocks that keptString keeps readable beyond the one at hand: a record spans two blocks
+    // at most unless it holds texts of many kilobytes, which are copied then.
+    static constexpr size_t kMostKeptBlocks = 2;
+    void appendStringBytes(RecordTexts& out, quint64 size);
+    void releaseKeptBlocks();
     qsizetype expectItemsBeyondBlock(quint64 count, quint64 minBytes);
     quint8 nextBlockByte();
     quint64 longVarint();
@@ -203,6 +235,9 @@ private:
     QByteArray m_compressed;
     QByteArray m_scratch;
     struct libdeflate_decompressor* m_decompressor;
+    bool m_keepBlock = false; // keptString pointed into the block at hand
+    std::vector<std::unique_ptr<char[]>> m_kept;
+    std::vector<std::unique_ptr<char[]>> m_spare; // kept ones let go, reused
 };
 
 // Writes the fields of an entry record before the group field (name, URL, guide id, guide
@@ -242,7 +277,7 @@ private:
     const QString& shortText(QByteArrayView bytes, LastText& last);
     const QString* shortText(std::optional<QByteArrayView> bytes, LastText& last); // null: absent
     // The next string of `in` as a short text; null: absent.
-    const QString* readShortText(PlaylistBinaryIn& in, LastText& last)
+    __attribute__((always_inline)) const QString* readShortText(PlaylistBinaryIn& in, LastText& last)
     {
         if (last.held && in.skipStringIf(last.bytes)) return &last.text;
         return shortText(in.stringBytes(), last);
@@ -262,8 +297,9 @@ private:
     struct Span {
         qsizetype start = 0;
         qsizetype size = -1; // absent
+        const char* at = nullptr; // in a block of the stream rather than in m_texts
     };
-    std::vector<Span> m_headerValues;
+    std::vector<std::pair<qsizetype, Span>> m_copiedHeaderValues; // by the header's place
 };
 
 // A snapshot checked up to its first entry record.

@@ -1,6 +1,7 @@
 #include "playlist_binary_fixtures.h"
 
 #include "core/models/channel_builder.h"
+#include "core/models/shared_start.h"
 #include "core/util/utf8_decoder.h"
 
 #include <gtest/gtest.h>
@@ -139,62 +140,103 @@ TEST(ChannelOwnTexts, RecordsReadHeadersAsAMapTakesThem)
 // as anywhere else (and written so), and holds none of its own where they equal the record's.
 TEST(ChannelOwnTexts, Utf8TextsAreCheckedAndComparedWhole)
 {
-    const QByteArray base = "http://h.example/timeshift/{utc}/1234567.ts"; // 43 bytes
-    auto replaced = [&base](qsizetype at, const char* with) {
-        QByteArray text = base;
-        text.replace(at, qstrlen(with), with);
-        return text;
-    };
-    struct Case {
-        const char* what;
-        QByteArray source;
-        QByteArray agent;
-    };
-    const Case cases[] = {
-        {"the record's own", base, "UA/1"},
-        {"the same length, differing only at the start", replaced(0, "H"), "ua/1"},
-        {"differing only in the last byte", replaced(42, "x"), "UA/2"},
-        {"a bad byte in the first sixteen", replaced(3, "\xff"), "\xff" "A/1"},
-        {"a bad byte in the middle", replaced(20, "\x80"), "Mozilla/5.0 device/\xc3"},
-        {"a bad byte only the last sixteen hold", replaced(40, "\xe2\x82"), "Mozilla/5.0 (TV) device/1\xed\xa0\x80"},
-        {"two-byte characters", replaced(34, "ñ"), "Mozilla/5.0 (TV) ñandú"},
-        {"sixteen bytes", "http://h.ex/a/\xc3" "b", "0123456789abcde\xf5"},
-        {"short", "s", "u"},
-    };
-    const QString agentName = QStringLiteral("User-Agent");
-    const QString type = QStringLiteral("default");
-    ChannelBuilder builder;
-    ChannelPtr first;
-    for (const Case& c : cases) {
-        ChannelBuilder::Utf8Fields f;
-        f.name = "Canal";
-        f.url = "http://h/1.ts"; // no directory to share: one record throughout
-        f.hasCatchupUtf8 = true;
-        f.catchupUtf8 = {type, 7, QByteArrayView(c.source)};
-        f.headersUtf8.append({&agentName, QByteArrayView(c.agent)});
-        const ChannelPtr made = builder.build(f);
-        ASSERT_TRUE(made->catchup()) << c.what;
-        EXPECT_EQ(made->catchup()->source, decodeUtf8(QByteArrayView(c.source))) << c.what;
-        EXPECT_EQ(made->headers(), (QMap<QString, QString>{{agentName, decodeUtf8(QByteArrayView(c.agent))}})) << c.what;
-        // Held as well-formed UTF-8: written as an entry of the decoded texts is.
-        EXPECT_EQ(writeV4({made}), writeV4({Channel::create(made->fields())})) << c.what;
-        if (!first) {
-            first = made;
-            continue;
+    // The record's template ASCII or not: an entry's text that matches it up to a point and
+    // is ASCII after it is ASCII throughout only in the first case. Both are 43 bytes.
+    for (const QByteArray& base : {QByteArray("http://h.example/timeshift/{utc}/1234567.ts"),
+                                  QByteArray("http://h.example/timeshift/{\xc3\xb1tc}/123456.ts")}) {
+        auto replaced = [&base](qsizetype at, const char* with) {
+            QByteArray text = base;
+            text.replace(at, qstrlen(with), with);
+            return text;
+        };
+        struct Case {
+            const char* what;
+            QByteArray source;
+            QByteArray agent;
+        };
+        const Case cases[] = {
+            {"the record's own", base, "UA/1"},
+            {"the same length, differing only at the start", replaced(0, "H"), "ua/1"},
+            {"differing only in the last byte", replaced(42, "x"), "UA/2"},
+            {"a bad byte in the first sixteen", replaced(3, "\xff"),
+             "\xff"
+             "A/1"},
+            {"a bad byte in the middle", replaced(20, "\x80"), "Mozilla/5.0 device/\xc3"},
+            {"a bad byte only the last sixteen hold", replaced(40, "\xe2\x82"),
+             "Mozilla/5.0 (TV) device/1\xed\xa0\x80"},
+            {"two-byte characters", replaced(34, "ñ"), "Mozilla/5.0 (TV) ñandú"},
+            {"matching up to a character's first byte, then ASCII", replaced(29, "x"),
+             "U\xc3"
+             "A/1"},
+            {"sixteen bytes",
+             "http://h.ex/a/\xc3"
+             "b",
+             "0123456789abcde\xf5"},
+            {"short", "s", "u"},
+        };
+        const QString agentName = QStringLiteral("User-Agent");
+        const QString type = QStringLiteral("default");
+        ChannelBuilder builder;
+        ChannelPtr first;
+        for (const Case& c : cases) {
+            ChannelBuilder::Utf8Fields f;
+            f.name = "Canal";
+            f.url = "http://h/1.ts"; // no directory to share: one record throughout
+            f.hasCatchupUtf8 = true;
+            f.catchupUtf8 = {type, 7, QByteArrayView(c.source)};
+            f.headersUtf8.append({&agentName, QByteArrayView(c.agent)});
+            const ChannelPtr made = builder.build(f);
+            ASSERT_TRUE(made->catchup()) << c.what;
+            EXPECT_EQ(made->catchup()->source, decodeUtf8(QByteArrayView(c.source))) << c.what;
+            EXPECT_EQ(made->headers(),
+                      (QMap<QString, QString>{{agentName, decodeUtf8(QByteArrayView(c.agent))}}))
+                << c.what;
+            // Held as well-formed UTF-8: written as an entry of the decoded texts is.
+            EXPECT_EQ(writeV4({made}), writeV4({Channel::create(made->fields())})) << c.what;
+            if (!first) {
+                first = made;
+                continue;
+            }
+            EXPECT_EQ(made->sharedCatchup(), first->sharedCatchup()) << c.what;
+            EXPECT_TRUE(made->ownTexts().catchupSource) << c.what;
+            EXPECT_EQ(made->ownTexts().headerValues.size(), 1) << c.what;
         }
-        EXPECT_EQ(made->sharedCatchup(), first->sharedCatchup()) << c.what;
-        EXPECT_TRUE(made->ownTexts().catchupSource) << c.what;
-        EXPECT_EQ(made->ownTexts().headerValues.size(), 1) << c.what;
+        // Equal to the record's again: nothing of its own.
+        ChannelBuilder::Utf8Fields same;
+        same.name = "Canal";
+        same.url = "http://h/2.ts";
+        same.hasCatchupUtf8 = true;
+        same.catchupUtf8 = {type, 7, QByteArrayView(base)};
+        same.headersUtf8.append({&agentName, QByteArrayView("UA/1")});
+        const ChannelPtr again = builder.build(same);
+        EXPECT_EQ(again->sharedCatchup(), first->sharedCatchup());
+        EXPECT_FALSE(again->ownTexts().catchupSource);
+        EXPECT_TRUE(again->ownTexts().headerValues.isEmpty());
     }
-    // Equal to the record's again: nothing of its own.
-    ChannelBuilder::Utf8Fields same;
-    same.name = "Canal";
-    same.url = "http://h/2.ts";
-    same.hasCatchupUtf8 = true;
-    same.catchupUtf8 = {type, 7, QByteArrayView(base)};
-    same.headersUtf8.append({&agentName, QByteArrayView("UA/1")});
-    const ChannelPtr again = builder.build(same);
-    EXPECT_EQ(again->sharedCatchup(), first->sharedCatchup());
-    EXPECT_FALSE(again->ownTexts().catchupSource);
-    EXPECT_TRUE(again->ownTexts().headerValues.isEmpty());
+}
+
+// Where an own text stops matching the record's, found by blocks of bytes, against the rule read
+// one byte at a time: every length up to past four blocks, a difference at every place or none,
+// the other text longer or shorter.
+TEST(ChannelOwnTexts, TheSharedStartIsWhereTheFirstByteDiffers)
+{
+    for (int size = 0; size <= 140; ++size) {
+        QByteArray text(size, 'a');
+        for (int i = 0; i < size; ++i)
+            text[i] = char('a' + i % 23);
+        for (int otherSize : {size, size + 1, std::max(0, size - 1), size + 40}) {
+            QByteArray base = text.left(otherSize);
+            while (base.size() < otherSize)
+                base += 'z';
+            for (int at = -1; at < otherSize; ++at) {
+                QByteArray other = base;
+                if (at >= 0) other[at] = char(other[at] ^ 0x80);
+                const qsizetype n = std::min(text.size(), other.size());
+                qsizetype expected = 0;
+                while (expected < n && text[expected] == other[expected])
+                    ++expected;
+                ASSERT_EQ(sharedStartOf(text, other), size_t(expected)) << size << " " << otherSize << " " << at;
+            }
+        }
+    }
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace snapshot_test;
 
 namespace {
@@ -109,6 +111,58 @@ TEST(PlaylistBinaryReader, RepeatedLocalesAndSeriesGroupsReadBackAsWritten)
         const PlaylistPtr read = readBytes(file);
         ASSERT_TRUE(read);
         EXPECT_EQ(dump(*read), expected);
+    }
+}
+
+namespace {
+
+// The logical stream deflated in blocks of the given sizes, taken in turn.
+QByteArray blocksCutInTurn(const QByteArray& logical, const std::vector<int>& sizes)
+{
+    QByteArray out;
+    size_t turn = 0;
+    for (qsizetype at = 0; at < logical.size();) {
+        const int size = sizes[turn++ % sizes.size()];
+        out += zlibBlocks(logical.mid(at, size));
+        at += size;
+    }
+    return out;
+}
+
+} // namespace
+
+// An entry's own catch-up template and header values are read where they lie, not copied: a
+// record cut into many blocks still reads back whole, whichever of its texts a cut falls in
+// or splits, and however many blocks it spans (more than are kept then).
+TEST(PlaylistBinaryReader, OwnTextsReadBackWhereverBlocksAreCut)
+{
+    QList<ChannelPtr> list;
+    for (int i = 0; i < 150; ++i) {
+        ChannelFields f;
+        f.name = QStringLiteral("Canal %1").arg(i);
+        f.url = QStringLiteral("http://h.example/live/u/p/%1.ts").arg(i);
+        f.catchup = std::make_shared<const CatchupInfo>(CatchupInfo{
+            QStringLiteral("default"), 7, QStringLiteral("http://h.example/timeshift/{utc}/%1ñ.ts").arg(i)});
+        f.headers.insert(QStringLiteral("Referer"), QStringLiteral("http://r.example/%1").arg(i % 4));
+        f.headers.insert(QStringLiteral("User-Agent"), i % 10 == 3 ? QString(900, u'a') + QString::number(i)
+                                                                   : QStringLiteral("UA/1 device/%1").arg(i));
+        for (int h = 0; h < i % 7; ++h)
+            f.headers.insert(QStringLiteral("X-%1").arg(h), QStringLiteral("v%1-%2").arg(h).arg(i));
+        list << Channel::create(f);
+    }
+    const Playlist playlist(list);
+    const QStringList expected = dump(playlist);
+    const V4Parts parts = splitV4(writeV4(playlist));
+    const std::vector<int> cuts[] = {{1}, {3, 17}, {29, 5, 64}, {101}, {700, 2}};
+    for (const std::vector<int>& sizes : cuts) {
+        QByteArray file = blocksCutInTurn(parts.entries, sizes);
+        const qint64 headerStart = file.size();
+        file += zlibBlocks(parts.header);
+        const qint64 catalogStart = file.size();
+        file += zlibBlocks(parts.catalog) + le64(headerStart) + le64(catalogStart);
+        const PlaylistPtr read = readBytes(file);
+        ASSERT_TRUE(read) << sizes[0];
+        EXPECT_EQ(dump(*read), expected) << sizes[0];
     }
 }
 
