@@ -9,6 +9,10 @@
 #include "app/player/platform_player.h"
 #include "app/stores/app_data.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 void prepareGraphicsApi()
 {
     const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
@@ -19,6 +23,12 @@ void prepareGraphicsApi()
 
 void configureApplication(QGuiApplication& app)
 {
+#if defined(__GLIBC__)
+    // glibc raises its mmap threshold to the size of every large block freed, so buffers the scene
+    // graph regrows each frame (a scrolling guide) end up in the heap, which then keeps tens of MB
+    // it no longer uses. Held at its default, large blocks go back to the system when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     app.setApplicationName(QStringLiteral("vexilotv"));
     app.setApplicationDisplayName(QStringLiteral("Vexilon"));
     app.setOrganizationName(QStringLiteral("Vexilo"));

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Vexilo
 
@@ -49,17 +48,23 @@ Text {
     font.pixelSize: Theme.app.type.bodySmall + 1
     font.weight: block.live ? 700 : 500
 
-    // A plain item that paints nothing while hidden: lighter than making it on demand.
-    AppIcon {
-        objectName: "epg-reminder-icon"
-        visible: block.bellShown
+    // Made only where a bell shows: a drawn icon is a heavy item even while hidden, and rows
+    // hold many blocks, few of them with a reminder.
+    Loader {
+        id: bell
+        active: block.bellShown
         anchors.right: parent.right
         anchors.rightMargin: 8
         y: block.titleTop + (block.contentHeight - height) / 2
         width: 14
         height: 14
-        name: "bell"
-        color: block.highlight
+        // This Qt's Loader makes its item in a context of its own: the icon takes its colour
+        // from here rather than reach out of its component.
+        sourceComponent: AppIcon {
+            objectName: "epg-reminder-icon"
+            name: "bell"
+        }
+        onLoaded: (bell.item as AppIcon).color = Qt.binding(() => block.highlight)
     }
     Text {
         id: timesText
