@@ -20,6 +20,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -350,13 +351,32 @@ int main(int argc, char** argv)
     const double firstFrameCpuStart = firstFrameCpu.ms();
     QElapsedTimer firstFrame;
     firstFrame.start();
+    // The grid's frame is the first whose scene sync began once the grid was on; a swap of the
+    // page's last frame may still wait in the event queue and must not end the count. Both are
+    // seen where they happen, on the render thread, and the swap's time is taken there.
+    std::atomic<bool> gridOn = false;
+    std::atomic<bool> gridSynced = false;
+    std::atomic<double> swappedAt = -1;
+    QObject firstFrameProbe;
+    QObject::connect(
+        window.get(), &QQuickWindow::afterSynchronizing, &firstFrameProbe,
+        [&] {
+            if (gridOn) gridSynced = true;
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window.get(), &QQuickWindow::frameSwapped, &firstFrameProbe,
+        [&] {
+            if (gridSynced && swappedAt < 0) swappedAt = firstFrame.nsecsElapsed() / 1e6;
+        },
+        Qt::DirectConnection);
     window->setProperty("gridOn", true);
+    gridOn = true;
     const double created = firstFrame.nsecsElapsed() / 1e6;
-    const int shownAt = swaps;
-    while (swaps == shownAt)
+    while (swappedAt < 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::printf("first frame            %.1f ms (grid made in %.1f ms; GUI-thread CPU %.1f ms)\n",
-                firstFrame.nsecsElapsed() / 1e6, created, firstFrameCpu.ms() - firstFrameCpuStart);
+                swappedAt.load(), created, firstFrameCpu.ms() - firstFrameCpuStart);
     std::printf("memory after the first frame %.1f MB over the window without the grid\n",
                 (processStatusBytes("VmRSS") - before) / 1048576.0);
     // For profiles of the opening alone (perf, heaptrack).
