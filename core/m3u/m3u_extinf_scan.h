@@ -141,13 +141,7 @@ qsizetype M3uExtInfScan::scan(QByteArrayView text, Classify&& classify, Visit&& 
         if (_mm_movemask_epi8(anyComma)) {
             const quint64 commas =
                 (bits(b0, comma) | bits(b1, comma) << 16 | bits(b2, comma) << 32 | bits(b3, comma) << 48) & keep;
-            quint64 inside = quotes;
-            inside ^= inside << 1;
-            inside ^= inside << 2;
-            inside ^= inside << 4;
-            inside ^= inside << 8;
-            inside ^= inside << 16;
-            inside ^= inside << 32;
+            quint64 inside = M3uParser::insideQuotes(quotes);
             if (std::popcount(quotesBefore) & 1) inside = ~inside;
             if (const quint64 outside = commas & ~inside) {
                 separator = block * 64 + std::countr_zero(outside);

@@ -129,13 +129,7 @@ qsizetype M3uParser::titleSeparator(QByteArrayView text)
         if (_mm_movemask_epi8(anyComma)) {
             const quint64 commas =
                 bits(b0, comma) | bits(b1, comma) << 16 | bits(b2, comma) << 32 | bits(b3, comma) << 48;
-            quint64 inside = quotes;
-            inside ^= inside << 1;
-            inside ^= inside << 2;
-            inside ^= inside << 4;
-            inside ^= inside << 8;
-            inside ^= inside << 16;
-            inside ^= inside << 32;
+            quint64 inside = insideQuotes(quotes);
             if (quoted) inside = ~inside;
             if (const quint64 outside = commas & ~inside) return i + std::countr_zero(outside);
             last = i + 63 - std::countl_zero(commas);

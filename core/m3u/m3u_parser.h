@@ -81,6 +81,19 @@ public:
     // Where the run of name bytes that ends at `end` starts, not before `from`.
     static qsizetype nameStartBefore(const char* data, qsizetype from, qsizetype end);
 
+    // Given the quotes of 64 bytes as bits, the bytes that lie between an opening quote and its
+    // closing one (the opening quote included), counted from the block's start.
+    static constexpr quint64 insideQuotes(quint64 quotes)
+    {
+        quotes ^= quotes << 1;
+        quotes ^= quotes << 2;
+        quotes ^= quotes << 4;
+        quotes ^= quotes << 8;
+        quotes ^= quotes << 16;
+        quotes ^= quotes << 32;
+        return quotes;
+    }
+
 private:
     static QByteArrayView trimmedEnds(QByteArrayView text);
     static std::optional<qint64> parseWholeNumberSlowly(QByteArrayView text);
