@@ -120,14 +120,22 @@ namespace {
 size_t channelDeltaBytes(QByteArrayView text, size_t start)
 {
     const size_t rest = size_t(text.size()) - start;
+    // An own text mostly matches the record's up to its last few bytes: both sizes fit one byte.
+    if ((start | rest) < 0x80) return 2 + rest;
     return channelVarintSize(start) + channelVarintSize(rest) + rest;
 }
 
-char* channelPutDelta(char* out, QByteArrayView text, size_t start)
+inline char* channelPutDelta(char* out, QByteArrayView text, size_t start)
 {
     const size_t rest = size_t(text.size()) - start;
-    out = channelPutVarint(out, start);
-    out = channelPutVarint(out, rest);
+    if ((start | rest) < 0x80) {
+        out[0] = char(start);
+        out[1] = char(rest);
+        out += 2;
+    } else {
+        out = channelPutVarint(out, start);
+        out = channelPutVarint(out, rest);
+    }
     channelCopyFew(out, text.data() + start, rest);
     return out + rest;
 }
@@ -166,6 +174,9 @@ struct Channel::OwnStarts {
     // sizes it writes both need them.
     size_t sourceBytes = 0;
     size_t headersBytes = 0;
+    // All the entry's tail spends on them: the slot of what own() makes, the two sizes above
+    // as varints, and the texts.
+    size_t allBytes = 0;
 
     // Most entries hold no text of their own: they skip this.
     void measure(const Parts& parts)
@@ -176,6 +187,8 @@ struct Channel::OwnStarts {
                          : sharedStartOf(*parts.ownCatchupSource, parts.traits->catchupSourceUtf8);
             sourceBytes = channelDeltaBytes(*parts.ownCatchupSource, source);
         }
+        allBytes = sizeof(OwnSlot);
+        if (parts.ownCatchupSource) allBytes += channelVarintSize(sourceBytes) + sourceBytes;
         const size_t count = parts.ownHeaderValues.size();
         if (count == 0) return;
         headers = parts.ownHeaderValueStarts;
@@ -187,6 +200,7 @@ struct Channel::OwnStarts {
         }
         for (size_t i = 0; i < count; ++i)
             headersBytes += channelDeltaBytes(parts.ownHeaderValues[i], headers[i]);
+        allBytes += channelVarintSize(headersBytes) + headersBytes;
     }
 };
 
@@ -260,11 +274,7 @@ size_t Channel::tailBytes(const Parts& parts, const OwnStarts& starts)
         bytes += channelVarintSize(quint64(parts.tvgName->size())) + size_t(parts.tvgName->size());
     if (parts.logoTail)
         bytes += channelVarintSize(quint64(parts.logoTail->size())) + size_t(parts.logoTail->size());
-    if (!parts.traits) return bytes;
-    if (parts.ownCatchupSource) bytes += channelVarintSize(starts.sourceBytes) + starts.sourceBytes;
-    if (!parts.ownHeaderValues.empty()) bytes += channelVarintSize(starts.headersBytes) + starts.headersBytes;
-    if (parts.ownCatchupSource || !parts.ownHeaderValues.empty()) bytes += sizeof(OwnSlot);
-    return bytes;
+    return bytes + starts.allBytes; // zero without own texts
 }
 
 ChannelPtr Channel::make(const Parts& parts, EntryArena* arena)
