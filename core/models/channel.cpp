@@ -178,8 +178,9 @@ struct Channel::OwnStarts {
     // as varints, and the texts.
     size_t allBytes = 0;
 
-    // Most entries hold no text of their own: they skip this.
-    void measure(const Parts& parts)
+    // Most entries hold no text of their own: they skip this. Inline: those that do are the
+    // live channels of whole lists, and the call would cost about what the work does.
+    __attribute__((always_inline)) void measure(const Parts& parts)
     {
         if (parts.ownCatchupSource) {
             source = parts.ownCatchupSourceStart != Parts::kUnknownStart
