@@ -240,3 +240,56 @@ TEST(ChannelOwnTexts, TheSharedStartIsWhereTheFirstByteDiffers)
         }
     }
 }
+
+// Own texts whose shared start, rest or whole stored size take more than one byte to write:
+// each entry still gives back its very texts, and the snapshot is the one of entries that
+// share nothing.
+TEST(ChannelOwnTexts, LongOwnTextsKeepTheirBytes)
+{
+    const QString base =
+        QStringLiteral("http://h.example/timeshift/") + QString(200, u'a') + QStringLiteral("/0.ts");
+    struct Case {
+        const char* what;
+        QString source;
+        QString userAgent;
+    };
+    const Case cases[] = {
+        {"a long shared start, a short rest", QString(base).replace(base.size() - 4, 1, u'7'),
+         QStringLiteral("UA/1")},
+        {"a short shared start, a long rest", QStringLiteral("https") + QString(300, u'b'),
+         QStringLiteral("UA/") + QString(150, u'c')},
+        {"both long", base.left(150) + QString(140, u'd'), QString(130, u'e') + QString(130, u'f')},
+    };
+    ChannelBuilder builder;
+    QList<ChannelPtr> made;
+    QList<ChannelPtr> alone;
+    QList<ChannelFields> run;
+    for (int i = 0; i < 8; ++i) {
+        const Case& c = cases[size_t(i) % std::size(cases)];
+        ChannelFields f;
+        f.name = QStringLiteral("Canal %1").arg(i);
+        f.url = QStringLiteral("http://h.example/live/u/p/%1.ts").arg(i);
+        f.group = QStringLiteral("Noticias");
+        // The first two entries set the record; the others hold texts of their own.
+        const bool own = i >= 2;
+        f.catchup = std::make_shared<const CatchupInfo>(
+            CatchupInfo{QStringLiteral("default"), 7, own ? c.source : base});
+        f.headers.insert(QStringLiteral("User-Agent"), own ? c.userAgent : QString(140, u'e'));
+        run << f;
+        made << builder.build(f);
+        alone << Channel::create(f);
+    }
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << i << " " << cases[size_t(i) % std::size(cases)].what);
+        ASSERT_TRUE(made[i]->catchup());
+        EXPECT_EQ(*made[i]->catchup(), *run[i].catchup);
+        EXPECT_EQ(made[i]->headers(), run[i].headers);
+    }
+    EXPECT_TRUE(made[4]->ownTexts().catchupSource);
+    EXPECT_EQ(made[4]->sharedCatchup(), made[1]->sharedCatchup());
+    const QByteArray file = writeV4(made);
+    EXPECT_EQ(file, writeV4(alone));
+    const PlaylistPtr read = readBytes(file);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(dump(*read), dump(Playlist(alone)));
+}
