@@ -204,7 +204,8 @@ void m3uHoldText(std::optional<QString>& slot, const QString* text)
 
 // Copies into a buffer that keeps its capacity from entry to entry. Runs of entries often hold
 // texts of one length (a user agent ending in a device number): no resizing call then.
-void copyInto(QByteArray& buffer, QByteArrayView bytes)
+// Inline: a list with a user agent per channel copies one per entry.
+__attribute__((always_inline)) inline void copyInto(QByteArray& buffer, QByteArrayView bytes)
 {
     if (buffer.size() != bytes.size()) buffer.resize(bytes.size());
     if (!bytes.isEmpty()) std::memcpy(buffer.data(), bytes.data(), size_t(bytes.size()));
