@@ -1,5 +1,6 @@
 #include "core/m3u/m3u_chunked_parser.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -222,7 +223,23 @@ void M3uChunkedParser::addLines(QByteArrayView block)
     const char* const data = block.data();
     const char* const end = data + block.size();
     const char* start = data;
+    // A line inside a block is shorter than the block, so when the block is within the bound no
+    // line needs checking against it.
+    const bool linesWithinBound = block.size() <= m_maxLineBytes;
     while (start < end) {
+        if (m_toHelper && linesWithinBound) {
+            // The helper cuts its part into lines anyway: the lines that cannot end the part are
+            // copied for it in one go rather than looked at one by one.
+            const qsizetype room = std::min<qsizetype>(end - start, m_partBytes - m_partFill - 1);
+            const auto* last = room > 0 ? static_cast<const char*>(memrchr(start, '\n', size_t(room))) : nullptr;
+            if (last) {
+                const qsizetype bytes = last + 1 - start;
+                m_helperText.append(start, bytes);
+                m_partFill += bytes;
+                start = last + 1;
+                continue;
+            }
+        }
         const auto* lf = static_cast<const char*>(std::memchr(start, '\n', size_t(end - start)));
         if (!lf) lf = end;
         const qsizetype length = lf - start;

@@ -469,7 +469,8 @@ TEST(M3uChunkedParser, ReadsInPartsOnTwoThreadsAsOnOne)
         for (const bool withSink : {false, true}) {
             for (const bool withPanel : {false, true}) {
                 const Read one = read(text, 1 << 30, 0, withSink, withPanel);
-                for (const qsizetype chunk : kChunkSizes) {
+                // Chunks of 64 hold many whole lines: the helper's lines are copied a block at a time.
+                for (const qsizetype chunk : {qsizetype(1), qsizetype(7), qsizetype(64), qsizetype(1) << 30}) {
                     for (const qsizetype partBytes : {1, 24, 700}) {
                         const Read two = read(text, chunk, partBytes, withSink, withPanel);
                         EXPECT_TRUE(two == one) << text.left(60).toStdString() << ", chunks of " << chunk
