@@ -58,7 +58,7 @@ QByteArrayView channelWellFormedUtf8(QByteArrayView bytes, QByteArray& repaired)
 // Whether the bytes of `text` from `start` on are ASCII. Mostly a few bytes at the end (a
 // channel's number and a file ending): one or two words read from the end cover them, and some
 // before `start`, so a "no" may be too cautious but a "yes" is sure.
-bool channelAsciiFrom(QByteArrayView text, size_t start)
+__attribute__((always_inline)) inline bool channelAsciiFrom(QByteArrayView text, size_t start)
 {
     const size_t size = size_t(text.size());
     if (size >= 8 && size - start <= 8) {
