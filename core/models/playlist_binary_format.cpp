@@ -547,7 +547,7 @@ void setCommonStart(QByteArray& start, const QByteArray& bytes, bool held)
 // at hand surely holds them all. The fields mean what the general reading makes of them;
 // anything else is left to it.
 __attribute__((always_inline)) inline bool EntryRecordReader::readCommonExtras(PlaylistBinaryIn& in,
-                                                                             Span& catchupSource)
+                                                                               Span& catchupSource)
 {
     const char* p = in.blockAt();
     if (in.blockEnd() - p < kCommonExtrasMostBytes || !in.canKeep()) return false;
@@ -686,7 +686,8 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
         }
         // The texts the next records are compared with may have changed.
         const LastText* firstName = m_lastHeaderNames.empty() ? nullptr : &m_lastHeaderNames.front();
-        setCommonStart(m_commonHeaderStart, firstName ? firstName->bytes : QByteArray(), firstName && firstName->held);
+        setCommonStart(m_commonHeaderStart, firstName ? firstName->bytes : QByteArray(),
+                       firstName && firstName->held);
         setCommonStart(m_commonCatchupStart, m_lastCatchupType.bytes, m_lastCatchupType.held);
     }
     if (flags & 2) {

@@ -27,7 +27,7 @@ __attribute__((always_inline)) inline size_t sharedStartOf(QByteArrayView text, 
     };
     auto mask = [](__m128i equal) { return quint64(unsigned(_mm_movemask_epi8(equal))); };
     // Sixty-four bytes a step, their four comparisons folded into one test: these texts share
-    // most of their length. Only the step that differs is looked at byte by byte.
+    // most of their length. Only the step that differs is looked at sixteen bytes by sixteen.
     for (; i + 64 <= n; i += 64) {
         const __m128i e0 = equal16(i), e1 = equal16(i + 16), e2 = equal16(i + 32), e3 = equal16(i + 48);
         if (mask(_mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3))) != 0xFFFF) {
