@@ -56,15 +56,21 @@ QByteArrayView channelWellFormedUtf8(QByteArrayView bytes, QByteArray& repaired)
 }
 
 // Whether the bytes of `text` from `start` on are ASCII. Mostly a few bytes at the end (a
-// channel's number): one word read from the end covers them, and some before `start`, so a
-// "no" may be too cautious but a "yes" is sure.
-bool channelAsciiFrom(QByteArrayView text, size_t start)
+// channel's number and a file ending): one or two words read from the end cover them, and some
+// before `start`, so a "no" may be too cautious but a "yes" is sure.
+__attribute__((always_inline)) inline bool channelAsciiFrom(QByteArrayView text, size_t start)
 {
     const size_t size = size_t(text.size());
     if (size >= 8 && size - start <= 8) {
         quint64 word;
         std::memcpy(&word, text.data() + size - 8, 8);
         return !(word & 0x8080808080808080ull);
+    }
+    if (size >= 16 && size - start <= 16) {
+        quint64 first, last;
+        std::memcpy(&first, text.data() + size - 16, 8);
+        std::memcpy(&last, text.data() + size - 8, 8);
+        return !((first | last) & 0x8080808080808080ull);
     }
     return isAsciiBytes(text.sliced(qsizetype(start)));
 }
@@ -146,6 +152,8 @@ void ChannelBuilder::extrasOf(const std::shared_ptr<const CatchupInfo>& catchup,
     }
     if (headers.isEmpty()) return;
     if (m_headerScratch.size() < size_t(headers.size())) m_headerScratch.resize(size_t(headers.size()));
+    // setOwnTexts hands on a repair buffer per value, used or not.
+    if (m_repairedHeaders.size() < size_t(headers.size())) m_repairedHeaders.resize(size_t(headers.size()));
     size_t i = 0;
     for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
         e.onlyWhole = e.onlyWhole || !QStringView(it.value()).isValidUtf16();
@@ -265,6 +273,15 @@ void ChannelBuilder::setOwnTexts(const Channel::Traits& t, Channel::Parts& parts
     const qsizetype count = e.headerValues.size();
     if (count == 0 || (e.headersWhole && e.headersWhole->isSharedWith(t.headers))) return;
     if (m_headerStarts.size() < size_t(count)) m_headerStarts.resize(size_t(count));
+    // One header, the usual case (a user agent), without the loop's steps.
+    if (count == 1) {
+        if (!differs(e.headerValues[0], t.headerValuesUtf8.constFirst(), t.asciiHeaderValues & 1,
+                     m_repairedHeaders.front(), m_headerStarts.front()))
+            return;
+        parts.ownHeaderValues = std::span<const QByteArrayView>(e.headerValues.constData(), 1);
+        parts.ownHeaderValueStarts = std::span<const size_t>(m_headerStarts.data(), 1);
+        return;
+    }
     bool own = false;
     // Every value is looked at: when one differs, the entry holds them all, each well-formed.
     for (qsizetype i = 0; i < count; ++i) {

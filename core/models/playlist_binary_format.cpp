@@ -521,6 +521,86 @@ const QString* EntryRecordReader::shortText(std::optional<QByteArrayView> bytes,
     return bytes ? &shortText(*bytes, last) : nullptr;
 }
 
+namespace {
+
+// The most bytes readCommonExtras reads: the header count, name and value, the catch-up's
+// presence, mode, days and template, each text under 127 bytes with its one-byte size.
+constexpr qsizetype kCommonExtrasMostBytes = 1 + 2 * 127 + 1 + 2 * 127 + 1;
+
+// A short text as a record repeats it, with what comes before it ("1", the header count or the
+// catch-up's presence): that byte, the size plus 1 in one byte, then the text. Empty when the
+// text cannot be written so (none yet, or too long).
+void setCommonStart(QByteArray& start, const QByteArray& bytes, bool held)
+{
+    start.clear();
+    if (!held || bytes.size() >= 0x7F) return;
+    start.append('\x01');
+    start.append(char(bytes.size() + 1));
+    start.append(bytes);
+}
+
+} // namespace
+
+// Most records hold at most one header, named as the last record's first one, and a catch-up
+// in the last record's mode, with texts under 127 bytes (a user agent and a timeshift address
+// per channel, say): read here in place, as runs of known bytes and small sizes, when the block
+// at hand surely holds them all. The fields mean what the general reading makes of them;
+// anything else is left to it.
+__attribute__((always_inline)) inline bool EntryRecordReader::readCommonExtras(PlaylistBinaryIn& in,
+                                                                               Span& catchupSource)
+{
+    const char* p = in.blockAt();
+    if (in.blockEnd() - p < kCommonExtrasMostBytes || !in.canKeep()) return false;
+    // The size plus 1 of a present text under 127 bytes, else 0.
+    auto smallTextCode = [&p] {
+        const unsigned code = quint8(*p);
+        return code - 1 < 0x7F ? code : 0;
+    };
+    ChannelBuilder::Utf8Fields& f = m_fields;
+    const char* value = nullptr;
+    unsigned valueCode = 0;
+    if (*p == 1) {
+        const qsizetype size = m_commonHeaderStart.size();
+        if (size == 0 || !sameBytes(QByteArrayView(p, size), m_commonHeaderStart)) return false;
+        p += size;
+        valueCode = smallTextCode();
+        if (!valueCode) return false;
+        value = p + 1;
+        p += valueCode;
+    } else if (*p++ != 0) {
+        return false;
+    }
+    bool kept = value;
+    if (*p == 1) {
+        const qsizetype size = m_commonCatchupStart.size();
+        if (size == 0 || !sameBytes(QByteArrayView(p, size), m_commonCatchupStart)) return false;
+        p += size;
+        const quint8 daysCode = quint8(p[0]);
+        if (daysCode >= 0x80) return false;
+        if (p[1] != 0) {
+            ++p;
+            const unsigned sourceCode = smallTextCode();
+            if (!sourceCode) return false;
+            catchupSource = Span{0, qsizetype(sourceCode) - 1, p + 1};
+            p += sourceCode;
+            kept = true;
+        } else {
+            p += 2; // no template
+        }
+        f.hasCatchupUtf8 = true;
+        holdRecordText(f.catchupUtf8.type, &m_lastCatchupType.text);
+        if (daysCode)
+            f.catchupUtf8.days = daysCode - 1;
+        else
+            f.catchupUtf8.days.reset();
+    } else {
+        ++p;
+    }
+    if (value) f.headersUtf8.append({&m_lastHeaderNames.front().text, QByteArrayView(value, valueCode - 1)});
+    in.readTo(p, kept);
+    return true;
+}
+
 ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
 {
     // The texts go into one buffer, kept from record to record, and are made into the entry's
@@ -578,7 +658,7 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
         f.headersUtf8.removeLast();
     f.hasCatchupUtf8 = false;
     Span catchupSource;
-    if (flags & 1) {
+    if ((flags & 1) && !readCommonExtras(in, catchupSource)) {
         const quint64 headers = in.varint();
         in.expectItems(headers, 2);
         // Walked rather than indexed: a deque's index costs more than the rest of the name.
@@ -604,6 +684,11 @@ ChannelPtr EntryRecordReader::read(PlaylistBinaryIn& in)
             catchup.days = in.optionalCount();
             catchupSource = readKept();
         }
+        // The texts the next records are compared with may have changed.
+        const LastText* firstName = m_lastHeaderNames.empty() ? nullptr : &m_lastHeaderNames.front();
+        setCommonStart(m_commonHeaderStart, firstName ? firstName->bytes : QByteArray(),
+                       firstName && firstName->held);
+        setCommonStart(m_commonCatchupStart, m_lastCatchupType.bytes, m_lastCatchupType.held);
     }
     if (flags & 2) {
         holdRecordText(f.country, readShortText(in, m_lastCountry));

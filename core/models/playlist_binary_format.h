@@ -186,6 +186,17 @@ public:
         appendStringBytes(out, size);
         return out.size() - start;
     }
+    // The unread bytes of the block at hand, [blockAt(), blockEnd()), for a reader that decodes a
+    // run of small fields there itself and then tells where it stopped with readTo; `kept`: a
+    // text it points to lies there, readable as keptString's are (only while canKeep()).
+    const char* blockAt() const { return m_block.get() + m_pos; }
+    const char* blockEnd() const { return m_block.get() + m_len; }
+    bool canKeep() const { return m_kept.size() < kMostKeptBlocks; }
+    void readTo(const char* to, bool kept)
+    {
+        m_pos = to - m_block.get();
+        m_keepBlock = m_keepBlock || kept;
+    }
     // Lets the blocks that keptString kept readable go.
     void releaseKept()
     {
@@ -300,6 +311,13 @@ private:
         const char* at = nullptr; // in a block of the stream rather than in m_texts
     };
     std::vector<std::pair<qsizetype, Span>> m_copiedHeaderValues; // by the header's place
+    // The catch-up and headers as most records hold them, read in place (see the definition);
+    // false, reading nothing, for any other.
+    bool readCommonExtras(PlaylistBinaryIn& in, Span& catchupSource);
+    // The bytes that start a record's headers and its catch-up when they repeat the last name
+    // and mode (see setCommonStart); remade whenever those may change.
+    QByteArray m_commonHeaderStart;
+    QByteArray m_commonCatchupStart;
 };
 
 // A snapshot checked up to its first entry record.

@@ -20,25 +20,36 @@ __attribute__((always_inline)) inline size_t sharedStartOf(QByteArrayView text, 
     const char* const b = base.data();
     size_t i = 0;
 #ifdef __SSE2__
-    // Thirty-two bytes at a time: these texts share most of their length.
-    auto same16 = [a, b](size_t at) {
+    auto equal16 = [a, b](size_t at) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
-        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+        return _mm_cmpeq_epi8(x, y);
     };
-    for (; i + 32 <= n; i += 32) {
-        const unsigned same = same16(i) | same16(i + 16) << 16;
-        if (same != 0xFFFFFFFFu) return i + size_t(std::countr_zero(~same));
+    auto mask = [](__m128i equal) { return quint64(unsigned(_mm_movemask_epi8(equal))); };
+    // Sixty-four bytes a step, their four comparisons folded into one test: these texts share
+    // most of their length. Only the step that differs is looked at sixteen bytes by sixteen.
+    for (; i + 64 <= n; i += 64) {
+        const __m128i e0 = equal16(i), e1 = equal16(i + 16), e2 = equal16(i + 32), e3 = equal16(i + 48);
+        if (mask(_mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3))) != 0xFFFF) {
+            const quint64 same = mask(e0) | mask(e1) << 16 | mask(e2) << 32 | mask(e3) << 48;
+            return i + size_t(std::countr_zero(~same));
+        }
+    }
+    if (i + 32 <= n) {
+        const __m128i e0 = equal16(i), e1 = equal16(i + 16);
+        if (mask(_mm_and_si128(e0, e1)) != 0xFFFF)
+            return i + size_t(std::countr_zero(~(mask(e0) | mask(e1) << 16)));
+        i += 32;
     }
     if (i + 16 <= n) {
-        const unsigned same = same16(i);
+        const quint64 same = mask(equal16(i));
         if (same != 0xFFFF) return i + size_t(std::countr_zero(~same));
         i += 16;
     }
     // The last sixteen bytes, overlapping those already compared: what lies before `i` matches,
     // so the first difference found is the first one.
     if (n >= 16 && i < n) {
-        const unsigned same = same16(n - 16);
+        const quint64 same = mask(equal16(n - 16));
         return same == 0xFFFF ? n : n - 16 + size_t(std::countr_zero(~same));
     }
 #endif

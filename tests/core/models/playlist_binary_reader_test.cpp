@@ -166,6 +166,74 @@ TEST(PlaylistBinaryReader, OwnTextsReadBackWhereverBlocksAreCut)
     }
 }
 
+// Most records repeat the last one's header name and catch-up mode with short texts, and are
+// read in place; any other shape is read field by field. Whichever way, in any order, in the
+// middle of a block or at its end, a record reads back as written.
+TEST(PlaylistBinaryReader, ExtrasReadBackWhateverShapeTheyTake)
+{
+    struct Extras {
+        const char* what;
+        QMap<QString, QString> headers;
+        std::optional<CatchupInfo> catchup;
+    };
+    const QString ua = QStringLiteral("User-Agent");
+    const QString source = QStringLiteral("http://h.example/timeshift/{utc}/");
+    auto text = [](qsizetype size) { return QString(size, u'x'); };
+    const Extras rows[] = {
+        {"user agent and template", {{ua, "UA/1 device/1"}}, CatchupInfo{"default", 7, source + "1.ts"}},
+        {"the same again", {{ua, "UA/1 device/2"}}, CatchupInfo{"default", 7, source + "2.ts"}},
+        {"another header name", {{"Referer", "http://r.example/"}}, CatchupInfo{"default", 7, source}},
+        {"that name again", {{"Referer", "http://r.example/2"}}, CatchupInfo{"default", 7, source}},
+        {"another catch-up mode", {{ua, "UA/1"}}, CatchupInfo{"shift", 7, source}},
+        {"no days", {{ua, "UA/1"}}, CatchupInfo{"shift", std::nullopt, source}},
+        {"days past one byte", {{ua, "UA/1"}}, CatchupInfo{"shift", 400, source}},
+        {"no template", {{ua, "UA/1"}}, CatchupInfo{"shift", 3, std::nullopt}},
+        {"an empty template", {{ua, "UA/1"}}, CatchupInfo{"shift", 3, QString()}},
+        {"no mode", {{ua, "UA/1"}}, CatchupInfo{std::nullopt, 3, source}},
+        {"the mode back", {{ua, "UA/1"}}, CatchupInfo{"shift", 3, source}},
+        {"template of 126 bytes", {{ua, "UA/1"}}, CatchupInfo{"shift", 3, text(126)}},
+        {"template of 127 bytes", {{ua, "UA/1"}}, CatchupInfo{"shift", 3, text(127)}},
+        {"value of 126 bytes", {{ua, text(126)}}, CatchupInfo{"shift", 3, source}},
+        {"value of 127 bytes", {{ua, text(127)}}, CatchupInfo{"shift", 3, source}},
+        {"an empty value", {{ua, QString()}}, CatchupInfo{"shift", 3, source}},
+        {"header only", {{ua, "UA/2"}}, std::nullopt},
+        {"catch-up only", {}, CatchupInfo{"shift", 3, source + "9.ts"}},
+        {"two headers", {{ua, "UA/3"}, {"Referer", "http://r.example/3"}}, CatchupInfo{"shift", 3, source}},
+        {"the first of those alone", {{"Referer", "http://r.example/4"}}, CatchupInfo{"shift", 3, source}},
+        {"nothing", {}, std::nullopt},
+        {"non-ASCII texts", {{ua, "Agente/ñ"}}, CatchupInfo{"shift", 3, source + "ñ.ts"}},
+    };
+    QList<ChannelPtr> list;
+    for (int round = 0; round < 3; ++round) {
+        for (const Extras& row : rows) {
+            ChannelFields f;
+            f.name = QString::fromUtf8(row.what);
+            f.url = QStringLiteral("http://h.example/live/u/p/%1.ts").arg(list.size());
+            f.headers = row.headers;
+            if (row.catchup) f.catchup = std::make_shared<const CatchupInfo>(*row.catchup);
+            f.country = QStringLiteral("ES");
+            list << Channel::create(f);
+        }
+    }
+    const Playlist playlist(list);
+    const QStringList expected = dump(playlist);
+    const PlaylistPtr whole = readBytes(writeV4(playlist));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(dump(*whole), expected);
+    // Cut so that records meet the end of a block at every place.
+    const V4Parts parts = splitV4(writeV4(playlist));
+    for (const int size : {37, 300, 600}) {
+        QByteArray file = blocksCutInTurn(parts.entries, {size});
+        const qint64 headerStart = file.size();
+        file += zlibBlocks(parts.header);
+        const qint64 catalogStart = file.size();
+        file += zlibBlocks(parts.catalog) + le64(headerStart) + le64(catalogStart);
+        const PlaylistPtr read = readBytes(file);
+        ASSERT_TRUE(read) << size;
+        EXPECT_EQ(dump(*read), expected) << size;
+    }
+}
+
 TEST(PlaylistBinaryReader, EmptyPlaylist)
 {
     const QByteArray file = writeV4(QList<ChannelPtr>{});
