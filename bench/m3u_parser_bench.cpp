@@ -14,7 +14,8 @@
 // list with all entries in one group, and OneGroupPerEntryTraits the same list with a catch-up template and a
 // user agent of its own on every live channel: the second should stay near the first per entry.
 // Their OneThread rows read them on one thread: the same work whichever thread reads which part,
-// for counting instructions.
+// for counting instructions. PerEntryTraitsAgainstOneGroup parses the two in turn and gives the
+// ratio of their fastest parses.
 // "--write-list=PATH" writes the generated list that the plain rows parse to PATH, for parsing
 // the very same text elsewhere (scripts/bench-js-peer.sh).
 #include "bench/support/m3u_playlist_generator.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -192,6 +194,45 @@ void BM_M3uParseOneGroupPerEntryTraitsOneThread(benchmark::State& state)
     parse(state, false, ListShape::oneGroupPerEntryTraits, true);
 }
 
+// Both one-group lists parsed in turn on two threads, as the program reads them, each parse timed
+// on its own: both meet the same machine, whose speed drifts from one minute to the next, so the
+// ratio of their fastest parses (traits_ratio in wall time, traits_cpu_ratio in processor time of
+// the whole process) holds steadier than one taken from two separate runs.
+void BM_M3uParsePerEntryTraitsAgainstOneGroup(benchmark::State& state)
+{
+    const QByteArray& plain = playlistText(ListShape::oneGroup);
+    const QByteArray& traits = playlistText(ListShape::oneGroupPerEntryTraits);
+    const HeldHeap heap;
+    if (!heap.held()) {
+        state.SkipWithError("the allocator refused to keep freed memory");
+        return;
+    }
+    parseOnce(plain, false, false);
+    parseOnce(traits, false, false);
+    std::array<double, 2> fastestWall{1e300, 1e300};
+    std::array<double, 2> fastestProcess{1e300, 1e300};
+    for (auto _ : state) {
+        for (size_t list = 0; list < 2; ++list) {
+            const double processStart = processCpuMs();
+            const auto wallStart = std::chrono::steady_clock::now();
+            auto [playlist, entries] = parseOnce(list ? traits : plain, false, false);
+            fastestWall[list] = std::min(fastestWall[list], std::chrono::duration<double, std::milli>(
+                                                                std::chrono::steady_clock::now() - wallStart)
+                                                                .count());
+            fastestProcess[list] = std::min(fastestProcess[list], processCpuMs() - processStart);
+            if (entries != kEntries) state.SkipWithError("wrong entry count");
+            // Freeing the entries is not part of the parse.
+            state.PauseTiming();
+            playlist.reset();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["plain_min_wall_ms"] = fastestWall[0];
+    state.counters["traits_min_wall_ms"] = fastestWall[1];
+    state.counters["traits_ratio"] = fastestWall[1] / fastestWall[0];
+    state.counters["traits_cpu_ratio"] = fastestProcess[1] / fastestProcess[0];
+}
+
 } // namespace
 
 BENCHMARK(BM_M3uParseKeepingEntries)->Unit(benchmark::kMillisecond)->MinTime(3);
@@ -201,6 +242,7 @@ BENCHMARK(BM_M3uParseOneGroup)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_M3uParseOneGroupPerEntryTraits)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_M3uParseOneGroupOneThread)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_M3uParseOneGroupPerEntryTraitsOneThread)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_M3uParsePerEntryTraitsAgainstOneGroup)->Unit(benchmark::kMillisecond)->MinTime(6);
 
 int main(int argc, char** argv)
 {

@@ -46,20 +46,21 @@ bool isSafeOptionName(QByteArrayView name)
 }
 
 // A header value may not carry line breaks or NUL: it would smuggle further headers into the
-// stream request. Also tells whether the value is plain ASCII (and so well-formed UTF-8): both in
-// one pass, sixteen bytes at a time, since every entry of some lists has a user agent of its own.
+// stream request. Copies the value into `out` and tells whether it is safe and whether it is plain
+// ASCII (and so well-formed UTF-8): all in one pass, sixteen bytes at a time, since every entry of
+// some lists has a user agent of its own.
 struct HeaderValueCheck {
     bool safe = true;
     bool ascii = true;
 };
 
-HeaderValueCheck checkHeaderValue(QByteArrayView value)
+HeaderValueCheck copyHeaderValue(QByteArrayView value, QByteArray& out)
 {
-    const char* const p = value.data();
     const qsizetype size = value.size();
-    qsizetype i = 0;
-    bool unsafe = false;
-    bool high = false;
+    // Runs of entries often hold values of one length (a user agent ending in a device number).
+    if (out.size() != size) out.resize(size);
+    const char* const p = value.data();
+    char* const o = out.data();
 #ifdef __SSE2__
     if (size >= 16) {
         const __m128i cr = _mm_set1_epi8('\r');
@@ -67,21 +68,26 @@ HeaderValueCheck checkHeaderValue(QByteArrayView value)
         const __m128i zero = _mm_setzero_si128();
         __m128i bad = zero;
         __m128i any = zero;
-        auto look = [&](qsizetype at) {
+        auto step = [&](qsizetype at) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at), bytes);
             bad = _mm_or_si128(bad, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
                                                  _mm_cmpeq_epi8(bytes, zero)));
             any = _mm_or_si128(any, bytes);
         };
+        qsizetype i = 0;
         for (; i + 16 <= size; i += 16)
-            look(i);
-        // The last bytes as one more block that overlaps the ones before: looking twice changes nothing.
-        if (i < size) look(size - 16);
+            step(i);
+        // The last bytes as one more block that overlaps the ones before: doing it twice changes nothing.
+        if (i < size) step(size - 16);
         return {_mm_movemask_epi8(bad) == 0, _mm_movemask_epi8(any) == 0};
     }
 #endif
-    for (; i < size; ++i) {
+    bool unsafe = false;
+    bool high = false;
+    for (qsizetype i = 0; i < size; ++i) {
         const char c = p[i];
+        o[i] = c;
         unsafe |= c == '\r' || c == '\n' || c == '\0';
         high |= uchar(c) >= 0x80;
     }
@@ -129,18 +135,6 @@ bool startsWithOption(QByteArrayView rest, const M3uOptionStart& option)
     const quint64 head = qFromLittleEndian<quint64>(rest.data());
     const quint64 tail = qFromLittleEndian<quint64>(rest.data() + option.size - 8);
     return ((head | option.headLetters) ^ option.head) == 0 && ((tail | option.tailLetters) ^ option.tail) == 0;
-}
-
-const QString& userAgentKey()
-{
-    static const QString key = QStringLiteral("User-Agent");
-    return key;
-}
-
-const QString& refererKey()
-{
-    static const QString key = QStringLiteral("Referer");
-    return key;
 }
 
 // 6 to 8 bytes of an attribute name as one word (byte i in bits 8i to 8i+7), bit 5 of every
@@ -233,8 +227,8 @@ void M3uAccumulator::Pending::reset()
     present = 0;
     title = Span{};
     hasGroup = false;
-    hasUserAgent = false;
-    hasReferer = false;
+    userAgent.given = false;
+    referer.given = false;
 }
 
 std::optional<M3uAccumulator::Attr> M3uAccumulator::attrOf(QByteArrayView name)
@@ -275,6 +269,40 @@ std::optional<M3uAccumulator::Attr> M3uAccumulator::attrOf(QByteArrayView name)
         break;
     }
     return std::nullopt;
+}
+
+// Inline into its one caller: lists with a user agent per channel have one such line per entry.
+__attribute__((always_inline)) inline void M3uAccumulator::applyVlcOption(QByteArrayView rest)
+{
+    // The two options as providers write them are recognised by their first bytes; any other
+    // line goes the general way, which gives the same for those two.
+    bool userAgent = startsWithOption(rest, kUserAgentOption);
+    bool referer = !userAgent && startsWithOption(rest, kRefererOption);
+    QByteArrayView value;
+    if (userAgent || referer) {
+        value = M3uParser::trimmed(rest.sliced(userAgent ? kUserAgentOption.size : kRefererOption.size));
+    } else {
+        const qsizetype eq = M3uParser::findByte(rest.data(), 0, rest.size(), '=');
+        if (eq < 0) return;
+        const QByteArrayView name = M3uParser::trimmed(rest.first(eq));
+        if (!isSafeOptionName(name)) return;
+        userAgent = equalsIgnoringAsciiCase(name, "http-user-agent");
+        referer = equalsIgnoringAsciiCase(name, "http-referrer");
+        if (!userAgent && !referer) return;
+        value = M3uParser::trimmed(rest.sliced(eq + 1));
+    }
+    if (value.isEmpty()) return;
+    HeaderValue& kept = userAgent ? m_pending.userAgent : m_pending.referer;
+    QByteArray& spare = kept.spare();
+    const HeaderValueCheck check = copyHeaderValue(value, spare);
+    if (!check.safe) return;
+    // Kept well-formed, so that the builder need not check the value again.
+    if (!check.ascii) {
+        QByteArray& repaired = userAgent ? m_repairedUserAgent : m_repairedReferer;
+        const QByteArrayView wellFormed = wellFormedUtf8Checked(spare, repaired);
+        if (wellFormed.data() != spare.constData()) copyInto(spare, wellFormed);
+    }
+    kept.keepSpare();
 }
 
 void M3uAccumulator::addLine(QByteArrayView line)
@@ -328,39 +356,6 @@ void M3uAccumulator::applyExtInf(QByteArrayView rest)
     }
 }
 
-void M3uAccumulator::applyVlcOption(QByteArrayView rest)
-{
-    // The two options as providers write them are recognised by their first bytes; any other
-    // line goes the general way, which gives the same for those two.
-    bool userAgent = startsWithOption(rest, kUserAgentOption);
-    bool referer = !userAgent && startsWithOption(rest, kRefererOption);
-    QByteArrayView value;
-    if (userAgent || referer) {
-        value = M3uParser::trimmed(rest.sliced(userAgent ? kUserAgentOption.size : kRefererOption.size));
-    } else {
-        const qsizetype eq = M3uParser::findByte(rest.data(), 0, rest.size(), '=');
-        if (eq < 0) return;
-        const QByteArrayView name = M3uParser::trimmed(rest.first(eq));
-        if (!isSafeOptionName(name)) return;
-        userAgent = equalsIgnoringAsciiCase(name, "http-user-agent");
-        referer = equalsIgnoringAsciiCase(name, "http-referrer");
-        if (!userAgent && !referer) return;
-        value = M3uParser::trimmed(rest.sliced(eq + 1));
-    }
-    if (value.isEmpty()) return;
-    const HeaderValueCheck check = checkHeaderValue(value);
-    if (!check.safe) return;
-    // Kept well-formed, so that the builder need not check the value again.
-    QByteArray& kept = userAgent ? m_pending.userAgent : m_pending.referer;
-    if (check.ascii) {
-        copyInto(kept, value);
-    } else {
-        QByteArray& repaired = userAgent ? m_repairedUserAgent : m_repairedReferer;
-        copyInto(kept, wellFormedUtf8Checked(value, repaired));
-    }
-    (userAgent ? m_pending.hasUserAgent : m_pending.hasReferer) = true;
-}
-
 void M3uAccumulator::addEntry(QByteArrayView url)
 {
     if (m_cap && kept() >= *m_cap) {
@@ -380,9 +375,7 @@ void M3uAccumulator::addEntry(QByteArrayView url)
 
 QByteArrayView M3uAccumulator::nonBlank(Attr attr) const
 {
-    const Span span = m_pending.attr(attr);
-    if (span.length < 0) return {};
-    return M3uParser::trimmed(m_pending.view(span));
+    return nonBlankInline(attr);
 }
 
 ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
@@ -401,7 +394,10 @@ ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
     // clear() goes through the array's reallocation every time.
     while (!f.headersUtf8.isEmpty())
         f.headersUtf8.removeLast();
-    f.ownTextsWellFormed = true;
+    // Header values are made well-formed as their lines are read; the catch-up template is
+    // left to the builder, which settles most templates by comparing them with its record's.
+    f.headerValuesWellFormed = true;
+    f.catchupSourceWellFormed = false;
     f.url = wellFormedUtf8(urlBytes, m_repairedUrl);
 
     const QByteArrayView title = p.title.length > 0 ? p.view(p.title) : QByteArrayView();
@@ -441,8 +437,8 @@ ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
     const Span number = chno.length >= 0 ? chno : p.attr(channelNumber);
     if (number.length >= 0) f.number = M3uParser::parseWholeNumber(p.view(number));
 
-    const QByteArrayView catchupType = nonBlank(catchup);
-    const QByteArrayView catchupFrom = nonBlank(catchupSource);
+    const QByteArrayView catchupType = nonBlankInline(catchup);
+    const QByteArrayView catchupFrom = nonBlankInline(catchupSource);
     std::optional<qint64> days;
     if (const Span daysSpan = p.attr(catchupDays); daysSpan.length >= 0)
         days = M3uParser::parseWholeNumber(p.view(daysSpan));
@@ -452,11 +448,11 @@ ChannelPtr M3uAccumulator::buildEntry(QByteArrayView urlBytes)
         m3uHoldText(info.type, catchupType.isEmpty() ? nullptr : &catchupTypeText(catchupType));
         info.days = days;
         info.source.reset();
-        if (!catchupFrom.isEmpty()) info.source = wellFormedUtf8(catchupFrom, m_repairedSource);
+        if (!catchupFrom.isEmpty()) info.source = catchupFrom;
     }
 
-    if (p.hasReferer) f.headersUtf8.append({&refererKey(), p.referer});
-    if (p.hasUserAgent) f.headersUtf8.append({&userAgentKey(), p.userAgent});
+    if (p.referer.given) f.headersUtf8.append({&m_refererKey, p.referer.value()});
+    if (p.userAgent.given) f.headersUtf8.append({&m_userAgentKey, p.userAgent.value()});
 
     // Each held at once: the next lookup may empty what the last one gave.
     m3uHoldText(f.country, shared(nonBlank(tvgCountry), m_lastCountry));
@@ -475,12 +471,10 @@ const QString& M3uAccumulator::groupText(QByteArrayView bytes)
     return m_lastGroup.text;
 }
 
-const QString& M3uAccumulator::catchupTypeText(QByteArrayView bytes)
+const QString& M3uAccumulator::newCatchupTypeText(QByteArrayView bytes)
 {
-    if (!m_lastCatchupType.matches(bytes)) {
-        m_lastCatchupType.text = m_catchupTypes.text(bytes);
-        copyInto(m_lastCatchupType.bytes, bytes);
-    }
+    m_lastCatchupType.text = m_catchupTypes.text(bytes);
+    copyInto(m_lastCatchupType.bytes, bytes);
     return m_lastCatchupType.text;
 }
 

@@ -88,6 +88,22 @@ private:
         qsizetype offset = 0;
         qsizetype length = -1; // -1: absent
     };
+    // A header value of an #EXTVLCOPT line, well-formed UTF-8. A new value is written beside
+    // the kept one while it is checked, and kept only once it proves safe: an unsafe later line
+    // leaves the earlier value in place, and no value is copied twice.
+    struct HeaderValue {
+        std::array<QByteArray, 2> buffers;
+        quint8 at = 0; // the buffer that holds the value
+        bool given = false;
+
+        const QByteArray& value() const { return buffers[at]; }
+        QByteArray& spare() { return buffers[at ^ 1]; }
+        void keepSpare()
+        {
+            at ^= 1;
+            given = true;
+        }
+    };
     // The entry being described until its URL line arrives. Owns copies of the bytes it
     // refers to, since its lines may come from earlier chunks; buffers are reused.
     struct Pending {
@@ -97,10 +113,8 @@ private:
         Span title;       // trimmed
         QByteArray group; // #EXTGRP, trimmed
         bool hasGroup = false;
-        QByteArray userAgent; // well-formed UTF-8
-        QByteArray referer;
-        bool hasUserAgent = false;
-        bool hasReferer = false;
+        HeaderValue userAgent;
+        HeaderValue referer;
 
         void reset();
         // Absent (length -1) unless the last #EXTINF line gave it: one word to clear per entry.
@@ -118,6 +132,13 @@ private:
     ChannelPtr buildEntry(QByteArrayView url);
     // Trimmed, non-empty bytes of an attribute; empty view when absent or blank.
     QByteArrayView nonBlank(Attr attr) const;
+    // The same inline, for the texts lists hold once per entry when they hold them at all (the
+    // catch-up's): the call would cost about what the work does.
+    __attribute__((always_inline)) QByteArrayView nonBlankInline(Attr attr) const
+    {
+        const Span span = m_pending.attr(attr);
+        return span.length < 0 ? QByteArrayView() : M3uParser::trimmed(m_pending.view(span));
+    }
     // The last bytes looked up and their stored text: neighbouring entries mostly repeat
     // their group, country and language, so most lookups end here.
     struct LastText {
@@ -128,7 +149,12 @@ private:
     // The stored texts: valid until the next lookup of the same kind.
     const QString& groupText(QByteArrayView bytes);
     const QString& groupText(const QString& text);
-    const QString& catchupTypeText(QByteArrayView bytes);
+    // Inline for the usual case: every entry of some lists has the same catch-up type.
+    const QString& catchupTypeText(QByteArrayView bytes)
+    {
+        return m_lastCatchupType.matches(bytes) ? m_lastCatchupType.text : newCatchupTypeText(bytes);
+    }
+    const QString& newCatchupTypeText(QByteArrayView bytes);
     const QString* shared(QByteArrayView bytes, LastText& last); // null: none
 
     std::optional<qint64> m_cap;
@@ -156,5 +182,8 @@ private:
     Utf8Decoder m_decoder;
     // Well-formed copies of texts that were not (each text of an entry has its own).
     QByteArray m_repairedUrl, m_repairedTvgId, m_repairedTvgName, m_repairedTitle, m_repairedLogo;
-    QByteArray m_repairedSource, m_repairedUserAgent, m_repairedReferer;
+    QByteArray m_repairedUserAgent, m_repairedReferer;
+    // The header names, held here: a function's static would be looked up once per entry.
+    const QString m_userAgentKey = QStringLiteral("User-Agent");
+    const QString m_refererKey = QStringLiteral("Referer");
 };

@@ -127,12 +127,11 @@ qsizetype M3uExtInfScan::scan(QByteArrayView text, Classify&& classify, Visit&& 
     quint64 quotesBefore = 0; // the XOR of the blocks before: its bit parity is theirs
     qsizetype separator = -1;
     qsizetype lastComma = -1;
-    for (qsizetype block = 0; block < blocks; ++block) {
+    // One block; true at the separator. `keep`: the bits of the text (all but in the last block).
+    auto step = [&](qsizetype block, quint64 keep) __attribute__((always_inline)) {
         const auto* at = reinterpret_cast<const __m128i*>(p + block * 64);
         const __m128i b0 = _mm_loadu_si128(at), b1 = _mm_loadu_si128(at + 1), b2 = _mm_loadu_si128(at + 2),
                       b3 = _mm_loadu_si128(at + 3);
-        const qsizetype left = size - block * 64;
-        const quint64 keep = left < 64 ? (quint64(1) << left) - 1 : ~quint64(0);
         const quint64 quotes =
             (bits(b0, quote) | bits(b1, quote) << 16 | bits(b2, quote) << 32 | bits(b3, quote) << 48) & keep;
         m_quotes[size_t(block)] = quotes;
@@ -145,12 +144,20 @@ qsizetype M3uExtInfScan::scan(QByteArrayView text, Classify&& classify, Visit&& 
             if (std::popcount(quotesBefore) & 1) inside = ~inside;
             if (const quint64 outside = commas & ~inside) {
                 separator = block * 64 + std::countr_zero(outside);
-                break;
+                return true;
             }
             if (commas) lastComma = block * 64 + 63 - std::countl_zero(commas);
         }
         quotesBefore ^= quotes;
-    }
+        return false;
+    };
+    // Whole blocks need no mask of the text's bits: most lines end in a part of one.
+    const qsizetype wholeBlocks = size / 64;
+    qsizetype block = 0;
+    bool found = false;
+    while (!found && block < wholeBlocks)
+        found = step(block++, ~quint64(0));
+    if (!found && block < blocks) step(block, (quint64(1) << (size - block * 64)) - 1);
     if (separator < 0) separator = lastComma;
 
     // As forEachAttribute, each closing quote taken from the masks. Every search for a match

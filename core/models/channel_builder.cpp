@@ -141,7 +141,8 @@ void ChannelBuilder::extrasOf(const std::shared_ptr<const CatchupInfo>& catchup,
     channelEmpty(e.headerValues);
     e.headersWhole = headers.isEmpty() ? nullptr : &headers;
     e.onlyWhole = false;
-    e.textsChecked = true; // UTF-16 encoded anew
+    e.sourceChecked = true; // UTF-16 encoded anew
+    e.headersChecked = true;
     if (catchup) {
         e.catchupType = catchup->type ? &*catchup->type : nullptr;
         e.catchupDays = catchup->days;
@@ -152,8 +153,7 @@ void ChannelBuilder::extrasOf(const std::shared_ptr<const CatchupInfo>& catchup,
     }
     if (headers.isEmpty()) return;
     if (m_headerScratch.size() < size_t(headers.size())) m_headerScratch.resize(size_t(headers.size()));
-    // setOwnTexts hands on a repair buffer per value, used or not.
-    if (m_repairedHeaders.size() < size_t(headers.size())) m_repairedHeaders.resize(size_t(headers.size()));
+    roomForHeaders(headers.size());
     size_t i = 0;
     for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
         e.onlyWhole = e.onlyWhole || !QStringView(it.value()).isValidUtf16();
@@ -172,7 +172,8 @@ void ChannelBuilder::extrasOf(const Utf8Fields& f)
     extrasOf(nullptr, none);
     Extras& e = m_extras;
     // A reader that made its texts well-formed itself spares the check.
-    e.textsChecked = f.ownTextsWellFormed;
+    e.sourceChecked = f.catchupSourceWellFormed;
+    e.headersChecked = f.headerValuesWellFormed;
     if (f.hasCatchupUtf8) {
         e.hasCatchup = true;
         e.catchupType = f.catchupUtf8.type ? &*f.catchupUtf8.type : nullptr;
@@ -181,7 +182,7 @@ void ChannelBuilder::extrasOf(const Utf8Fields& f)
     }
     const qsizetype count = f.headersUtf8.size();
     if (count == 0) return;
-    if (m_repairedHeaders.size() < size_t(count)) m_repairedHeaders.resize(size_t(count));
+    roomForHeaders(count);
     if (count == 1) {
         e.headerNames.append(f.headersUtf8[0].first);
         e.headerValues.append(f.headersUtf8[0].second);
@@ -202,11 +203,14 @@ void ChannelBuilder::extrasOf(const Utf8Fields& f)
 void ChannelBuilder::checkTexts()
 {
     Extras& e = m_extras;
-    if (e.textsChecked) return;
-    if (e.catchupSource) e.catchupSource = channelWellFormedUtf8(*e.catchupSource, m_repairedSource);
-    for (qsizetype i = 0; i < e.headerValues.size(); ++i)
-        e.headerValues[i] = channelWellFormedUtf8(e.headerValues[i], m_repairedHeaders[size_t(i)]);
-    e.textsChecked = true;
+    if (!e.sourceChecked && e.catchupSource)
+        e.catchupSource = channelWellFormedUtf8(*e.catchupSource, m_repairedSource);
+    if (!e.headersChecked) {
+        for (qsizetype i = 0; i < e.headerValues.size(); ++i)
+            e.headerValues[i] = channelWellFormedUtf8(e.headerValues[i], m_repairedHeaders[size_t(i)]);
+    }
+    e.sourceChecked = true;
+    e.headersChecked = true;
 }
 
 Channel::TraitsPtr ChannelBuilder::newTraits(const std::optional<QString>& group,
@@ -245,51 +249,51 @@ Channel::TraitsPtr ChannelBuilder::newTraits(const std::optional<QString>& group
 }
 
 __attribute__((always_inline)) inline bool ChannelBuilder::differs(QByteArrayView& text, QByteArrayView base,
-                                                                   bool baseAscii, QByteArray& repaired,
-                                                                   size_t& start) const
+                                                                   bool baseAscii, bool checked,
+                                                                   QByteArray& repaired, size_t& start)
 {
     start = sharedStartOf(text, base);
     // The record's very bytes, which are well-formed.
     if (start == size_t(text.size()) && start == size_t(base.size())) return false;
     // Matching an ASCII text up to `start`, then ASCII: ASCII throughout.
-    if (m_extras.textsChecked || (baseAscii && channelAsciiFrom(text, start))) return true;
-    const QByteArrayView checked = channelWellFormedUtf8(text, repaired);
-    if (checked.data() == text.data()) return true;
-    text = checked;
+    if (checked || (baseAscii && channelAsciiFrom(text, start))) return true;
+    const QByteArrayView wellFormed = channelWellFormedUtf8(text, repaired);
+    if (wellFormed.data() == text.data()) return true;
+    text = wellFormed;
     start = sharedStartOf(text, base);
     return start != size_t(text.size()) || start != size_t(base.size());
 }
 
-void ChannelBuilder::setOwnTexts(const Channel::Traits& t, Channel::Parts& parts)
+// Inline into its one caller: called for every entry with texts of its own, where the call's
+// cost is a good part of the work.
+__attribute__((always_inline)) inline void ChannelBuilder::setOwnTexts(const Channel::Traits& t, Channel::Parts& parts)
 {
     Extras& e = m_extras;
     if (e.catchupSource && !(e.catchupWhole && e.catchupWhole == t.catchup)) {
         size_t start = 0;
-        if (differs(*e.catchupSource, t.catchupSourceUtf8, t.catchupSourceAscii, m_repairedSource, start)) {
+        if (differs(*e.catchupSource, t.catchupSourceUtf8, t.catchupSourceAscii, e.sourceChecked, m_repairedSource,
+                    start)) {
             parts.ownCatchupSource = *e.catchupSource;
             parts.ownCatchupSourceStart = start;
         }
     }
     const qsizetype count = e.headerValues.size();
     if (count == 0 || (e.headersWhole && e.headersWhole->isSharedWith(t.headers))) return;
-    if (m_headerStarts.size() < size_t(count)) m_headerStarts.resize(size_t(count));
-    // One header, the usual case (a user agent), without the loop's steps.
     if (count == 1) {
-        if (!differs(e.headerValues[0], t.headerValuesUtf8.constFirst(), t.asciiHeaderValues & 1,
-                     m_repairedHeaders.front(), m_headerStarts.front()))
+        // The usual case, a user agent of the entry's own: no loop.
+        if (!differs(e.headerValues[0], t.headerValuesUtf8[0], t.asciiHeaderValues & 1, e.headersChecked,
+                     m_repairedHeaders[0], m_headerStarts[0]))
             return;
-        parts.ownHeaderValues = std::span<const QByteArrayView>(e.headerValues.constData(), 1);
-        parts.ownHeaderValueStarts = std::span<const size_t>(m_headerStarts.data(), 1);
-        return;
+    } else {
+        bool own = false;
+        // Every value is looked at: when one differs, the entry holds them all, each well-formed.
+        for (qsizetype i = 0; i < count; ++i) {
+            const bool ascii = i < 64 && (t.asciiHeaderValues >> i & 1);
+            own |= differs(e.headerValues[i], t.headerValuesUtf8[i], ascii, e.headersChecked,
+                           m_repairedHeaders[size_t(i)], m_headerStarts[size_t(i)]);
+        }
+        if (!own) return;
     }
-    bool own = false;
-    // Every value is looked at: when one differs, the entry holds them all, each well-formed.
-    for (qsizetype i = 0; i < count; ++i) {
-        const bool ascii = i < 64 && (t.asciiHeaderValues >> i & 1);
-        own |= differs(e.headerValues[i], t.headerValuesUtf8[i], ascii, m_repairedHeaders[size_t(i)],
-                       m_headerStarts[size_t(i)]);
-    }
-    if (!own) return;
     parts.ownHeaderValues = std::span<const QByteArrayView>(e.headerValues.constData(), size_t(count));
     parts.ownHeaderValueStarts = std::span<const size_t>(m_headerStarts.data(), size_t(count));
 }
@@ -307,9 +311,10 @@ quint64 ChannelBuilder::identityOf(const std::optional<QString>& group, const st
     mix(quintptr(urlPrefix.data()));
     mix(quintptr(logoPrefix.data()));
     if (e.hasCatchup) {
-        mix(e.catchupType ? quintptr(e.catchupType->constData()) ^ quintptr(e.catchupType->size()) : 1);
-        mix(e.catchupDays ? quint64(*e.catchupDays) * 2 + 1 : 0);
-        mix(e.catchupSource ? 3 : 2);
+        // One step for the three: a fingerprint that mixes less only sends more records to `matches`.
+        const quint64 type = e.catchupType ? quintptr(e.catchupType->constData()) ^ quintptr(e.catchupType->size()) : 1;
+        const quint64 days = e.catchupDays ? quint64(*e.catchupDays) * 4 + 2 : 0;
+        mix(type * 0x100000001B3ull ^ days ^ (e.catchupSource ? 1 : 0));
     }
     mix(quint64(e.headerNames.size()));
     for (const QString* name : e.headerNames)

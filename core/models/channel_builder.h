@@ -59,9 +59,12 @@ public:
         bool hasCatchupUtf8 = false;
         CatchupUtf8 catchupUtf8;
         QVarLengthArray<std::pair<const QString*, QByteArrayView>, 2> headersUtf8;
-        // Set by a reader that made the catch-up template and the header values well-formed
-        // UTF-8 itself: they are not checked again.
-        bool ownTextsWellFormed = false;
+        // Set by a reader that made the header values (or the catch-up template) well-formed
+        // UTF-8 itself: they are not checked again. A reader that leaves the template to the
+        // builder spares the check of most: a template mostly matches its record's up to a few
+        // ASCII bytes, which settles it.
+        bool headerValuesWellFormed = false;
+        bool catchupSourceWellFormed = false;
     };
     ChannelPtr build(const Utf8Fields& fields);
 
@@ -85,7 +88,8 @@ private:
         // Whether the per-entry texts are known to be well-formed. Those read as UTF-8 are
         // checked only where it matters: most equal the record's, or match it up to a few
         // ASCII bytes, which settles them.
-        bool textsChecked = true;
+        bool sourceChecked = true;
+        bool headersChecked = true;
     };
     void extrasOf(const std::shared_ptr<const CatchupInfo>& catchup, const QMap<QString, QString>& headers);
     void extrasOf(const Utf8Fields& fields);
@@ -109,10 +113,18 @@ private:
                                  const Channel::PrefixPtr& logoPrefix) const;
     // Makes the per-entry texts well-formed UTF-8 (a record is about to be made of them).
     void checkTexts();
+    // Room in the per-header buffers for `count` header values.
+    void roomForHeaders(qsizetype count)
+    {
+        if (m_headerStarts.size() >= size_t(count)) return;
+        m_headerStarts.resize(size_t(count));
+        m_repairedHeaders.resize(size_t(count));
+    }
     // Whether `text` differs from the record's `base` (well-formed; `baseAscii` when ASCII);
-    // `start`: how many bytes at its start match. A text that does differ is made well-formed.
-    bool differs(QByteArrayView& text, QByteArrayView base, bool baseAscii, QByteArray& repaired,
-                 size_t& start) const;
+    // `start`: how many bytes at its start match. A text that does differ is made well-formed
+    // unless it is known to be (`checked`).
+    static bool differs(QByteArrayView& text, QByteArrayView base, bool baseAscii, bool checked,
+                        QByteArray& repaired, size_t& start);
     void setOwnTexts(const Channel::Traits& traits, Channel::Parts& parts);
     // Splits `text` into a shared directory and the rest; no prefix when it is not shared (yet).
     // The reference is valid until the next call.

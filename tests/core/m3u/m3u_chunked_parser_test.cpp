@@ -179,6 +179,28 @@ TEST(M3uChunkedParser, BuildsEntriesAlikeForEveryChunking)
           "name=C | url=u3 | group=G | catchup=default/7/http://t/\xEF\xBF\xBD.ts | Referer:r | "
           "User-Agent:UA/1\xEF\xBF\xBD",
           "name=D | url=u4 | group=G | catchup=default/7/http://t/1.ts | Referer:r | User-Agent:UA/1"}},
+        {"ill-formed catch-up templates are repaired whether or not they start like their record's",
+         "#EXTINF:-1 catchup=\"default\" catchup-source=\"http://t/\xC3.ts\",A\nu1\n"
+         "#EXTINF:-1 catchup=\"default\" catchup-source=\"http://t/\xC3.ts\",B\nu2\n"
+         "#EXTINF:-1 catchup=\"shift\" catchup-source=\"http://t/\xC3\xA9/1.ts\",C\nu3\n"
+         "#EXTINF:-1 catchup=\"shift\" catchup-source=\"http://t/\xC3\xA9/2\xE2\x82\xAC.ts\",D\nu4\n"
+         "#EXTINF:-1 catchup=\"shift\" catchup-source=\"http://t/\xC3/1.ts\",E\nu5\n"
+         "#EXTINF:-1 catchup=\"shift\" catchup-source=\"http://t/\xC3\xA9/1.t\xED\xA0\x80\",F\nu6\n",
+         {"name=A | url=u1 | catchup=default/-/http://t/\xEF\xBF\xBD.ts",
+          "name=B | url=u2 | catchup=default/-/http://t/\xEF\xBF\xBD.ts",
+          "name=C | url=u3 | catchup=shift/-/http://t/\xC3\xA9/1.ts",
+          "name=D | url=u4 | catchup=shift/-/http://t/\xC3\xA9/2\xE2\x82\xAC.ts",
+          "name=E | url=u5 | catchup=shift/-/http://t/\xEF\xBF\xBD/1.ts",
+          "name=F | url=u6 | catchup=shift/-/http://t/\xC3\xA9/1.t\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}},
+        {"an unsafe user agent between good ones keeps the last good one, repaired",
+         "#EXTVLCOPT:http-user-agent=Good/1\n#EXTVLCOPT:http-user-agent=Bad\r/2\n"
+         "#EXTVLCOPT:http-user-agent=Later/3\nhttp://h/15\n"
+         "#EXTVLCOPT:http-user-agent=Good \xC3/4\n#EXTVLCOPT:http-user-agent=Bad/5 but longer\0\n"
+         "#EXTVLCOPT:http-referrer=Refer\xE2\x80/6 that is long enough\n"
+         "#EXTVLCOPT:http-referrer=x\0y\nhttp://h/16\n"sv,
+         {"name=http://h/15 | url=http://h/15 | User-Agent:Later/3",
+          "name=http://h/16 | url=http://h/16 | Referer:Refer\xEF\xBF\xBD/6 that is long enough | "
+          "User-Agent:Good \xEF\xBF\xBD/4"}},
         {"country, language and logo are trimmed",
          "#EXTINF:-1 tvg-country=\" ES \" tvg-language=\"Spanish\" tvg-logo=\" http://l/1.png\",A\nu1\n",
          {"name=A | url=u1 | logo=http://l/1.png | country=ES | language=Spanish"}},
@@ -209,11 +231,24 @@ TEST(M3uChunkedParser, BuildsEntriesAlikeForEveryChunking)
           "B\xEF\xBF\xBD | url=u\xEF\xBF\xBD"}},
         {"no final line feed", "#EXTINF:-1,Last\nhttp://h/15", {"name=Last | url=http://h/15"}},
     };
+    // The UTF-8 that writers store of an entry's own texts is well-formed, whatever the list held.
+    auto wellFormed = [](const Channel::Utf8& text) {
+        const QByteArray whole = text.head.toByteArray() + text.rest.toByteArray();
+        return isWellFormedUtf8(whole);
+    };
     for (const Case& c : cases) {
         const QByteArrayView text(c.text.data(), qsizetype(c.text.size()));
         for (qsizetype chunk : kChunkSizes) {
             const Result r = parseInChunks(text, chunk);
             EXPECT_EQ(describeChunked(*r.playlist), c.entries) << c.what << ", chunks of " << chunk;
+            for (const ChannelPtr& entry : r.playlist->channels()) {
+                const Channel::OwnTexts own = entry->ownTexts();
+                if (own.catchupSource) {
+                    EXPECT_TRUE(wellFormed(*own.catchupSource)) << c.what << ": " << entry->name().toStdString();
+                }
+                for (const Channel::Utf8& value : own.headerValues)
+                    EXPECT_TRUE(wellFormed(value)) << c.what << ": " << entry->name().toStdString();
+            }
         }
     }
 }
