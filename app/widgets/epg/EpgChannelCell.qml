@@ -64,6 +64,7 @@ Item {
                 horizontalAlignment: Text.AlignLeft
                 color: cell.detached ? Qt.rgba(1, 1, 1, 0.55) : "white"
                 font.pixelSize: Theme.app.type.bodySmall
+                renderTypeQuality: Text.LowRenderTypeQuality
                 font.weight: 700
             }
             Text {
@@ -75,6 +76,7 @@ Item {
                 horizontalAlignment: Text.AlignLeft
                 color: Qt.rgba(1, 1, 1, 0.8)
                 font.pixelSize: Theme.app.type.bodySmall - 1
+                renderTypeQuality: Text.LowRenderTypeQuality
             }
         }
     }

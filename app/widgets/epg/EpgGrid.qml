@@ -206,6 +206,7 @@ FocusScope {
                                     text: tick.label
                                     color: tick.day ? grid.highlight : Theme.secondaryText
                                     font.pixelSize: Theme.app.type.bodySmall
+                                    renderTypeQuality: Text.LowRenderTypeQuality
                                     font.weight: tick.day ? 700 : 400
                                 }
                             }
@@ -228,6 +229,7 @@ FocusScope {
                         text: L10n.texts.guideChannelsHeader
                         color: Theme.secondaryText
                         font.pixelSize: Theme.app.type.bodySmall
+                        renderTypeQuality: Text.LowRenderTypeQuality
                         font.weight: 700
                     }
                 }
@@ -328,6 +330,7 @@ FocusScope {
                         text: gridLayout.nowLabel
                         color: Theme.onPrimary
                         font.pixelSize: Theme.app.type.bodySmall
+                        renderTypeQuality: Text.LowRenderTypeQuality
                         font.weight: 700
                     }
                 }

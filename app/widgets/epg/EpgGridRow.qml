@@ -146,6 +146,7 @@ Item {
         text: blocks.hasProgrammes ? "" : L10n.texts.guideNoInfoAvailable
         color: Theme.secondaryText
         font.pixelSize: Theme.app.type.bodySmall
+        renderTypeQuality: Text.LowRenderTypeQuality
     }
 
     EpgChannelCell {

@@ -46,6 +46,9 @@ Text {
     horizontalAlignment: Text.AlignLeft
     color: Theme.text
     font.pixelSize: Theme.app.type.bodySmall + 1
+    // The grid's small texts look the same from coarser glyph shapes, whose caches are a
+    // quarter the size and grow by cheaper copies than the program's common ones.
+    renderTypeQuality: Text.LowRenderTypeQuality
     font.weight: block.live ? 700 : 500
 
     // Made only where a bell shows: a drawn icon is a heavy item even while hidden, and rows
@@ -81,5 +84,6 @@ Text {
         horizontalAlignment: Text.AlignLeft
         color: Theme.secondaryText
         font.pixelSize: Theme.app.type.bodySmall
+        renderTypeQuality: Text.LowRenderTypeQuality
     }
 }

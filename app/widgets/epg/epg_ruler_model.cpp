@@ -34,8 +34,13 @@ qint64 epgRulerStepMs(double pixelsPerMs)
     return steps.back();
 }
 
+QString epgRulerDate(const QDateTime& local)
+{
+    return formatSkeleton(local.date(), local.time(), "MMMEd");
+}
+
 QList<EpgRulerTick> epgRulerTicks(const QDateTime& rangeStart, qint64 totalMs, double pixelsPerMs,
-                                  const QTimeZone& zone)
+                                  const QTimeZone& zone, bool dated)
 {
     QList<EpgRulerTick> ticks;
     if (!rangeStart.isValid() || totalMs <= 0 || pixelsPerMs <= 0) return ticks;
@@ -49,8 +54,7 @@ QList<EpgRulerTick> epgRulerTicks(const QDateTime& rangeStart, qint64 totalMs, d
         const QDateTime utc = QDateTime::fromMSecsSinceEpoch(at, Qt::UTC);
         const QDateTime wall = utc.toTimeZone(zone);
         const bool day = wall.time() == QTime(0, 0);
-        ticks.append(
-            {utc, day ? formatSkeleton(wall.date(), wall.time(), "MMMEd") : epgRulerClock(wall), day});
+        ticks.append({utc, day ? (dated ? epgRulerDate(wall) : QString()) : epgRulerClock(wall), day});
     }
     return ticks;
 }
@@ -100,7 +104,7 @@ void EpgRulerModel::rebuild()
     builtLanguage_ = language;
     beginResetModel();
     ticks_ = layout_ && layout_->rangeStart().isValid()
-                 ? epgRulerTicks(layout_->rangeStart(), total, scale, zone_)
+                 ? epgRulerTicks(layout_->rangeStart(), total, scale, zone_, false)
                  : QList<EpgRulerTick>();
     std::tie(first_, shown_) = window();
     shown_ -= first_;
@@ -180,7 +184,14 @@ bool EpgRulerModel::tickLabelShown(qsizetype index) const
 {
     if (index <= 0 || index >= ticks_.size() || !ticks_[index - 1].day || !layout_) return true;
     const qreal room = layout_->xOf(ticks_[index].time) - layout_->xOf(ticks_[index - 1].time);
-    return labelGap + QFontMetricsF(dayFont_).horizontalAdvance(ticks_[index - 1].label) + labelSpace <= room;
+    return labelGap + QFontMetricsF(dayFont_).horizontalAdvance(labelOf(index - 1)) + labelSpace <= room;
+}
+
+const QString& EpgRulerModel::labelOf(qsizetype tick) const
+{
+    EpgRulerTick& at = ticks_[tick];
+    if (at.day && at.label.isEmpty()) at.label = epgRulerDate(at.time.toTimeZone(zone_));
+    return at.label;
 }
 
 int EpgRulerModel::rowCount(const QModelIndex& parent) const
@@ -196,7 +207,7 @@ QVariant EpgRulerModel::data(const QModelIndex& index, int role) const
     case XRole:
         return layout_->xOf(tick.time);
     case LabelRole:
-        return tick.label;
+        return labelOf(first_ + index.row());
     case DayRole:
         return tick.day;
     case LabelShownRole:

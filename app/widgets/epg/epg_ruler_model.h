@@ -22,9 +22,12 @@ struct EpgRulerTick {
 // The ruler's step: the first of 30 min, 1, 2, 3, 4 and 6 h at least 64 px wide; else 6 h.
 qint64 epgRulerStepMs(double pixelsPerMs);
 // The ticks over [rangeStart, rangeStart + totalMs): from the first whole step counted from the
-// local midnight of rangeStart's day, then every step of absolute time.
+// local midnight of rangeStart's day, then every step of absolute time. Without `dated`, the
+// midnights' labels are left empty (epgRulerDate writes them).
 QList<EpgRulerTick> epgRulerTicks(const QDateTime& rangeStart, qint64 totalMs, double pixelsPerMs,
-                                  const QTimeZone& zone);
+                                  const QTimeZone& zone, bool dated = true);
+// The label of a tick at local midnight: the date in the interface language.
+QString epgRulerDate(const QDateTime& local);
 
 // The ruler's ticks for a grid layout, with their content positions. Only the ticks that meet
 // the visible window widened by the layout's margin are rows (a 51-hour range at half-hour steps
@@ -51,8 +54,12 @@ public:
     void setDayFont(const QFont& font);
     // Whether the label of row `index` shows: not when the date before it runs into it.
     bool labelShown(int index) const;
-    // All ticks of the range; rows are ticks()[firstShown(), firstShown() + rowCount()).
+    // All ticks of the range; rows are ticks()[firstShown(), firstShown() + rowCount()). A
+    // midnight's date is written when first asked for (labelOf): the first screen rarely
+    // shows one, and the program's first date in this format costs more than all the clock
+    // times together.
     const QList<EpgRulerTick>& ticks() const { return ticks_; }
+    const QString& labelOf(qsizetype tick) const;
     qsizetype firstShown() const { return first_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -72,7 +79,7 @@ private:
 
     QPointer<EpgGridLayout> layout_;
     QTimeZone zone_ = QTimeZone::systemTimeZone();
-    QList<EpgRulerTick> ticks_;
+    mutable QList<EpgRulerTick> ticks_;
     qsizetype first_ = 0;
     qsizetype shown_ = 0;
     QFont dayFont_;

@@ -92,6 +92,7 @@ TEST_F(EpgRulerTicks, ADateWiderThanItsStepHidesTheNextLabelOnly)
     model.setZone(madrid);
     model.setLayout(&layout);
     ASSERT_TRUE(model.data(model.index(1), EpgRulerModel::DayRole).toBool());
+    EXPECT_EQ(model.data(model.index(1), EpgRulerModel::LabelRole).toString(), "Tue, Jun 16");
     QFont font;
     font.setPixelSize(12);
     font.setBold(true);
@@ -123,6 +124,8 @@ TEST_F(EpgRulerTicks, RowsAreOnlyTheTicksNearTheVisibleWindow)
     ASSERT_EQ(model.ticks().size(), 51);
     EXPECT_EQ(model.firstShown(), 0);
     EXPECT_EQ(model.rowCount(), 10); // marks before 1,440 px
+    ASSERT_TRUE(model.ticks()[14].day);
+    EXPECT_TRUE(model.ticks()[14].label.isEmpty()) << "a midnight no row shows is dated only when asked";
 
     // Twenty hours later: the marks from 2,280 to 3,940 px, the first row the 17th tick.
     layout.scrollBy(20 * 125);
