@@ -89,6 +89,7 @@ TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAQuarterViewportEitherSideAreMad
     // Window 0..1190 widened by a quarter of the 1,000-px timeline: blocks starting before 1,440 px.
     EXPECT_EQ(blocks.blocks().size(), 20);
     QSignalSpy resets(&blocks, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&blocks, &QAbstractItemModel::rowsRemoved);
     const int made = blocks.rebuilds();
     layout.scrolled(200); // blocks starting before 1,640 px come in at the end
     EXPECT_EQ(blocks.blocks().first().programme.title, "0");
@@ -99,6 +100,7 @@ TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAQuarterViewportEitherSideAreMad
     EXPECT_EQ(blocks.blocks().first().programme.title, "41");
     EXPECT_EQ(blocks.blocks().size(), 28);
     EXPECT_EQ(blocks.added(), addedBefore + 4);
+    EXPECT_EQ(blocks.rowCount(), 28);
     // Back a little: two come in at the start; the margin from 2,520 keeps them on the way back.
     layout.scrolled(2900);
     EXPECT_EQ(blocks.blocks().first().programme.title, "39");
@@ -137,6 +139,10 @@ TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAQuarterViewportEitherSideAreMad
     blocks.setRow(0);
     EXPECT_TRUE(blocks.blocks().isEmpty()); // nothing of row 0 between 20.6 h and 34.2 h
     EXPECT_TRUE(blocks.hasProgrammes());
+    // Its delegates stay, showing nothing.
+    EXPECT_EQ(blocks.rowCount(), 30);
+    EXPECT_EQ(blocks.data(blocks.index(0), EpgRowBlocks::PlaceWidthRole).toReal(), 0);
+    EXPECT_EQ(blocks.data(blocks.index(0), EpgRowBlocks::TitleRole).toString(), "");
     layout.scrolled(0);
     ASSERT_EQ(blocks.blocks().size(), 2);
     QSignalSpy changed(&blocks, &QAbstractItemModel::dataChanged);
@@ -147,6 +153,64 @@ TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAQuarterViewportEitherSideAreMad
     EXPECT_EQ(blocks.blocks()[0].placeX, 190 + 10);
     EXPECT_EQ(blocks.blocks()[0].placeWidth, 52.5);
     EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(blocks.rowCount(), 30);
+}
+
+TEST_F(EpgRowBlocksTest, BlocksKeepTheirSlotWhileListedAndComersTakeFreedOnes)
+{
+    blocks.setRow(1);
+    QSignalSpy removed(&blocks, &QAbstractItemModel::rowsRemoved);
+    qsizetype most = 0;
+    QHash<qint64, int> slotOf; // programme start -> slot, while listed
+    const auto check = [&](const char* where) {
+        SCOPED_TRACE(where);
+        most = std::max(most, blocks.blocks().size());
+        QHash<qint64, int> now;
+        QSet<int> taken;
+        for (qsizetype i = 0; i < blocks.blocks().size(); ++i) {
+            const EpgRowBlocks::Block& block = blocks.blocks()[i];
+            const int slot = blocks.slotsOfBlocks()[i];
+            const qint64 start = block.programme.start.millis();
+            if (slotOf.contains(start)) EXPECT_EQ(slot, slotOf[start]) << block.programme.title.toStdString();
+            EXPECT_FALSE(taken.contains(slot));
+            taken.insert(slot);
+            now.insert(start, slot);
+            const QModelIndex at = blocks.index(slot);
+            EXPECT_EQ(blocks.data(at, EpgRowBlocks::TitleRole).toString(), block.programme.title);
+            EXPECT_EQ(blocks.data(at, EpgRowBlocks::PlaceXRole).toReal(), block.placeX);
+            EXPECT_EQ(blocks.data(at, EpgRowBlocks::PlaceWidthRole).toReal(), block.placeWidth);
+        }
+        // What no block holds shows nothing.
+        for (int slot = 0; slot < blocks.rowCount(); ++slot)
+            if (!taken.contains(slot)) {
+                EXPECT_EQ(blocks.data(blocks.index(slot), EpgRowBlocks::PlaceWidthRole).toReal(), 0);
+                EXPECT_EQ(blocks.tipAt(slot), "");
+            }
+        slotOf = now;
+    };
+    // Through the whole range by 24 px a step, back by 70, then a jump home.
+    for (qreal x = 0; x < layout.maxOffset(); x += 24) {
+        layout.scrolled(x);
+        check("forwards");
+    }
+    for (qreal x = layout.maxOffset(); x > 0; x -= 70) {
+        layout.scrolled(x);
+        check("backwards");
+    }
+    slotOf.clear();
+    layout.scrolled(0);
+    check("home");
+    EXPECT_EQ(blocks.rowCount(), most);
+    EXPECT_EQ(removed.count(), 0);
+    // Another channel with fewer blocks shows them in the slots of the first ones and adds none.
+    const QList<int> firstSlots = blocks.slotsOfBlocks().mid(0, 2);
+    slotOf.clear();
+    blocks.setRow(0);
+    check("another channel");
+    EXPECT_EQ(blocks.rowCount(), most);
+    ASSERT_EQ(blocks.blocks().size(), 2);
+    EXPECT_EQ(blocks.slotsOfBlocks(), firstSlots);
 }
 
 TEST_F(EpgRowBlocksTest, LogoFallsBackToTheGuideAndUnknownChannelsHaveNoProgrammes)
