@@ -7,6 +7,7 @@
 #include "app/widgets/epg/epg_grid_rows.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -200,14 +201,27 @@ void EpgRowBlocks::replaceBlocks(qsizetype begin, qsizetype end)
     for (qsizetype i = begin; i < end; ++i)
         fresh.append(blockAt(i));
     // The new blocks take the slots of the old ones in order: a row reused for another channel
-    // rebinds its delegates, whose blocks mostly stand where the old ones stood.
+    // rebinds its delegates, whose blocks mostly stand where the old ones stood. When far fewer
+    // blocks show than the row has items, they take the first slots and the surplus items go:
+    // a row keeps a few spare items, not one for the most blocks any channel ever listed.
+    const qsizetype keep = fresh.size() + spareSlots;
+    const bool shrink = slotCount_ > keep;
     QList<int> kept(fresh.size(), -1);
-    std::copy_n(slotOf_.cbegin(), std::min(slotOf_.size(), kept.size()), kept.begin());
+    if (shrink)
+        std::iota(kept.begin(), kept.end(), 0);
+    else
+        std::copy_n(slotOf_.cbegin(), std::min(slotOf_.size(), kept.size()), kept.begin());
     added_ += int(std::max<qsizetype>(0, fresh.size() - blocks_.size()));
     first_ = begin;
     blocks_ = std::move(fresh);
     slotOf_ = std::move(kept);
     settleSlots(blocksBefore, inSlotBefore);
+    if (shrink) {
+        beginRemoveRows({}, int(keep), slotCount_ - 1);
+        inSlot_.resize(keep);
+        slotCount_ = int(keep);
+        endRemoveRows();
+    }
 }
 
 void EpgRowBlocks::insertBlocks(qsizetype at, qsizetype from, qsizetype to)
@@ -263,7 +277,6 @@ void EpgRowBlocks::settleSlots(const QList<Block>& blocksBefore, const QList<int
 void EpgRowBlocks::followScroll()
 {
     if (!layout_ || candidates_.isEmpty()) return;
-    const qreal viewport = layout_->viewportWidth();
     const auto [wantFrom, wantTo] = window(margin());
     const qsizetype begin = first_;
     const qsizetype end = first_ + blocks_.size();
@@ -273,11 +286,11 @@ void EpgRowBlocks::followScroll()
         replaceBlocks(wantFrom, wantTo);
         return;
     }
-    // Blocks leave a quarter viewport beyond the margin, so scrolling to and fro at its edge
-    // does not make and drop the same block again and again.
-    const auto [keepFrom, keepTo] = window(margin() + viewport * 0.25);
-    const qsizetype newBegin = std::clamp(begin, std::min(keepFrom, wantFrom), wantFrom);
-    const qsizetype newEnd = std::clamp(end, wantTo, std::max(keepTo, wantTo));
+    // Blocks leave as soon as they are past the margin: the items of those that left show those
+    // coming in, so scrolling to and fro at the margin's edge makes no item, and a row keeps
+    // no more items than the margins ever listed.
+    const qsizetype newBegin = wantFrom;
+    const qsizetype newEnd = wantTo;
     if (newBegin != begin || newEnd != end) {
         const QList<Block> blocksBefore = blocks_;
         const QList<int> inSlotBefore = inSlot_;

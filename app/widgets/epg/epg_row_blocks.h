@@ -13,17 +13,18 @@
 
 // The programme blocks of one grid row: those that meet the visible window widened by a
 // quarter viewport on each side. Scrolling slides that list: blocks that come within the margin
-// are added at its ends and those that went a further quarter viewport beyond it leave, so a
-// scroll step costs the few blocks that crossed the margin, never the whole row. A new row
+// are added at its ends and those past it leave, so a scroll step costs the few blocks that
+// crossed the margin, never the whole row. A new row
 // (a reused delegate), guide, minute or scale updates the blocks in place. Each block also
 // carries where it is drawn on the track, clipped at the channel column (EpgGridLayout::
 // placeBlock): only blocks whose place changed are reported as the timeline moves.
 //
 // The model's rows are slots, one delegate each: a block keeps its slot while it stays on the
 // list, a block coming in takes a slot another one left, and a freed slot shows nothing. Slots
-// are only ever added, when more blocks show at once than ever before, so neither scrolling nor
-// reusing the row for another channel makes or drops delegates. Made from QML, the row builds
-// its blocks once all its inputs are set, not once per input.
+// are added only when more blocks show at once than there are slots, and dropped only when the
+// row is built anew with far fewer blocks, so scrolling makes and drops no delegates and reusing
+// the row for another channel seldom does. Made from QML, the row builds its blocks once all its
+// inputs are set, not once per input.
 class EpgRowBlocks : public QAbstractListModel, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -69,6 +70,8 @@ public:
     // just before they scroll in, not a whole screen ahead (that tripled the blocks each row
     // made, its memory and the first frame).
     static constexpr qreal marginShare = 0.25;
+    // The free slots a row keeps when it is built anew with fewer blocks.
+    static constexpr int spareSlots = 4;
 
     explicit EpgRowBlocks(QObject* parent = nullptr);
 

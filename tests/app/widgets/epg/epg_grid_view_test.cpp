@@ -338,7 +338,7 @@ TEST_F(EpgGridViewTest, RowsBuildOnceAndKeepTheirBlockItemsWhileScrollingBothWay
         EXPECT_EQ(blocks->rebuilds(), 1) << row->property("index").toInt();
     }
     // Neither scroll drops a block item: blocks leaving free theirs for those coming in, and a
-    // row reused for another channel shows its blocks in the items it has.
+    // row reused for another channel with as many blocks shows them in the items it has.
     auto* horizontal = view->find<QQuickItem>("epg-horizontal");
     auto* list = view->find<QQuickItem>("epg-rows");
     ASSERT_TRUE(horizontal && list);
@@ -359,13 +359,18 @@ TEST_F(EpgGridViewTest, RowsBuildOnceAndKeepTheirBlockItemsWhileScrollingBothWay
         view->settle(1);
         watch();
     }
+    EXPECT_EQ(dropped, 0);
+    // A jump back to the start, where rows list fewer blocks, may give back spare items.
     horizontal->setProperty("contentX", 0);
+    view->settle(1);
+    watch();
+    const int droppedByTheJump = dropped;
     for (qreal y = 0; y < 200 * 72; y += 72) {
         list->setProperty("contentY", y);
         view->settle(1);
         watch();
     }
-    EXPECT_EQ(dropped, 0);
+    EXPECT_EQ(dropped, droppedByTheJump);
     // As many as the most blocks each row showed at once.
     EXPECT_LT(seen.size(), 20 * 20);
 }

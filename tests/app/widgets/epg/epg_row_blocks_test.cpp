@@ -101,19 +101,22 @@ TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAQuarterViewportEitherSideAreMad
     EXPECT_EQ(blocks.blocks().size(), 28);
     EXPECT_EQ(blocks.added(), addedBefore + 4);
     EXPECT_EQ(blocks.rowCount(), 28);
-    // Back a little: two come in at the start; the margin from 2,520 keeps them on the way back.
+    // Back a little: two come in at the start, two past the margin's end leave.
     layout.scrolled(2900);
     EXPECT_EQ(blocks.blocks().first().programme.title, "39");
+    EXPECT_EQ(blocks.blocks().last().programme.title, "66");
     for (qsizetype i = 1; i < blocks.blocks().size(); ++i)
         EXPECT_EQ(blocks.blocks()[i].left, blocks.blocks()[i - 1].right);
-    // Back and forth near the margin makes and drops nothing.
+    // Back and forth at the margin's edge lists and drops the blocks there in the row's items:
+    // none is made.
     const int added = blocks.added();
     layout.scrolled(3020);
     layout.scrolled(2900);
     layout.scrolled(3020);
-    EXPECT_EQ(blocks.added(), added);
-    EXPECT_EQ(blocks.blocks().first().programme.title, "39");
-    EXPECT_EQ(blocks.blocks().size(), 30);
+    EXPECT_EQ(blocks.added(), added + 6);
+    EXPECT_EQ(blocks.blocks().first().programme.title, "41");
+    EXPECT_EQ(blocks.blocks().size(), 28);
+    EXPECT_EQ(blocks.rowCount(), 28);
     EXPECT_EQ(blocks.rebuilds(), made);
     EXPECT_EQ(resets.count(), 0);
 
@@ -139,8 +142,9 @@ TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAQuarterViewportEitherSideAreMad
     blocks.setRow(0);
     EXPECT_TRUE(blocks.blocks().isEmpty()); // nothing of row 0 between 20.6 h and 34.2 h
     EXPECT_TRUE(blocks.hasProgrammes());
-    // Its delegates stay, showing nothing.
-    EXPECT_EQ(blocks.rowCount(), 30);
+    // It keeps a few spare delegates, showing nothing.
+    EXPECT_EQ(blocks.rowCount(), EpgRowBlocks::spareSlots);
+    EXPECT_EQ(removed.count(), 1);
     EXPECT_EQ(blocks.data(blocks.index(0), EpgRowBlocks::PlaceWidthRole).toReal(), 0);
     EXPECT_EQ(blocks.data(blocks.index(0), EpgRowBlocks::TitleRole).toString(), "");
     layout.scrolled(0);
@@ -153,8 +157,8 @@ TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAQuarterViewportEitherSideAreMad
     EXPECT_EQ(blocks.blocks()[0].placeX, 190 + 10);
     EXPECT_EQ(blocks.blocks()[0].placeWidth, 52.5);
     EXPECT_EQ(resets.count(), 0);
-    EXPECT_EQ(removed.count(), 0);
-    EXPECT_EQ(blocks.rowCount(), 30);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(blocks.rowCount(), 21);
 }
 
 TEST_F(EpgRowBlocksTest, BlocksKeepTheirSlotWhileListedAndComersTakeFreedOnes)
@@ -172,7 +176,9 @@ TEST_F(EpgRowBlocksTest, BlocksKeepTheirSlotWhileListedAndComersTakeFreedOnes)
             const EpgRowBlocks::Block& block = blocks.blocks()[i];
             const int slot = blocks.slotsOfBlocks()[i];
             const qint64 start = block.programme.start.millis();
-            if (slotOf.contains(start)) EXPECT_EQ(slot, slotOf[start]) << block.programme.title.toStdString();
+            if (slotOf.contains(start)) {
+                EXPECT_EQ(slot, slotOf[start]) << block.programme.title.toStdString();
+            }
             EXPECT_FALSE(taken.contains(slot));
             taken.insert(slot);
             now.insert(start, slot);
@@ -182,11 +188,11 @@ TEST_F(EpgRowBlocksTest, BlocksKeepTheirSlotWhileListedAndComersTakeFreedOnes)
             EXPECT_EQ(blocks.data(at, EpgRowBlocks::PlaceWidthRole).toReal(), block.placeWidth);
         }
         // What no block holds shows nothing.
-        for (int slot = 0; slot < blocks.rowCount(); ++slot)
-            if (!taken.contains(slot)) {
-                EXPECT_EQ(blocks.data(blocks.index(slot), EpgRowBlocks::PlaceWidthRole).toReal(), 0);
-                EXPECT_EQ(blocks.tipAt(slot), "");
-            }
+        for (int slot = 0; slot < blocks.rowCount(); ++slot) {
+            if (taken.contains(slot)) continue;
+            EXPECT_EQ(blocks.data(blocks.index(slot), EpgRowBlocks::PlaceWidthRole).toReal(), 0);
+            EXPECT_EQ(blocks.tipAt(slot), "");
+        }
         slotOf = now;
     };
     // Through the whole range by 24 px a step, back by 70, then a jump home.
@@ -203,14 +209,15 @@ TEST_F(EpgRowBlocksTest, BlocksKeepTheirSlotWhileListedAndComersTakeFreedOnes)
     check("home");
     EXPECT_EQ(blocks.rowCount(), most);
     EXPECT_EQ(removed.count(), 0);
-    // Another channel with fewer blocks shows them in the slots of the first ones and adds none.
-    const QList<int> firstSlots = blocks.slotsOfBlocks().mid(0, 2);
+    // Another channel with far fewer blocks: they take the first slots and the row keeps a few
+    // spare ones.
     slotOf.clear();
     blocks.setRow(0);
     check("another channel");
-    EXPECT_EQ(blocks.rowCount(), most);
     ASSERT_EQ(blocks.blocks().size(), 2);
-    EXPECT_EQ(blocks.slotsOfBlocks(), firstSlots);
+    EXPECT_EQ(blocks.slotsOfBlocks(), (QList<int>{0, 1}));
+    EXPECT_EQ(blocks.rowCount(), 2 + EpgRowBlocks::spareSlots);
+    EXPECT_EQ(removed.count(), 1);
 }
 
 TEST_F(EpgRowBlocksTest, LogoFallsBackToTheGuideAndUnknownChannelsHaveNoProgrammes)
