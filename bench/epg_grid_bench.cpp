@@ -37,7 +37,19 @@
 
 Q_IMPORT_QML_PLUGIN(VexiloPlugin)
 
+// Qt's table of debugging hooks: slot 3 is called for every QObject made.
+extern "C++" Q_DECL_IMPORT quintptr qtHookData[];
+
 namespace {
+
+// QObjects made so far (items, bindings' helpers, models' delegates...): the churn of a scroll.
+std::atomic<qint64> epgBenchObjectsMade = 0;
+
+void epgBenchCountObjects()
+{
+    constexpr int addQObjectHook = 3;
+    qtHookData[addQObjectHook] = reinterpret_cast<quintptr>(+[](QObject*) { ++epgBenchObjectsMade; });
+}
 
 // The generated guide's channels as playlist rows, matched by guide id.
 class EpgBenchRows : public EpgGridRows {
@@ -84,6 +96,7 @@ struct EpgBenchFrames {
     QList<double> sync;      // ms of the scene's sync, the GUI thread blocked (wall)
     QList<double> guiCpu;    // ms of GUI-thread CPU time from the frame's start to the sync's end
     QList<double> intervals; // ms between frames
+    QList<double> made;      // QObjects made from the frame's start to the end of the scene's sync
 };
 
 double epgBenchPercentile(QList<double> values, double share)
@@ -107,6 +120,12 @@ void epgBenchReport(const char* name, const EpgBenchFrames& frames)
     epgBenchLine(name, "sync", frames.sync);
     epgBenchLine(name, "gui cpu", frames.guiCpu);
     epgBenchLine(name, "interval", frames.intervals);
+    double made = 0;
+    for (const double count : frames.made)
+        made += count;
+    std::printf("%-18s objects made %.0f, per frame p50 %.0f p99 %.0f max %.0f\n", name, made,
+                epgBenchPercentile(frames.made, 0.5), epgBenchPercentile(frames.made, 0.99),
+                epgBenchPercentile(frames.made, 1.0));
 }
 
 // The GUI thread's CPU time, readable from the render thread too.
@@ -135,6 +154,7 @@ EpgBenchFrames epgBenchRun(QQuickWindow& window, const std::function<bool()>& st
     double started = -1;
     double startedCpu = 0;
     double syncStarted = 0;
+    qint64 madeBefore = 0;
     double lastSwap = -1;
     bool running = true;
     // The handlers below write to this call's locals. The last frame's swap is announced
@@ -145,6 +165,7 @@ EpgBenchFrames epgBenchRun(QQuickWindow& window, const std::function<bool()>& st
         if (!running) return;
         started = clock.nsecsElapsed() / 1e6;
         startedCpu = guiClock.ms();
+        madeBefore = epgBenchObjectsMade;
         running = step();
         frames.step.append(clock.nsecsElapsed() / 1e6 - started);
     });
@@ -162,6 +183,7 @@ EpgBenchFrames epgBenchRun(QQuickWindow& window, const std::function<bool()>& st
             frames.work.append(now - started);
             frames.sync.append(now - syncStarted);
             frames.guiCpu.append(guiClock.ms() - startedCpu);
+            frames.made.append(double(epgBenchObjectsMade - madeBefore));
             started = -1;
         },
         Qt::DirectConnection);
@@ -207,6 +229,7 @@ QQuickItem* epgBenchFind(QQuickItem* item, const QString& name)
 
 int main(int argc, char** argv)
 {
+    epgBenchCountObjects();
     prepareGraphicsApi();
     QGuiApplication app(argc, argv);
     configureApplication(app);
@@ -370,6 +393,7 @@ int main(int argc, char** argv)
             if (gridSynced && swappedAt < 0) swappedAt = firstFrame.nsecsElapsed() / 1e6;
         },
         Qt::DirectConnection);
+    const qint64 madeBeforeGrid = epgBenchObjectsMade;
     window->setProperty("gridOn", true);
     gridOn = true;
     const double created = firstFrame.nsecsElapsed() / 1e6;
@@ -377,6 +401,8 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::printf("first frame            %.1f ms (grid made in %.1f ms; GUI-thread CPU %.1f ms)\n",
                 swappedAt.load(), created, firstFrameCpu.ms() - firstFrameCpuStart);
+    std::printf("objects made for the first frame %lld\n",
+                static_cast<long long>(epgBenchObjectsMade - madeBeforeGrid));
     std::printf("memory after the first frame %.1f MB over the window without the grid\n",
                 (processStatusBytes("VmRSS") - before) / 1048576.0);
     // For profiles of the opening alone (perf, heaptrack).

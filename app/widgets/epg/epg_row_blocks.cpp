@@ -7,6 +7,7 @@
 #include "app/widgets/epg/epg_grid_rows.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -134,7 +135,26 @@ EpgRowBlocks::Block EpgRowBlocks::blockAt(qsizetype candidate) const
     return block;
 }
 
+void EpgRowBlocks::classBegin()
+{
+    building_ = true;
+}
+
+void EpgRowBlocks::componentComplete()
+{
+    building_ = false;
+    rebuild();
+}
+
 void EpgRowBlocks::rebuild()
+{
+    // A list makes its first row before the grid is laid out: that row is built once the
+    // layout has a width, not also for none.
+    if (building_ || (layout_ && layout_->width() <= 0)) return;
+    build();
+}
+
+void EpgRowBlocks::build()
 {
     channel_ = rows_ ? rows_->channelAt(row_) : nullptr;
     candidates_.clear();
@@ -174,60 +194,89 @@ void EpgRowBlocks::rebuild()
 
 void EpgRowBlocks::replaceBlocks(qsizetype begin, qsizetype end)
 {
-    // The delegates already made take the new blocks in place; only the difference in count is
-    // made or dropped.
+    const QList<Block> blocksBefore = blocks_;
+    const QList<int> inSlotBefore = inSlot_;
     QList<Block> fresh;
     fresh.reserve(end - begin);
     for (qsizetype i = begin; i < end; ++i)
         fresh.append(blockAt(i));
+    // The new blocks take the slots of the old ones in order: a row reused for another channel
+    // rebinds its delegates, whose blocks mostly stand where the old ones stood. When far fewer
+    // blocks show than the row has items, they take the first slots and the surplus items go:
+    // a row keeps a few spare items, not one for the most blocks any channel ever listed.
+    const qsizetype keep = fresh.size() + spareSlots;
+    const bool shrink = slotCount_ > keep;
+    QList<int> kept(fresh.size(), -1);
+    if (shrink)
+        std::iota(kept.begin(), kept.end(), 0);
+    else
+        std::copy_n(slotOf_.cbegin(), std::min(slotOf_.size(), kept.size()), kept.begin());
+    added_ += int(std::max<qsizetype>(0, fresh.size() - blocks_.size()));
     first_ = begin;
-    const qsizetype kept = std::min(blocks_.size(), fresh.size());
-    QList<bool> changed(kept);
-    for (qsizetype i = 0; i < kept; ++i) {
-        changed[i] = !epgRowBlockSame(blocks_[i], fresh[i]);
-        if (changed[i]) blocks_[i] = fresh[i];
-    }
-    epgRowBlockRuns(
-        kept, [&](qsizetype i) { return changed[i]; },
-        [&](qsizetype from, qsizetype to) { emit dataChanged(index(int(from)), index(int(to))); });
-    if (blocks_.size() > fresh.size()) {
-        beginRemoveRows({}, int(kept), int(blocks_.size() - 1));
-        blocks_.resize(kept);
+    blocks_ = std::move(fresh);
+    slotOf_ = std::move(kept);
+    settleSlots(blocksBefore, inSlotBefore);
+    if (shrink) {
+        beginRemoveRows({}, int(keep), slotCount_ - 1);
+        inSlot_.resize(keep);
+        slotCount_ = int(keep);
         endRemoveRows();
-    } else if (fresh.size() > kept) {
-        beginInsertRows({}, int(kept), int(fresh.size() - 1));
-        blocks_.append(fresh.mid(kept));
-        added_ += int(fresh.size() - kept);
-        endInsertRows();
     }
 }
 
 void EpgRowBlocks::insertBlocks(qsizetype at, qsizetype from, qsizetype to)
 {
     if (from >= to) return;
-    beginInsertRows({}, int(at), int(at + to - from - 1));
     QList<Block> made;
     made.reserve(to - from);
     for (qsizetype i = from; i < to; ++i)
         made.append(blockAt(i));
     blocks_.insert(at, to - from, Block());
     std::move(made.begin(), made.end(), blocks_.begin() + at);
+    slotOf_.insert(at, to - from, -1);
     added_ += int(to - from);
-    endInsertRows();
 }
 
 void EpgRowBlocks::removeBlocks(qsizetype from, qsizetype to)
 {
     if (from >= to) return;
-    beginRemoveRows({}, int(from), int(to - 1));
     blocks_.remove(from, to - from);
-    endRemoveRows();
+    slotOf_.remove(from, to - from);
+}
+
+void EpgRowBlocks::settleSlots(const QList<Block>& blocksBefore, const QList<int>& inSlotBefore)
+{
+    inSlot_.fill(-1);
+    for (qsizetype i = 0; i < slotOf_.size(); ++i)
+        if (slotOf_[i] >= 0) inSlot_[slotOf_[i]] = int(i);
+    int free = 0;
+    for (qsizetype i = 0; i < slotOf_.size(); ++i) {
+        if (slotOf_[i] >= 0) continue;
+        while (free < inSlot_.size() && inSlot_[free] >= 0)
+            ++free;
+        if (free == inSlot_.size()) inSlot_.append(-1);
+        slotOf_[i] = free;
+        inSlot_[free] = int(i);
+    }
+
+    const auto changed = [&](qsizetype slot) {
+        const int was = inSlotBefore[slot];
+        const int is = inSlot_[slot];
+        if (was < 0 || is < 0) return (was < 0) != (is < 0);
+        return !epgRowBlockSame(blocksBefore[was], blocks_[is]);
+    };
+    epgRowBlockRuns(slotCount_, changed,
+                    [&](qsizetype from, qsizetype to) { emit dataChanged(index(int(from)), index(int(to))); });
+    if (inSlot_.size() > slotCount_) {
+        beginInsertRows({}, slotCount_, int(inSlot_.size() - 1));
+        slotCount_ = int(inSlot_.size());
+        endInsertRows();
+    }
 }
 
 void EpgRowBlocks::followScroll()
 {
     if (!layout_ || candidates_.isEmpty()) return;
-    const qreal viewport = layout_->viewportWidth();
     const auto [wantFrom, wantTo] = window(margin());
     const qsizetype begin = first_;
     const qsizetype end = first_ + blocks_.size();
@@ -237,16 +286,21 @@ void EpgRowBlocks::followScroll()
         replaceBlocks(wantFrom, wantTo);
         return;
     }
-    // Blocks leave a quarter viewport beyond the margin, so scrolling to and fro at its edge
-    // does not make and drop the same block again and again.
-    const auto [keepFrom, keepTo] = window(margin() + viewport * 0.25);
-    const qsizetype newBegin = std::clamp(begin, std::min(keepFrom, wantFrom), wantFrom);
-    const qsizetype newEnd = std::clamp(end, wantTo, std::max(keepTo, wantTo));
-    if (newBegin > begin) removeBlocks(0, newBegin - begin);
-    if (newBegin < begin) insertBlocks(0, newBegin, begin);
-    first_ = newBegin;
-    if (newEnd < end) removeBlocks(newEnd - first_, end - first_);
-    if (newEnd > end) insertBlocks(end - first_, end, newEnd);
+    // Blocks leave as soon as they are past the margin: the items of those that left show those
+    // coming in, so scrolling to and fro at the margin's edge makes no item, and a row keeps
+    // no more items than the margins ever listed.
+    const qsizetype newBegin = wantFrom;
+    const qsizetype newEnd = wantTo;
+    if (newBegin != begin || newEnd != end) {
+        const QList<Block> blocksBefore = blocks_;
+        const QList<int> inSlotBefore = inSlot_;
+        if (newBegin > begin) removeBlocks(0, newBegin - begin);
+        if (newBegin < begin) insertBlocks(0, newBegin, begin);
+        first_ = newBegin;
+        if (newEnd < end) removeBlocks(newEnd - first_, end - first_);
+        if (newEnd > end) insertBlocks(end - first_, end, newEnd);
+        settleSlots(blocksBefore, inSlotBefore);
+    }
     updatePlaces();
 }
 
@@ -263,14 +317,15 @@ void EpgRowBlocks::updatePlaces()
         if (was.placeX == block.placeX && was.placeWidth == block.placeWidth && was.detail == block.detail)
             continue;
         const bool timesShown = (was.detail >= timesDetail) != (block.detail >= timesDetail);
-        emit dataChanged(index(int(i)), index(int(i)), timesShown ? placeAndTimesRoles : placeRoles);
+        const QModelIndex slot = index(slotOf_[i]);
+        emit dataChanged(slot, slot, timesShown ? placeAndTimesRoles : placeRoles);
     }
 }
 
-QString EpgRowBlocks::tipAt(int index) const
+QString EpgRowBlocks::tipAt(int slot) const
 {
-    if (index < 0 || index >= blocks_.size()) return {};
-    const Programme& programme = blocks_[index].programme;
+    if (slot < 0 || slot >= slotCount_ || inSlot_[slot] < 0) return {};
+    const Programme& programme = blocks_[inSlot_[slot]].programme;
     QString tip = programme.title + QLatin1Char('\n') +
                   currentL10n().guideTimeRange(formatClock(programme.start.toDateTime()),
                                                formatClock(programme.stop.toDateTime()));
@@ -281,13 +336,16 @@ QString EpgRowBlocks::tipAt(int index) const
 
 int EpgRowBlocks::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(blocks_.size());
+    return parent.isValid() ? 0 : slotCount_;
 }
 
 QVariant EpgRowBlocks::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= blocks_.size()) return {};
-    const Block& block = blocks_.at(index.row());
+    if (!index.isValid() || index.row() >= slotCount_) return {};
+    // A free slot shows an empty block, with no place.
+    static const Block none;
+    const int at = inSlot_[index.row()];
+    const Block& block = at >= 0 ? blocks_[at] : none;
     const Programme& programme = block.programme;
     switch (role) {
     case LeftRole:
@@ -302,7 +360,7 @@ QVariant EpgRowBlocks::data(const QModelIndex& index, int role) const
         return currentL10n().guideTimeRange(formatClock(programme.start.toDateTime()),
                                             formatClock(programme.stop.toDateTime()));
     case StartRole:
-        return programme.start.toDateTime();
+        return at >= 0 ? programme.start.toDateTime() : QDateTime();
     case LiveRole:
         return block.live;
     case ReminderRole:

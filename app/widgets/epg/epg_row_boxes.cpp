@@ -199,6 +199,7 @@ QList<EpgBoxLook> EpgRowBoxes::looks() const
     QList<EpgBoxLook> looks;
     if (!blocks_) return looks;
     const QList<EpgRowBlocks::Block>& blocks = blocks_->blocks();
+    const QList<int>& slotOf = blocks_->slotsOfBlocks();
     looks.reserve(blocks.size());
     const qint64 focused = focusShown_ && focusedStart_.isValid() ? focusedStart_.toMSecsSinceEpoch() : -1;
     const qreal top = inset;
@@ -209,9 +210,9 @@ QList<EpgBoxLook> EpgRowBoxes::looks() const
         const bool isFocused = focused >= 0 && block.programme.start.millis() == focused;
         EpgBoxLook look;
         look.rect = QRectF(block.placeX + halfGap, top, std::max<qreal>(0, block.placeWidth - 2 * halfGap), height);
-        look.fill = block.live             ? withOpacity(highlight_, 0.22)
-                    : i == hoveredIndex_ ? withOpacity(ink_, 0.10)
-                                         : withOpacity(ink_, 0.05);
+        look.fill = block.live                  ? withOpacity(highlight_, 0.22)
+                    : slotOf[i] == hoveredIndex_ ? withOpacity(ink_, 0.10)
+                                                 : withOpacity(ink_, 0.05);
         look.frame = isFocused ? ink_ : block.live ? highlight_ : withOpacity(outline_, 0.8);
         look.frameWidth = isFocused ? 2 : 1;
         looks.append(look);

@@ -26,7 +26,7 @@ class EpgRowBoxes : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(EpgRowBlocks* blocks READ blocks WRITE setBlocks NOTIFY blocksChanged)
-    // The block under the pointer, or -1.
+    // The slot of the block under the pointer, or -1.
     Q_PROPERTY(int hoveredIndex READ hoveredIndex WRITE setHoveredIndex NOTIFY looksChanged)
     // Whether the keyboard focus is on one of this row's blocks, and on the one starting when.
     Q_PROPERTY(bool focusShown READ focusShown WRITE setFocusShown NOTIFY looksChanged)

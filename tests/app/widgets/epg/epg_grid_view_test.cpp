@@ -8,6 +8,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/theme.h"
 #include "app/widgets/epg/epg_grid_controller.h"
+#include "app/widgets/epg/epg_row_blocks.h"
 #include "tests/app/widgets/epg/epg_grid_test_rows.h"
 #include "tests/support/item_tree.h"
 #include "tests/support/program_screenshot.h"
@@ -320,6 +321,58 @@ TEST_F(EpgGridViewTest, RowDelegatesStayFewWhileScrollingThousandsOfRows)
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->mapToScene({bar->width(), 0}).x(), 1190);
+}
+
+TEST_F(EpgGridViewTest, RowsBuildOnceAndKeepTheirBlockItemsWhileScrollingBothWays)
+{
+    for (int i = 4; i < 200; ++i)
+        rows.channels.append(epgTestChannel(QStringLiteral("Ch%1").arg(i), QStringLiteral("id%1").arg(i)));
+    show();
+    QQuickItem* root = view->window()->contentItem();
+    // Made with all their inputs set, each row built its blocks once.
+    const QList<QQuickItem*> made = itemsNamed(root, "epg-row");
+    ASSERT_FALSE(made.isEmpty());
+    for (QQuickItem* row : made) {
+        const auto* blocks = row->findChild<EpgRowBlocks*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(blocks, nullptr);
+        EXPECT_EQ(blocks->rebuilds(), 1) << row->property("index").toInt();
+    }
+    // Neither scroll drops a block item: blocks leaving free theirs for those coming in, and a
+    // row reused for another channel with as many blocks shows them in the items it has.
+    auto* horizontal = view->find<QQuickItem>("epg-horizontal");
+    auto* list = view->find<QQuickItem>("epg-rows");
+    ASSERT_TRUE(horizontal && list);
+    int dropped = 0;
+    QSet<QQuickItem*> seen;
+    const QObject watching;
+    const auto watch = [&] {
+        for (QQuickItem* item : itemsNamed(root, "epg-block"))
+            if (!seen.contains(item)) {
+                seen.insert(item);
+                QObject::connect(item, &QObject::destroyed, &watching, [&dropped] { ++dropped; });
+            }
+    };
+    watch();
+    const qreal widest = horizontal->property("contentWidth").toReal() - horizontal->width();
+    for (qreal x = 0; x <= widest; x += 48) {
+        horizontal->setProperty("contentX", x);
+        view->settle(1);
+        watch();
+    }
+    EXPECT_EQ(dropped, 0);
+    // A jump back to the start, where rows list fewer blocks, may give back spare items.
+    horizontal->setProperty("contentX", 0);
+    view->settle(1);
+    watch();
+    const int droppedByTheJump = dropped;
+    for (qreal y = 0; y < 200 * 72; y += 72) {
+        list->setProperty("contentY", y);
+        view->settle(1);
+        watch();
+    }
+    EXPECT_EQ(dropped, droppedByTheJump);
+    // As many as the most blocks each row showed at once.
+    EXPECT_LT(seen.size(), 20 * 20);
 }
 
 TEST_F(EpgGridViewTest, RulerLabelsUnderTheChannelColumnAreCutAtItsEdge)

@@ -89,6 +89,7 @@ TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAQuarterViewportEitherSideAreMad
     // Window 0..1190 widened by a quarter of the 1,000-px timeline: blocks starting before 1,440 px.
     EXPECT_EQ(blocks.blocks().size(), 20);
     QSignalSpy resets(&blocks, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&blocks, &QAbstractItemModel::rowsRemoved);
     const int made = blocks.rebuilds();
     layout.scrolled(200); // blocks starting before 1,640 px come in at the end
     EXPECT_EQ(blocks.blocks().first().programme.title, "0");
@@ -99,19 +100,23 @@ TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAQuarterViewportEitherSideAreMad
     EXPECT_EQ(blocks.blocks().first().programme.title, "41");
     EXPECT_EQ(blocks.blocks().size(), 28);
     EXPECT_EQ(blocks.added(), addedBefore + 4);
-    // Back a little: two come in at the start; the margin from 2,520 keeps them on the way back.
+    EXPECT_EQ(blocks.rowCount(), 28);
+    // Back a little: two come in at the start, two past the margin's end leave.
     layout.scrolled(2900);
     EXPECT_EQ(blocks.blocks().first().programme.title, "39");
+    EXPECT_EQ(blocks.blocks().last().programme.title, "66");
     for (qsizetype i = 1; i < blocks.blocks().size(); ++i)
         EXPECT_EQ(blocks.blocks()[i].left, blocks.blocks()[i - 1].right);
-    // Back and forth near the margin makes and drops nothing.
+    // Back and forth at the margin's edge lists and drops the blocks there in the row's items:
+    // none is made.
     const int added = blocks.added();
     layout.scrolled(3020);
     layout.scrolled(2900);
     layout.scrolled(3020);
-    EXPECT_EQ(blocks.added(), added);
-    EXPECT_EQ(blocks.blocks().first().programme.title, "39");
-    EXPECT_EQ(blocks.blocks().size(), 30);
+    EXPECT_EQ(blocks.added(), added + 6);
+    EXPECT_EQ(blocks.blocks().first().programme.title, "41");
+    EXPECT_EQ(blocks.blocks().size(), 28);
+    EXPECT_EQ(blocks.rowCount(), 28);
     EXPECT_EQ(blocks.rebuilds(), made);
     EXPECT_EQ(resets.count(), 0);
 
@@ -137,6 +142,11 @@ TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAQuarterViewportEitherSideAreMad
     blocks.setRow(0);
     EXPECT_TRUE(blocks.blocks().isEmpty()); // nothing of row 0 between 20.6 h and 34.2 h
     EXPECT_TRUE(blocks.hasProgrammes());
+    // It keeps a few spare delegates, showing nothing.
+    EXPECT_EQ(blocks.rowCount(), EpgRowBlocks::spareSlots);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(blocks.data(blocks.index(0), EpgRowBlocks::PlaceWidthRole).toReal(), 0);
+    EXPECT_EQ(blocks.data(blocks.index(0), EpgRowBlocks::TitleRole).toString(), "");
     layout.scrolled(0);
     ASSERT_EQ(blocks.blocks().size(), 2);
     QSignalSpy changed(&blocks, &QAbstractItemModel::dataChanged);
@@ -147,6 +157,67 @@ TEST_F(EpgRowBlocksTest, OnlyTheVisibleWindowAndAQuarterViewportEitherSideAreMad
     EXPECT_EQ(blocks.blocks()[0].placeX, 190 + 10);
     EXPECT_EQ(blocks.blocks()[0].placeWidth, 52.5);
     EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(blocks.rowCount(), 21);
+}
+
+TEST_F(EpgRowBlocksTest, BlocksKeepTheirSlotWhileListedAndComersTakeFreedOnes)
+{
+    blocks.setRow(1);
+    QSignalSpy removed(&blocks, &QAbstractItemModel::rowsRemoved);
+    qsizetype most = 0;
+    QHash<qint64, int> slotOf; // programme start -> slot, while listed
+    const auto check = [&](const char* where) {
+        SCOPED_TRACE(where);
+        most = std::max(most, blocks.blocks().size());
+        QHash<qint64, int> now;
+        QSet<int> taken;
+        for (qsizetype i = 0; i < blocks.blocks().size(); ++i) {
+            const EpgRowBlocks::Block& block = blocks.blocks()[i];
+            const int slot = blocks.slotsOfBlocks()[i];
+            const qint64 start = block.programme.start.millis();
+            if (slotOf.contains(start)) {
+                EXPECT_EQ(slot, slotOf[start]) << block.programme.title.toStdString();
+            }
+            EXPECT_FALSE(taken.contains(slot));
+            taken.insert(slot);
+            now.insert(start, slot);
+            const QModelIndex at = blocks.index(slot);
+            EXPECT_EQ(blocks.data(at, EpgRowBlocks::TitleRole).toString(), block.programme.title);
+            EXPECT_EQ(blocks.data(at, EpgRowBlocks::PlaceXRole).toReal(), block.placeX);
+            EXPECT_EQ(blocks.data(at, EpgRowBlocks::PlaceWidthRole).toReal(), block.placeWidth);
+        }
+        // What no block holds shows nothing.
+        for (int slot = 0; slot < blocks.rowCount(); ++slot) {
+            if (taken.contains(slot)) continue;
+            EXPECT_EQ(blocks.data(blocks.index(slot), EpgRowBlocks::PlaceWidthRole).toReal(), 0);
+            EXPECT_EQ(blocks.tipAt(slot), "");
+        }
+        slotOf = now;
+    };
+    // Through the whole range by 24 px a step, back by 70, then a jump home.
+    for (qreal x = 0; x < layout.maxOffset(); x += 24) {
+        layout.scrolled(x);
+        check("forwards");
+    }
+    for (qreal x = layout.maxOffset(); x > 0; x -= 70) {
+        layout.scrolled(x);
+        check("backwards");
+    }
+    slotOf.clear();
+    layout.scrolled(0);
+    check("home");
+    EXPECT_EQ(blocks.rowCount(), most);
+    EXPECT_EQ(removed.count(), 0);
+    // Another channel with far fewer blocks: they take the first slots and the row keeps a few
+    // spare ones.
+    slotOf.clear();
+    blocks.setRow(0);
+    check("another channel");
+    ASSERT_EQ(blocks.blocks().size(), 2);
+    EXPECT_EQ(blocks.slotsOfBlocks(), (QList<int>{0, 1}));
+    EXPECT_EQ(blocks.rowCount(), 2 + EpgRowBlocks::spareSlots);
+    EXPECT_EQ(removed.count(), 1);
 }
 
 TEST_F(EpgRowBlocksTest, LogoFallsBackToTheGuideAndUnknownChannelsHaveNoProgrammes)
