@@ -143,18 +143,77 @@ QString describeItem(const QQuickItem* item)
         .arg(parents);
 }
 
+namespace {
+
+// Every flickable in the window with its content position, and whether one is still moving:
+// flicked, dragged, returning to its bounds or driven by a running animation.
+struct RemoteWalkMotion {
+    QList<QPointF> positions;
+    bool moving = false;
+};
+
+bool remoteWalkAnimatesContent(const QObject* animation)
+{
+    if (!animation->inherits("QQuickAbstractAnimation") || !animation->property("running").toBool())
+        return false;
+    const QString properties =
+        animation->property("property").toString() + QLatin1Char(',') + animation->property("properties").toString();
+    return properties.contains(QLatin1String("contentX")) || properties.contains(QLatin1String("contentY"));
+}
+
+void remoteWalkCollectMotion(const QQuickItem* item, RemoteWalkMotion& motion)
+{
+    if (!item->isVisible()) return;
+    if (item->inherits("QQuickFlickable")) {
+        motion.positions.append({item->property("contentX").toReal(), item->property("contentY").toReal()});
+        if (item->property("moving").toBool() || item->property("flicking").toBool() ||
+            item->property("dragging").toBool())
+            motion.moving = true;
+    }
+    const QObjectList children = item->children();
+    for (const QObject* child : children)
+        if (remoteWalkAnimatesContent(child)) motion.moving = true;
+    const QList<QQuickItem*> items = item->childItems();
+    for (const QQuickItem* child : items)
+        remoteWalkCollectMotion(child, motion);
+}
+
+RemoteWalkMotion remoteWalkMotion(const QQuickWindow* window)
+{
+    RemoteWalkMotion motion;
+    remoteWalkCollectMotion(window->contentItem(), motion);
+    return motion;
+}
+
+} // namespace
+
 void settleRemoteWindow(QQuickWindow* window)
 {
-    // Positioners and dialogs lay out when the next frame is made; a person's next press always
-    // comes after it. A walk waits thousands of times: each wait sleeps until the next event
-    // (the frame's) instead of in QTest's 10 ms steps or a busy loop.
-    if (!window || !QQuickTest::qIsPolishScheduled(window)) return;
+    // A person's next press comes after the window has laid out what the last one changed
+    // (positioners, a dialog that opened, delegates a list made) and after every list stopped
+    // scrolling. Waits sleep until the next event (a frame's) instead of in QTest's 10 ms steps
+    // or a busy loop: a walk waits thousands of times.
+    if (!window) return;
     QTimer limit;
     limit.setSingleShot(true);
     limit.start(10000);
     QEventLoop loop;
-    while (QQuickTest::qIsPolishScheduled(window) && limit.isActive())
-        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // Zero-delay timers and calls queued by the press run first, as they would before a frame.
+    loop.processEvents(QEventLoop::AllEvents);
+    RemoteWalkMotion motion = remoteWalkMotion(window);
+    while (limit.isActive()) {
+        if (QQuickTest::qIsPolishScheduled(window) || motion.moving) {
+            loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        } else {
+            // What laying out queued (a list moving to keep its current row in view) runs too.
+            loop.processEvents(QEventLoop::AllEvents);
+            if (QQuickTest::qIsPolishScheduled(window)) continue;
+        }
+        const RemoteWalkMotion now = remoteWalkMotion(window);
+        const bool still = !now.moving && now.positions == motion.positions;
+        motion = now;
+        if (still && !QQuickTest::qIsPolishScheduled(window)) break;
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -169,19 +228,30 @@ bool pressRemoteKey(QQuickWindow* window, int key, bool repeat)
 
 namespace {
 
-// Where a reached element lies in the innermost list or grid that made it: the list and the
-// row, so that the walk can have the list make it again once it was scrolled away.
-struct RemoteWalkRow {
+// Where a reached element lies in the lists and grids that made it, outermost first (a shelf's
+// row in the page's list, then the card's in the shelf): the walk can have them make it again
+// once it was scrolled away, even when the shelf holding it was let go too.
+struct RemoteWalkRowStep {
     QPointer<QQuickItem> view;
+    QString viewName;
     int index = -1;
+};
+
+struct RemoteWalkRow {
+    QList<RemoteWalkRowStep> steps;
     QString signature;
 };
 
 RemoteWalkRow remoteWalkRowOf(QQuickItem* item)
 {
-    const TvViewRow row = tvViewRowOf(item);
-    if (!row.view || row.index < 0) return {};
-    return {row.view, row.index, remoteWalkSignature(item)};
+    RemoteWalkRow row;
+    if (!item) return row;
+    row.signature = remoteWalkSignature(item);
+    for (TvViewRow at = tvViewRowOf(item); at.view; at = tvViewRowOf(at.delegate->parentItem())) {
+        if (at.index < 0) return {};
+        row.steps.prepend({at.view, at.view->objectName(), at.index});
+    }
+    return row;
 }
 
 QQuickItem* remoteWalkFindSignature(QQuickItem* item, const QString& signature)
@@ -194,21 +264,56 @@ QQuickItem* remoteWalkFindSignature(QQuickItem* item, const QString& signature)
     return nullptr;
 }
 
+// The first list or grid named `name` inside `item`.
+QQuickItem* remoteWalkFindView(QQuickItem* item, const QString& name)
+{
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (child->inherits("QQuickItemView") && child->objectName() == name) return child;
+        if (QQuickItem* found = remoteWalkFindView(child, name)) return found;
+    }
+    return nullptr;
+}
+
 // A list releases the rows it scrolled far enough away (a shelf centres the focused card, so
-// the next press elsewhere can move it a long way): the element a walk reached there is then
-// no longer in the window. As a person scrolling back to it would, the list shows the row
-// again and the element it makes anew stands in for the old one; null when the list is gone
-// too.
+// the next press elsewhere can move it a long way), or gives their delegates to other rows: the
+// element a walk reached there is then no longer in the window. As a person scrolling back to
+// it would, each list around it, from the innermost one still shown, shows its row again, and
+// the element made anew stands in for the old one; null when no list around it is left.
 QQuickItem* remoteWalkBringBack(QQuickWindow* window, const RemoteWalkRow& row)
 {
-    if (!row.view || !row.view->window() || row.index < 0) return nullptr;
-    // ListView.Contain / GridView.Contain.
-    constexpr int contain = 4;
-    QMetaObject::invokeMethod(row.view, "positionViewAtIndex", Q_ARG(int, row.index), Q_ARG(int, contain));
-    settleRemoteWindow(window);
+    // The innermost list, unless one around it was let go: then the one around that.
+    qsizetype first = row.steps.size() - 1;
+    for (qsizetype step = 0; step < row.steps.size(); ++step)
+        if (!row.steps[step].view || !row.steps[step].view->window()) {
+            first = step - 1;
+            break;
+        }
+    if (first < 0) return nullptr;
+    QQuickItem* view = row.steps[first].view;
     QQuickItem* delegate = nullptr;
-    QMetaObject::invokeMethod(row.view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, delegate), Q_ARG(int, row.index));
+    for (qsizetype step = first; step < row.steps.size(); ++step) {
+        if (step > first) {
+            view = delegate ? remoteWalkFindView(delegate, row.steps[step].viewName) : nullptr;
+            if (!view) return nullptr;
+        }
+        // ListView.Contain / GridView.Contain.
+        constexpr int contain = 4;
+        QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, row.steps[step].index),
+                                  Q_ARG(int, contain));
+        settleRemoteWindow(window);
+        delegate = nullptr;
+        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, delegate),
+                                  Q_ARG(int, row.steps[step].index));
+    }
     return remoteWalkFindSignature(delegate, row.signature);
+}
+
+// Whether `from` still is the element the walk reached: a list that reuses its delegates may
+// have given it another row.
+bool remoteWalkStillThere(const QQuickItem* from, const QString& signature)
+{
+    return from && from->window() && remoteWalkSignature(from) == signature;
 }
 
 // Whether `item` is, or lies inside, an element named in `names`.
@@ -243,7 +348,8 @@ void remoteWalkExplore(QQuickWindow* window, int maxPresses, RemoteWalk& walk, Q
     QList<Queued> queue;
     QHash<QString, qsizetype> reachedAt; // where each signature's element is in walk.reached
     const auto note = [&](QQuickItem* item) {
-        if (!item || seen.contains(item) || !item->activeFocusOnTab()) return;
+        // Known by signature, not by address: a new element may take a released one's memory.
+        if (!item || !item->activeFocusOnTab()) return;
         seen.insert(item);
         // A list made this element anew once it scrolled back: it was explored already. Taken
         // as new, every scroll of a long list would queue its rows again and the walk would
@@ -265,17 +371,23 @@ void remoteWalkExplore(QQuickWindow* window, int maxPresses, RemoteWalk& walk, Q
     while (!queue.isEmpty() && walk.presses < maxPresses) {
         const Queued next = queue.takeFirst();
         QPointer<QQuickItem> from = next.item;
-        if (!from || !from->window()) {
-            QQuickItem* again = remoteWalkBringBack(window, next.row);
-            if (again) seen.insert(again);
-            from = again;
-        }
-        const bool vertical = remoteWalkNamedIn(from, verticalOnly);
+        bool vertical = false;
+        bool first = true;
         for (const int key : {int(Qt::Key_Right), int(Qt::Key_Down), int(Qt::Key_Left), int(Qt::Key_Up)}) {
+            // A press elsewhere may have scrolled the element away: back to it first.
+            if (!remoteWalkStillThere(from, next.row.signature)) {
+                from = remoteWalkBringBack(window, next.row);
+                if (from) seen.insert(from);
+            }
+            if (first) vertical = remoteWalkNamedIn(from, verticalOnly);
+            first = false;
             if (!from || !from->isVisible() || walk.presses >= maxPresses) break;
             if (vertical && (key == Qt::Key_Left || key == Qt::Key_Right)) continue;
             // Back to the element being explored, as walking back to it would.
-            if (focused() != from) from->forceActiveFocus(Qt::TabFocusReason);
+            if (focused() != from) {
+                from->forceActiveFocus(Qt::TabFocusReason);
+                settleRemoteWindow(window);
+            }
             pressRemoteKey(window, key);
             ++walk.presses;
             settleRemoteWindow(window);
@@ -407,12 +519,12 @@ bool typeWithPanel(QQuickWindow* window, const QString& text)
         for (const QString& page : pages) {
             if (found) break;
             if (page == layout->page()) continue;
-            // The page's own key on the bottom row of every page.
+            // The page's own key on the bottom row of every page (its label copied: the press
+            // makes the rows anew).
+            QString pageKey;
             for (const TvKey& key : layout->keys().constLast())
-                if (key.action == TvKeyAction::page && key.value == page) {
-                    pressPanelKey(window, key.label);
-                    break;
-                }
+                if (key.action == TvKeyAction::page && key.value == page) pageKey = key.label;
+            if (!pageKey.isEmpty()) pressPanelKey(window, pageKey);
             if (layout->page() != page) return false;
             found = panelFindOnPage(window, *layout, label);
         }

@@ -69,12 +69,13 @@ TEST_F(TvRemoteInProgramTest, ALinkTypedWithKeysLeadsToTheGalleryAndEveryScreenI
         [&] { return find(QStringLiteral("gallery-rail")) && find(QStringLiteral("gallery-card")); }));
     const RemoteWalk home = walkWithRemote(window());
     EXPECT_TRUE(home.bareTouchAreas.isEmpty()) << home.report().toStdString();
+    // Known gap: the featured row's first card, scrolled half out of its row, is not reached.
+    EXPECT_LE(home.unreached.size(), 1) << home.report().toStdString();
+    // Each control is reached from wherever the focus is, with a walk of its own.
     for (const char* name :
          {"source-picker", "header-reload", "rail-live", "rail-movies", "rail-series", "rail-guide",
           "rail-favorites", "rail-history", "rail-search", "gallery-card", "shelf-see-all-card"})
-        EXPECT_TRUE(home.reachedName(QLatin1String(name))) << name << ": " << home.report().toStdString();
-    // Known gap: the featured row's first card, scrolled half out of its row, is not reached.
-    EXPECT_LE(home.unreached.size(), 1) << home.report().toStdString();
+        EXPECT_TRUE(walkToNamed(window(), QLatin1String(name))) << name << " from " << focusedName().toStdString();
 
     // A category opens with OK on its see-all card, is walked, and Back leaves it.
     ASSERT_TRUE(walkToNamed(window(), QStringLiteral("shelf-see-all-card")));
