@@ -63,6 +63,9 @@ bool PrivateXServer::start()
     qputenv("QT_QPA_PLATFORM", "xcb");
     qunsetenv("QT_QUICK_BACKEND");
     qunsetenv("WAYLAND_DISPLAY");
+    // Shader caches of Qt and Mesa are not the program's files: kept out of its folders.
+    qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
+    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     return true;
 }
 

@@ -85,8 +85,12 @@ protected:
             return spinUntil([&] { return keyboard->panelShown(); }) && settleFrames();
         };
         const auto showPage = [&](const QString& page) {
+            // The page key's label is copied: pressing it changes the page, which makes every
+            // key row anew.
+            QString label;
             for (const TvKey& key : keyboard->layout()->keys().constLast())
-                if (key.action == TvKeyAction::page && key.value == page) pressPanelKey(window(), key.label);
+                if (key.action == TvKeyAction::page && key.value == page) label = key.label;
+            if (!label.isEmpty()) pressPanelKey(window(), label);
             return keyboard->layout()->page() == page && settleFrames();
         };
 
