@@ -13,10 +13,11 @@ TEST_F(MainWindowTest, TheSystemConverterIsTheProgramsEngine)
 {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     ASSERT_FALSE(ffmpeg.isEmpty()) << "the ffmpeg package is a dependency";
+    options.converter = withoutServiceHost();
     ASSERT_TRUE(start());
     ConversionEngine& engine = *services().conversion;
     EXPECT_EQ(engine.folder(), QDir(services().supportDirectory).filePath(QStringLiteral("engine")));
-    if (!engine.usesSystemConverter()) GTEST_SKIP() << "this build names a service host";
+    ASSERT_TRUE(engine.usesSystemConverter());
 
     DownloadController& downloads = *services().downloads;
     EXPECT_EQ(&downloads.engine(), &engine);
@@ -37,7 +38,7 @@ TEST_F(MainWindowTest, TheSystemConverterIsTheProgramsEngine)
 
 TEST_F(MainWindowTest, WithoutFfmpegOnThePathNoConverterIsInstalled)
 {
-    ConversionEngineSettings hidden;
+    ConversionEngineSettings hidden = withoutServiceHost();
     hidden.systemSearchPath = {};
     options.converter = hidden;
     ASSERT_TRUE(start());

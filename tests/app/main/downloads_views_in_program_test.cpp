@@ -153,8 +153,8 @@ class DownloadsConverterLineTest : public DownloadsViewsInProgramTest {
 protected:
     void expectConverterLine(bool installed)
     {
+        if (!options.converter) options.converter = withoutServiceHost();
         ASSERT_TRUE(start());
-        if (!services().conversion->usesSystemConverter()) GTEST_SKIP() << "this build names a service host";
         ASSERT_TRUE(spinUntil([&] { return home() && home()->index(); }, std::chrono::seconds(30)));
         window()->resize(1280, 800);
         ASSERT_TRUE(press(QStringLiteral("downloads-button")));
@@ -177,7 +177,7 @@ TEST_F(DownloadsConverterLineTest, TheSystemFfmpegIsInstalled)
 
 TEST_F(DownloadsConverterLineTest, HiddenFfmpegIsNotInstalled)
 {
-    ConversionEngineSettings settings;
+    ConversionEngineSettings settings = withoutServiceHost();
     settings.systemSearchPath = {};
     options.converter = settings;
     expectConverterLine(false);
@@ -202,11 +202,10 @@ TEST_F(DownloadsConverterLineTest, Screenshots)
     ASSERT_TRUE(tryMakePrivateFolder(bin));
     const QString link = QDir(bin).filePath(QStringLiteral("ffmpeg"));
     ASSERT_TRUE(QFile::link(ffmpeg, link));
-    ConversionEngineSettings settings;
+    ConversionEngineSettings settings = withoutServiceHost();
     settings.systemSearchPath = {bin};
     options.converter = settings;
     ASSERT_TRUE(start());
-    if (!services().conversion->usesSystemConverter()) GTEST_SKIP() << "this build names a service host";
     ASSERT_TRUE(spinUntil([&] { return home() && home()->index(); }, std::chrono::seconds(30)));
     window()->setMinimumSize(QSize(400, 500));
     const auto closeDialog = [&] {

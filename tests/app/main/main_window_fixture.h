@@ -14,6 +14,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "app/app/conversion_engine.h"
 #include "app/app/image_cache_budget.h"
 #include "app/app/lite_scope.h"
 #include "app/l10n/app_l10n_context.h"
@@ -63,6 +64,15 @@ protected:
         for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
             qunsetenv(name);
         TempDirTest::TearDown();
+    }
+
+    // The converter as a build that names no service host has it (the system's ffmpeg), whatever
+    // this build names.
+    static ConversionEngineSettings withoutServiceHost()
+    {
+        ConversionEngineSettings settings;
+        settings.origin = QUrl();
+        return settings;
     }
 
     // Stores a value before the program starts, through the stores the program opens.

@@ -82,6 +82,7 @@ protected:
 
     bool started()
     {
+        if (!options.converter) options.converter = withoutServiceHost();
         if (!start()) return false;
         if (!spinUntil([&] { return home() && home()->index(); }, std::chrono::seconds(30))) return false;
         window()->resize(1280, 800);
@@ -123,7 +124,6 @@ protected:
 TEST_F(Mp4DownloadsInProgramTest, ChosenMp4IsConvertedAndOnlyTheMp4Stays)
 {
     ASSERT_TRUE(started());
-    if (!services().conversion->usesSystemConverter()) GTEST_SKIP() << "this build names a service host";
     chooseInDialog(QStringLiteral("format-mp4"));
     ASSERT_TRUE(spinUntil([&] { return services().downloads->format() == DownloadFormat::mp4Compatible; }));
     QTest::keyClick(window(), Qt::Key_Escape);
@@ -154,7 +154,6 @@ TEST_F(Mp4DownloadsInProgramTest, SkippingALongConversionKeepsTheOriginal)
                            "-q:v", "10", "-f", "avi"});
     ASSERT_GT(clip.size(), 20000);
     ASSERT_TRUE(started());
-    if (!services().conversion->usesSystemConverter()) GTEST_SKIP() << "this build names a service host";
     selectMovie();
     ASSERT_TRUE(press(QStringLiteral("download-info-format-") + contentKey(*movie)));
     ASSERT_TRUE(press(QStringLiteral("download-format-mp4")));
@@ -173,11 +172,10 @@ TEST_F(Mp4DownloadsInProgramTest, SkippingALongConversionKeepsTheOriginal)
 
 TEST_F(Mp4DownloadsInProgramTest, WithoutFfmpegMp4CannotBeChosen)
 {
-    ConversionEngineSettings hidden;
+    ConversionEngineSettings hidden = withoutServiceHost();
     hidden.systemSearchPath = {};
     options.converter = hidden;
     ASSERT_TRUE(started());
-    if (!services().conversion->usesSystemConverter()) GTEST_SKIP() << "this build names a service host";
     chooseInDialog(QStringLiteral("format-mp4"));
     EXPECT_TRUE(spinUntil([&] { return ShortMessage::instance()->text() == currentL10n().downloadEngineNotPublished(); }));
     EXPECT_FALSE(dialogOpen(QStringLiteral("engine-ask")));
