@@ -98,8 +98,9 @@ TEST_F(MediaInfoSimilarTest, WarmingLoadsTwelveOfTheGroupNearestYearFirstOneAtAT
 
     media->warmSimilarMovies(heat, pool);
     media->warmSimilarMovies(heat, pool); // once per movie
+    // The twelve are chosen when warming starts and loaded one after another: once the twelfth is
+    // stored nothing more can be asked.
     ASSERT_TRUE(QTest::qWaitFor([&] { return askedIds().size() >= 12 && media->version() >= 12; }, 30000));
-    QTest::qWait(300);
     QStringList expected;
     for (int k = 0; k < 12; ++k) expected.append(QString::number(100 + k));
     EXPECT_EQ(askedIds(), expected);

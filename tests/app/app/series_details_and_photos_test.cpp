@@ -5,12 +5,14 @@
 #include "tests/support/run_task.h"
 #include "tests/support/test_tls.h"
 
+#include <QSemaphore>
 #include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -101,7 +103,6 @@ protected:
         service.route("*", [this](const HttpRequest& request) {
             const QByteArray title = request.path.mid(QByteArray("/api/rest_v1/page/summary/").size());
             HttpResponse reply = HttpResponse::text(replies.value(title, photoSummary("standard", "Spanish actress", picture)));
-            if (title == "Slow") reply.headerDelayMs = 1500;
             if (title == "Missing") reply.status = 404;
             return reply;
         });
@@ -172,9 +173,19 @@ TEST_F(PersonPhotosTest, OnlyAPersonsPageWithAnHttpsThumbnailGivesAPhoto)
 
 TEST_F(PersonPhotosTest, ASlowReplyGivesNothingForGood)
 {
+    // The reply is held until the request has given up, then sent: it comes too late, whatever
+    // the machine's speed.
+    QSemaphore held;
+    std::atomic<bool> sent{false};
+    service.route("/api/rest_v1/page/summary/Slow", [&](const HttpRequest&) {
+        held.tryAcquire(1, 20000);
+        sent = true;
+        return HttpResponse::text(photoSummary("standard", "Spanish actress", picture));
+    });
     PersonPhotos photos(settings(700ms));
     EXPECT_FALSE(runTask(photos.photoOf("Slow"), 20s));
-    QTest::qWait(1200);
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.load(); }, 20000));
     EXPECT_FALSE(runTask(photos.photoOf("slow"), 20s));
     EXPECT_EQ(service.requests().size(), 1);
 }

@@ -144,12 +144,16 @@ TEST_F(SettingsAboutInProgramTest, OnATelevisionALegalLinkShowsItsAddressAndQrCo
     ASSERT_TRUE(qr);
     // The dialog finishes opening before it is read.
     ASSERT_TRUE(spinUntil([&] { return qr->isVisible() && qr->opacity() > 0.99; }));
-    QTest::qWait(300);
-    const QImage frame = window()->grabWindow();
-    const QRectF box = qr->mapRectToScene(QRectF(0, 0, qr->width(), qr->height()));
-    const qreal ratio = frame.devicePixelRatio();
-    const QRect area = QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect().adjusted(-8, -8, 8, 8);
-    EXPECT_EQ(decodeQrCodes(frame.copy(area)), QStringList{link("/en/support")});
+    QStringList codes;
+    spinUntil([&] {
+        const QImage frame = window()->grabWindow();
+        const QRectF box = qr->mapRectToScene(QRectF(0, 0, qr->width(), qr->height()));
+        const qreal ratio = frame.devicePixelRatio();
+        const QRect area = QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect().adjusted(-8, -8, 8, 8);
+        codes = decodeQrCodes(frame.copy(area));
+        return !codes.isEmpty();
+    });
+    EXPECT_EQ(codes, QStringList{link("/en/support")});
 
     click(QStringLiteral("tv-address-close"));
     EXPECT_TRUE(spinUntil([&] {

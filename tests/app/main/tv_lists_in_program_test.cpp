@@ -92,12 +92,17 @@ protected:
     {
         QQuickItem* qr = find(QStringLiteral("tv-lists-qr"));
         if (!qr || !spinUntil([&] { return qr->isVisible() && dialog()->property("opened").toBool(); })) return {};
-        QTest::qWait(300);
-        const QImage frame = window()->grabWindow();
-        const QRectF box = qr->mapRectToScene(QRectF(0, 0, qr->width(), qr->height()));
-        const qreal ratio = frame.devicePixelRatio();
-        const QRect area = QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect().adjusted(-8, -8, 8, 8);
-        const QStringList codes = decodeQrCodes(frame.copy(area));
+        // Read once the dialog has finished opening and drawing it: until then no code decodes.
+        QStringList codes;
+        spinUntil([&] {
+            const QImage frame = window()->grabWindow();
+            const QRectF box = qr->mapRectToScene(QRectF(0, 0, qr->width(), qr->height()));
+            const qreal ratio = frame.devicePixelRatio();
+            const QRect area =
+                QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect().adjusted(-8, -8, 8, 8);
+            codes = decodeQrCodes(frame.copy(area));
+            return codes.size() == 1;
+        });
         return codes.size() == 1 ? codes.first() : QString();
     }
     qint64 send(const QByteArray& json)
