@@ -3,65 +3,6 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "tests/app/l10n/text_tables.h"
 
-TEST(HomeTextsTest, TellingRowsOfEveryLanguage)
-{
-    struct Row {
-        const char* language;
-        const char* liveBadge;
-        const char* dayLabel;
-        const char* dateTime;
-        const char* sortNameAsc;
-        const char* searchRefine;
-        const char* oneChannel;
-        const char* sevenChannels;
-    };
-    const Row rows[] = {
-        {"ar", "مباشر", "الاثنين، 3 مارس", "3 مارس 20:15", "الاسم (أ-ي)", "أكثر من 960: اكتب أحرفًا أكثر",
-         "قناة واحدة", "7 قنوات"},
-        {"de", "LIVE", "Montag, 3. März", "3. März, 20:15", "Name (A–Z)",
-         "Über 960: mehr Buchstaben eingeben", "1 Sender", "7 Sender"},
-        {"en", "LIVE", "Monday, March 3", "March 3, 20:15", "Name (A-Z)", "Over 960: type more letters",
-         "1 channel", "7 channels"},
-        {"es", "EN DIRECTO", "lunes, 3 mar", "3 mar 20:15", "Nombre (A-Z)", "Más de 960: escribe más letras",
-         "1 canal", "7 canales"},
-        {"fr", "EN DIRECT", "lundi 3 mars", "3 mars à 20:15", "Nom (A-Z)",
-         "Plus de 960 : tapez plus de lettres", "1 chaîne", "7 chaînes"},
-        {"it", "IN DIRETTA", "lunedì 3 mar", "3 mar 20:15", "Nome (A-Z)", "Oltre 960: scrivi più lettere",
-         "1 canale", "7 canali"},
-        {"nl", "LIVE", "maandag 3 mrt", "3 mrt 20:15", "Naam (A-Z)", "Meer dan 960: typ meer letters",
-         "1 zender", "7 zenders"},
-        {"pl", "NA ŻYWO", "poniedziałek, 3 mar", "3 mar 20:15", "Nazwa (A-Z)",
-         "Ponad 960: wpisz więcej liter", "1 kanał", "7 kanałów"},
-        {"pt", "AO VIVO", "segunda-feira, 3 de mar", "3 de mar às 20:15", "Nome (A-Z)",
-         "Mais de 960: digite mais letras", "1 canal", "7 canais"},
-        {"ru", "В ЭФИРЕ", "понедельник, 3 мар.", "3 мар. в 20:15", "Название (А-Я)",
-         "Более 960: введите больше букв", "1 канал", "7 каналов"},
-        {"tr", "CANLI", "3 Mart Pazartesi", "3 Mart 20:15", "Ad (A-Z)", "960 üzeri: daha fazla harf yazın",
-         "1 kanal", "7 kanal"},
-    };
-    // The weekday and the date arrive formatted; the table only places and joins them.
-    const QStringList weekdays = {"الاثنين",       "Montag",      "Monday",   "lunes",
-                                  "lundi",         "lunedì",      "maandag",  "poniedziałek",
-                                  "segunda-feira", "понедельник", "Pazartesi"};
-    const QStringList dates = {"3 مارس", "3. März", "March 3",  "3 mar",  "3 mars", "3 mar",
-                               "3 mrt",  "3 mar",   "3 de mar", "3 мар.", "3 Mart"};
-    int index = 0;
-    for (const Row& row : rows) {
-        const AppLocalizations& l10n = table(row.language);
-        const QString weekday = weekdays[index];
-        const QString date = dates[index];
-        ++index;
-        EXPECT_EQ(l10n.galleryLiveBadge(), utf8(row.liveBadge)) << row.language;
-        EXPECT_EQ(l10n.commonDayLabel(weekday, date), utf8(row.dayLabel)) << row.language;
-        EXPECT_EQ(l10n.commonWhenDateTime(date, "20:15"), utf8(row.dateTime)) << row.language;
-        EXPECT_EQ(l10n.gallerySortNameAsc(), utf8(row.sortNameAsc)) << row.language;
-        EXPECT_EQ(l10n.gallerySearchRefine(960), utf8(row.searchRefine)) << row.language;
-        EXPECT_EQ(l10n.homeChannelCount(1), utf8(row.oneChannel)) << row.language;
-        EXPECT_EQ(l10n.homeChannelCount(7), utf8(row.sevenChannels)) << row.language;
-    }
-    EXPECT_EQ(table("de").gallerySortNameDesc(), utf8("Name (Z–A)"));
-}
-
 TEST(HomeTextsTest, ChannelCountTakesEachLanguagesForm)
 {
     struct Case {

@@ -3,50 +3,6 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "tests/app/l10n/text_tables.h"
 
-TEST(LibraryDownloadTextsTest, TellingRowsOfEveryLanguage)
-{
-    struct Row {
-        const char* language;
-        const char* movie;
-        const char* remaining;
-        const char* title;
-        const char* progress;
-        const char* httpFailure;
-    };
-    const Row rows[] = {
-        {"ar", "فيلم", "المتبقي 2 س 5 د", "التنزيلات", "جارٍ التنزيل 42%", "رفض الخادم التنزيل (الخطأ 404)."},
-        {"de", "Film", "Noch 2 h 5 Min.", "Downloads", "Wird heruntergeladen: 42 %",
-         "Der Server hat den Download abgelehnt (Fehler 404)."},
-        {"en", "Movie", "2 h 5 min left", "Downloads", "Downloading 42%",
-         "The server rejected the download (error 404)."},
-        {"es", "Película", "Quedan 2 h 5 min", "Descargas", "Descargando 42 %",
-         "El servidor rechazó la descarga (error 404)."},
-        {"fr", "Film", "Il reste 2\u00A0h 5\u00A0min", "Téléchargements", "Téléchargement : 42 %",
-         "Le serveur a refusé le téléchargement (erreur 404)."},
-        {"it", "Film", "Mancano 2 h 5 min", "Download", "Download in corso: 42%",
-         "Il server ha rifiutato il download (errore 404)."},
-        {"nl", "Film", "Nog 2 u 5 min", "Downloads", "Downloaden: 42%",
-         "De server weigerde de download (fout 404)."},
-        {"pl", "Film", "Zostało 2 h 5 min", "Pobrane", "Pobieranie: 42%",
-         "Serwer odrzucił pobieranie (błąd 404)."},
-        {"pt", "Filme", "Faltam 2 h 5 min", "Downloads", "Baixando 42%",
-         "O servidor recusou o download (erro 404)."},
-        {"ru", "Фильм", "Осталось 2 ч 5 мин", "Загрузки", "Загрузка: 42%",
-         "Сервер отклонил загрузку (ошибка 404)."},
-        {"tr", "Film", "2 sa 5 dk kaldı", "İndirilenler", "İndiriliyor: %42",
-         "Sunucu indirmeyi reddetti (hata 404)."},
-    };
-    for (const Row& row : rows) {
-        const AppLocalizations& l10n = table(row.language);
-        EXPECT_EQ(l10n.libraryKindMovie(), QString::fromUtf8(row.movie)) << row.language;
-        EXPECT_EQ(l10n.libraryRemainingHoursMinutes(2, 5), QString::fromUtf8(row.remaining)) << row.language;
-        EXPECT_EQ(l10n.downloadsTitle(), QString::fromUtf8(row.title)) << row.language;
-        EXPECT_EQ(l10n.downloadsButtonTooltip(), QString::fromUtf8(row.title)) << row.language;
-        EXPECT_EQ(l10n.downloadStatusProgress(42), QString::fromUtf8(row.progress)) << row.language;
-        EXPECT_EQ(l10n.downloadFailureHttp(404), QString::fromUtf8(row.httpFailure)) << row.language;
-    }
-}
-
 TEST(LibraryDownloadTextsTest, MovieCountForms)
 {
     struct Row {

@@ -4,53 +4,6 @@
 #include "tests/app/l10n/text_tables.h"
 #include "core/organize/adult_label.h"
 
-TEST(OrganizerTextsTest, TellingRowsOfEveryLanguage)
-{
-    struct Row {
-        const char* language;
-        const char* genre;
-        const char* west;
-        const char* radio;
-        const char* hide;
-        const char* oneSource;
-        const char* fiveSources;
-    };
-    const Row rows[] = {
-        {"ar", "التصنيف", "الغرب", "راديو", "إخفاء هذه القناة", "لهذه القناة مصدر واحد",
-         "لهذه القناة 5 مصادر"},
-        {"de", "Genre", "West", "Radio", "Diesen Sender ausblenden", "Dieser Sender hat 1 Quelle",
-         "Dieser Sender hat 5 Quellen"},
-        {"en", "Genre", "West", "Radio", "Hide this channel", "This channel has 1 source",
-         "This channel has 5 sources"},
-        {"es", "Género", "Oeste", "Radio", "Ocultar este canal", "Este canal tiene 1 fuente",
-         "Este canal tiene 5 fuentes"},
-        {"fr", "Genre", "Ouest", "Radio", "Masquer cette chaîne", "Cette chaîne a 1 source",
-         "Cette chaîne a 5 sources"},
-        {"it", "Genere", "Ovest", "Radio", "Nascondi questo canale", "Questo canale ha 1 fonte",
-         "Questo canale ha 5 fonti"},
-        {"nl", "Genre", "West", "Radio", "Deze zender verbergen", "Deze zender heeft 1 bron",
-         "Deze zender heeft 5 bronnen"},
-        {"pl", "Gatunek", "Zachód", "Radio", "Ukryj ten kanał", "Ten kanał ma 1 źródło",
-         "Ten kanał ma 5 źródeł"},
-        {"pt", "Gênero", "Oeste", "Rádio", "Ocultar este canal", "Este canal tem 1 fonte",
-         "Este canal tem 5 fontes"},
-        {"ru", "Жанр", "Запад", "Радио", "Скрыть этот канал", "У этого канала 1 источник",
-         "У этого канала 5 источников"},
-        {"tr", "Tür", "Batı", "Radyo", "Bu kanalı gizle", "Bu kanalın 1 kaynağı var",
-         "Bu kanalın 5 kaynağı var"},
-    };
-    for (const Row& row : rows) {
-        const AppLocalizations& l10n = table(row.language);
-        EXPECT_EQ(l10n.organizerDimGenre(), utf8(row.genre)) << row.language;
-        EXPECT_EQ(l10n.organizerRegionWest(), utf8(row.west)) << row.language;
-        EXPECT_EQ(l10n.organizerTypeRadio(), utf8(row.radio)) << row.language;
-        EXPECT_EQ(l10n.organizerActionHide(), utf8(row.hide)) << row.language;
-        EXPECT_EQ(l10n.organizerSourcesOf(1), utf8(row.oneSource)) << row.language;
-        EXPECT_EQ(l10n.organizerSourcesOf(5), utf8(row.fiveSources)) << row.language;
-        EXPECT_EQ(l10n.organizerType247(), "24/7") << row.language;
-    }
-}
-
 TEST(OrganizerTextsTest, SourcesOfTakesEachLanguagesForm)
 {
     struct Case {

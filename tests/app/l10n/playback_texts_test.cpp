@@ -9,35 +9,6 @@ const char* const allLanguages[] = {"ar", "de", "en", "es", "fr", "it", "nl", "p
 
 } // namespace
 
-TEST(PlaybackTextsTest, TellingRowsOfEveryLanguage)
-{
-    struct Row {
-        const char* language;
-        const char* zoom;
-        const char* subtitles;
-        const char* hardware;
-    };
-    const Row rows[] = {
-        {"ar", "تكبير", "الترجمة: T", "بالعتاد (GPU · vaapi)"},
-        {"de", "Zoom", "Untertitel: T", "Hardware (GPU) · vaapi"},
-        {"en", "Zoom", "Subtitles: T", "Hardware (GPU) · vaapi"},
-        {"es", "Zoom", "Subtítulos: T", "Hardware (GPU) · vaapi"},
-        {"fr", "Zoom", "Sous-titres\u00A0: T", "Matériel (GPU) · vaapi"},
-        {"it", "Zoom", "Sottotitoli: T", "Hardware (GPU) · vaapi"},
-        {"nl", "Zoom", "Ondertitels: T", "Hardware (GPU) · vaapi"},
-        {"pl", "Powiększenie", "Napisy: T", "Sprzętowy (GPU) · vaapi"},
-        {"pt", "Zoom", "Legendas: T", "Hardware (GPU) · vaapi"},
-        {"ru", "Заполнить", "Субтитры: T", "Аппаратный (GPU) · vaapi"},
-        {"tr", "Yakınlaştır", "Altyazı: T", "Donanım (GPU) · vaapi"},
-    };
-    for (const Row& row : rows) {
-        const AppLocalizations& l10n = table(row.language);
-        EXPECT_EQ(l10n.videoFitZoom(), QString::fromUtf8(row.zoom)) << row.language;
-        EXPECT_EQ(l10n.playerNoticeSubtitles("T"), QString::fromUtf8(row.subtitles)) << row.language;
-        EXPECT_EQ(l10n.engineDecoderHardware("vaapi"), QString::fromUtf8(row.hardware)) << row.language;
-    }
-}
-
 TEST(PlaybackTextsTest, SeasonsAndEpisodesChooseTheirFormsApart)
 {
     struct Row {

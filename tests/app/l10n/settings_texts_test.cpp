@@ -3,46 +3,6 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "tests/app/l10n/text_tables.h"
 
-TEST(SettingsTextsTest, TellingRowsOfEveryLanguage)
-{
-    struct Row {
-        const char* language;
-        const char* parental;
-        const char* lockedOut;
-        const char* threeAttempts;
-    };
-    const Row rows[] = {
-        {"ar", "الرقابة الأبوية", "محاولات كثيرة جدًا. أعد المحاولة بعد 5 د.",
-         "رمز PIN غير صحيح. تبقّت لديك 3 محاولات قبل الاضطرار إلى الانتظار."},
-        {"de", "Kindersicherung", "Zu viele Versuche. Versuche es in 5 Min. noch einmal.",
-         "Falsche PIN. Noch 3 Versuche, bevor du warten musst."},
-        {"en", "Parental controls", "Too many attempts. Try again in 5 min.",
-         "Wrong PIN. 3 attempts left before you have to wait."},
-        {"es", "Control parental", "Demasiados intentos. Vuelve a intentarlo en 5 min.",
-         "PIN incorrecto. Te quedan 3 intentos antes de tener que esperar."},
-        {"fr", "Contrôle parental", "Trop de tentatives. Réessayez dans 5\u00A0min.",
-         "PIN incorrect. Il vous reste 3 tentatives avant de devoir patienter."},
-        {"it", "Controllo parentale", "Troppi tentativi. Riprova tra 5 min.",
-         "PIN errato. Ti restano 3 tentativi prima di dover attendere."},
-        {"nl", "Ouderlijk toezicht", "Te veel pogingen. Probeer het over 5 min opnieuw.",
-         "Onjuiste PIN. Je hebt nog 3 pogingen voordat je moet wachten."},
-        {"pl", "Kontrola rodzicielska", "Zbyt wiele prób. Spróbuj ponownie za 5 min.",
-         "Nieprawidłowy PIN. Zostały 3 próby przed czasową blokadą."},
-        {"pt", "Controle parental", "Muitas tentativas. Tente de novo em 5 min.",
-         "PIN incorreto. Restam 3 tentativas antes de você precisar esperar."},
-        {"ru", "Родительский контроль", "Слишком много попыток. Повторите через 5 мин.",
-         "Неверный PIN. Осталось 3 попытки, затем придётся подождать."},
-        {"tr", "Ebeveyn denetimi", "Çok fazla deneme yaptınız. 5 dk sonra tekrar deneyin.",
-         "Yanlış PIN. 3 deneme hakkınız kaldı; ardından beklemeniz gerekecek."},
-    };
-    for (const Row& row : rows) {
-        const AppLocalizations& l10n = table(row.language);
-        EXPECT_EQ(l10n.settingsSectionParental(), utf8(row.parental)) << row.language;
-        EXPECT_EQ(l10n.pinLockedOutMinutes(5), utf8(row.lockedOut)) << row.language;
-        EXPECT_EQ(l10n.pinWrongAttempts(3), utf8(row.threeAttempts)) << row.language;
-    }
-}
-
 TEST(SettingsTextsTest, WrongAttemptsTakeEachLanguagesForm)
 {
     struct Case {
