@@ -100,7 +100,8 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
 
     // Every later component gets the store that keeps the protected keys in the secrets file.
     QCoro::Task<std::shared_ptr<KeyValueStore>> protecting = openAppStore(
-        data.store, data.directory, options.protection ? options.protection : systemDataProtection());
+        data.store, data.directory, options.protection ? options.protection : systemDataProtection(),
+        [](const QString& line) { diagnosticLog.write(line); });
     services->store = std::make_shared<SaveTrackingStore>(co_await std::move(protecting));
     const std::shared_ptr<KeyValueStore> store = services->store;
 
