@@ -56,15 +56,16 @@ TEST(CatalogueTablesTest, EveryTextOfEveryLanguageIsWholeAndShowsItsValues)
                 EXPECT_FALSE(text.trimmed().isEmpty()) << language << ' ' << key.name << ' ' << count;
                 // Nothing of the message syntax is left over: every form was chosen and every
                 // value put in.
-                if (!template_.contains(QLatin1Char('{')) && !template_.contains(QLatin1Char('}')))
+                if (!template_.contains(QLatin1Char('{')) && !template_.contains(QLatin1Char('}'))) {
                     EXPECT_FALSE(text.contains(QLatin1Char('{')) || text.contains(QLatin1Char('}')))
                         << language << ' ' << key.name << ": " << text.toStdString();
+                }
                 // A text value the English text shows is shown in every language.
-                for (const QString& marker : sample.texts)
-                    if (template_.contains(marker))
-                        EXPECT_TRUE(text.contains(marker))
-                            << language << ' ' << key.name << " leaves out " << marker.toStdString() << ": "
-                            << text.toStdString();
+                for (const QString& marker : sample.texts) {
+                    if (!template_.contains(marker)) continue;
+                    EXPECT_TRUE(text.contains(marker)) << language << ' ' << key.name << " leaves out "
+                                                       << marker.toStdString() << ": " << text.toStdString();
+                }
                 if (key.valueKinds[0] == '\0') break;
             }
         }
