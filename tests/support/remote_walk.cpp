@@ -409,7 +409,16 @@ bool walkToNamed(QQuickWindow* window, const QString& objectName, int maxPresses
             if (item->objectName() == objectName) return true;
         return false;
     };
-    remoteWalkExplore(window, maxPresses, walk, seen, named, verticalOnly);
+    // A screen that changed under the walk (a list filled in or rebuilt) can leave it without a
+    // way back to what it had queued: it then sets out again from where the focus is, as a
+    // person would, while it keeps finding elements it had not reached.
+    for (int round = 0; round < 4 && walk.presses < maxPresses; ++round) {
+        const qsizetype known = walk.reachedSignatures.size();
+        seen.clear();
+        remoteWalkExplore(window, maxPresses, walk, seen, named, verticalOnly);
+        if (named(window->activeFocusItem())) return true;
+        if (round > 0 && walk.reachedSignatures.size() == known) break;
+    }
     return named(window->activeFocusItem());
 }
 
