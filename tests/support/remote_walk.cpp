@@ -247,10 +247,9 @@ RemoteWalkRow remoteWalkRowOf(QQuickItem* item)
     RemoteWalkRow row;
     if (!item) return row;
     row.signature = remoteWalkSignature(item);
-    for (TvViewRow at = tvViewRowOf(item); at.view; at = tvViewRowOf(at.delegate->parentItem())) {
-        if (at.index < 0) return {};
+    // A list's header or footer is at no row: the lists inside it are then the ones known.
+    for (TvViewRow at = tvViewRowOf(item); at.view && at.index >= 0; at = tvViewRowOf(at.delegate->parentItem()))
         row.steps.prepend({at.view, at.view->objectName(), at.index});
-    }
     return row;
 }
 
