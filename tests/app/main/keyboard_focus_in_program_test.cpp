@@ -63,6 +63,25 @@ protected:
         return {};
     }
 
+    // Why the focused item is not in view (outside a list or scrolling body that holds it, or
+    // outside the window), or empty when it shows whole.
+    QString viewFault() const
+    {
+        QQuickItem* focused = window()->activeFocusItem();
+        if (!focused || focused == window()->contentItem()) return {};
+        const QRectF shown = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+        for (QQuickItem* up = focused->parentItem(); up; up = up->parentItem()) {
+            if (!up->inherits("QQuickFlickable")) continue;
+            const QRectF view = up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+            if (shown.width() > view.width() || shown.height() > view.height()) continue;
+            if (!view.adjusted(-1, -1, 1, 1).contains(shown))
+                return QStringLiteral("outside %1").arg(describe(up));
+        }
+        if (!QRectF(0, 0, window()->width(), window()->height()).adjusted(-1, -1, 1, 1).contains(shown))
+            return QStringLiteral("outside the window");
+        return {};
+    }
+
     static QString describe(const QQuickItem* item)
     {
         if (!item) return QStringLiteral("<none>");
@@ -130,6 +149,8 @@ protected:
             spinUntil([] { return false; }, std::chrono::milliseconds(20));
             if (const QString fault = ringFault(); !fault.isEmpty())
                 faults->append(describe(focused) + QStringLiteral(": ") + fault);
+            if (const QString fault = viewFault(); !fault.isEmpty())
+                faults->append(QStringLiteral("stop %1, ").arg(i) + describe(focused) + QStringLiteral(": ") + fault);
             QTest::keyClick(window(), Qt::Key_Tab);
         }
         return stops;
