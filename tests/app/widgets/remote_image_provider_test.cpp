@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 #include <QQuickImageResponse>
 #include <QQuickTextureFactory>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -193,4 +194,40 @@ TEST(RemoteImageProvider, SharesOneFetchAndRefusesOtherSchemes)
     EXPECT_EQ(std::unique_ptr<QQuickTextureFactory>(second->textureFactory())->image().size(), QSize(60, 60));
 
     EXPECT_FALSE(remoteProviderLoad(*provider, QUrl("file:///etc/hostname"), QSize(30, 30)).error.isEmpty());
+}
+
+// A picture laid out anew cancels its request and asks again at another size: the second
+// request joins the fetch still running, and one left without waiters stops after a moment.
+TEST(RemoteImageProvider, AskingAgainRightAfterACancelJoinsTheRunningFetch)
+{
+    LoopbackHttpServer server;
+    HttpResponse slow = remoteProviderPng(100, 100);
+    slow.headerDelayMs = 400;
+    server.route("/logo.png", slow);
+    HttpResponse slower = remoteProviderPng(100, 100);
+    slower.headerDelayMs = 2500;
+    server.route("/gone.png", slower);
+    QQmlEngine engine;
+    installSafeImageNetwork(engine);
+    auto* provider = dynamic_cast<RemoteImageProvider*>(engine.imageProvider(QStringLiteral("remote")));
+    ASSERT_NE(provider, nullptr);
+
+    const QUrl logo = server.url("/logo.png");
+    std::unique_ptr<QQuickImageResponse> first(
+        provider->requestImageResponse(RemoteImageProvider::sourceFor(logo, true).path().mid(1), QSize(30, 30)));
+    QTest::qWait(50);
+    first->cancel();
+    const RemoteProviderAnswer again = remoteProviderLoad(*provider, logo, QSize(60, 60));
+    EXPECT_EQ(again.image.size(), QSize(60, 60)) << again.error.toStdString();
+    EXPECT_EQ(server.requestCount("/logo.png"), 1);
+
+    // Nobody asks again: the fetch is dropped, and a later request fetches anew.
+    const QUrl gone = server.url("/gone.png");
+    std::unique_ptr<QQuickImageResponse> dropped(
+        provider->requestImageResponse(RemoteImageProvider::sourceFor(gone, true).path().mid(1), QSize(30, 30)));
+    QTest::qWait(50);
+    dropped->cancel();
+    QTest::qWait(1500);
+    EXPECT_EQ(remoteProviderLoad(*provider, gone, QSize(30, 30)).image.size(), QSize(30, 30));
+    EXPECT_EQ(server.requestCount("/gone.png"), 2);
 }
