@@ -207,6 +207,36 @@ TEST_F(KeyboardFocusInProgramTest, EveryTabStopOfTheGalleryHomeShowsTheRingAndTa
     EXPECT_TRUE(deaf.isEmpty()) << qPrintable(deaf.join(QLatin1Char('\n')));
 }
 
+// The gallery header's buttons all fit at 420 wide in either direction: none overlaps another
+// or the window's caption buttons, none is cut at the window's edge.
+TEST_F(KeyboardFocusInProgramTest, TheHeaderFitsAt420WideInEnglishAndArabic)
+{
+    startGallery(40);
+    for (const char* language : {"en", "ar"}) {
+        runTask(services().preferences->setAppLocale(AppLocale::fromTag(QString::fromLatin1(language))));
+        window()->resize(420, 800);
+        ASSERT_TRUE(spinUntil([&] { return window()->contentItem()->width() == 420; }));
+        spinUntil([] { return false; }, std::chrono::milliseconds(100));
+        QQuickItem* header = find(QStringLiteral("gallery-header"));
+        ASSERT_NE(header, nullptr);
+        QList<QPair<QString, QRectF>> shown;
+        for (const char* name : {"gallery-back", "gallery-brand", "source-picker", "header-reload", "parental-lock",
+                                 "header-search", "downloads-button", "header-settings", "gallery-controls-host"}) {
+            QQuickItem* item = find(QString::fromLatin1(name));
+            if (!item || !item->isVisible() || item->width() <= 0) continue;
+            shown.append({QString::fromLatin1(name), item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))});
+        }
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            EXPECT_GE(shown[i].second.left(), 0) << language << " " << qPrintable(shown[i].first);
+            EXPECT_LE(shown[i].second.right(), 420) << language << " " << qPrintable(shown[i].first);
+            for (qsizetype j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i].second.adjusted(0.5, 0.5, -0.5, -0.5).intersects(shown[j].second))
+                    << language << " " << qPrintable(shown[i].first) << " over " << qPrintable(shown[j].first);
+        }
+    }
+    runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"en")));
+}
+
 // The first-run view choice gives its default answer the focus with the ring; Enter takes it.
 TEST_F(KeyboardFocusInProgramTest, TheViewChoiceDefaultShowsTheRingAndTakesEnter)
 {
