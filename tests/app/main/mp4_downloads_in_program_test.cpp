@@ -177,7 +177,7 @@ TEST_F(Mp4DownloadsInProgramTest, WithoutFfmpegMp4CannotBeChosen)
     options.converter = hidden;
     ASSERT_TRUE(started());
     chooseInDialog(QStringLiteral("format-mp4"));
-    EXPECT_TRUE(spinUntil([&] { return ShortMessage::instance()->text() == currentL10n().downloadEngineNotPublished(); }));
+    EXPECT_TRUE(spinUntil([&] { return ShortMessage::instance()->text() == currentL10n().downloadEngineInstallPackage(); }));
     EXPECT_FALSE(dialogOpen(QStringLiteral("engine-ask")));
     EXPECT_EQ(services().downloads->format(), DownloadFormat::original);
 }
