@@ -60,6 +60,8 @@ struct AppControllerServices {
     std::shared_ptr<XtreamCategoriesCache> categoriesCache;
     std::shared_ptr<ChannelOrganizer> organizer;
     std::shared_ptr<UpdateController> updates;
+    // The viewing habits over the store (the controller gives them its clock); empty: its own.
+    std::shared_ptr<ViewingHabitsController> habits;
     // The current local time; empty: the system clock.
     std::function<QDateTime()> clock;
     bool lite = false;
@@ -212,10 +214,8 @@ public:
     // the others to nothing, their failures written to the console.
     Q_INVOKABLE QCoro::QmlTask addSourceRecord(const QVariantMap& record);
     Q_INVOKABLE QCoro::QmlTask retryReadingSources();
-    Q_INVOKABLE QCoro::QmlTask updateSourceRecord(const QVariantMap& record);
     Q_INVOKABLE QCoro::QmlTask renameSource(const QString& id, const QString& name);
     Q_INVOKABLE QCoro::QmlTask selectSourceLater(const QString& id);
-    Q_INVOKABLE QCoro::QmlTask removeSourceLater(const QString& id);
     Q_INVOKABLE QCoro::QmlTask reloadLater();
     Q_INVOKABLE QCoro::QmlTask reloadEpgLater();
     Q_INVOKABLE QCoro::QmlTask answerCompleteList(const QString& id, bool accept);
