@@ -42,7 +42,7 @@ mkdir -p "$work/home" "$work/runtime" && chmod 700 "$work/runtime"
 cat >"$work/show.sh" <<SH
 set -u
 cd "$work"
-env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="\$DISPLAY" PATH=/usr/bin:/bin \
+env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="\$DISPLAY" XAUTHORITY="\${XAUTHORITY:-}" PATH=/usr/bin:/bin \
     LANG=C.UTF-8 "$installed" >"$work/program.log" 2>&1 &
 pid=\$!
 for _ in \$(seq 600); do
