@@ -8,14 +8,15 @@
 #include <memory>
 #include <optional>
 
-#include "app/app/app_clock.h"
-#include "app/app/conversion_engine.h"
+#include "app/platform/app_clock.h"
+#include "app/downloads/conversion_engine.h"
 #include "core/update/update_public_keys.h"
 #include "app/loading/http_playlist_loader.h"
 
 class AppController;
 class VastInterstitialService;
 class ChannelOrganizer;
+class ViewingHabitsController;
 class DataProtection;
 class DeviceCapabilities;
 class DownloadController;
@@ -103,6 +104,7 @@ struct AppServices {
     std::shared_ptr<XtreamCategoriesCache> categoriesCache;
     std::shared_ptr<OrganizerProfileCache> organizerProfiles;
     std::shared_ptr<ChannelOrganizer> organizer;
+    std::shared_ptr<ViewingHabitsController> habits;
     std::unique_ptr<AppController> controller;
     std::unique_ptr<LibraryController> library;
     std::unique_ptr<PlayerPreferences> preferences;

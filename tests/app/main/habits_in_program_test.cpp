@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
-#include "app/app/viewing_habits_controller.h"
+#include "app/habits/viewing_habits_controller.h"
 #include "app/player/player_preferences.h"
 #include "main_window_fixture.h"
 #include "tests/support/program_screenshot.h"
@@ -98,6 +98,7 @@ TEST_F(HabitsInProgramTest, ErasingAndSwitchingOffTakeForYouOffTheLiveTab)
     seedHabits();
     ASSERT_TRUE(start());
     ViewingHabitsController& habits = services().controller->habits();
+    EXPECT_EQ(&habits, services().habits.get()) << "the controller uses the habits the program made";
     ASSERT_TRUE(spinUntil([&] { return liveTabSuggests(); }, std::chrono::seconds(20)));
 
     openSettings();
