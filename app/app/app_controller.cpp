@@ -936,17 +936,6 @@ QCoro::QmlTask AppController::retryReadingSources()
     }(self);
 }
 
-QCoro::QmlTask AppController::updateSourceRecord(const QVariantMap& record)
-{
-    PlaylistSourcePtr source;
-    try {
-        source = PlaylistSource::fromJson(QJsonObject::fromVariantMap(record));
-    } catch (const std::exception& error) {
-        return outcomeOf(failWith(QString::fromLocal8Bit(error.what())), QStringLiteral("Cambiar lista"));
-    }
-    return outcomeOf(updateSource(source), QStringLiteral("Cambiar lista"));
-}
-
 QCoro::QmlTask AppController::renameSource(const QString& id, const QString& name)
 {
     const auto found = std::find_if(m_sources.cbegin(), m_sources.cend(),
@@ -963,11 +952,6 @@ QCoro::QmlTask AppController::renameSource(const QString& id, const QString& nam
 QCoro::QmlTask AppController::selectSourceLater(const QString& id)
 {
     return failureLogged(selectSource(id), QStringLiteral("Elegir lista"));
-}
-
-QCoro::QmlTask AppController::removeSourceLater(const QString& id)
-{
-    return failureLogged(removeSource(id), QStringLiteral("Quitar lista"));
 }
 
 QCoro::QmlTask AppController::reloadLater()

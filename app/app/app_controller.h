@@ -212,10 +212,8 @@ public:
     // the others to nothing, their failures written to the console.
     Q_INVOKABLE QCoro::QmlTask addSourceRecord(const QVariantMap& record);
     Q_INVOKABLE QCoro::QmlTask retryReadingSources();
-    Q_INVOKABLE QCoro::QmlTask updateSourceRecord(const QVariantMap& record);
     Q_INVOKABLE QCoro::QmlTask renameSource(const QString& id, const QString& name);
     Q_INVOKABLE QCoro::QmlTask selectSourceLater(const QString& id);
-    Q_INVOKABLE QCoro::QmlTask removeSourceLater(const QString& id);
     Q_INVOKABLE QCoro::QmlTask reloadLater();
     Q_INVOKABLE QCoro::QmlTask reloadEpgLater();
     Q_INVOKABLE QCoro::QmlTask answerCompleteList(const QString& id, bool accept);

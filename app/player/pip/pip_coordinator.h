@@ -77,7 +77,6 @@ public:
     QCoro::Task<bool> enterFromBack();
     // The platform's enter when manual; false otherwise.
     QCoro::Task<bool> enterNow();
-    Q_INVOKABLE QCoro::QmlTask enterFromBackTask();
     Q_INVOKABLE QCoro::QmlTask enterNowTask();
 
     // The top session's player while the application is in PiP and that session is the preview.
@@ -86,10 +85,8 @@ public:
     Q_INVOKABLE void dismissParked();
     void watchForBackgroundPause(PlayerController* player);
     QCoro::Task<void> openSystemSettings();
-    Q_INVOKABLE void requestOpenSystemSettings();
     // The platform's map followed by the coordinator's eight members.
     QCoro::Task<QVariantMap> diagnostics();
-    Q_INVOKABLE QCoro::QmlTask diagnosticsTask();
 
     // The engine object of a player for its video view (QML cannot reach it otherwise).
     Q_INVOKABLE PlaybackEngine* engineOf(PlayerController* player) const;

@@ -34,13 +34,6 @@ ChannelPtr HomeChannelListModel::at(int row) const
     return row >= 0 && row < list_.size() ? list_.at(row) : nullptr;
 }
 
-int HomeChannelListModel::rowOfUrl(const QString& url) const
-{
-    for (qsizetype i = 0; i < list_.size(); ++i)
-        if (list_.at(i)->url() == url) return int(i);
-    return -1;
-}
-
 void HomeChannelListModel::select(int row)
 {
     if (const ChannelPtr entry = at(row); entry && !views_.home().disposed())

@@ -4,6 +4,7 @@
 #include "app/stores/file_key_value_store.h"
 #include "core/models/library_keys.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"
 
@@ -56,22 +57,6 @@ public:
     bool present = false;
     bool finishInstall = false;
     int installs = 0;
-};
-
-class RecordingLauncher final : public RevealLauncher {
-public:
-    QCoro::Task<bool> run(QString program, QStringList arguments) override
-    {
-        runs.append(program + u' ' + arguments.join(u' '));
-        co_return true;
-    }
-    QCoro::Task<bool> showItem(QString fileUri) override
-    {
-        shown.append(fileUri);
-        co_return true;
-    }
-    QStringList runs;
-    QStringList shown;
 };
 
 QByteArray movieBody(int seed, qint64 size = 200000)

@@ -4,7 +4,7 @@
 #include "core/sources/m3u_url_source.h"
 #include "core/sources/xtream_source.h"
 #include "core/tv_lists/apply_tv_lists_changes.h"
-#include "tests/app/app/app_controller_fixture.h"
+#include "tests/support/app_controller_fixture.h"
 #include "tests/support/stderr_capture.h"
 
 #include <QJsonDocument>

@@ -5,7 +5,7 @@
 #include "app/tv_lists/tv_lists_service.h"
 #include "app/tv/television_scope.h"
 #include "core/util/service_host.h"
-#include "tests/app/app/app_controller_fixture.h"
+#include "tests/support/app_controller_fixture.h"
 #include "tests/support/loopback_tv_lists_relay.h"
 #include "tests/support/test_tv_lists_phone.h"
 
