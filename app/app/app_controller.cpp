@@ -387,6 +387,11 @@ QCoro::Task<void> AppController::updateNow(PlaylistSourcePtr source)
         std::find_if(m_sources.cbegin(), m_sources.cend(),
                      [&source](const PlaylistSourcePtr& s) { return s->id() == source->id(); });
     if (stored == m_sources.cend()) throw missingSource("source", source->id());
+    if (onlyNameChanged(**stored, *source)) {
+        QCoro::Task<void> renaming = renameSource(source);
+        co_await std::move(renaming);
+        co_return;
+    }
 
     const std::optional<QString> path = m_snapshots->pathFor(playlistCacheKey(*source));
     QCoro::Task<PlaylistPtr> downloading = download(source, path, std::nullopt, std::nullopt);
@@ -456,6 +461,15 @@ QCoro::Task<PlaylistPtr> AppController::download(PlaylistSourcePtr source,
     if (progress && current()) progress->setValue(std::nullopt);
     if (failure) std::rethrow_exception(failure);
     co_return playlist;
+}
+
+bool AppController::onlyNameChanged(const PlaylistSource& a, const PlaylistSource& b)
+{
+    QJsonObject first = a.toJsonObject();
+    QJsonObject second = b.toJsonObject();
+    first.remove(QStringLiteral("name"));
+    second.remove(QStringLiteral("name"));
+    return first == second;
 }
 
 // --- Other source operations ---

@@ -144,8 +144,11 @@ public:
     // Reads the stored sources again; once read they are shown and the selected one loads.
     // True when they are known.
     QCoro::Task<bool> readSourcesAgain();
-    // Downloads the changed source again and puts it in place of the one with its id.
+    // Downloads the changed source again, puts it in place of the one with its id and selects
+    // it; a change of the name alone is a rename (nothing downloaded, the selection kept).
     QCoro::Task<void> updateSource(PlaylistSourcePtr source);
+    // True when the two differ in nothing but their names.
+    static bool onlyNameChanged(const PlaylistSource& a, const PlaylistSource& b);
     // The stored source with the same id takes the given one's name; no reload.
     QCoro::Task<void> renameSource(PlaylistSourcePtr source);
     QCoro::Task<void> selectSource(QString id);

@@ -30,6 +30,8 @@ int main(int argc, char* argv[])
     std::setlocale(LC_NUMERIC, "C");
     configureApplication(app);
     app.setApplicationVersion(QStringLiteral(VEXILO_VERSION_TEXT));
+    // Names the installed desktop entry, which gives the window its name and icon in the shell.
+    app.setDesktopFileName(QStringLiteral(VEXILO_APP_ID));
 
     // A pop-out window shows one stream in a process of its own, and touches none of the main
     // window's data.

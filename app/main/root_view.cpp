@@ -26,6 +26,7 @@
 #include "app/widgets/short_message.h"
 #include "app/tv/television_scope.h"
 #include "app/window/button_enter_keys.h"
+#include "app/window/dialog_wheel.h"
 #include "app/window/window_manager_frame.h"
 #include "core/util/console_log.h"
 #include "core/util/start_detached.h"
@@ -163,6 +164,7 @@ bool RootView::show()
     lifecycle_.watch(window_);
     // A remote's OK has its own route to the focused button.
     new ButtonEnterKeys(window_, [] { return !TelevisionScope::of(); });
+    new DialogWheel(window_);
     // Ad pages go on the window's ad navigator (none is ever shown: ads are not enabled).
     adPresenter_ = std::make_unique<AdPresenter>(window_->findChild<QObject*>(QStringLiteral("ad-navigator")));
 

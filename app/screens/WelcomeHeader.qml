@@ -9,6 +9,9 @@ Column {
     property bool compact: false
 
     BrandMark {
+        objectName: "welcome-brand"
+        // At the start of the line: the welcome buttons take the other corner.
+        x: header.LayoutMirroring.enabled ? header.width - width : 0
         size: header.compact ? 40 : 48
     }
     Item { width: 1; height: header.compact ? 16 : 32 }

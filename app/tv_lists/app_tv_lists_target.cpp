@@ -9,7 +9,6 @@
 #include "core/sources/xtream_source.h"
 #include "core/util/console_log.h"
 
-#include <QJsonObject>
 #include <QUrl>
 
 #include <stdexcept>
@@ -67,7 +66,7 @@ QCoro::Task<void> AppTvListsTarget::edit(QString id, TvListEntry entry)
     const PlaylistSourcePtr changed = sourceOf(id, entry);
     const QPointer<AppController> app = &controller();
     try {
-        if (onlyNameChanged(*stored, *changed)) {
+        if (AppController::onlyNameChanged(*stored, *changed)) {
             auto renaming = app->renameSource(changed);
             co_await std::move(renaming);
         } else {
@@ -135,18 +134,6 @@ PlaylistSourcePtr AppTvListsTarget::sourceOf(const QString& id, const TvListEntr
         epg.isEmpty() ? std::nullopt : std::optional<QString>(SourceValidation::normalizeUrl(epg));
     const QString name = entry.name.isEmpty() ? tvListsTargetHostName(url) : entry.name;
     return std::make_shared<M3uUrlSource>(id, name, url, guide, false, std::nullopt);
-}
-
-bool AppTvListsTarget::onlyNameChanged(const PlaylistSource& a, const PlaylistSource& b)
-{
-    QJsonObject first = a.toJsonObject();
-    QJsonObject second = b.toJsonObject();
-    first.remove(QStringLiteral("name"));
-    second.remove(QStringLiteral("name"));
-    if (first.size() != second.size()) return false;
-    for (auto it = first.constBegin(); it != first.constEnd(); ++it)
-        if (!second.contains(it.key()) || second.value(it.key()) != it.value()) return false;
-    return true;
 }
 
 QList<TvListsChangeNote> AppTvListsTarget::takeNotes()

@@ -43,8 +43,6 @@ public:
     static TvListEntry entryOf(const PlaylistSource& source, bool active = false);
     // The source an entry describes, under the given id; an empty name becomes the link's host.
     static PlaylistSourcePtr sourceOf(const QString& id, const TvListEntry& entry);
-    // True when the two stored records differ in their name alone.
-    static bool onlyNameChanged(const PlaylistSource& a, const PlaylistSource& b);
 
     const QList<TvListsChangeNote>& notes() const { return m_notes; }
     const std::optional<QString>& lastError() const { return m_lastError; }

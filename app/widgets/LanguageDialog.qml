@@ -27,9 +27,11 @@ Popup {
     }
 
     contentItem: Flickable {
+        id: scroller
         clip: true
         contentHeight: body.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: AppScrollbar {}
         LayoutMirroring.enabled: L10n.texts.rightToLeft
         LayoutMirroring.childrenInherit: true
 

@@ -29,6 +29,8 @@ Popup {
     property bool focusScheduled: false
 
     signal finished(var result)
+    // The dialog is being destroyed: what its bindings read may go now.
+    signal gone()
 
     function done(value) {
         result = value
@@ -51,7 +53,14 @@ Popup {
         maxHeight: dialog.areaHeight - 2 * dialog.verticalInset
     }
 
-    onAboutToShow: result = undefined
+    // Where the keyboard's focus was when it opened, given back when it closes (the toolkit
+    // would give it to the window's first focus instead). A television places its own.
+    property Item returnFocus: null
+
+    onAboutToShow: {
+        result = undefined
+        returnFocus = television || !dialog.parent ? null : dialog.parent.Window.activeFocusItem
+    }
     onOpened: {
         if (!television || focusScheduled) return
         focusScheduled = true
@@ -63,8 +72,12 @@ Popup {
         interval: 0
         onTriggered: if (dialog.visible) card.placeInitialFocus()
     }
+    Component.onDestruction: gone()
     onClosed: {
         focusScheduled = false
+        const back = returnFocus
+        returnFocus = null
+        if (back && back.visible && back.enabled) back.forceActiveFocus()
         finished(result)
         if (destroyOnClose) destroy()
     }

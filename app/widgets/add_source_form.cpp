@@ -188,10 +188,12 @@ void AddSourceFormModel::setPanelGuide(bool on)
     emit changed();
 }
 
-void AddSourceFormModel::update(QString SourceFormInput::*field, const QString& text)
+void AddSourceFormModel::update(QString SourceFormInput::*field, QString SourceFormErrors::*error,
+                                const QString& text)
 {
     if (input_.*field == text) return;
     input_.*field = text;
+    if (error) (errors_.*error).clear();
     emit changed();
 }
 

@@ -112,17 +112,17 @@ public:
     }
     void setKindName(const QString& kind);
     const QString& name() const { return input_.name; }
-    void setName(const QString& text) { update(&SourceFormInput::name, text); }
+    void setName(const QString& text) { update(&SourceFormInput::name, nullptr, text); }
     const QString& url() const { return input_.url; }
-    void setUrl(const QString& text) { update(&SourceFormInput::url, text); }
+    void setUrl(const QString& text) { update(&SourceFormInput::url, &SourceFormErrors::url, text); }
     const QString& epgUrl() const { return input_.epgUrl; }
-    void setEpgUrl(const QString& text) { update(&SourceFormInput::epgUrl, text); }
+    void setEpgUrl(const QString& text) { update(&SourceFormInput::epgUrl, &SourceFormErrors::epgUrl, text); }
     const QString& server() const { return input_.server; }
-    void setServer(const QString& text) { update(&SourceFormInput::server, text); }
+    void setServer(const QString& text) { update(&SourceFormInput::server, &SourceFormErrors::server, text); }
     const QString& username() const { return input_.username; }
-    void setUsername(const QString& text) { update(&SourceFormInput::username, text); }
+    void setUsername(const QString& text) { update(&SourceFormInput::username, &SourceFormErrors::username, text); }
     const QString& password() const { return input_.password; }
-    void setPassword(const QString& text) { update(&SourceFormInput::password, text); }
+    void setPassword(const QString& text) { update(&SourceFormInput::password, &SourceFormErrors::password, text); }
     bool completeList() const { return input_.completeList; }
     void setCompleteList(bool on);
     bool panelGuide() const { return input_.panelGuide; }
@@ -150,7 +150,8 @@ signals:
     void done();
 
 private:
-    void update(QString SourceFormInput::*field, const QString& text);
+    // A changed field drops its own error: it was about the text that is gone.
+    void update(QString SourceFormInput::*field, QString SourceFormErrors::*error, const QString& text);
     void fillFromEdited();
     void setBusy(bool busy);
 

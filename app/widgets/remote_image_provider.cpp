@@ -10,7 +10,9 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QThreadPool>
+#include <QTimer>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -155,21 +157,36 @@ public:
         connect(reply, &QNetworkReply::finished, this, [this, url, reply] { finished(url, reply); });
     }
 
-    // A waiter went away: a fetch nobody waits for any more stops.
+    // A waiter went away: a fetch nobody waits for any more stops, after a moment. A picture
+    // laid out anew (a new size, a delegate made again) cancels and asks again at once, and the
+    // new request joins the fetch still running rather than starting another.
     void dropCancelled(const QUrl& url)
     {
         const auto found = fetches_.find(url);
         if (found == fetches_.end()) return;
         std::erase_if(found->second.waiters, [](const Waiter& waiter) { return waiter.slot->isCancelled(); });
         if (!found->second.waiters.empty()) return;
-        QNetworkReply* reply = found->second.reply;
+        QTimer::singleShot(abandonDelay, this,
+                           [this, url, reply = QPointer<QNetworkReply>(found->second.reply)] {
+                               abandonIfUnwanted(url, reply);
+                           });
+    }
+
+private:
+    static constexpr std::chrono::milliseconds abandonDelay{1000};
+
+    void abandonIfUnwanted(const QUrl& url, QNetworkReply* reply)
+    {
+        const auto found = fetches_.find(url);
+        if (!reply || found == fetches_.end() || found->second.reply != reply) return;
+        std::erase_if(found->second.waiters, [](const Waiter& waiter) { return waiter.slot->isCancelled(); });
+        if (!found->second.waiters.empty()) return;
         fetches_.erase(found);
         reply->disconnect(this);
         reply->abort();
         reply->deleteLater();
     }
 
-private:
     struct Fetch {
         QNetworkReply* reply = nullptr;
         std::vector<Waiter> waiters;

@@ -3,10 +3,7 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
-class QPainter;
-
-// Paints the product's mark into a square of `side` pixels.
-void paintVexiloMark(QPainter& painter, qreal side);
+#include "app/widgets/vexilo_mark_drawing.h"
 
 // The mark as an element, scaled to the item's smaller side; VexiloMark.qml gives it its size
 // and its accessible name.

@@ -1,5 +1,7 @@
 #include "app/window/keyboard_focus_ring.h"
 
+#include "app/window/focus_reveal.h"
+
 #include <QKeyEvent>
 #include <QQuickWindow>
 
@@ -109,6 +111,16 @@ void KeyboardFocusRing::refresh()
     // as if by Tab); other items go by the last input.
     const QVariant visualFocus = focused ? focused->property("visualFocus") : QVariant();
     const bool byKeyboard = keyboard_ || (visualFocus.isValid() && visualFocus.toBool());
+    // What the keyboard focuses is scrolled into view, again on the next frames while its list
+    // lays out; afterwards the user may scroll it away.
+    if (focused != revealed_) {
+        revealed_ = focused;
+        revealFrames_ = 3;
+    }
+    if (revealFrames_ > 0) {
+        --revealFrames_;
+        if (active_ && byKeyboard && focused && focused != window_->contentItem()) revealInScrollers(focused);
+    }
     bool shown = active_ && byKeyboard && focused && focused != window_->contentItem() && focused->isVisible() &&
                  focused->width() > 0 && focused->height() > 0 && !keyboardRingIsTextField(focused) &&
                  !drawsOwnRing(focused);

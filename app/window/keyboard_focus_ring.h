@@ -9,7 +9,8 @@
 // the keyboard has moved the focus (or a control got it as if by Tab) and until the pointer is
 // used again. A control that draws its
 // own ring (a visible child named "focus-ring") and text fields (their own focused border) get
-// none; an element that fills nearly the whole window neither.
+// none; an element that fills nearly the whole window neither. What the keyboard focuses is
+// scrolled into view in every list and scrolling body that holds it.
 class KeyboardFocusRing : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -50,4 +51,6 @@ private:
     QRectF rect_;
     QPointer<QQuickItem> target_;
     QPointer<QQuickWindow> window_;
+    QPointer<QQuickItem> revealed_;
+    int revealFrames_ = 0;
 };

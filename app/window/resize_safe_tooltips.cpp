@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#include "app/window/popup_layers.h"
 #include "app/window/tooltip_switch.h"
 
 TooltipSwitch* TooltipSwitch::instance()
@@ -15,6 +16,12 @@ TooltipSwitch* TooltipSwitch::create(QQmlEngine*, QJSEngine*)
 {
     QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
     return instance();
+}
+
+bool TooltipSwitch::covered(QQuickItem* control)
+{
+    QQuickItem* top = control ? topPopupItem(control->window(), true) : nullptr;
+    return top && top != control && !top->isAncestorOf(control);
 }
 
 void TooltipSwitch::setAllowed(bool allowed)
@@ -53,11 +60,25 @@ void ResizeSafeTooltips::componentComplete()
 void ResizeSafeTooltips::watch(QQuickWindow* window)
 {
     if (window == m_window) return;
-    if (m_window) disconnect(m_window, nullptr, this, nullptr);
+    if (m_window) {
+        disconnect(m_window, nullptr, this, nullptr);
+        disconnect(m_window, nullptr, TooltipSwitch::instance(), nullptr);
+        m_window->removeEventFilter(this);
+    }
     m_window = window;
     if (!window) return;
     connect(window, &QWindow::widthChanged, this, &ResizeSafeTooltips::onResize);
     connect(window, &QWindow::heightChanged, this, &ResizeSafeTooltips::onResize);
+    connect(window, &QQuickWindow::activeFocusItemChanged, TooltipSwitch::instance(),
+            &TooltipSwitch::notifyLayersChanged);
+    window->installEventFilter(this);
+}
+
+bool ResizeSafeTooltips::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin))
+        TooltipSwitch::instance()->notifyPressed();
+    return QQuickItem::eventFilter(watched, event);
 }
 
 void ResizeSafeTooltips::onResize()

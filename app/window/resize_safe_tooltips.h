@@ -10,7 +10,8 @@
 
 class QQuickWindow;
 
-// Watches its window's size: a resize turns tooltips off until `quietMs` after the last one.
+// Watches its window's size: a resize turns tooltips off until `quietMs` after the last one. It
+// also tells the tooltips of its window's presses and focus moves.
 class ResizeSafeTooltips : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -31,6 +32,7 @@ signals:
 protected:
     void componentComplete() override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void watch(QQuickWindow* window);

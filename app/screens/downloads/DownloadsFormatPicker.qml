@@ -131,4 +131,15 @@ Column {
             onClicked: picker.dialogState.removeEngine()
         }
     }
+    // The system's converter is the distribution's package: the user installs it.
+    Text {
+        objectName: "engine-install-package"
+        visible: !picker.dialogState.engineInstalled && !picker.dialogState.engineRemovable
+        x: 8
+        width: parent.width - 16
+        text: L10n.texts.downloadEngineInstallPackage
+        wrapMode: Text.Wrap
+        color: Theme.secondaryText
+        font.pixelSize: Theme.app.type.bodySmall
+    }
 }

@@ -43,6 +43,15 @@ QCoro::Task<bool> ensureConversionReady(QPointer<QObject> screen, QPointer<Downl
     if (!controller) co_return false;
     if (controller->engineInstalled()) co_return true;
     if (!screen) co_return false;
+    // The system's own converter is the distribution's package: nothing to fetch, the user
+    // installs it, and the next choice of MP4 finds it.
+    if (controller->engine().usesSystemConverter()) {
+        if (ShortMessage* messages = ShortMessage::instance()) {
+            messages->dismiss();
+            messages->show(currentL10n().downloadEngineInstallPackage());
+        }
+        co_return false;
+    }
 
     qint64 size = 0;
     try {

@@ -15,15 +15,14 @@ Item {
         target: host.dialogs
         function onProgrammeDialogRequested(programme) {
             const dialog = programmeDialog.createObject(host, { programme: programme }) as ProgrammeDialog
-            dialog.finished.connect(function (result) {
-                if (result === "watch") programme.watch()
-                if (host.dialogs) host.dialogs.releaseDialog(programme)
-            })
+            dialog.finished.connect(function (result) { if (result === "watch") programme.watch() })
+            // Its model goes only after the dialog: bindings of a closing dialog still read it.
+            dialog.gone.connect(function () { if (host.dialogs) host.dialogs.releaseDialog(programme) })
             dialog.open()
         }
         function onRemindersDialogRequested(reminders) {
             const dialog = remindersDialog.createObject(host, { reminders: reminders }) as RemindersDialog
-            dialog.finished.connect(function () { if (host.dialogs) host.dialogs.releaseDialog(reminders) })
+            dialog.gone.connect(function () { if (host.dialogs) host.dialogs.releaseDialog(reminders) })
             dialog.open()
         }
         function onReminderAlertRequested(title, text) {

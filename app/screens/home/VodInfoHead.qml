@@ -44,6 +44,7 @@ Column {
         elide: Text.ElideRight
     }
     Row {
+        id: metaRow
         objectName: "vod-meta"
         visible: head.info.hasMeta
         width: parent.width
@@ -57,6 +58,7 @@ Column {
             color: Theme.warning
         }
         Text {
+            id: ratingText
             horizontalAlignment: Text.AlignLeft
             objectName: "vod-rating"
             visible: head.info.rating !== ""
@@ -78,7 +80,9 @@ Column {
             objectName: "vod-meta-texts"
             visible: head.info.metaTexts !== ""
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, parent.width - x)
+            // From what comes before it, not from its own place: a mirrored row places an item
+            // after its width.
+            width: Math.max(0, Math.min(implicitWidth, metaRow.width - (ratingText.visible ? 16 + ratingText.width + 12 : 0)))
             text: head.info.metaTexts
             color: Theme.secondaryText
             font.pixelSize: Theme.app.type.bodyMedium

@@ -41,6 +41,7 @@ ReaderAlertDialog {
             clip: true
             model: dialog.matches
             boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: AppScrollbar {}
             delegate: OrganizeOptionRow {
                 required property var modelData
                 objectName: "organize-merge-" + modelData.key

@@ -17,6 +17,7 @@ ReaderAlertDialog {
         clip: true
         model: dialog.rows
         boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: AppScrollbar {}
         delegate: OrganizeOptionRow {
             required property var modelData
             required property int index

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import Vexilo
 
 // The hidden channels of the organized list, one row each with its show-again button, and the
@@ -41,6 +42,7 @@ ReaderAlertDialog {
             clip: true
             model: dialog.entries
             boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: AppScrollbar {}
             delegate: Item {
                 id: row
                 required property var modelData

@@ -15,7 +15,8 @@ Item {
             if (host.openDialog || !controller) return
             const dialog = dialogComponent.createObject(host, { controller: controller })
             host.openDialog = dialog
-            dialog.closed.connect(function () { host.openDialog = null })
+            // Also closed while the window goes, the host perhaps gone first.
+            dialog.closed.connect(function () { if (host) host.openDialog = null })
             dialog.open()
         }
     }

@@ -82,7 +82,12 @@ FocusScope {
     function tapFocused() {
         if (grid.channels.isDetachedRow(keyFocus.row)) return
         if (keyFocus.onChannel) grid.channelTapped(keyFocus.row)
-        else grid.programmeTapped(keyFocus.row, keyFocus.start)
+        else tapProgramme(keyFocus.row, keyFocus.start)
+    }
+    // The tapped programme is where the focus comes back when the dialog it opens closes.
+    function tapProgramme(row, start) {
+        keyFocus.hold(row, start)
+        grid.programmeTapped(row, start)
     }
     function isOk(key) { return key === Qt.Key_Select || key === Qt.Key_Enter || key === Qt.Key_Return }
 
@@ -286,7 +291,7 @@ FocusScope {
                         gridFocused: grid.activeFocus
                         highlight: grid.highlight
                         onChannelTapped: grid.channelTapped(rowItem.index)
-                        onProgrammeTapped: function (start) { grid.programmeTapped(rowItem.index, start) }
+                        onProgrammeTapped: function (start) { grid.tapProgramme(rowItem.index, start) }
                         onDetailsRequested: function (start) { grid.detailsRequested(rowItem.index, start) }
                         onTipRequested: function (item, text, delay) { grid.showTip(item, text, delay) }
                         onTipLeft: function (item) { grid.hideTip(item) }

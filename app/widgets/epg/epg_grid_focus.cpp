@@ -3,6 +3,8 @@
 #include "app/widgets/epg/epg_grid_layout.h"
 #include "app/widgets/epg/epg_grid_rows.h"
 
+#include <utility>
+
 EpgGridFocus::EpgGridFocus(QObject* parent) : QObject(parent) {}
 
 const QList<Programme>& EpgGridFocus::programmesOf(int row)
@@ -42,11 +44,26 @@ void EpgGridFocus::enter()
 {
     const int count = rows_ ? rows_->count() : 0;
     if (count == 0) return;
+    if (std::exchange(held_, false) && row_ >= 0 && row_ < count && start_.isValid()) {
+        const EpgTime start = EpgTime::fromDateTime(start_);
+        for (const Programme& programme : programmesOf(row_))
+            if (programme.start == start) return focus(row_, programme);
+    }
     focus(std::clamp(row_, 0, count - 1), under(std::clamp(row_, 0, count - 1), leftEdge()));
+}
+
+void EpgGridFocus::hold(int row, const QDateTime& start)
+{
+    held_ = start.isValid();
+    if (row == row_ && start == start_) return;
+    row_ = row;
+    start_ = start;
+    emit changed();
 }
 
 bool EpgGridFocus::move(int later, int down)
 {
+    held_ = false;
     const int count = rows_ ? rows_->count() : 0;
     if (count == 0) return false;
     row_ = std::clamp(row_, 0, count - 1);

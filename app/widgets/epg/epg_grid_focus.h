@@ -40,8 +40,11 @@ public:
     bool onChannel() const { return !start_.isValid(); }
 
     // Takes the focus into the grid: the current row (the first one at first), at the
-    // programme under the left edge's time.
+    // programme under the left edge's time; or, once, at the programme `hold` kept.
     Q_INVOKABLE void enter();
+    // Stands on the row's programme that starts at `start` (a tapped or opened one), and keeps
+    // it for the next `enter`: the focus comes back to it when a dialog it opened closes.
+    Q_INVOKABLE void hold(int row, const QDateTime& start);
     // By whole steps: `later` +1 / -1 along time, `down` +1 / -1 across rows. False when the
     // move leaves the grid (up from the first row, down from the last, earlier from a cell).
     Q_INVOKABLE bool move(int later, int down);
@@ -63,5 +66,6 @@ private:
     EpgGuidePtr guide_;
     int row_ = 0;
     QDateTime start_;
+    bool held_ = false;
     EpgRowProgrammes programmes_;
 };

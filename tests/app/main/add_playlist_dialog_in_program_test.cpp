@@ -118,6 +118,36 @@ TEST_F(AddPlaylistDialogInProgram, TitledCancellableFreshEachTimeOneFailureAtATi
     EXPECT_EQ(shownFailure(), QString());
 }
 
+// A field's message is about the text it was given: typing anew takes it away, and only that
+// field's.
+TEST_F(AddPlaylistDialogInProgram, AFieldsMessageGoesAsSoonAsItsTextChanges)
+{
+    storeSourceWithSnapshot(3);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
+    const AppLocalizations& texts = currentL10n();
+    ASSERT_TRUE(openDialog());
+
+    press(QStringLiteral("add-source-submit"));
+    ASSERT_TRUE(spinUntil([&] { return fieldMessage(QStringLiteral("m3u-url")) == texts.errorUrlEmpty(); }));
+    type(QStringLiteral("source-name"), QStringLiteral("Nueva"));
+    EXPECT_EQ(fieldMessage(QStringLiteral("m3u-url")), texts.errorUrlEmpty()) << "another field's change";
+    type(QStringLiteral("m3u-url"), QStringLiteral("http://127.0.0.1:1/lista.m3u"));
+    EXPECT_TRUE(spinUntil([&] { return fieldMessage(QStringLiteral("m3u-url")).isEmpty(); }))
+        << fieldMessage(QStringLiteral("m3u-url")).toStdString();
+
+    // The same for the panel's fields.
+    QQuickItem* form = inDialog(QStringLiteral("add-source-form"));
+    ASSERT_NE(form, nullptr);
+    QObject* formState = form->property("model").value<QObject*>();
+    ASSERT_NE(formState, nullptr);
+    formState->setProperty("kind", QStringLiteral("xtream"));
+    press(QStringLiteral("add-source-submit"));
+    ASSERT_TRUE(spinUntil([&] { return !fieldMessage(QStringLiteral("xtream-server")).isEmpty(); }));
+    type(QStringLiteral("xtream-server"), QStringLiteral("http://127.0.0.1:1"));
+    EXPECT_TRUE(spinUntil([&] { return fieldMessage(QStringLiteral("xtream-server")).isEmpty(); }));
+}
+
 // The list downloads, but the store cannot write it: the user is told, the form stays open and
 // nothing is added.
 TEST_F(AddPlaylistDialogInProgram, ASaveThatFailsAfterTheDownloadSaysSo)

@@ -19,6 +19,7 @@
 #include "app/platform/reveal_in_folder.h"
 #include "app/player/player_preferences.h"
 #include "app/screens/home/home_controller.h"
+#include "app/widgets/short_message.h"
 #include "core/lists/channel_index.h"
 #include "core/models/library_keys.h"
 #include "loopback_provider_list.h"
@@ -167,6 +168,40 @@ TEST_F(DownloadsConverterLineTest, HiddenFfmpegIsNotInstalled)
     settings.systemSearchPath = {};
     options.converter = settings;
     expectConverterLine(false);
+}
+
+// Without the distribution's ffmpeg, choosing MP4 says which package to install and keeps the
+// original format; once the package is there, the same choice converts.
+TEST_F(DownloadsConverterLineTest, MissingFfmpegNamesThePackageAndIsOfferedAgainOnceInstalled)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    ASSERT_FALSE(ffmpeg.isEmpty()) << "the ffmpeg package is a dependency";
+    const QString bin = path(QStringLiteral("bin"));
+    ASSERT_TRUE(tryMakePrivateFolder(bin));
+    ConversionEngineSettings settings;
+    settings.systemSearchPath = {bin};
+    options.converter = settings;
+    ASSERT_TRUE(start());
+    if (!services().conversion->usesSystemConverter()) GTEST_SKIP() << "this build names a service host";
+    ASSERT_TRUE(spinUntil([&] { return home() && home()->index(); }, std::chrono::seconds(30)));
+    window()->resize(1280, 800);
+    DownloadController& downloads = *services().downloads;
+    const QString package = currentL10n().downloadEngineInstallPackage();
+    EXPECT_TRUE(package.contains(QStringLiteral("\"ffmpeg\"")));
+
+    ASSERT_TRUE(press(QStringLiteral("downloads-button")));
+    ASSERT_TRUE(spinUntil([&] { return shown(QStringLiteral("engine-install-package")); }));
+    ASSERT_TRUE(press(QStringLiteral("format-mp4")));
+    EXPECT_TRUE(spinUntil([&] { return ShortMessage::instance()->shown() && ShortMessage::instance()->text() == package; }))
+        << ShortMessage::instance()->text().toStdString();
+    EXPECT_EQ(downloads.format(), DownloadFormat::original);
+
+    ASSERT_TRUE(QFile::link(ffmpeg, QDir(bin).filePath(QStringLiteral("ffmpeg"))));
+    ASSERT_TRUE(press(QStringLiteral("format-mp4")));
+    EXPECT_TRUE(spinUntil([&] { return downloads.format() == DownloadFormat::mp4Compatible; }));
+    EXPECT_TRUE(downloads.engineInstalled());
+    EXPECT_TRUE(spinUntil([&] { return !shown(QStringLiteral("engine-install-package")); }));
+    EXPECT_FALSE(QFileInfo::exists(services().conversion->folder()));
 }
 
 // The dialog's converter line with the system's ffmpeg found and then gone from the folder it is

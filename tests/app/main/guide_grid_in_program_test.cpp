@@ -160,6 +160,40 @@ TEST_F(GuideGridInProgramTest, TheGuideSwitchShowsTheGridWhoseToolbarMovesItAndW
         << home->selectedName().toStdString();
 }
 
+// A programme still to come opened from the keyboard: Escape closes its dialog and the focus is
+// back on that block, not on the panel's first field.
+TEST_F(GuideGridInProgramTest, EscapeFromAProgrammeGivesTheFocusBackToItsBlock)
+{
+    startWithGuide(3);
+    if (HasFatalFailure()) return;
+    QQuickItem* grid = shown(QStringLiteral("epg-grid"));
+    ASSERT_NE(grid, nullptr);
+    grid->forceActiveFocus(Qt::TabFocusReason);
+    QObject* keyFocus = grid->property("keyFocus").value<QObject*>();
+    ASSERT_NE(keyFocus, nullptr);
+    const auto focusedStart = [&] { return keyFocus->property("start").toDateTime(); };
+    ASSERT_TRUE(spinUntil([&] { return focusedStart().isValid(); }));
+    for (int i = 0; i < 3 && focusedStart() <= QDateTime::currentDateTimeUtc(); ++i)
+        QTest::keyClick(window(), Qt::Key_Right);
+    QTest::keyClick(window(), Qt::Key_Right);
+    const QDateTime opened = focusedStart();
+    const int row = keyFocus->property("row").toInt();
+    ASSERT_GT(opened, QDateTime::currentDateTimeUtc());
+
+    QTest::keyClick(window(), Qt::Key_Return);
+    const auto dialogOpen = [&] {
+        QObject* dialog = find<QObject>(QStringLiteral("programme-dialog"));
+        return dialog && dialog->property("opened").toBool();
+    };
+    ASSERT_TRUE(spinUntil(dialogOpen));
+    QTest::keyClick(window(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return !dialogOpen(); }));
+    EXPECT_TRUE(spinUntil([&] { return grid->hasActiveFocus(); }))
+        << (window()->activeFocusItem() ? window()->activeFocusItem()->objectName().toStdString() : "nothing");
+    EXPECT_EQ(focusedStart(), opened);
+    EXPECT_EQ(keyFocus->property("row").toInt(), row);
+}
+
 TEST_F(GuideGridInProgramTest, Screenshots)
 {
     if (shotsFolder().isEmpty()) GTEST_SKIP() << "set VEXILO_HOME_SHOTS to an output folder";

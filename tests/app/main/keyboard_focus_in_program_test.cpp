@@ -63,6 +63,25 @@ protected:
         return {};
     }
 
+    // Why the focused item is not in view (outside a list or scrolling body that holds it, or
+    // outside the window), or empty when it shows whole.
+    QString viewFault() const
+    {
+        QQuickItem* focused = window()->activeFocusItem();
+        if (!focused || focused == window()->contentItem()) return {};
+        const QRectF shown = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+        for (QQuickItem* up = focused->parentItem(); up; up = up->parentItem()) {
+            if (!up->inherits("QQuickFlickable")) continue;
+            const QRectF view = up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+            if (shown.width() > view.width() || shown.height() > view.height()) continue;
+            if (!view.adjusted(-1, -1, 1, 1).contains(shown))
+                return QStringLiteral("outside %1").arg(describe(up));
+        }
+        if (!QRectF(0, 0, window()->width(), window()->height()).adjusted(-1, -1, 1, 1).contains(shown))
+            return QStringLiteral("outside the window");
+        return {};
+    }
+
     static QString describe(const QQuickItem* item)
     {
         if (!item) return QStringLiteral("<none>");
@@ -130,6 +149,8 @@ protected:
             spinUntil([] { return false; }, std::chrono::milliseconds(20));
             if (const QString fault = ringFault(); !fault.isEmpty())
                 faults->append(describe(focused) + QStringLiteral(": ") + fault);
+            if (const QString fault = viewFault(); !fault.isEmpty())
+                faults->append(QStringLiteral("stop %1, ").arg(i) + describe(focused) + QStringLiteral(": ") + fault);
             QTest::keyClick(window(), Qt::Key_Tab);
         }
         return stops;
@@ -184,6 +205,36 @@ TEST_F(KeyboardFocusInProgramTest, EveryTabStopOfTheGalleryHomeShowsTheRingAndTa
     }
     EXPECT_TRUE(tileTried);
     EXPECT_TRUE(deaf.isEmpty()) << qPrintable(deaf.join(QLatin1Char('\n')));
+}
+
+// The gallery header's buttons all fit at 420 wide in either direction: none overlaps another
+// or the window's caption buttons, none is cut at the window's edge.
+TEST_F(KeyboardFocusInProgramTest, TheHeaderFitsAt420WideInEnglishAndArabic)
+{
+    startGallery(40);
+    for (const char* language : {"en", "ar"}) {
+        runTask(services().preferences->setAppLocale(AppLocale::fromTag(QString::fromLatin1(language))));
+        window()->resize(420, 800);
+        ASSERT_TRUE(spinUntil([&] { return window()->contentItem()->width() == 420; }));
+        spinUntil([] { return false; }, std::chrono::milliseconds(100));
+        QQuickItem* header = find(QStringLiteral("gallery-header"));
+        ASSERT_NE(header, nullptr);
+        QList<QPair<QString, QRectF>> shown;
+        for (const char* name : {"gallery-back", "gallery-brand", "source-picker", "header-reload", "parental-lock",
+                                 "header-search", "downloads-button", "header-settings", "gallery-controls-host"}) {
+            QQuickItem* item = find(QString::fromLatin1(name));
+            if (!item || !item->isVisible() || item->width() <= 0) continue;
+            shown.append({QString::fromLatin1(name), item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))});
+        }
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            EXPECT_GE(shown[i].second.left(), 0) << language << " " << qPrintable(shown[i].first);
+            EXPECT_LE(shown[i].second.right(), 420) << language << " " << qPrintable(shown[i].first);
+            for (qsizetype j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i].second.adjusted(0.5, 0.5, -0.5, -0.5).intersects(shown[j].second))
+                    << language << " " << qPrintable(shown[i].first) << " over " << qPrintable(shown[j].first);
+        }
+    }
+    runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"en")));
 }
 
 // The first-run view choice gives its default answer the focus with the ring; Enter takes it.

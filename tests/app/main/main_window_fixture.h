@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 #include "app/device/image_cache_budget.h"
@@ -30,6 +31,7 @@
 #include "tests/support/fake_key_store.h"
 #include "tests/support/item_tree.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/qml_warning_check.h"
 #include "tests/support/run_task.h"
 #include "tests/support/stderr_capture.h"
 #include "tests/support/temp_dir.h"
@@ -48,6 +50,7 @@ protected:
         options.protection = std::make_shared<AesGcmDataProtection>(keys);
         options.device = &device;
         options.onlineProbe = []() -> QCoro::Task<bool> { co_return true; };
+        qmlWarnings.emplace();
     }
 
     void TearDown() override
@@ -62,6 +65,12 @@ protected:
         forgetRememberedAppLocale();
         for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
             qunsetenv(name);
+        // A normal session prints no QML warning, closing included.
+        if (qmlWarnings) {
+            const QStringList printed = qmlWarnings->warnings();
+            qmlWarnings.reset();
+            EXPECT_TRUE(printed.isEmpty()) << "QML warnings:\n" << printed.join(QLatin1Char('\n')).toStdString();
+        }
         TempDirTest::TearDown();
     }
 
@@ -117,6 +126,7 @@ protected:
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<AppL10nContext> l10n;
     std::unique_ptr<MainWindowProgram> program;
+    std::optional<QmlWarningCheck> qmlWarnings;
 };
 
 // An M3U text of live channels "Canal <n>".

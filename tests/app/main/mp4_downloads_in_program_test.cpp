@@ -179,7 +179,7 @@ TEST_F(Mp4DownloadsInProgramTest, WithoutFfmpegMp4CannotBeChosen)
     ASSERT_TRUE(started());
     if (!services().conversion->usesSystemConverter()) GTEST_SKIP() << "this build names a service host";
     chooseInDialog(QStringLiteral("format-mp4"));
-    EXPECT_TRUE(spinUntil([&] { return ShortMessage::instance()->text() == currentL10n().downloadEngineNotPublished(); }));
+    EXPECT_TRUE(spinUntil([&] { return ShortMessage::instance()->text() == currentL10n().downloadEngineInstallPackage(); }));
     EXPECT_FALSE(dialogOpen(QStringLiteral("engine-ask")));
     EXPECT_EQ(services().downloads->format(), DownloadFormat::original);
 }

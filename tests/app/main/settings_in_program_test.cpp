@@ -132,6 +132,57 @@ TEST_F(SettingsInProgramTest, WelcomeAddRenameClassicDeleteWelcome)
     EXPECT_TRUE(controller.sources().isEmpty());
 }
 
+// A new name alone is a rename: nothing is downloaded and the playlist in use stays in use. A new
+// link downloads the edited playlist and puts it in use.
+TEST_F(SettingsInProgramTest, RenamingKeepsThePlaylistInUseAndANewLinkSwitchesToIt)
+{
+    storeSourceWithSnapshot(4);
+    const PlaylistSourcePtr inUse = source();
+    const auto other = std::make_shared<M3uUrlSource>(QStringLiteral("FEDCBA9876543210"), QStringLiteral("My M3U"),
+                                                      server.url(QStringLiteral("/otra.m3u")).toString());
+    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({inUse, other})));
+    server.route("/lista.m3u", HttpResponse::text(channelList(4)));
+    server.route("/otra.m3u", HttpResponse::text(channelList(2)));
+    server.route("/nueva.m3u", HttpResponse::text(channelList(3)));
+    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
+    ASSERT_TRUE(start());
+    AppController& controller = *services().controller;
+    ASSERT_TRUE(spinUntil([&] { return controller.phase() == PlaylistPhase::loaded; }));
+    const QString inUseId = inUse->id();
+    const QString otherId = other->id();
+    const auto subtitle = [&](const QString& id) { return textOf(QStringLiteral("playlist-subtitle-") + id); };
+    const auto edit = [&](const QString& field, const QString& text) {
+        click(QStringLiteral("edit-playlist-") + otherId);
+        ASSERT_TRUE(opened(QStringLiteral("add-source-dialog")));
+        ASSERT_TRUE(present(QStringLiteral("edit-source-") + otherId));
+        type(field, text);
+        submit();
+        ASSERT_TRUE(gone(QStringLiteral("add-source-dialog")));
+    };
+
+    ASSERT_TRUE(present(QStringLiteral("classic-home")));
+    click(QStringLiteral("settings-button"));
+    ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
+    ASSERT_TRUE(spinUntil([&] { return subtitle(inUseId).endsWith(QStringLiteral("In use")); }))
+        << subtitle(inUseId).toStdString();
+    const quint64 generation = controller.listGeneration();
+    edit(QStringLiteral("source-name"), QStringLiteral("Renamed M3U"));
+    EXPECT_TRUE(spinUntil([&] { return textOf(QStringLiteral("playlist-title-") + otherId) == QStringLiteral("Renamed M3U"); }));
+    EXPECT_EQ(controller.selected()->id(), inUseId);
+    EXPECT_EQ(controller.listGeneration(), generation) << "the home loaded again";
+    EXPECT_EQ(server.requestCount("/otra.m3u"), 0);
+    EXPECT_TRUE(subtitle(inUseId).endsWith(QStringLiteral("In use")));
+    EXPECT_FALSE(subtitle(otherId).endsWith(QStringLiteral("In use"))) << subtitle(otherId).toStdString();
+    EXPECT_EQ(storedSetting(QStringLiteral("selected_source")), inUseId);
+
+    edit(QStringLiteral("m3u-url"), server.url(QStringLiteral("/nueva.m3u")).toString());
+    EXPECT_EQ(server.requestCount("/nueva.m3u"), 1);
+    EXPECT_EQ(controller.selected()->id(), otherId);
+    EXPECT_EQ(controller.selected()->name(), QStringLiteral("Renamed M3U"));
+    EXPECT_TRUE(spinUntil([&] { return subtitle(otherId).endsWith(QStringLiteral("In use")); }))
+        << subtitle(otherId).toStdString();
+}
+
 TEST_F(SettingsInProgramTest, TheHomeButtonsAndTheLoadErrorOpenTheWindowsDialogs)
 {
     storeSourceWithSnapshot(3);

@@ -215,6 +215,14 @@ TEST_F(WelcomeScreenTest, InArabicTheButtonsSitTopLeft)
     // The settings button beside it, at the edge.
     EXPECT_TRUE(find(QStringLiteral("welcome-settings"))->isVisible());
     EXPECT_LT(sceneRect(QStringLiteral("welcome-settings")).left(), language.left());
+    // Narrow, the mark stays clear of them, at the start of the line as in English.
+    for (const int width : {700, 420}) {
+        window()->resize(width, 760);
+        waitForSize(QSizeF(width, 760));
+        const QRectF brand = sceneRect(QStringLiteral("welcome-brand"));
+        EXPECT_FALSE(brand.intersects(sceneRect(QStringLiteral("welcome-buttons")))) << width;
+        EXPECT_GT(brand.left(), width / 2.0) << width;
+    }
 }
 
 TEST_F(WelcomeScreenTest, TheLanguageDialogStoresTheChoiceAndCloses)

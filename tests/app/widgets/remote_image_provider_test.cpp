@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 #include <QQuickImageResponse>
 #include <QQuickTextureFactory>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -36,6 +37,28 @@ HttpResponse remoteProviderPng(int width, int height)
     return response;
 }
 
+HttpResponse remoteProviderSlowPng(int delayMs)
+{
+    HttpResponse slow = remoteProviderPng(100, 100);
+    slow.headerDelayMs = delayMs;
+    return slow;
+}
+
+// The engine's picture provider, made with its safe image network.
+RemoteImageProvider* remoteProviderOf(QQmlEngine& engine)
+{
+    installSafeImageNetwork(engine);
+    return dynamic_cast<RemoteImageProvider*>(engine.imageProvider(QStringLiteral("remote")));
+}
+
+// A request as the toolkit makes it (the id is the source without scheme and host), not waited for.
+std::unique_ptr<QQuickImageResponse> remoteProviderAsk(RemoteImageProvider& provider, const QUrl& address,
+                                                       QSize size, bool keepAspect = true)
+{
+    return std::unique_ptr<QQuickImageResponse>(
+        provider.requestImageResponse(RemoteImageProvider::sourceFor(address, keepAspect).path().mid(1), size));
+}
+
 // The budget of the process, given back as it was after a test.
 struct RemoteProviderBudgetScope {
     ~RemoteProviderBudgetScope() { ImageCacheBudget::instance().setLimits(0, 0); }
@@ -49,9 +72,7 @@ struct RemoteProviderAnswer {
 RemoteProviderAnswer remoteProviderLoad(RemoteImageProvider& provider, const QUrl& address, QSize size,
                                         bool keepAspect = true)
 {
-    const QUrl source = RemoteImageProvider::sourceFor(address, keepAspect);
-    // What the toolkit passes as the id: the source without scheme and host.
-    std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(source.path().mid(1), size));
+    std::unique_ptr<QQuickImageResponse> response = remoteProviderAsk(provider, address, size, keepAspect);
     // Answered on a decoding thread.
     std::atomic<bool> finished = false;
     QObject::connect(response.get(), &QQuickImageResponse::finished, [&finished] { finished = true; });
@@ -171,19 +192,14 @@ TEST(RemoteImageProvider, KeepsDecodedPicturesWithinTheBudget)
 TEST(RemoteImageProvider, SharesOneFetchAndRefusesOtherSchemes)
 {
     LoopbackHttpServer server;
-    HttpResponse slow = remoteProviderPng(100, 100);
-    slow.headerDelayMs = 300;
-    server.route("/logo.png", slow);
+    server.route("/logo.png", remoteProviderSlowPng(300));
     QQmlEngine engine;
-    installSafeImageNetwork(engine);
-    auto* provider = dynamic_cast<RemoteImageProvider*>(engine.imageProvider(QStringLiteral("remote")));
+    RemoteImageProvider* provider = remoteProviderOf(engine);
     ASSERT_NE(provider, nullptr);
 
     const QUrl logo = server.url("/logo.png");
-    std::unique_ptr<QQuickImageResponse> first(
-        provider->requestImageResponse(RemoteImageProvider::sourceFor(logo, true).path().mid(1), QSize(30, 30)));
-    std::unique_ptr<QQuickImageResponse> second(
-        provider->requestImageResponse(RemoteImageProvider::sourceFor(logo, false).path().mid(1), QSize(60, 60)));
+    std::unique_ptr<QQuickImageResponse> first = remoteProviderAsk(*provider, logo, QSize(30, 30));
+    std::unique_ptr<QQuickImageResponse> second = remoteProviderAsk(*provider, logo, QSize(60, 60), false);
     std::atomic<int> finished = 0;
     for (QQuickImageResponse* response : {first.get(), second.get()})
         QObject::connect(response, &QQuickImageResponse::finished, [&finished] { ++finished; });
@@ -193,4 +209,33 @@ TEST(RemoteImageProvider, SharesOneFetchAndRefusesOtherSchemes)
     EXPECT_EQ(std::unique_ptr<QQuickTextureFactory>(second->textureFactory())->image().size(), QSize(60, 60));
 
     EXPECT_FALSE(remoteProviderLoad(*provider, QUrl("file:///etc/hostname"), QSize(30, 30)).error.isEmpty());
+}
+
+// A picture laid out anew cancels its request and asks again at another size: the second
+// request joins the fetch still running, and one left without waiters stops after a moment.
+TEST(RemoteImageProvider, AskingAgainRightAfterACancelJoinsTheRunningFetch)
+{
+    LoopbackHttpServer server;
+    server.route("/logo.png", remoteProviderSlowPng(400));
+    server.route("/gone.png", remoteProviderSlowPng(2500));
+    QQmlEngine engine;
+    RemoteImageProvider* provider = remoteProviderOf(engine);
+    ASSERT_NE(provider, nullptr);
+
+    const QUrl logo = server.url("/logo.png");
+    std::unique_ptr<QQuickImageResponse> first = remoteProviderAsk(*provider, logo, QSize(30, 30));
+    QTest::qWait(50);
+    first->cancel();
+    const RemoteProviderAnswer again = remoteProviderLoad(*provider, logo, QSize(60, 60));
+    EXPECT_EQ(again.image.size(), QSize(60, 60)) << again.error.toStdString();
+    EXPECT_EQ(server.requestCount("/logo.png"), 1);
+
+    // Nobody asks again: the fetch is dropped, and a later request fetches anew.
+    const QUrl gone = server.url("/gone.png");
+    std::unique_ptr<QQuickImageResponse> dropped = remoteProviderAsk(*provider, gone, QSize(30, 30));
+    QTest::qWait(50);
+    dropped->cancel();
+    QTest::qWait(1500);
+    EXPECT_EQ(remoteProviderLoad(*provider, gone, QSize(30, 30)).image.size(), QSize(30, 30));
+    EXPECT_EQ(server.requestCount("/gone.png"), 2);
 }

@@ -92,6 +92,7 @@ Popup {
         ListView {
             id: list
             objectName: "group-picker-list"
+            ScrollBar.vertical: AppScrollbar {}
             visible: dialog.shown.length > 0
             width: parent.width
             // Fitted to its rows within the dialog's limits.

@@ -86,6 +86,9 @@ Rectangle {
                         HoverHandler { id: hover }
                     }
                     AppToolTip {
+                        // Beside the rail: above or below a tile it would cover its neighbour.
+                        x: tile.LayoutMirroring.enabled ? -implicitWidth - 10 : tile.width + 10
+                        y: (tile.height - implicitHeight) / 2
                         text: tile.modelData.label
                         // Hovering hands the tile the focus, which stays when the pointer
                         // goes: only the remote's focus keeps the label up.

@@ -165,6 +165,8 @@ Column {
     Connections {
         target: shelf.Window.window
         enabled: !shelf.laidOut
+        // A window being destroyed is for a moment a plain window, without the signal.
+        ignoreUnknownSignals: true
         function onFrameSwapped() { shelf.laidOut = true }
     }
 }

@@ -13,15 +13,26 @@ Item {
 
     signal activated()
 
+    // The label's natural width comes from its font and text alone: sizes that fed back into
+    // the row that holds it would lay the row out again on every frame.
+    readonly property real chevronSpace: chevron.visible ? chevron.width + 2 : 0
+    readonly property real labelWidth: Math.ceil(labelMetrics.advanceWidth) + 1
+
     implicitHeight: row.implicitHeight + 12
-    implicitWidth: row.implicitWidth
+    implicitWidth: labelWidth + chevronSpace + 8
+
+    TextMetrics {
+        id: labelMetrics
+        font: text.font
+        text: title.label
+    }
 
     Rectangle {
         objectName: title.opens ? "shelf-see-all-" + title.label : ""
         // At the start of the line in either reading direction.
         x: title.LayoutMirroring.enabled ? title.width - width : 0
         y: 0
-        width: Math.min(row.implicitWidth + 8, title.width)
+        width: Math.min(text.width + title.chevronSpace + 8, title.width)
         height: title.implicitHeight
         radius: 8
         color: hover.containsMouse && title.opens ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
@@ -35,7 +46,7 @@ Item {
                 id: text
                 objectName: "shelf-title"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, title.width - 8 - (chevron.visible ? chevron.width + 2 : 0))
+                width: Math.max(0, Math.min(title.labelWidth, title.width - 8 - title.chevronSpace))
                 horizontalAlignment: Text.AlignLeft
                 text: title.label
                 color: Qt.rgba(Theme.text.r, Theme.text.g, Theme.text.b, 0.74)

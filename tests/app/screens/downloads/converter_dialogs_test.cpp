@@ -85,7 +85,7 @@ TEST_F(ConverterDialogsTest, InstalledOrUnpublishedNeedsNoQuestion)
     EXPECT_EQ(releases.server.requests().size(), requests);
     EXPECT_TRUE(asked.isEmpty());
 
-    // No ffmpeg and no service, no host listening: no question, the not-published message.
+    // No ffmpeg and no service, no host listening: no question, the distribution's package named.
     ConversionEngineSettings hidden;
     hidden.folder = engineFolder();
     hidden.origin = QUrl();
@@ -94,7 +94,7 @@ TEST_F(ConverterDialogsTest, InstalledOrUnpublishedNeedsNoQuestion)
                                                       std::make_shared<ConversionEngine>(hidden),
                                                       std::make_shared<CountingStore>());
     EXPECT_FALSE(ensure(&screen));
-    EXPECT_EQ(said(), currentL10n().downloadEngineNotPublished());
+    EXPECT_EQ(said(), currentL10n().downloadEngineInstallPackage());
 
     // A screen gone before the release is asked for: nothing said.
     ShortMessage::instance()->dismiss();
