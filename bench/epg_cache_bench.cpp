@@ -4,7 +4,7 @@
 // file) and reading back (the file inflated in pieces, the JSON read as it streams, the compact
 // guide built as it goes), each on one thread as the cache's workers run them; writing
 // compresses its 1 MiB members on a few threads (writeWithThreads compares their counts: same
-// file, 1, 2 or 4 compressing threads). The old file form (one gzip member, as zlib writes it) is
+// file, 1, 2, 4 or 8 compressing threads). The old file form (one gzip member, as zlib writes it) is
 // read too. peak_MB is the peak resident memory of one operation above what the process held
 // before it; CPU is the calling thread's time, which a busy machine moves less than the wall
 // time, and process_cpu_s the whole process's (every compressing thread) per operation.
@@ -108,7 +108,7 @@ void writeWithThreads(benchmark::State& state)
         double(value.guide()->programmeCount()) * double(state.iterations()) / 1e6,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(writeWithThreads)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(writeWithThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The same snapshot as one gzip member, as files of earlier versions hold it.
 QString oldFormatPath()

@@ -3,6 +3,7 @@
 // the filter of the generated 300,000-entry playlist on day 2. Time is the whole load; MB/s
 // counts XMLTV text; peak_MB is the peak resident memory of the load above what the process held
 // before it. The server runs in a child process so that its copy of the body is not counted.
+// The zcat row is the reference for the gzip load: zcat alone inflating the same body.
 #include "app/loading/http_epg_loader.h"
 #include "bench/support/guide_generator.h"
 #include "bench/support/playlist_generator.h"
@@ -13,7 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QProcess>
 
 #include <chrono>
 #include <csignal>
@@ -31,6 +35,14 @@ struct ServerInfo {
     qint64 gzipBytes = 0;
 };
 ServerInfo server;
+
+// The gzip body as a file too, for the zcat reference (made by the child, removed by the parent).
+QString gzipBodyPath()
+{
+    static const QString path =
+        QDir::temp().filePath(QStringLiteral("vexilo-epg-loader-bench-%1.xml.gz").arg(getpid()));
+    return path;
+}
 
 EpgTime loadTime()
 {
@@ -102,6 +114,24 @@ BENCHMARK(BM_GuideLoadFromLoopback)
     ->Iterations(3)
     ->UseRealTime();
 
+// The reference for the gzip load: `zcat` alone inflating the same body from a file into
+// /dev/null, timed the same way (MB/s counts XMLTV text).
+void BM_ZcatReference(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QProcess zcat;
+        zcat.setStandardOutputFile(QProcess::nullDevice());
+        zcat.start(QStringLiteral("zcat"), {gzipBodyPath()});
+        if (!zcat.waitForFinished(-1) || zcat.exitStatus() != QProcess::NormalExit || zcat.exitCode() != 0) {
+            state.SkipWithError("zcat failed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * server.textBytes);
+    state.counters["body_MB"] = double(server.gzipBytes) / 1e6;
+}
+BENCHMARK(BM_ZcatReference)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 // The child: serves the guide until it is killed.
 [[noreturn]] void serve(int argc, char** argv, int reply)
 {
@@ -112,6 +142,9 @@ BENCHMARK(BM_GuideLoadFromLoopback)
     forEachXmltvChunk(options, size_t(1) << 20,
                       [&](std::string_view chunk) { text.append(chunk.data(), qsizetype(chunk.size())); });
     const QByteArray packed = gzipOf(text);
+    QFile copy(gzipBodyPath());
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(packed) != packed.size()) _exit(1);
+    copy.close();
     LoopbackHttpServer http;
     http.route("/guide.xml", HttpResponse::text(text).withHeader("Content-Type", "application/xml"));
     http.route("/guide.xml.gz", HttpResponse::text(packed)
@@ -129,6 +162,7 @@ int main(int argc, char** argv)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return 1;
+    gzipBodyPath(); // named before the fork, so both processes use the parent's name
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
@@ -143,5 +177,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
+    QFile::remove(gzipBodyPath());
     return 0;
 }

@@ -6,6 +6,14 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include <atomic>
+#include <condition_variable>
+#include <iterator>
+#include <csignal>
+#include <mutex>
+#include <thread>
+
+#include <cerrno>
 #include <unistd.h>
 
 #include "app/diagnostics/frame_counter.h"
@@ -13,9 +21,80 @@
 #include "core/util/url_redaction.h"
 #include "core/util/whole_file.h"
 
+// Appends queued lines to the open log and syncs them, on a thread of its own.
+class DiagnosticLogWriter {
+public:
+    explicit DiagnosticLogWriter(std::unique_ptr<QFile> file);
+    ~DiagnosticLogWriter();
+
+    void append(const QByteArray& line);
+    void flush();
+    // From a fatal signal's handler: the queued lines, written and synced at once unless another
+    // thread is changing the queue.
+    void writeQueuedNow();
+
+private:
+    void run();
+
+    std::unique_ptr<QFile> file_;
+    const int fd_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable written_;
+    QByteArray queued_;
+    quint64 appended_ = 0;
+    quint64 done_ = 0;
+    bool stopping_ = false;
+    std::thread thread_; // last: it starts once the rest exists
+};
+
 DiagnosticLog diagnosticLog;
 
 namespace {
+
+// The log whose queue a fatal signal writes out: the one opened last.
+std::atomic<DiagnosticLogWriter*> diagnosticFatalWriter = nullptr;
+
+constexpr int diagnosticFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+struct sigaction diagnosticPreviousActions[std::size(diagnosticFatalSignals)];
+
+bool writeAllTo(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+void onDiagnosticFatalSignal(int signal, siginfo_t* info, void*)
+{
+    if (DiagnosticLogWriter* writer = diagnosticFatalWriter.load()) writer->writeQueuedNow();
+    for (size_t i = 0; i < std::size(diagnosticFatalSignals); ++i)
+        if (diagnosticFatalSignals[i] == signal) sigaction(signal, &diagnosticPreviousActions[i], nullptr);
+    // A fault comes back as the instruction runs again, now to the previous handler with its
+    // own details; a sent signal is sent again.
+    const bool fault = signal != SIGABRT && info && info->si_code > 0;
+    if (!fault) raise(signal);
+}
+
+void flushDiagnosticLogOnFatalSignals()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action = {};
+        action.sa_sigaction = &onDiagnosticFatalSignal;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < std::size(diagnosticFatalSignals); ++i)
+            sigaction(diagnosticFatalSignals[i], &action, &diagnosticPreviousActions[i]);
+    });
+}
 
 std::chrono::system_clock::time_point systemNow()
 {
@@ -74,8 +153,68 @@ QString operatingSystemVersion()
     return QSysInfo::prettyProductName() + u' ' + QSysInfo::kernelType() + u' ' + QSysInfo::kernelVersion();
 }
 
-DiagnosticLog::DiagnosticLog(QString filePath, Clock clock)
-    : filePath_(std::move(filePath)), clock_(std::move(clock))
+DiagnosticLogWriter::DiagnosticLogWriter(std::unique_ptr<QFile> file)
+    : file_(std::move(file)), fd_(file_->handle()), thread_([this] { run(); })
+{
+    diagnosticFatalWriter = this;
+}
+
+DiagnosticLogWriter::~DiagnosticLogWriter()
+{
+    DiagnosticLogWriter* self = this;
+    diagnosticFatalWriter.compare_exchange_strong(self, nullptr);
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void DiagnosticLogWriter::append(const QByteArray& line)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        queued_ += line;
+        ++appended_;
+    }
+    wake_.notify_one();
+}
+
+void DiagnosticLogWriter::flush()
+{
+    std::unique_lock lock(mutex_);
+    const quint64 target = appended_;
+    written_.wait(lock, [&] { return done_ >= target; });
+}
+
+void DiagnosticLogWriter::writeQueuedNow()
+{
+    if (!mutex_.try_lock()) return;
+    if (!queued_.isEmpty() && writeAllTo(fd_, queued_.constData(), queued_.size())) ::fdatasync(fd_);
+    mutex_.unlock();
+}
+
+void DiagnosticLogWriter::run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || !queued_.isEmpty(); });
+        if (queued_.isEmpty()) break; // stopping, with nothing left
+        const QByteArray batch = std::exchange(queued_, QByteArray());
+        const quint64 upTo = appended_;
+        lock.unlock();
+        // The log is read after crashes and power cuts: the lines must be on disk, not in a
+        // cache. A failed write drops them.
+        if (writeAllTo(fd_, batch.constData(), batch.size())) ::fdatasync(fd_);
+        lock.lock();
+        done_ = upTo;
+        written_.notify_all();
+    }
+}
+
+DiagnosticLog::DiagnosticLog(QString filePath, Clock clock, std::shared_ptr<DiagnosticLogWriter> writer)
+    : filePath_(std::move(filePath)), clock_(std::move(clock)), writer_(std::move(writer))
 {
 }
 
@@ -97,12 +236,15 @@ DiagnosticLog DiagnosticLog::open(const QString& folder, const QString& versionL
             QFile current(path);
             if (!current.rename(older)) throw OpenFailure{current.errorString()};
         }
-        DiagnosticLog log(path, std::move(clock));
+        auto file = std::make_unique<QFile>(path);
+        if (!openPrivateFile(*file, QIODevice::WriteOnly | QIODevice::Append))
+            throw OpenFailure{QStringLiteral("no se puede escribir en ") + path + QStringLiteral(": ") +
+                              file->errorString()};
+        DiagnosticLog log(path, std::move(clock), std::make_shared<DiagnosticLogWriter>(std::move(file)));
         const QString label = versionLabel.isEmpty() ? QStringLiteral("?") : versionLabel;
-        const QString session = QStringLiteral("--- sesión nueva · versión ") + label +
-                                QStringLiteral(" · ") + operatingSystemVersion();
-        if (!log.append(log.line(session)))
-            throw OpenFailure{QStringLiteral("no se puede escribir en ") + path};
+        log.write(QStringLiteral("--- sesión nueva · versión ") + label + QStringLiteral(" · ") +
+                  operatingSystemVersion());
+        flushDiagnosticLogOnFatalSignals();
         startFrameCounting();
         return log;
     } catch (const OpenFailure& failure) {
@@ -116,17 +258,12 @@ QByteArray DiagnosticLog::line(const QString& text) const
     return (formatDiagnosticTime(clock_()) + u' ' + oneLine(redactUrls(text)) + u'\n').toUtf8();
 }
 
-bool DiagnosticLog::append(const QByteArray& line) const
-{
-    QFile file(filePath_);
-    if (!openPrivateFile(file, QIODevice::WriteOnly | QIODevice::Append)) return false;
-    if (file.write(line) != line.size() || !file.flush()) return false;
-    // The log is read after crashes and power cuts: the line must be on disk, not in a cache.
-    return ::fdatasync(file.handle()) == 0;
-}
-
 void DiagnosticLog::write(const QString& text) const
 {
-    if (!hasFile()) return;
-    append(line(text));
+    if (writer_) writer_->append(line(text));
+}
+
+void DiagnosticLog::flush() const
+{
+    if (writer_) writer_->flush();
 }

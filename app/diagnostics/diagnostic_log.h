@@ -4,10 +4,16 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+
+class DiagnosticLogWriter;
 
 // The program's one persistent log: "diagnostico.log" in the data folder, one time-stamped
 // line per rare event (start of a run, lifecycle, window changes, fullscreen heartbeat).
 // Writing never fails for the caller: a log without a file, or a failed write, drops the line.
+// Lines are appended and synced to disk by a thread of the log's own, so a caller never waits on
+// the disk; what is queued is written when the last copy of the log goes (the end of the
+// program) and when the process dies of a fatal signal.
 class DiagnosticLog {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
@@ -24,19 +30,21 @@ public:
     // An empty version label is written as "?".
     static DiagnosticLog open(const QString& folder, const QString& versionLabel, Clock clock = {});
 
-    // Appends one line, flushed to disk before returning. URLs are redacted first.
+    // Queues one line for the disk and returns at once. URLs are redacted first.
     void write(const QString& text) const;
+    // Waits until every line queued so far is on disk (or its write failed).
+    void flush() const;
 
     bool hasFile() const { return !filePath_.isEmpty(); }
     QString filePath() const { return filePath_; }
 
 private:
-    DiagnosticLog(QString filePath, Clock clock);
-    bool append(const QByteArray& line) const;
+    DiagnosticLog(QString filePath, Clock clock, std::shared_ptr<DiagnosticLogWriter> writer);
     QByteArray line(const QString& text) const;
 
     QString filePath_;
     Clock clock_;
+    std::shared_ptr<DiagnosticLogWriter> writer_;
 };
 
 // The process-wide log every writer uses; a log that writes nothing until the program entry

@@ -264,10 +264,11 @@ QCoro::Task<void> PlayerController::run(ChannelPtr entry, bool reconnect, std::c
     notify();
 
     {
+        // The old engine falls silent and leaves the network at once; its teardown (the render
+        // context back from the view, libmpv's threads joined) runs on by itself rather than
+        // hold back the next stream's request.
         auto disposing = disposeLater(std::move(old));
-        co_await std::move(disposing);
     }
-    if (stale()) co_return;
 
     if (!reconnect && adGate_) {
         std::shared_ptr<AdGate> gate = adGate_;

@@ -12,7 +12,8 @@
 
 int gzipMemberWriterThreads()
 {
-    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    // Compressing is nearly all of a big file's cost: every core the machine has, up to eight.
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
 // One member's text and, once compressed, its bytes.

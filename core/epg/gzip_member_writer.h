@@ -12,7 +12,7 @@ struct libdeflate_compressor;
 // a time with the fast whole-buffer inflater, into a window of fixed size.
 inline constexpr size_t gzipMemberPlainBytes = size_t(1) << 20;
 
-// The compressing threads a big cache file uses: a few cores, never more than the machine has.
+// The compressing threads a big cache file uses: the machine's cores, at most eight.
 int gzipMemberWriterThreads();
 
 // Compresses what it is given into such members and passes them to a sink, in order. With more

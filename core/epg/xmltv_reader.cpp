@@ -6,35 +6,80 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr size_t textPassLength = 64 * 1024;
+// The least of a new chunk joined to a token the last one cut.
+constexpr size_t carryStep = 4096;
 
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isNameStart(unsigned char c)
+constexpr bool isNameStart(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
 }
 
-bool isNameChar(unsigned char c)
+constexpr bool isNameChar(unsigned char c)
 {
     return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
+// Bit 1: may start a name; bit 2: may go on in one.
+constexpr std::array<unsigned char, 256> nameClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 0; c < 256; ++c)
+        classes[size_t(c)] = (isNameStart(static_cast<unsigned char>(c)) ? 1 : 0) |
+                             (isNameChar(static_cast<unsigned char>(c)) ? 2 : 0);
+    return classes;
+}();
+
 size_t nameLength(std::string_view s)
 {
-    if (s.empty() || !isNameStart(static_cast<unsigned char>(s[0]))) return 0;
+    if (s.empty() || !(nameClasses[static_cast<unsigned char>(s[0])] & 1)) return 0;
     size_t n = 1;
-    while (n < s.size() && isNameChar(static_cast<unsigned char>(s[n])))
+    while (n < s.size() && (nameClasses[static_cast<unsigned char>(s[n])] & 2))
         ++n;
     return n;
 }
+
+// The first "<" at or after `from`, or s.size(). Mostly a few bytes away (the white space
+// between two tags), where memchr's call costs more than the search.
+size_t nextLess(std::string_view s, size_t from)
+{
+#if defined(__SSE2__)
+    if (from + 16 <= s.size()) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + from));
+        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('<'))))
+            return from + size_t(__builtin_ctz(unsigned(mask)));
+        from += 16;
+    }
+#endif
+    const void* at = std::memchr(s.data() + from, '<', s.size() - from);
+    return at ? size_t(static_cast<const char*>(at) - s.data()) : s.size();
+}
+
+#if defined(__SSE2__)
+// The quotes, "<" and ">" (where a start tag's scan stops) among 16 bytes, one bit each.
+unsigned tagSpecialMask(const char* at)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i quotes =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
+    const __m128i angles =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(quotes, angles)));
+}
+#endif
 
 int sequenceLength(unsigned char lead)
 {
@@ -82,20 +127,46 @@ void XmltvReader::validateUtf8(std::string_view chunk)
 
 void XmltvReader::feed(std::string_view chunk)
 {
+    const qint64 chunkStart = m_total;
     m_total += qint64(chunk.size());
     validateUtf8(chunk);
-    m_buf.append(chunk);
-    process(false);
-    m_consumed += qint64(m_pos);
-    m_buf.erase(0, m_pos);
-    m_pos = 0;
+    // A token cut by the last chunk is completed in m_buf with as little of this one as it
+    // needs; the rest of the chunk is read where it lies, and only its unfinished end is kept.
+    size_t taken = 0;
+    while (!m_buf.empty() && taken < chunk.size()) {
+        const size_t held = m_buf.size();
+        const size_t more = std::min(chunk.size() - taken, std::max(held, carryStep));
+        m_buf.append(chunk.substr(taken, more));
+        taken += more;
+        m_in = m_buf;
+        process(false);
+        if (m_pos >= held) {
+            taken -= m_buf.size() - m_pos;
+            m_buf.clear();
+            break;
+        }
+        m_consumed += qint64(m_pos);
+        m_buf.erase(0, m_pos);
+        m_pos = 0;
+    }
+    if (m_buf.empty()) {
+        m_in = chunk;
+        m_pos = taken;
+        m_consumed = chunkStart;
+        process(false);
+        m_consumed += qint64(m_pos);
+        m_buf.assign(chunk.substr(m_pos));
+        m_pos = 0;
+    }
+    m_in = m_buf;
 }
 
 EpgGuide XmltvReader::finish()
 {
     if (!m_utf8Carry.empty()) throw XmltvError(QStringLiteral("La guía no es UTF-8 válido."));
+    m_in = m_buf;
     process(true);
-    if (m_long != Long::none || m_pos < m_buf.size()) fail("el documento está cortado");
+    if (m_long != Long::none || m_pos < m_in.size()) fail("el documento está cortado");
     if (!m_seenRoot) fail("no hay ningún elemento");
     if (!m_stack.empty()) fail("el documento está cortado");
     return m_builder.build();
@@ -118,9 +189,9 @@ void XmltvReader::process(bool atEnd)
 {
     if (!m_begun) {
         static constexpr char bom[] = "\xEF\xBB\xBF";
-        const size_t have = m_buf.size() - m_pos;
+        const size_t have = m_in.size() - m_pos;
         const size_t probe = std::min<size_t>(have, 3);
-        if (std::memcmp(m_buf.data() + m_pos, bom, probe) == 0) {
+        if (std::memcmp(m_in.data() + m_pos, bom, probe) == 0) {
             if (have < 3 && !atEnd) return;
             if (have >= 3) m_pos += 3;
         }
@@ -132,23 +203,23 @@ void XmltvReader::process(bool atEnd)
             if (m_long != Long::none) return;
             continue;
         }
-        if (m_pos >= m_buf.size()) return;
-        if (m_buf[m_pos] == '<') {
+        if (m_pos >= m_in.size()) return;
+        if (m_in[m_pos] == '<') {
             if (!processMarkup(atEnd)) return;
             continue;
         }
-        const char* base = m_buf.data();
-        const void* lt = std::memchr(base + m_pos, '<', m_buf.size() - m_pos);
-        size_t end = lt ? size_t(static_cast<const char*>(lt) - base) : m_buf.size();
-        if (!lt && !atEnd) {
+        const char* base = m_in.data();
+        size_t end = nextLess(m_in, m_pos);
+        const bool found = end < m_in.size();
+        if (!found && !atEnd) {
             // Text that goes on in the next chunk: pass a long run now, never splitting a
             // reference or a CR LF pair.
             if (end - m_pos < textPassLength) return;
-            const size_t amp = m_buf.rfind('&');
-            if (amp != std::string::npos && amp >= m_pos && end - amp < 64 &&
-                m_buf.find(';', amp) == std::string::npos)
+            const size_t amp = m_in.rfind('&');
+            if (amp != std::string_view::npos && amp >= m_pos && end - amp < 64 &&
+                m_in.find(';', amp) == std::string_view::npos)
                 end = amp;
-            if (end > m_pos && m_buf[end - 1] == '\r') --end;
+            if (end > m_pos && m_in[end - 1] == '\r') --end;
             if (end == m_pos) return;
         }
         processText(std::string_view(base + m_pos, end - m_pos));
@@ -199,8 +270,68 @@ bool decodeAttribute(std::string_view raw, std::string& out)
 
 bool XmltvReader::processMarkup(bool atEnd)
 {
-    const char* base = m_buf.data();
-    const size_t avail = m_buf.size() - m_pos;
+    // Whole start and end tags, nearly every token, are read here; the rest, and tags that go
+    // on in the next chunk, below.
+    const std::string_view rest = m_in.substr(m_pos);
+    if (rest.size() >= 2 && rest[1] == '/') {
+        const size_t gt = rest.find('>', 2);
+        if (gt != std::string_view::npos) {
+            m_seenMarkup = true;
+            endTag(m_pos + gt);
+            return true;
+        }
+    } else if (rest.size() >= 2 && rest[1] != '?' && rest[1] != '!') {
+        const size_t end = startTagEnd(rest);
+        if (end < rest.size()) {
+            m_seenMarkup = true;
+            m_resume = 0;
+            return startTag(m_pos + end);
+        }
+    }
+    return processOtherMarkup(atEnd);
+}
+
+// The ">" that ends the start tag at the beginning of `rest` (a quoted one does not), or
+// rest.size() when the tag goes on past it (the quote open there kept for the next scan); a
+// scan left off in the last chunk goes on.
+size_t XmltvReader::startTagEnd(std::string_view rest)
+{
+    char quote = m_resume ? m_resumeQuote : 0;
+    // True at the tag's end; `ch` is a quote, "<" or ">".
+    const auto ends = [&](char ch) {
+        if (quote) {
+            if (ch == quote)
+                quote = 0;
+            else if (ch == '<')
+                fail("«<» en un atributo");
+        } else if (ch == '"' || ch == '\'') {
+            quote = ch;
+        } else if (ch == '>') {
+            return true;
+        } else if (ch == '<') {
+            fail("«<» dentro de una etiqueta");
+        }
+        return false;
+    };
+    size_t i = std::max<size_t>(1, m_resume);
+#if defined(__SSE2__)
+    for (; i + 16 <= rest.size(); i += 16) {
+        for (unsigned mask = tagSpecialMask(rest.data() + i); mask; mask &= mask - 1) {
+            const size_t at = i + size_t(__builtin_ctz(mask));
+            if (ends(rest[at])) return at;
+        }
+    }
+#endif
+    for (; i < rest.size(); ++i)
+        if (ends(rest[i])) return i;
+    m_resumeQuote = quote;
+    return rest.size();
+}
+
+bool XmltvReader::processOtherMarkup(bool atEnd)
+{
+    const char* base = m_in.data();
+    const size_t avail = m_in.size() - m_pos;
     const auto needMore = [&](Long kind, size_t scanned = 0) {
         if (atEnd) fail("el documento está cortado");
         // The next call goes on from here rather than scanning the token from its start.
@@ -294,35 +425,20 @@ bool XmltvReader::processMarkup(bool atEnd)
         }
         fail("declaración no válida");
     }
-    // A start tag: its end is the first ">" outside quotes.
-    char quote = m_resume ? m_resumeQuote : 0;
-    size_t i = std::max<size_t>(1, m_resume);
-    for (; i < avail; ++i) {
-        const char ch = rest[i];
-        if (quote) {
-            if (ch == quote)
-                quote = 0;
-            else if (ch == '<')
-                fail("«<» en un atributo");
-        } else if (ch == '"' || ch == '\'') {
-            quote = ch;
-        } else if (ch == '>') {
-            break;
-        } else if (ch == '<') {
-            fail("«<» dentro de una etiqueta");
-        }
-    }
-    if (i >= avail) {
-        m_resumeQuote = quote;
-        return needMore(Long::tag, avail);
-    }
-    m_resume = 0;
-    return startTag(m_pos + i);
+    // A start tag that goes on in the next chunk (startTagEnd scanned it, keeping its quote).
+    return needMore(Long::tag, avail);
 }
 
 void XmltvReader::endTag(size_t end)
 {
-    const std::string_view inner(m_buf.data() + m_pos + 2, end - m_pos - 2);
+    const std::string_view inner(m_in.data() + m_pos + 2, end - m_pos - 2);
+    // Nearly always the open element's name, then ">".
+    if (!m_stack.empty() && inner == m_stack.back()) {
+        account(end + 1 - m_pos);
+        m_pos = end + 1;
+        closeElement();
+        return;
+    }
     const size_t n = nameLength(inner);
     if (n == 0) fail("etiqueta de cierre sin nombre");
     for (size_t k = n; k < inner.size(); ++k)
@@ -335,7 +451,7 @@ void XmltvReader::endTag(size_t end)
 
 bool XmltvReader::startTag(size_t end)
 {
-    std::string_view inner(m_buf.data() + m_pos + 1, end - m_pos - 1);
+    std::string_view inner(m_in.data() + m_pos + 1, end - m_pos - 1);
     bool empty = false;
     if (!inner.empty() && inner.back() == '/') {
         empty = true;
@@ -504,7 +620,7 @@ void XmltvReader::beginLong(Long kind)
 {
     m_resume = 0;
     // Find where the scan stands in the part held, then drop it.
-    const std::string_view held(m_buf.data() + m_pos, m_buf.size() - m_pos);
+    const std::string_view held(m_in.data() + m_pos, m_in.size() - m_pos);
     m_long = kind;
     m_tail.clear();
     m_quote = 0;
@@ -558,12 +674,12 @@ void XmltvReader::beginLong(Long kind)
     if (kind != Long::tag)
         m_tail.assign(held.substr(std::max(skip, held.size() - std::min<size_t>(held.size(), 2))));
     account(held.size());
-    m_pos = m_buf.size();
+    m_pos = m_in.size();
 }
 
 void XmltvReader::continueLong()
 {
-    const std::string_view data(m_buf.data() + m_pos, m_buf.size() - m_pos);
+    const std::string_view data(m_in.data() + m_pos, m_in.size() - m_pos);
     size_t used = data.size();
     bool done = false;
     switch (m_long) {
@@ -595,7 +711,7 @@ void XmltvReader::continueLong()
         std::string joined = m_tail;
         joined.append(data.substr(0, std::min<size_t>(data.size(), end.size())));
         size_t at = joined.find(end);
-        if (at != std::string::npos) {
+        if (at != std::string_view::npos) {
             used = at + end.size() - m_tail.size();
             done = true;
         } else if ((at = data.find(end)) != std::string_view::npos) {

@@ -50,6 +50,8 @@ private:
     // Processes what m_buf holds from m_pos; stops before an incomplete token.
     void process(bool atEnd);
     bool processMarkup(bool atEnd);
+    bool processOtherMarkup(bool atEnd);
+    size_t startTagEnd(std::string_view rest);
     void processText(std::string_view text);
     bool startTag(size_t end);
     void endTag(size_t end);
@@ -61,11 +63,12 @@ private:
     void finishSelected();
 
     XmltvGuideBuilder m_builder;
-    std::string m_buf;
+    std::string m_buf;  // the unfinished end of the last chunk
+    std::string_view m_in; // what process() reads: m_buf, or a chunk where it lies
     size_t m_pos = 0;
     std::string m_utf8Carry;
     qint64 m_total = 0;
-    qint64 m_consumed = 0; // bytes of m_buf consumed before the current buffer start
+    qint64 m_consumed = 0; // the offset of m_in in the document
     bool m_begun = false;
     bool m_seenRoot = false;
     bool m_rootClosed = false;

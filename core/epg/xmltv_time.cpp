@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstring>
+
 namespace {
 
 // Days from 1970-01-01 to the first of a month of the proleptic Gregorian calendar.
@@ -69,6 +71,30 @@ std::optional<EpgTime> parseXmltvTime(QStringView text)
 
 std::optional<EpgTime> parseXmltvTime(std::string_view utf8)
 {
+    // Nearly every guide writes "YYYYMMDDhhmmss +hhmm": read that form at once.
+    if (utf8.size() == 20 && utf8[14] == ' ' && (utf8[15] == '+' || utf8[15] == '-')) {
+        quint64 date = 0, clock = 0;
+        quint32 zone = 0;
+        std::memcpy(&date, utf8.data(), 8);
+        std::memcpy(&clock, utf8.data() + 6, 8); // hhmmss, after the day's two digits again
+        std::memcpy(&zone, utf8.data() + 16, 4);
+        const auto allDigits = [](quint64 x, quint64 high, quint64 six) {
+            return (x & high) == (high & 0x3030303030303030ull) && ((x + six) & high) == (high & 0x3030303030303030ull);
+        };
+        if (allDigits(date, 0xF0F0F0F0F0F0F0F0ull, 0x0606060606060606ull) &&
+            allDigits(clock, 0xF0F0F0F0F0F0F0F0ull, 0x0606060606060606ull) &&
+            allDigits(zone, 0xF0F0F0F0ull, 0x06060606ull)) {
+            const auto pair = [&](size_t i) { return int(utf8[i] - '0') * 10 + int(utf8[i + 1] - '0'); };
+            const int month = pair(4);
+            const int day = pair(6);
+            if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+            const qint64 days = daysFromCivil(pair(0) * 100 + pair(2), unsigned(month), 1) + day - 1;
+            qint64 seconds = days * 86400 + qint64(pair(8)) * 3600 + qint64(pair(10)) * 60 + pair(12);
+            const int sign = utf8[15] == '+' ? 1 : -1;
+            seconds -= sign * (qint64(pair(16)) * 3600 + qint64(pair(18)) * 60);
+            return EpgTime::fromMicros(seconds * 1'000'000);
+        }
+    }
     for (const char c : utf8)
         if (static_cast<unsigned char>(c) >= 0x80)
             return parseXmltvTime(QStringView(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))));

@@ -20,6 +20,8 @@ public:
         QList<std::optional<QString>> subtitleSelections;
         int disposed = 0;
         int created = 0;
+        // When set, a disposal finishes only once it completes (a slow teardown).
+        std::shared_ptr<AsyncResult<bool>> disposalHeld;
     };
 
     explicit ScriptedEngine(std::shared_ptr<Log> log) : log_(std::move(log)) { ++log_->created; }
@@ -106,7 +108,10 @@ public:
     {
         ++log_->disposed;
         opening_->complete(QStringLiteral("Reproducción cancelada."));
-        co_return;
+        if (const std::shared_ptr<AsyncResult<bool>> held = log_->disposalHeld) {
+            auto waiting = held->wait();
+            co_await waiting;
+        }
     }
 
     VideoFit fit() const { return fit_; }

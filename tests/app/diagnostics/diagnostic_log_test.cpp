@@ -5,6 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include "app/diagnostics/diagnostic_log.h"
 #include "app/diagnostics/frame_counter.h"
 #include "tests/support/temp_dir.h"
@@ -65,6 +68,7 @@ TEST_F(DiagnosticLogTest, SessionLineNamesVersionAndSystem)
         const QString folder = path(label.isEmpty() ? QStringLiteral("no-label") : QStringLiteral("a/b/c"));
         const DiagnosticLog log = DiagnosticLog::open(folder, label, fixedClock);
         ASSERT_TRUE(log.hasFile());
+        log.flush();
         const QString expectedLabel = label.isEmpty() ? QStringLiteral("?") : label;
         QFile file(QDir(folder).filePath("diagnostico.log"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -98,6 +102,7 @@ TEST_F(DiagnosticLogTest, AppendsLinesInOrderWithoutCredentials)
     const DiagnosticLog log = DiagnosticLog::open(path(), "1.0.0", fixedClock);
     log.write("ciclo de vida: resumed");
     log.write("ventana: error en http://user:secret@panel.example:8080/get.php?password=p");
+    log.flush();
     // a second log on the same file (as after a restart) appends after the first
     DiagnosticLog::open(path(), "1.0.1", fixedClock).write("pantalla: 1920x1080");
 
@@ -111,6 +116,7 @@ TEST_F(DiagnosticLogTest, EveryLineStartsWithItsTime)
 {
     const DiagnosticLog log = DiagnosticLog::open(path(), "1.0.0", fixedClock);
     log.write(QStringLiteral("error: uno\ndos\r\ntres\rcuatro\u2028cinco"));
+    log.flush();
     const QByteArray text = readFile("diagnostico.log");
     EXPECT_EQ(text, expectedLine(sessionText("1.0.0")) +
                         expectedLine(QStringLiteral("error: uno\\ndos\\r\\ntres\\rcuatro\\u2028cinco")));
@@ -119,6 +125,37 @@ TEST_F(DiagnosticLogTest, EveryLineStartsWithItsTime)
             EXPECT_TRUE(line.startsWith(formatDiagnosticTime(fixedNow).toUtf8())) << line.toStdString();
         }
     }
+}
+
+// Writing only queues: what is queued reaches the file when the last copy of the log goes (the
+// end of the program) and when the process dies of a fatal signal.
+TEST_F(DiagnosticLogTest, QueuedLinesReachTheFileAtTheEndAndOnAFatalSignal)
+{
+    constexpr int lines = 3000;
+    const auto expected = [](const QString& label) {
+        QByteArray all = expectedLine(sessionText(label));
+        for (int i = 0; i < lines; ++i) all += expectedLine(QStringLiteral("línea %1").arg(i));
+        return all;
+    };
+    {
+        DiagnosticLog log = DiagnosticLog::open(path("ended"), "1.0.0", fixedClock);
+        const DiagnosticLog copy = log;
+        for (int i = 0; i < lines; ++i) log.write(QStringLiteral("línea %1").arg(i));
+        log = DiagnosticLog();
+    }
+    EXPECT_EQ(readFile("ended/diagnostico.log"), expected("1.0.0"));
+
+    // Forked, so the child writes into this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const QString crashed = path("crashed");
+    EXPECT_EXIT(
+        {
+            const DiagnosticLog log = DiagnosticLog::open(crashed, "1.0.1", fixedClock);
+            for (int i = 0; i < lines; ++i) log.write(QStringLiteral("línea %1").arg(i));
+            std::abort();
+        },
+        testing::KilledBySignal(SIGABRT), "");
+    EXPECT_EQ(readFile("crashed/diagnostico.log"), expected("1.0.1"));
 }
 
 TEST_F(DiagnosticLogTest, LogsOfOlderVersionsAreNarrowedToTheirOwner)

@@ -38,6 +38,7 @@ protected:
     void SetUp() override
     {
         log = DiagnosticLog::open(path(), "1.0.0", [] { return std::chrono::system_clock::time_point(); });
+        log.flush();
         sessionBytes = readFile("diagnostico.log").size();
     }
 
@@ -59,6 +60,7 @@ protected:
     QStringList written() const
     {
         QStringList texts;
+        log.flush();
         const QString all = QString::fromUtf8(readFile("diagnostico.log").mid(sessionBytes));
         for (const QString& line : all.split(u'\n', Qt::SkipEmptyParts))
             texts << line.section(u' ', 1);

@@ -63,6 +63,28 @@ TEST_F(PlayerControllerClockTest, ASecondPlayMidOpeningLeavesTheFirstWithoutEffe
     EXPECT_EQ(controller->trace(), QStringList{QStringLiteral("mpv ok")});
 }
 
+// The old engine falls silent as its disposal starts; the rest of its teardown does not hold
+// back the next stream's request.
+TEST_F(PlayerControllerClockTest, ANewPlayOpensWithoutWaitingForTheOldEnginesTeardown)
+{
+    const QString otherLive = QStringLiteral("http://panel.test:8080/live/user/pass/21.ts");
+    playUntilPlaying(liveUrl, 0ms, playingAt(0ms));
+    log->disposalHeld = AsyncResult<bool>::make();
+
+    startPlaying(otherLive);
+    EXPECT_EQ(log->disposed, 1);
+    ASSERT_EQ(log->requests.size(), 2);
+    EXPECT_EQ(log->requests.last().url, otherLive);
+    lastEngine()->succeed(playingAt(0ms));
+    FakePlayerClock::settle();
+    EXPECT_EQ(controller->phase(), PlayerPhase::playing);
+
+    log->disposalHeld->complete(true);
+    FakePlayerClock::settle();
+    EXPECT_EQ(engines.size(), 2);
+    EXPECT_TRUE(engines.first().isNull()) << "the old engine goes once its teardown ends";
+}
+
 TEST_F(PlayerControllerClockTest, TheNetworkProbeCutsAHangingLiveOpeningAtTwoSeconds)
 {
     networkVerdict = PlaybackFailure::network;

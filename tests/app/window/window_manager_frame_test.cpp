@@ -43,6 +43,7 @@ protected:
 
     QStringList windowLines() const
     {
+        diagnosticLog.flush();
         QFile file(diagnosticLog.filePath());
         if (!file.open(QIODevice::ReadOnly)) return {};
         QStringList lines;

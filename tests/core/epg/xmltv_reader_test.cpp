@@ -241,3 +241,34 @@ TEST(XmltvReader, HostileInputStaysBounded)
         EXPECT_EQ(out.dropped, 2) << chunk;
     }
 }
+
+// Chunks of a few kilobytes cut tags, texts and references anywhere, and tags longer than a
+// chunk: every cut reads as the whole document does, and a fault is reported at the same byte.
+TEST(XmltvReader, LargeChunksCutAnywhereReadAsTheWhole)
+{
+    QByteArray body;
+    for (int i = 0; i < 400; ++i) {
+        const QByteArray pad(i * 37 % 9000, i % 2 ? 'p' : ' ');
+        body += "<programme start=\"" + kStart + "\" stop=\"" + kStop + "\" channel=\"c" +
+                QByteArray::number(i % 7) + "\"" + (i % 2 ? " x=\"" + pad + "\"" : pad) + ">";
+        body += "<title>T" + QByteArray::number(i) + " &amp; " + QByteArray(i * 53 % 3000, 't') +
+                "\r\n</title><desc><![CDATA[<d>" + QByteArray(i * 11 % 700, 'd') + "]]></desc>";
+        body += "<!-- " + QByteArray(i % 5 * 1000, '-').replace("--", "- ") + " --></programme>\n";
+    }
+    const QByteArray good = tv(body);
+    QByteArray bad = good;
+    const qsizetype faultAt = good.indexOf("<programme", good.size() * 2 / 3);
+    bad.insert(faultAt, "<programme channel=\"a<\"/>");
+    const Outcome whole = readIn(good, {}, good.size());
+    ASSERT_TRUE(whole.guide) << whole.error.toStdString();
+    EXPECT_EQ(whole.guide->programmeCount(), 400);
+    const Outcome wholeBad = readIn(bad, {}, bad.size());
+    ASSERT_FALSE(wholeBad.guide);
+    EXPECT_TRUE(wholeBad.error.contains(QStringLiteral("byte %1)").arg(faultAt))) << wholeBad.error.toStdString();
+    for (const qsizetype chunk : {4095, 4096, 4097, 5003, 12289, 65539}) {
+        const Outcome part = readIn(good, {}, chunk);
+        ASSERT_TRUE(part.guide) << chunk << " " << part.error.toStdString();
+        EXPECT_EQ(part.guide->toJson(), whole.guide->toJson()) << chunk;
+        EXPECT_EQ(readIn(bad, {}, chunk).error, wholeBad.error) << chunk;
+    }
+}

@@ -28,6 +28,16 @@ TEST(XmltvTime, ParsesStampsAndOffsets)
         {"20240301120000 +01000", nullptr},
         {"", nullptr},
         {"19690101000000", "1969-01-01T00:00:00Z"},
+        // The usual form of twenty characters, and near misses of it.
+        {"19691231233000 -0130", "1970-01-01T01:00:00Z"},
+        {"20240229235959 +2359", "2024-02-29T00:00:59Z"},
+        {"20241301120000 +0100", nullptr},
+        {"20240300120000 +0100", nullptr},
+        {"2024030112000a +0100", nullptr},
+        {"2024030112000/ +0100", nullptr},
+        {"20240301120000 +01:0", nullptr},
+        {"20240301120000 *0100", nullptr},
+        {"20240301120000\t+0100", "2024-03-01T11:00:00Z"},
     };
     for (const Case& c : cases) {
         const auto time = parseXmltvTime(std::string_view(c.text));
