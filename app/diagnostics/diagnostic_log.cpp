@@ -14,6 +14,7 @@
 #include <thread>
 
 #include <cerrno>
+#include <ctime>
 #include <unistd.h>
 
 #include "app/diagnostics/frame_counter.h"
@@ -29,8 +30,8 @@ public:
 
     void append(const QByteArray& line);
     void flush();
-    // From a fatal signal's handler: the queued lines, written and synced at once unless another
-    // thread is changing the queue.
+    // From a fatal signal's handler: the queued lines, written and synced once the writer thread
+    // has finished the batch it holds (it runs on meanwhile), within a bounded wait.
     void writeQueuedNow();
 
 private:
@@ -45,6 +46,8 @@ private:
     quint64 appended_ = 0;
     quint64 done_ = 0;
     bool stopping_ = false;
+    // Set while the writer thread writes a batch it took out of the queue, outside the lock.
+    std::atomic<bool> batchInFlight_ = false;
     std::thread thread_; // last: it starts once the rest exists
 };
 
@@ -190,9 +193,21 @@ void DiagnosticLogWriter::flush()
 
 void DiagnosticLogWriter::writeQueuedNow()
 {
-    if (!mutex_.try_lock()) return;
-    if (!queued_.isEmpty() && writeAllTo(fd_, queued_.constData(), queued_.size())) ::fdatasync(fd_);
-    mutex_.unlock();
+    // Lines written before the writer's batch ends would land out of order, and the batch itself
+    // would be cut off when the process dies: wait for it, a millisecond at a time, up to 2 s (the
+    // fault may be on the writer thread itself, which never finishes).
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        if (mutex_.try_lock()) {
+            if (!batchInFlight_.load()) {
+                if (!queued_.isEmpty() && writeAllTo(fd_, queued_.constData(), queued_.size())) ::fdatasync(fd_);
+                mutex_.unlock();
+                return;
+            }
+            mutex_.unlock();
+        }
+        const timespec pause{0, 1'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
 }
 
 void DiagnosticLogWriter::run()
@@ -203,11 +218,13 @@ void DiagnosticLogWriter::run()
         if (queued_.isEmpty()) break; // stopping, with nothing left
         const QByteArray batch = std::exchange(queued_, QByteArray());
         const quint64 upTo = appended_;
+        batchInFlight_ = true;
         lock.unlock();
         // The log is read after crashes and power cuts: the lines must be on disk, not in a
         // cache. A failed write drops them.
         if (writeAllTo(fd_, batch.constData(), batch.size())) ::fdatasync(fd_);
         lock.lock();
+        batchInFlight_ = false;
         done_ = upTo;
         written_.notify_all();
     }

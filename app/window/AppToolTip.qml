@@ -16,6 +16,9 @@ ToolTip {
 
     Connections {
         target: TooltipSwitch
+        // Some windows' engines (the organizer's context menu) see the switch without its signals
+        // while they build: the tooltip then simply keeps showing until the pointer leaves.
+        ignoreUnknownSignals: true
         function onPressed() { if (tip.wanted) tip.dismissed = true }
         function onLayersChanged() { if (tip.wanted && TooltipSwitch.covered(tip.parent)) tip.dismissed = true }
     }
