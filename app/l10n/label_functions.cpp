@@ -65,14 +65,14 @@ const std::pair<const char*, DownloadStatus> labelStatusNames[] = {
 const std::pair<const char*, DownloadFailure> labelFailureNames[] = {
     {"http", DownloadFailure::http},         {"notVideo", DownloadFailure::notVideo},
     {"noSpace", DownloadFailure::noSpace},   {"fileSystem", DownloadFailure::fileSystem},
-    {"network", DownloadFailure::network},
+    {"network", DownloadFailure::network},   {"unconfirmedEnd", DownloadFailure::unconfirmedEnd},
 };
 const std::pair<const char*, ConversionState> labelConversionNames[] = {
     {"notRequested", ConversionState::notRequested}, {"unneeded", ConversionState::unneeded},
     {"copied", ConversionState::copied},             {"audioConverted", ConversionState::audioConverted},
     {"converted", ConversionState::converted},       {"failed", ConversionState::failed},
     {"noEncoder", ConversionState::noEncoder},       {"engineMissing", ConversionState::engineMissing},
-    {"cancelled", ConversionState::cancelled},
+    {"cancelled", ConversionState::cancelled},       {"stopped", ConversionState::stopped},
 };
 const std::pair<const char*, DownloadBlock> labelBlockNames[] = {
     {"live", DownloadBlock::live},
