@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "app/app/download_controller.h"
+#include "app/downloads/download_controller.h"
 #include "app/stores/save_tracking_store.h"
 #include "core/models/channel.h"
 #include "main_window_fixture.h"

@@ -7,7 +7,7 @@
 
 #include <sys/mount.h>
 
-#include "app/app/parental_controller.h"
+#include "app/parental/parental_controller.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/stores/save_tracking_store.h"
