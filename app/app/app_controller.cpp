@@ -124,7 +124,7 @@ AppController::AppController(AppControllerServices services, QObject* parent)
     : QObject(parent), m_store(services.store ? std::move(services.store) : std::make_shared<MemoryStore>()),
       m_playlistLoader(std::move(services.playlistLoader)), m_snapshots(std::move(services.snapshots)),
       m_epgCache(services.epgCache), m_organizer(std::move(services.organizer)),
-      m_updates(std::move(services.updates)), m_clock(std::move(services.clock)), m_lite(services.lite),
+      m_updates(std::move(services.updates)), m_habits(std::move(services.habits)), m_clock(std::move(services.clock)), m_lite(services.lite),
       m_homeViewChoiceAllowed(services.homeViewChoiceAllowed),
       m_makeReminders(std::move(services.makeReminders)), m_openUrl(std::move(services.openUrl)),
       m_loadProgress(new ThrottledProgress({}, this)),
@@ -146,7 +146,7 @@ AppController::AppController(AppControllerServices services, QObject* parent)
     if (!m_organizer)
         m_organizer =
             std::make_shared<ChannelOrganizer>(m_store, std::make_shared<NoOrganizerProfileCache>());
-    m_habits = std::make_shared<ViewingHabitsController>(m_store);
+    if (!m_habits) m_habits = std::make_shared<ViewingHabitsController>(m_store);
     m_habits->setClock([this] { return now(); });
     m_tick.setInterval(tickIntervalMs);
     // Found by name, so a test can run the minute's tick at a time it chooses.

@@ -60,6 +60,8 @@ struct AppControllerServices {
     std::shared_ptr<XtreamCategoriesCache> categoriesCache;
     std::shared_ptr<ChannelOrganizer> organizer;
     std::shared_ptr<UpdateController> updates;
+    // The viewing habits over the store (the controller gives them its clock); empty: its own.
+    std::shared_ptr<ViewingHabitsController> habits;
     // The current local time; empty: the system clock.
     std::function<QDateTime()> clock;
     bool lite = false;

@@ -8,6 +8,7 @@
 #include "app/app/app_controller.h"
 #include "app/l10n/app_version_text.h"
 #include "app/app/bundled_licenses.h"
+#include "app/habits/viewing_habits_controller.h"
 #include "app/organize/channel_organizer.h"
 #include "app/downloads/download_controller.h"
 #include "app/update/forced_update_controller.h"
@@ -151,6 +152,7 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     services->homeViewChoiceAllowed = !services->television && !services->lite;
     services->organizerProfiles = CacheFactories::organizerProfiles(services->cacheDirectory);
     services->organizer = std::make_shared<ChannelOrganizer>(store, services->organizerProfiles);
+    services->habits = std::make_shared<ViewingHabitsController>(store);
 
     // The application controller; its start reads the sources and starts loading the selected
     // playlist, which goes on in the background. A failed start leaves it empty: the window
@@ -164,6 +166,7 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     controllerServices.categoriesLoader = services->categoriesLoader;
     controllerServices.categoriesCache = services->categoriesCache;
     controllerServices.organizer = services->organizer;
+    controllerServices.habits = services->habits;
     controllerServices.updates = services->updates;
     controllerServices.clock = services->clock;
     controllerServices.lite = services->lite;

@@ -16,6 +16,7 @@
 class AppController;
 class VastInterstitialService;
 class ChannelOrganizer;
+class ViewingHabitsController;
 class DataProtection;
 class DeviceCapabilities;
 class DownloadController;
@@ -103,6 +104,7 @@ struct AppServices {
     std::shared_ptr<XtreamCategoriesCache> categoriesCache;
     std::shared_ptr<OrganizerProfileCache> organizerProfiles;
     std::shared_ptr<ChannelOrganizer> organizer;
+    std::shared_ptr<ViewingHabitsController> habits;
     std::unique_ptr<AppController> controller;
     std::unique_ptr<LibraryController> library;
     std::unique_ptr<PlayerPreferences> preferences;

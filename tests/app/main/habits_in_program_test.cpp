@@ -98,6 +98,7 @@ TEST_F(HabitsInProgramTest, ErasingAndSwitchingOffTakeForYouOffTheLiveTab)
     seedHabits();
     ASSERT_TRUE(start());
     ViewingHabitsController& habits = services().controller->habits();
+    EXPECT_EQ(&habits, services().habits.get()) << "the controller uses the habits the program made";
     ASSERT_TRUE(spinUntil([&] { return liveTabSuggests(); }, std::chrono::seconds(20)));
 
     openSettings();
