@@ -7,7 +7,7 @@
 #include <clocale>
 
 #include "app/player/player_controller.h"
-#include "tests/app/player/scripted_engine.h"
+#include "tests/support/scripted_engine.h"
 
 using namespace std::chrono_literals;
 

@@ -10,16 +10,16 @@
 #include <exception>
 #include <stdexcept>
 
-#include "app/app/app_guide_loader.h"
-#include "app/app/channel_organizer.h"
-#include "app/app/guide_inputs.h"
-#include "app/app/lite_mode_store.h"
-#include "app/app/message_functions.h"
-#include "app/app/organizer_profile_cache.h"
+#include "app/guide/app_guide_loader.h"
+#include "app/organize/channel_organizer.h"
+#include "app/guide/guide_inputs.h"
+#include "app/device/lite_mode_store.h"
+#include "app/l10n/message_functions.h"
+#include "app/organize/organizer_profile_cache.h"
 #include "app/app/panel_categories_refresher.h"
 #include "app/app/sources_unreadable_error.h"
-#include "app/app/update_controller.h"
-#include "app/app/viewing_habits_controller.h"
+#include "app/update/update_controller.h"
+#include "app/habits/viewing_habits_controller.h"
 #include "app/loading/playlist_loader.h"
 #include "app/loading/xtream_categories_loader.h"
 #include "app/l10n/app_localizations_lookup.h"
@@ -936,17 +936,6 @@ QCoro::QmlTask AppController::retryReadingSources()
     }(self);
 }
 
-QCoro::QmlTask AppController::updateSourceRecord(const QVariantMap& record)
-{
-    PlaylistSourcePtr source;
-    try {
-        source = PlaylistSource::fromJson(QJsonObject::fromVariantMap(record));
-    } catch (const std::exception& error) {
-        return outcomeOf(failWith(QString::fromLocal8Bit(error.what())), QStringLiteral("Cambiar lista"));
-    }
-    return outcomeOf(updateSource(source), QStringLiteral("Cambiar lista"));
-}
-
 QCoro::QmlTask AppController::renameSource(const QString& id, const QString& name)
 {
     const auto found = std::find_if(m_sources.cbegin(), m_sources.cend(),
@@ -963,11 +952,6 @@ QCoro::QmlTask AppController::renameSource(const QString& id, const QString& nam
 QCoro::QmlTask AppController::selectSourceLater(const QString& id)
 {
     return failureLogged(selectSource(id), QStringLiteral("Elegir lista"));
-}
-
-QCoro::QmlTask AppController::removeSourceLater(const QString& id)
-{
-    return failureLogged(removeSource(id), QStringLiteral("Quitar lista"));
 }
 
 QCoro::QmlTask AppController::reloadLater()

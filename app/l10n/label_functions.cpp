@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "app/l10n/app_localizations_lookup.h"
-#include "app/l10n/download_labels.h"
 #include "app/l10n/playback_labels.h"
 #include "core/util/format_bytes.h"
 
@@ -45,55 +44,6 @@ std::optional<qint64> labelIntegerOf(const QVariant& value)
     const double number = value.toDouble(&ok);
     if (!ok || !std::isfinite(number)) return std::nullopt;
     return qint64(number);
-}
-
-template <typename Enum, size_t N>
-std::optional<Enum> labelByName(const QVariant& value, const std::pair<const char*, Enum> (&names)[N])
-{
-    const std::optional<QString> text = labelTextOf(value);
-    if (!text) return std::nullopt;
-    for (const auto& [name, item] : names)
-        if (*text == QLatin1String(name)) return item;
-    return std::nullopt;
-}
-
-const std::pair<const char*, DownloadStatus> labelStatusNames[] = {
-    {"queued", DownloadStatus::queued},           {"downloading", DownloadStatus::downloading},
-    {"interrupted", DownloadStatus::interrupted}, {"failed", DownloadStatus::failed},
-    {"converting", DownloadStatus::converting},   {"done", DownloadStatus::done},
-};
-const std::pair<const char*, DownloadFailure> labelFailureNames[] = {
-    {"http", DownloadFailure::http},         {"notVideo", DownloadFailure::notVideo},
-    {"noSpace", DownloadFailure::noSpace},   {"fileSystem", DownloadFailure::fileSystem},
-    {"network", DownloadFailure::network},
-};
-const std::pair<const char*, ConversionState> labelConversionNames[] = {
-    {"notRequested", ConversionState::notRequested}, {"unneeded", ConversionState::unneeded},
-    {"copied", ConversionState::copied},             {"audioConverted", ConversionState::audioConverted},
-    {"converted", ConversionState::converted},       {"failed", ConversionState::failed},
-    {"noEncoder", ConversionState::noEncoder},       {"engineMissing", ConversionState::engineMissing},
-    {"cancelled", ConversionState::cancelled},
-};
-const std::pair<const char*, DownloadBlock> labelBlockNames[] = {
-    {"live", DownloadBlock::live},
-    {"hls", DownloadBlock::hls},
-    {"transportStream", DownloadBlock::transportStream},
-    {"audioOnly", DownloadBlock::audioOnly},
-};
-
-DownloadRecord labelRecordOf(const QVariantMap& map)
-{
-    DownloadRecord record;
-    record.status = labelByName(map.value(QStringLiteral("status")), labelStatusNames).value_or(DownloadStatus::queued);
-    record.bytesDone = labelIntegerOf(map.value(QStringLiteral("bytesDone"))).value_or(0);
-    record.bytesTotal = labelIntegerOf(map.value(QStringLiteral("bytesTotal")));
-    record.failure = labelByName(map.value(QStringLiteral("failure")), labelFailureNames);
-    if (const auto status = labelIntegerOf(map.value(QStringLiteral("httpStatus")))) record.httpStatus = int(*status);
-    record.conversion =
-        labelByName(map.value(QStringLiteral("conversion")), labelConversionNames).value_or(ConversionState::notRequested);
-    const QVariant progress = map.value(QStringLiteral("conversionProgress"));
-    if (progress.isValid() && !progress.isNull()) record.conversionProgress = progress.toDouble();
-    return record;
 }
 
 } // namespace
@@ -136,38 +86,8 @@ QString LabelFunctions::upNextDetail(const QJSValue& l10n, const QVariantMap& su
     return UpNextSuggestionLabel::detailLabel(value, labelTableOf(l10n)).value_or(QString());
 }
 
-QString LabelFunctions::trackLabel(const QJSValue& l10n, const QVariantMap& track) const
-{
-    std::optional<int> channels;
-    if (const auto count = labelIntegerOf(track.value(QStringLiteral("channels")))) channels = int(*count);
-    const int position = int(labelIntegerOf(track.value(QStringLiteral("position"))).value_or(1));
-    const TrackDescription description = describeTrack(labelTextOf(track.value(QStringLiteral("language"))), position,
-                                                       labelTextOf(track.value(QStringLiteral("title"))), channels);
-    return TrackDescriptionLabel::label(description, labelTableOf(l10n));
-}
-
 QString LabelFunctions::formatBytes(double bytes) const
 {
     return ::formatBytes(std::isfinite(bytes) ? qint64(bytes) : 0);
 }
 
-QString LabelFunctions::downloadStatus(const QJSValue& l10n, const QVariantMap& record) const
-{
-    return DownloadRecordLabels::statusLabel(labelRecordOf(record), labelTableOf(l10n));
-}
-
-QString LabelFunctions::downloadFailure(const QJSValue& l10n, const QVariantMap& record) const
-{
-    return DownloadRecordLabels::failureMessage(labelRecordOf(record), labelTableOf(l10n)).value_or(QString());
-}
-
-QString LabelFunctions::downloadConversion(const QJSValue& l10n, const QVariantMap& record) const
-{
-    return DownloadRecordLabels::conversionMessage(labelRecordOf(record), labelTableOf(l10n)).value_or(QString());
-}
-
-QString LabelFunctions::downloadBlock(const QJSValue& l10n, const QString& block) const
-{
-    const std::optional<DownloadBlock> value = labelByName(QVariant(block), labelBlockNames);
-    return value ? DownloadBlockLabels::message(*value, labelTableOf(l10n)) : QString();
-}

@@ -29,15 +29,7 @@ public:
     Q_INVOKABLE QString episodeLabel(const QJSValue& l10n, const QVariant& season, int episode) const;
     // {isSeries, seasonCount, episodeCount, group}
     Q_INVOKABLE QString upNextDetail(const QJSValue& l10n, const QVariantMap& suggestion) const;
-    // {language, position, title, channels}: a track as the engine reports it.
-    Q_INVOKABLE QString trackLabel(const QJSValue& l10n, const QVariantMap& track) const;
     Q_INVOKABLE QString formatBytes(double bytes) const;
-    // {status, bytesDone, bytesTotal, failure, httpStatus, conversion, conversionProgress}
-    Q_INVOKABLE QString downloadStatus(const QJSValue& l10n, const QVariantMap& record) const;
-    Q_INVOKABLE QString downloadFailure(const QJSValue& l10n, const QVariantMap& record) const;
-    Q_INVOKABLE QString downloadConversion(const QJSValue& l10n, const QVariantMap& record) const;
-    // "live", "hls", "transportStream" or "audioOnly".
-    Q_INVOKABLE QString downloadBlock(const QJSValue& l10n, const QString& block) const;
 
 private:
     using QObject::QObject;

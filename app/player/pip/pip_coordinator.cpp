@@ -5,7 +5,6 @@
 
 #include "app/player/pip/pip_frame_watch.h"
 #include "app/player/pip/pip_parked_session.h"
-#include "core/util/start_detached.h"
 
 double pipAspectOf(const PlayerController* player)
 {
@@ -124,11 +123,6 @@ QCoro::Task<bool> PipCoordinator::enterNow()
     co_return co_await std::move(entering);
 }
 
-QCoro::QmlTask PipCoordinator::enterFromBackTask()
-{
-    return enterFromBack();
-}
-
 QCoro::QmlTask PipCoordinator::enterNowTask()
 {
     return enterNow();
@@ -165,11 +159,6 @@ QCoro::Task<void> PipCoordinator::openSystemSettings()
     co_await std::move(opening);
 }
 
-void PipCoordinator::requestOpenSystemSettings()
-{
-    startDetached(openSystemSettings(), QStringLiteral("No se pudieron abrir los ajustes del sistema"));
-}
-
 QCoro::Task<QVariantMap> PipCoordinator::diagnostics()
 {
     QCoro::Task<QVariantMap> asking = platform_->diagnostics();
@@ -184,11 +173,6 @@ QCoro::Task<QVariantMap> PipCoordinator::diagnostics()
     map.insert(keys[6], state_.aspect);
     map.insert(keys[7], state_.playing);
     co_return map;
-}
-
-QCoro::QmlTask PipCoordinator::diagnosticsTask()
-{
-    return diagnostics();
 }
 
 PlaybackEngine* PipCoordinator::engineOf(PlayerController* player) const
@@ -260,4 +244,12 @@ void PipCoordinator::applyArmed(bool armed)
     if (armed == armed_) return;
     armed_ = armed;
     emit armedChanged();
+}
+
+std::unique_ptr<PlayerController> createWatchedPlayer(std::shared_ptr<AdGate> adGate, bool lite,
+                                                      PlayerPreferences* preferences)
+{
+    std::unique_ptr<PlayerController> controller = createPlatformPlayer(std::move(adGate), lite, preferences);
+    PipCoordinator::instance()->watchForBackgroundPause(controller.get());
+    return controller;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/player/pip/pip_platform.h"
+#include "app/player/platform_player.h"
 #include "app/player/playback_engine.h"
 #include "app/player/player_controller.h"
 #include "app/player/pip/pip_session.h"
@@ -76,7 +77,6 @@ public:
     QCoro::Task<bool> enterFromBack();
     // The platform's enter when manual; false otherwise.
     QCoro::Task<bool> enterNow();
-    Q_INVOKABLE QCoro::QmlTask enterFromBackTask();
     Q_INVOKABLE QCoro::QmlTask enterNowTask();
 
     // The top session's player while the application is in PiP and that session is the preview.
@@ -85,10 +85,8 @@ public:
     Q_INVOKABLE void dismissParked();
     void watchForBackgroundPause(PlayerController* player);
     QCoro::Task<void> openSystemSettings();
-    Q_INVOKABLE void requestOpenSystemSettings();
     // The platform's map followed by the coordinator's eight members.
     QCoro::Task<QVariantMap> diagnostics();
-    Q_INVOKABLE QCoro::QmlTask diagnosticsTask();
 
     // The engine object of a player for its video view (QML cannot reach it otherwise).
     Q_INVOKABLE PlaybackEngine* engineOf(PlayerController* player) const;
@@ -131,3 +129,8 @@ private:
     QList<QPointer<PlayerController>> watched_;
     std::function<bool()> frameProbe_;
 };
+
+// A player from createPlatformPlayer with its place in the background-pause watch: every
+// player the program shows is made here.
+std::unique_ptr<PlayerController> createWatchedPlayer(std::shared_ptr<AdGate> adGate = nullptr, bool lite = false,
+                                                      PlayerPreferences* preferences = nullptr);

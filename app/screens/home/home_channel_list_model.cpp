@@ -1,6 +1,6 @@
 #include "app/screens/home/home_channel_list_model.h"
 
-#include "app/app/library_row_texts.h"
+#include "app/library/library_row_texts.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/channel_ref.h"
 
@@ -32,13 +32,6 @@ void HomeChannelListModel::setList(QList<ChannelPtr> list)
 ChannelPtr HomeChannelListModel::at(int row) const
 {
     return row >= 0 && row < list_.size() ? list_.at(row) : nullptr;
-}
-
-int HomeChannelListModel::rowOfUrl(const QString& url) const
-{
-    for (qsizetype i = 0; i < list_.size(); ++i)
-        if (list_.at(i)->url() == url) return int(i);
-    return -1;
 }
 
 void HomeChannelListModel::select(int row)

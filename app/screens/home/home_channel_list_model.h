@@ -43,7 +43,6 @@ public:
     const QList<ChannelPtr>& list() const { return list_; }
     int count() const { return int(list_.size()); }
     ChannelPtr at(int row) const;
-    Q_INVOKABLE int rowOfUrl(const QString& url) const;
     // A tap on a row: the home's selection routine plays it.
     Q_INVOKABLE void select(int row);
     Q_INVOKABLE void toggleFavorite(int row);

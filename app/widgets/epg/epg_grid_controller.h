@@ -29,7 +29,6 @@ public:
     // Animates the attached grid by `by` from where a running move is heading, else from where
     // it stands; quick steps add up.
     void shiftBy(std::chrono::milliseconds by);
-    Q_INVOKABLE void shiftByMinutes(int minutes) { shiftBy(std::chrono::minutes(minutes)); }
 
     // For the grid: a grid takes the controller over, and lets it go only while it still holds it.
     void attach(EpgGridLayout* layout);

@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "core/models/catalog.h"
-#include "tests/app/app/app_controller_fixture.h"
+#include "tests/support/app_controller_fixture.h"
 
 using namespace std::chrono_literals;
 

@@ -5,7 +5,7 @@
 #include <QQmlEngine>
 
 #include "app/app/sources_unreadable_error.h"
-#include "tests/app/app/app_controller_fixture.h"
+#include "tests/support/app_controller_fixture.h"
 
 using namespace std::chrono_literals;
 

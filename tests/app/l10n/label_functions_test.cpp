@@ -4,7 +4,6 @@
 
 #include "app/l10n/app_l10n_context.h"
 #include "app/l10n/app_localizations_lookup.h"
-#include "app/l10n/download_labels.h"
 #include "app/l10n/playback_labels.h"
 
 namespace {
@@ -41,14 +40,7 @@ TEST_F(LabelFunctionsTest, ScreensReachEveryLabelInTheirLanguage)
                       "    property string episodeAlone: Labels.episodeLabel(l10n, null, 7)\n"
                       "    property string series: Labels.upNextDetail(l10n, {isSeries: true, seasonCount: 3, episodeCount: 30})\n"
                       "    property string noGroup: Labels.upNextDetail(l10n, {isSeries: false})\n"
-                      "    property string track: Labels.trackLabel(l10n, {language: 'spa', title: 'Latino', channels: 6, position: 1})\n"
-                      "    property string untitled: Labels.trackLabel(l10n, {position: 3})\n"
                       "    property string bytes: Labels.formatBytes(1536)\n"
-                      "    property string progress: Labels.downloadStatus(l10n, {status: 'downloading', bytesDone: 4567, bytesTotal: 10000})\n"
-                      "    property string failure: Labels.downloadFailure(l10n, {status: 'failed', failure: 'http'})\n"
-                      "    property string noFailure: Labels.downloadFailure(l10n, {status: 'done'})\n"
-                      "    property string conversion: Labels.downloadConversion(l10n, {conversion: 'audioConverted'})\n"
-                      "    property string block: Labels.downloadBlock(l10n, 'transportStream')\n"
                       "}\n",
                       QUrl());
     const std::unique_ptr<QObject> screen(component.create());
@@ -67,15 +59,7 @@ TEST_F(LabelFunctionsTest, ScreensReachEveryLabelInTheirLanguage)
         EXPECT_EQ(text("episodeAlone"), l10n.commonEpisode(7));
         EXPECT_EQ(text("series"), l10n.upNextSeriesSeasonsEpisodes(3, 30));
         EXPECT_EQ(text("noGroup"), "");
-        EXPECT_EQ(text("track"), l10n.trackWithLayout(l10n.trackLanguageAndTitle(l10n.languageName("es"), "Latino"),
-                                                      QStringLiteral("5.1")));
-        EXPECT_EQ(text("untitled"), l10n.trackUntitled(3));
         EXPECT_EQ(text("bytes"), "1.5 KB");
-        EXPECT_EQ(text("progress"), l10n.downloadStatusProgress(45));
-        EXPECT_EQ(text("failure"), l10n.downloadFailureHttp(0));
-        EXPECT_EQ(text("noFailure"), "");
-        EXPECT_EQ(text("conversion"), l10n.downloadConvertAudio());
-        EXPECT_EQ(text("block"), l10n.downloadBlockedTransportStream());
     }
     EXPECT_NE(lookupAppLocalizations(AppLocale::fromTag(u"de")).videoFitStandardHint(),
               lookupAppLocalizations(AppLocale::fromTag(u"en")).videoFitStandardHint())

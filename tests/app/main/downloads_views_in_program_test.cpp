@@ -13,8 +13,8 @@
 
 #include <atomic>
 
-#include "app/app/conversion_engine.h"
-#include "app/app/download_controller.h"
+#include "app/downloads/conversion_engine.h"
+#include "app/downloads/download_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/platform/reveal_in_folder.h"
 #include "app/player/player_preferences.h"
@@ -26,23 +26,9 @@
 #include "main_window_fixture.h"
 #include "tests/support/media_clips.h"
 #include "tests/support/program_screenshot.h"
+#include "tests/support/recording_launcher.h"
 
 namespace {
-
-class DownloadsProgramLauncher final : public RevealLauncher {
-public:
-    QCoro::Task<bool> run(QString program, QStringList arguments) override
-    {
-        calls.append(program + u' ' + arguments.join(u' '));
-        co_return true;
-    }
-    QCoro::Task<bool> showItem(QString fileUri) override
-    {
-        calls.append(fileUri);
-        co_return true;
-    }
-    QStringList calls;
-};
 
 class DownloadsViewsInProgramTest : public DownloadsProgramTest {
 protected:
@@ -88,7 +74,7 @@ protected:
     QByteArray clip;
     std::atomic<int> movieAnswers{0};
     QString folder;
-    DownloadsProgramLauncher launcher;
+    RecordingLauncher launcher;
     ChannelPtr movie;
 };
 
@@ -138,7 +124,7 @@ TEST_F(DownloadsViewsInProgramTest, DownloadPauseResumeShowAndDelete)
     EXPECT_GE(movieAnswers.load(), 2);
 
     ASSERT_TRUE(press(QStringLiteral("download-folder-") + id));
-    EXPECT_TRUE(spinUntil([&] { return !launcher.calls.isEmpty(); }));
+    EXPECT_TRUE(spinUntil([&] { return launcher.called(); }));
 
     ASSERT_TRUE(press(QStringLiteral("download-remove-") + id));
     EXPECT_TRUE(spinUntil([&] { return record() == nullptr; }));

@@ -5,7 +5,7 @@
 
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
-#include "scripted_engine.h"
+#include "tests/support/scripted_engine.h"
 #include "tests/support/fake_player_clock.h"
 
 using namespace std::chrono_literals;

@@ -2,7 +2,7 @@
 // overlay shows only for a next entry, after the end suggestions show too.
 #include "app/screens/home/player_view_host.h"
 #include "app/widgets/player/up_next_ui.h"
-#include "english_player_window.h"
+#include "tests/support/english_player_window.h"
 #include "player_controller_clock_fixture.h"
 #include "tests/support/item_tree.h"
 

@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 
 #include "app/widgets/player/up_next_ui.h"
-#include "english_player_window.h"
+#include "tests/support/english_player_window.h"
 #include "player_controller_clock_fixture.h"
 #include "tests/support/item_tree.h"
 

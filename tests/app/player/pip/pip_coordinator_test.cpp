@@ -3,7 +3,7 @@
 
 #include "app/player/pip/pip_parked_session.h"
 #include "pip_test_support.h"
-#include "tests/app/player/scripted_engine.h"
+#include "tests/support/scripted_engine.h"
 #include "tests/support/fake_player_clock.h"
 #include "tests/support/run_task.h"
 

@@ -6,7 +6,7 @@
 #include "app/l10n/app_l10n_context.h"
 #include "app/player/player_preferences.h"
 #include "pip_test_support.h"
-#include "tests/app/player/scripted_engine.h"
+#include "tests/support/scripted_engine.h"
 #include "tests/support/fake_player_clock.h"
 #include "tests/support/qml_window.h"
 

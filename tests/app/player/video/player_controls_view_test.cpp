@@ -5,7 +5,7 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
-#include "tests/app/player/english_player_window.h"
+#include "tests/support/english_player_window.h"
 #include "tests/support/item_tree.h"
 #include "video_view_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
 #include "app/widgets/player/playback_stats_model.h"
-#include "tests/app/player/english_player_window.h"
+#include "tests/support/english_player_window.h"
 #include "tests/app/player/tracked_engines_fixture.h"
 #include "tests/support/item_tree.h"
 #include "video_view_fixture.h"

@@ -14,7 +14,7 @@
 #include "app/screens/home/player_view_host.h"
 #include "app/widgets/player/player_route.h"
 #include "app/widgets/player/player_view_state.h"
-#include "tests/app/player/english_player_window.h"
+#include "tests/support/english_player_window.h"
 #include "tests/app/player/tracked_engines_fixture.h"
 #include "tests/support/fake_player_clock.h"
 #include "tests/support/item_tree.h"

@@ -3,7 +3,7 @@
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
 #include "app/widgets/player/up_next_ui.h"
-#include "tests/app/player/english_player_window.h"
+#include "tests/support/english_player_window.h"
 #include "tests/support/item_tree.h"
 #include "video_view_fixture.h"
 

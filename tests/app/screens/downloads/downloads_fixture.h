@@ -6,30 +6,14 @@
 
 #include <memory>
 
-#include "app/app/download_controller.h"
+#include "app/downloads/download_controller.h"
 #include "app/platform/reveal_in_folder.h"
 #include "core/downloads/download_record.h"
 #include "core/models/channel.h"
 #include "tests/support/counting_store.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/held_downloads.h"
 #include "tests/support/run_task.h"
-
-// Remembers what would have been shown in the file manager.
-class DownloadsScreenLauncher final : public RevealLauncher {
-public:
-    QCoro::Task<bool> run(QString program, QStringList arguments) override
-    {
-        runs.append(program + u' ' + arguments.join(u' '));
-        co_return true;
-    }
-    QCoro::Task<bool> showItem(QString fileUri) override
-    {
-        shown.append(fileUri);
-        co_return true;
-    }
-    QStringList runs;
-    QStringList shown;
-};
 
 inline ChannelPtr downloadsScreenEntry(const QString& name, const QString& url)
 {
@@ -86,7 +70,7 @@ protected:
     HeldDownloads held;
     std::shared_ptr<HeldDownloadsEngine> engine = std::make_shared<HeldDownloadsEngine>();
     std::shared_ptr<CountingStore> store = std::make_shared<CountingStore>();
-    DownloadsScreenLauncher launcher;
+    RecordingLauncher launcher;
     std::unique_ptr<DownloadController> controller;
 };
 

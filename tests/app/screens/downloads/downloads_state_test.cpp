@@ -259,7 +259,7 @@ TEST_F(DownloadButtonStateTest, FormatsAndTheStatusMenu)
     EXPECT_EQ(downloadsMenuKeys(converting.menuItems()), (QStringList{"showFolder", "delete"}));
 
     converting.act(QStringLiteral("showFolder"));
-    ASSERT_TRUE(spinUntil([&] { return !launcher.shown.isEmpty() || !launcher.runs.isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return launcher.called(); }));
     converting.act(QStringLiteral("delete"));
     ASSERT_TRUE(spinUntil([&] { return !converting.hasRecord(); }));
     EXPECT_FALSE(recordOf(other));

@@ -9,8 +9,8 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/pop_out_launcher.h"
 #include "app/screens/home/home_controller.h"
-#include "tests/app/app/app_controller_fixture.h"
-#include "tests/app/player/scripted_engine.h"
+#include "tests/support/app_controller_fixture.h"
+#include "tests/support/scripted_engine.h"
 #include "tests/support/fake_player_clock.h"
 #include "tests/support/home_fakes.h"
 

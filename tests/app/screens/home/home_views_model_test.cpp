@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "app/app/viewing_habits_controller.h"
+#include "app/habits/viewing_habits_controller.h"
 #include "app/l10n/app_l10n_context.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/home_channel_list_model.h"
@@ -16,8 +16,8 @@
 #include "app/screens/home/home_views_model.h"
 #include "core/m3u/m3u_chunked_parser.h"
 #include "core/models/library_keys.h"
-#include "tests/app/app/app_controller_fixture.h"
-#include "tests/app/player/scripted_engine.h"
+#include "tests/support/app_controller_fixture.h"
+#include "tests/support/scripted_engine.h"
 #include "tests/app/screens/home/home_fixture.h"
 #include "tests/support/fake_player_clock.h"
 #include "tests/support/home_fakes.h"
@@ -26,6 +26,14 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+int homeViewsRowOfUrl(const HomeChannelListModel& model, const QString& url)
+{
+    const auto& list = model.list();
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list.at(i)->url() == url) return int(i);
+    return -1;
+}
 
 // Four live channels (one adult), three movies (one adult), two series (one adult), with
 // panel-shaped links so that the kind comes from the link.
@@ -627,7 +635,7 @@ TEST_F(HomeViewsTest, ListModelsKeepTheirRowsAcrossRebuildsAndSignalRowState)
     EXPECT_EQ(views().listModel(0), all);
     EXPECT_EQ(all->resets(), resets);
     EXPECT_GE(changed.size(), 1);
-    const int sport = all->rowOfUrl(entry("Sport One")->url());
+    const int sport = homeViewsRowOfUrl(*all, entry("Sport One")->url());
     EXPECT_TRUE(all->data(all->index(sport), HomeChannelListModel::favoriteRole).toBool());
 
     // A tab switch and back gives the same view its model again.
@@ -638,7 +646,7 @@ TEST_F(HomeViewsTest, ListModelsKeepTheirRowsAcrossRebuildsAndSignalRowState)
     h.setSelected(entry("News Two"));
     turn();
     EXPECT_TRUE(again
-                    ->data(again->index(again->rowOfUrl(entry("News Two")->url())),
+                    ->data(again->index(homeViewsRowOfUrl(*again, entry("News Two")->url())),
                            HomeChannelListModel::selectedRole)
                     .toBool());
     EXPECT_EQ(views().data(views().index(0), HomeViewsModel::panelRole).toString(), "channels");

@@ -9,7 +9,7 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/player_preferences.h"
 #include "app/screens/settings/pip_system_info.h"
-#include "tests/app/app/app_controller_fixture.h"
+#include "tests/support/app_controller_fixture.h"
 #include "tests/support/item_tree.h"
 #include "tests/support/qml_window.h"
 

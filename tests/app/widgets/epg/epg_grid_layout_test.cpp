@@ -74,7 +74,7 @@ TEST(EpgGridLayout, ControllerIsInertWithoutAGridAndLetsGoOnlyOfItsOwnGrid)
     EpgGridController controller;
     QSignalSpy changed(&controller, &EpgGridController::changed);
     controller.goTo(epgLayoutRangeStart);
-    controller.shiftByMinutes(60);
+    controller.shiftBy(std::chrono::minutes(60));
     EXPECT_FALSE(controller.attached());
     EXPECT_FALSE(controller.visibleStart().isValid());
     EXPECT_EQ(changed.count(), 0);
@@ -104,8 +104,8 @@ TEST(EpgGridLayout, MovesAreClampedAndQuickShiftsAddUp)
 {
     EpgLayoutFixture f;
     ASSERT_TRUE(spinUntil([&] { return f.controller.visibleStart().isValid(); }));
-    f.controller.shiftByMinutes(4 * 60);
-    f.controller.shiftByMinutes(4 * 60); // while the first still runs
+    f.controller.shiftBy(std::chrono::hours(4));
+    f.controller.shiftBy(std::chrono::hours(4)); // while the first still runs
     EXPECT_TRUE(f.layout.moving());
     ASSERT_TRUE(f.settled());
     EXPECT_EQ(f.controller.visibleStart(), f.at(10));

@@ -12,8 +12,8 @@
 #include "app/player/player_preferences.h"
 #include "app/widgets/player/playback_stats_model.h"
 #include "core/util/async_result.h"
-#include "tests/app/player/english_player_window.h"
-#include "tests/app/player/scripted_engine.h"
+#include "tests/support/english_player_window.h"
+#include "tests/support/scripted_engine.h"
 #include "tests/support/fake_player_clock.h"
 #include "tests/support/item_tree.h"
 
