@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/app/channel_organizer.h"
+#include "app/organize/channel_organizer.h"
 #include "app/l10n/app_localizations.h"
 #include "app/stores/memory_store.h"
 #include "bench/support/playlist_generator.h"
-#include "app/widgets/organizer_ui.h"
+#include "app/screens/organize/organizer_ui.h"
 #include "core/models/library_keys.h"
 #include "core/organize/organize_job.h"
 

@@ -1,7 +1,7 @@
 // The downloads dialog's list at 1,000 records with two transfers running: one change notice
 // (both transfers moved on) updates the model and the rows a view shows read their values
 // again. Must stay under 2 ms on the UI thread.
-#include "app/app/download_controller.h"
+#include "app/downloads/download_controller.h"
 #include "app/screens/downloads/downloads_list_model.h"
 #include "tests/support/counting_store.h"
 #include "tests/support/held_downloads.h"

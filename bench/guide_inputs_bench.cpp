@@ -9,7 +9,7 @@
 // thread's event loop went without turning meanwhile (a timer asks every millisecond), beside
 // ui_idle_gap_ms, the same measure over an idle 300 ms.
 #include "app/app/app_controller.h"
-#include "app/app/guide_inputs.h"
+#include "app/guide/guide_inputs.h"
 #include "app/loading/xtream_categories_cache.h"
 #include "app/stores/memory_store.h"
 #include "bench/support/playlist_generator.h"

@@ -15,13 +15,13 @@
 #include <algorithm>
 
 #include "app/app/app_controller.h"
-#include "app/app/media_info_controller.h"
-#include "app/app/library_controller.h"
-#include "app/app/parental_controller.h"
+#include "app/media_info/media_info_controller.h"
+#include "app/library/library_controller.h"
+#include "app/parental/parental_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
-#include "app/screens/home/gallery/gallery_grid_proxy.h"
+#include "app/screens/home/gallery_grid_proxy.h"
 #include "app/screens/home/gallery/gallery_item_list_model.h"
-#include "app/screens/home/gallery/gallery_model.h"
+#include "app/screens/home/gallery_model.h"
 #include "app/screens/home/home_channel_list_model.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home/home_controller.h"

@@ -4,7 +4,7 @@
 // the process held before; ui_pause_ms, the longest gap a 1-ms timer on the UI thread saw.
 // The server runs in a child process, so its copy of the bodies is not counted. The files go
 // to the folder in VEXILO_BENCH_DIR when set (a disk), else a temporary folder.
-#include "app/loading/http_download.h"
+#include "app/downloads/http_download.h"
 #include "bench/support/process_memory.h"
 #include "tests/support/loopback_http_server.h"
 

@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/app/library_controller.h"
+#include "app/library/library_controller.h"
 #include "app/stores/file_key_value_store.h"
 #include "app/stores/memory_store.h"
 #include "bench/support/library_settings_generator.h"

@@ -4,8 +4,8 @@
 // Counters: body_MB; peak_x, the peak resident memory of one load above what the process held
 // before, as a multiple of the body; held_MB, what the finished map holds; ui_pause_ms, the
 // longest gap a 1-ms timer on the UI thread saw during the load; file_MB, the cache file.
-#include "app/loading/http_media_info_loader.h"
-#include "app/loading/media_info_cache.h"
+#include "app/media_info/http_media_info_loader.h"
+#include "app/media_info/media_info_cache.h"
 #include "bench/support/loopback_body_server.h"
 #include "bench/support/process_memory.h"
 

@@ -7,7 +7,7 @@
 // run on fresh memory.
 #include <benchmark/benchmark.h>
 
-#include "app/app/organizer_profile_cache.h"
+#include "app/organize/organizer_profile_cache.h"
 #include "bench/support/playlist_generator.h"
 #include "bench/support/process_memory.h"
 #include "core/organize/live_organizer.h"

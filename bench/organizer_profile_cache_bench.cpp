@@ -3,7 +3,7 @@
 // size per channel.
 #include <benchmark/benchmark.h>
 
-#include "app/app/organizer_profile_cache.h"
+#include "app/organize/organizer_profile_cache.h"
 #include "bench/support/playlist_generator.h"
 #include "core/organize/channel_classifier.h"
 

@@ -18,7 +18,7 @@
 
 #include "app/app/home_view_style.h"
 #include "app/app/list_sync_notice.h"
-#include "app/app/playlist_phase.h"
+#include "app/loading/playlist_phase.h"
 #include "app/app/throttled_progress.h"
 #include "app/loading/playlist_load_exception.h"
 #include "core/device/lite_mode_setting.h"
@@ -93,8 +93,8 @@ class AppController : public QObject {
     Q_PROPERTY(ThrottledProgress* loadProgress READ loadProgress CONSTANT)
     Q_PROPERTY(ViewingHabitsController* habits READ habitsObject CONSTANT)
     Q_PROPERTY(ChannelOrganizer* organizer READ organizerObject CONSTANT)
-    Q_MOC_INCLUDE("app/app/viewing_habits_controller.h")
-    Q_MOC_INCLUDE("app/app/channel_organizer.h")
+    Q_MOC_INCLUDE("app/habits/viewing_habits_controller.h")
+    Q_MOC_INCLUDE("app/organize/channel_organizer.h")
     Q_PROPERTY(bool hasLoadError READ hasLoadError NOTIFY loadErrorChanged)
     Q_PROPERTY(QString loadErrorMessage READ loadErrorMessage NOTIFY loadErrorChanged)
     Q_PROPERTY(QString loadErrorFailure READ loadErrorFailure NOTIFY loadErrorChanged)

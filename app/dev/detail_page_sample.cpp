@@ -2,9 +2,9 @@
 
 #include <QHash>
 
-#include "app/app/media_info_controller.h"
-#include "app/app/person_photos.h"
-#include "app/app/series_detail_loader.h"
+#include "app/media_info/media_info_controller.h"
+#include "app/media_info/person_photos.h"
+#include "app/media_info/series_detail_loader.h"
 #include "core/models/series.h"
 
 using namespace std::chrono_literals;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include "app/screens/home/gallery/gallery_grid_proxy.h"
+#include "app/screens/home/gallery_grid_proxy.h"
 
 // A category grid's search and sort over made-up items for the developer gallery page: 1200
 // numbered live channels ("live") or 1100 movies with ratings and added dates ("movies"), no

@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "app/app/app_controller.h"
-#include "app/app/forced_update_controller.h"
-#include "app/app/update_controller.h"
+#include "app/update/forced_update_controller.h"
+#include "app/update/update_controller.h"
 #include "app/dev/harness_screenshot.h"
 #include "app/stores/memory_store.h"
 #include "app/tv/television_scope.h"

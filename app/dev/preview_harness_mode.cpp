@@ -6,7 +6,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
-#include "app/app/media_info_controller.h"
+#include "app/media_info/media_info_controller.h"
 #include "app/dev/harness_screenshot.h"
 #include "app/l10n/app_l10n_context.h"
 #include "app/player/channel_ref.h"

@@ -6,19 +6,19 @@
 #include "app/ads/ad_tag_template.h"
 #include "app/ads/vast_interstitial_service.h"
 #include "app/app/app_controller.h"
-#include "app/app/app_version_text.h"
+#include "app/l10n/app_version_text.h"
 #include "app/app/bundled_licenses.h"
-#include "app/app/channel_organizer.h"
-#include "app/app/download_controller.h"
-#include "app/app/forced_update_controller.h"
-#include "app/app/guide_prefs.h"
-#include "app/app/library_controller.h"
-#include "app/app/lite_mode_startup.h"
-#include "app/app/media_info_controller.h"
-#include "app/app/motion_policy.h"
-#include "app/app/parental_controller.h"
-#include "app/app/update_controller.h"
-#include "app/app/update_settings.h"
+#include "app/organize/channel_organizer.h"
+#include "app/downloads/download_controller.h"
+#include "app/update/forced_update_controller.h"
+#include "app/guide/guide_prefs.h"
+#include "app/library/library_controller.h"
+#include "app/device/lite_mode_startup.h"
+#include "app/media_info/media_info_controller.h"
+#include "app/device/motion_policy.h"
+#include "app/parental/parental_controller.h"
+#include "app/update/update_controller.h"
+#include "app/update/update_settings.h"
 #include "app/diagnostics/diagnostic_log.h"
 #include "app/loading/http_epg_loader.h"
 #include "app/loading/http_xtream_categories_loader.h"
@@ -29,7 +29,7 @@
 #include "app/platform/reveal_in_folder.h"
 #include "app/player/player_preferences.h"
 #include "app/stores/app_data.h"
-#include "app/stores/orphan_file_sweep.h"
+#include "app/loading/orphan_file_sweep.h"
 #include "app/stores/save_tracking_store.h"
 #include "app/stores/secure_key_value_store.h"
 #include "app/tv/television_scope.h"
@@ -100,7 +100,8 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
 
     // Every later component gets the store that keeps the protected keys in the secrets file.
     QCoro::Task<std::shared_ptr<KeyValueStore>> protecting = openAppStore(
-        data.store, data.directory, options.protection ? options.protection : systemDataProtection());
+        data.store, data.directory, options.protection ? options.protection : systemDataProtection(),
+        [](const QString& line) { diagnosticLog.write(line); });
     services->store = std::make_shared<SaveTrackingStore>(co_await std::move(protecting));
     const std::shared_ptr<KeyValueStore> store = services->store;
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/app/app_clock.h"
-#include "app/app/conversion_engine.h"
+#include "app/platform/app_clock.h"
+#include "app/downloads/conversion_engine.h"
 #include "core/update/update_public_keys.h"
 #include "app/loading/http_playlist_loader.h"
 

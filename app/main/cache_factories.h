@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "app/app/organizer_profile_cache.h"
+#include "app/organize/organizer_profile_cache.h"
 #include "app/loading/xtream_categories_cache.h"
 #include "core/epg/epg_cache.h"
-#include "app/loading/media_info_cache.h"
+#include "app/media_info/media_info_cache.h"
 #include "core/snapshots/playlist_snapshot_cache.h"
 
 // The disk caches of the main window, each in its own folder under the platform's cache folder.

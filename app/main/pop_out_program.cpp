@@ -8,6 +8,7 @@
 #include "app/platform/qt_window_shell.h"
 #include "app/platform/termination_signal.h"
 #include "app/player/channel_ref.h"
+#include "app/player/pip/pip_coordinator.h"
 #include "app/widgets/player/player_route.h"
 #include "app/widgets/safe_image_network.h"
 #include "app/window/window_manager_frame.h"
@@ -40,6 +41,7 @@ PopOutProgram::PopOutProgram(QQmlApplicationEngine& engine, AppL10nContext& l10n
     : engine_(engine), l10n_(l10n), request_(std::move(request)), presenceFile_(std::move(presenceFile)),
       arguments_(std::move(arguments)), factory_(std::move(factory))
 {
+    if (!factory_) factory_ = [] { return createWatchedPlayer(); };
 }
 
 PopOutProgram::~PopOutProgram()

@@ -7,18 +7,18 @@
 
 #include "app/ads/ad_presenter.h"
 #include "app/app/app_controller.h"
-#include "app/app/download_controller.h"
-#include "app/app/forced_update_controller.h"
-#include "app/app/library_controller.h"
-#include "app/app/media_info_controller.h"
-#include "app/app/parental_controller.h"
+#include "app/downloads/download_controller.h"
+#include "app/update/forced_update_controller.h"
+#include "app/library/library_controller.h"
+#include "app/media_info/media_info_controller.h"
+#include "app/parental/parental_controller.h"
 #include "app/app/site_links.h"
-#include "app/app/update_controller.h"
+#include "app/update/update_controller.h"
 #include "app/l10n/app_l10n_context.h"
 #include "app/main/app_services.h"
 #include "app/main/home_fullscreen_route.h"
 #include "app/platform/qt_window_shell.h"
-#include "app/player/platform_player.h"
+#include "app/player/pip/pip_coordinator.h"
 #include "app/screens/home/home_controller.h"
 #include "app/player/player_preferences.h"
 #include "app/player/process_pop_out_launcher.h"
@@ -49,7 +49,7 @@ HomeController* RootViewState::createHomeController(QQuickItem* screen)
     // The page opens on the root navigator the window registers with PlayerRoute.
     home.fullscreenRoute = &openHomeFullscreenRoute;
     home.makePlayer = [lite = services_.lite, preferences = services_.preferences.get()] {
-        return createPlatformPlayer(nullptr, lite, preferences);
+        return createWatchedPlayer(nullptr, lite, preferences);
     };
     if (l10n_) home.l10n = [l10n = l10n_]() -> const AppLocalizations& { return l10n->l10n(); };
     QPointer<RootViewState> self(this);

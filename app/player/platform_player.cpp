@@ -1,7 +1,6 @@
 #include "app/player/platform_player.h"
 
 #include "app/platform/display_keep_awake.h"
-#include "app/player/pip/pip_coordinator.h"
 
 namespace {
 
@@ -34,7 +33,5 @@ std::unique_ptr<PlayerController> createPlatformPlayer(std::shared_ptr<AdGate> a
     options.preferences = preferences;
     // Fire and forget: a failure to keep the display on never reaches playback.
     options.onAwakeChanged = [](bool on) { DisplayKeepAwake::instance()->set(on); };
-    auto controller = std::make_unique<PlayerController>(&makePlatformEngine, std::move(options));
-    PipCoordinator::instance()->watchForBackgroundPause(controller.get());
-    return controller;
+    return std::make_unique<PlayerController>(&makePlatformEngine, std::move(options));
 }

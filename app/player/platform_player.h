@@ -18,8 +18,8 @@ void setPlatformEngineSettings(PlatformEngineSettings settings);
 // later one libmpv.
 std::unique_ptr<PlaybackEngine> makePlatformEngine(EngineKind kind);
 
-// The one place that makes a player controller: its engines from makePlatformEngine, the
-// display kept awake while it plays, and a place in the picture-in-picture background-pause
-// watch. Without preferences the controller keeps its own in memory.
+// The one place that makes a player controller: its engines from makePlatformEngine and the
+// display kept awake while it plays (the program's players come through createWatchedPlayer,
+// pip/pip_coordinator.h). Without preferences the controller keeps its own in memory.
 std::unique_ptr<PlayerController> createPlatformPlayer(std::shared_ptr<AdGate> adGate = nullptr, bool lite = false,
                                                        PlayerPreferences* preferences = nullptr);

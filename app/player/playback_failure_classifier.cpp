@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "app/player/start_timeout_text.h"
+#include "app/l10n/start_timeout_text.h"
 #include "core/util/url_redaction.h"
 
 namespace {

@@ -19,7 +19,7 @@ class PopOutPlayer : public QObject {
 public:
     using ControllerFactory = std::function<std::unique_ptr<PlayerController>()>;
 
-    // Without a factory the controller comes from createPlatformPlayer.
+    // Without a factory the controller comes from createPlatformPlayer (the program passes one).
     PopOutPlayer(PopOutRequest request, std::optional<QString> presenceFile, ControllerFactory factory = {},
                  QObject* parent = nullptr);
     // Stops the beacon (its presence file goes), then disposes the controller.

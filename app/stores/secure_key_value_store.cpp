@@ -2,7 +2,6 @@
 
 #include <QDir>
 
-#include "app/diagnostics/diagnostic_log.h"
 #include "app/platform/key_unavailable_error.h"
 #include "core/util/console_log.h"
 #include "core/util/io_error.h"
@@ -254,7 +253,8 @@ private:
 
 QCoro::Task<std::shared_ptr<KeyValueStore>> openAppStore(std::shared_ptr<KeyValueStore> plain,
                                                          QString dataFolder,
-                                                         std::shared_ptr<DataProtection> protection)
+                                                         std::shared_ptr<DataProtection> protection,
+                                                         std::function<void(const QString&)> note)
 {
     try {
         if (!protection) throw IoError(QStringLiteral("sin protección de datos"));
@@ -269,6 +269,6 @@ QCoro::Task<std::shared_ptr<KeyValueStore>> openAppStore(std::shared_ptr<KeyValu
     const QString memoryOnly =
         QStringLiteral("Las fuentes se guardan solo en memoria hasta que se cierre el programa");
     consoleLine(memoryOnly);
-    diagnosticLog.write(memoryOnly);
+    if (note) note(memoryOnly);
     co_return std::make_shared<MemorySecretsStore>(plain, SecureKeyValueStore::defaultProtectedKeys());
 }

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "app/platform/data_protection.h"
@@ -61,8 +62,9 @@ private:
 
 // The store every component receives: the plain store wrapped by the secure one. When the
 // secure one cannot be built, the plain store serves every other key and the protected keys are
-// kept in memory for this run only (console and diagnostic log say so); they never reach the
-// plain store.
+// kept in memory for this run only (the console and note say so); they never reach the plain
+// store. The program's note writes the diagnostic log.
 QCoro::Task<std::shared_ptr<KeyValueStore>>
 openAppStore(std::shared_ptr<KeyValueStore> plain, QString dataFolder,
-             std::shared_ptr<DataProtection> protection = systemDataProtection());
+             std::shared_ptr<DataProtection> protection = systemDataProtection(),
+             std::function<void(const QString&)> note = {});

@@ -3,7 +3,7 @@
 #include <QUrl>
 
 #include "app/app/app_controller.h"
-#include "app/app/message_functions.h"
+#include "app/l10n/message_functions.h"
 #include "app/app/sources_unreadable_error.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"

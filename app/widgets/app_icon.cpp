@@ -1,6 +1,6 @@
 #include "app/widgets/app_icon.h"
 
-#include "app/widgets/player/player_glyphs.h"
+#include "app/widgets/player_glyphs.h"
 
 #include <QPainter>
 #include <QPolygonF>

@@ -2,8 +2,8 @@
 
 #include <QQuickWindow>
 
-#include "app/app/frame_timing_watcher.h"
-#include "app/app/motion_policy.h"
+#include "app/diagnostics/frame_timing_watcher.h"
+#include "app/device/motion_policy.h"
 #include "app/platform/frame_timing_source.h"
 
 MotionFrameWatch::MotionFrameWatch(QQuickItem* parent) : QQuickItem(parent) {}

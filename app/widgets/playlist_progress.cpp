@@ -1,6 +1,6 @@
 #include "app/widgets/playlist_progress.h"
 
-#include "app/app/date_formats.h"
+#include "app/l10n/date_formats.h"
 #include "app/l10n/app_localizations_lookup.h"
 
 namespace {

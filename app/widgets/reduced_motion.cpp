@@ -1,6 +1,6 @@
 #include "app/widgets/reduced_motion.h"
 
-#include "app/app/motion_policy.h"
+#include "app/device/motion_policy.h"
 
 ReducedMotion::ReducedMotion(QObject* parent) : QObject(parent), policy_(MotionPolicy::instance())
 {

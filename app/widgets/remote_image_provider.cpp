@@ -15,7 +15,7 @@
 #include <map>
 #include <vector>
 
-#include "app/app/image_cache_budget.h"
+#include "app/device/image_cache_budget.h"
 #include "app/widgets/decoded_image_cache.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QString>
 
-#include "app/app/conversion_engine.h"
+#include "app/downloads/conversion_engine.h"
 #include "core/downloads/engine_release.h"
 #include "tests/support/ed25519_test_key.h"
 #include "tests/support/loopback_http_server.h"

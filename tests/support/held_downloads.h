@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/app/conversion_engine.h"
+#include "app/downloads/conversion_engine.h"
 #include "core/downloads/conversion_job.h"
 #include "core/downloads/download_transfer.h"
 

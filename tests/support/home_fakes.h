@@ -8,10 +8,10 @@
 #include <memory>
 #include <optional>
 
-#include "app/app/channel_organizer.h"
-#include "app/app/library_controller.h"
-#include "app/app/media_info_controller.h"
-#include "app/app/parental_controller.h"
+#include "app/organize/channel_organizer.h"
+#include "app/library/library_controller.h"
+#include "app/media_info/media_info_controller.h"
+#include "app/parental/parental_controller.h"
 #include "app/screens/home/home_dialogs.h"
 #include "app/stores/memory_store.h"
 #include "core/epg/reminder_book.h"

@@ -261,3 +261,11 @@ void PipCoordinator::applyArmed(bool armed)
     armed_ = armed;
     emit armedChanged();
 }
+
+std::unique_ptr<PlayerController> createWatchedPlayer(std::shared_ptr<AdGate> adGate, bool lite,
+                                                      PlayerPreferences* preferences)
+{
+    std::unique_ptr<PlayerController> controller = createPlatformPlayer(std::move(adGate), lite, preferences);
+    PipCoordinator::instance()->watchForBackgroundPause(controller.get());
+    return controller;
+}

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/player/pip/pip_platform.h"
+#include "app/player/platform_player.h"
 #include "app/player/playback_engine.h"
 #include "app/player/player_controller.h"
 #include "app/player/pip/pip_session.h"
@@ -131,3 +132,8 @@ private:
     QList<QPointer<PlayerController>> watched_;
     std::function<bool()> frameProbe_;
 };
+
+// A player from createPlatformPlayer with its place in the background-pause watch: every
+// player the program shows is made here.
+std::unique_ptr<PlayerController> createWatchedPlayer(std::shared_ptr<AdGate> adGate = nullptr, bool lite = false,
+                                                      PlayerPreferences* preferences = nullptr);

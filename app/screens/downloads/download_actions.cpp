@@ -1,6 +1,6 @@
 #include "app/screens/downloads/download_actions.h"
 
-#include "app/app/download_controller.h"
+#include "app/downloads/download_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/widgets/short_message.h"
 #include "core/util/format_bytes.h"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "app/app/download_controller.h"
+#include "app/downloads/download_controller.h"
 #include "app/screens/downloads/download_record_view.h"
 
 // The download control of one movie or episode: whether it is shown, the start control while

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "app/app/download_controller.h"
+#include "app/downloads/download_controller.h"
 
 // The downloads dialog's format picker and folder editor over the controller: the chosen
 // format, the converter's state, the folder and the editor's view state.

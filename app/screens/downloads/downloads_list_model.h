@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/app/download_controller.h"
+#include "app/downloads/download_controller.h"
 #include "app/screens/downloads/download_record_view.h"
 
 // The downloads dialog's list: one row per record, newest first, with the row's texts, bar and

@@ -1,6 +1,6 @@
 #include "app/screens/guide/guide_lines.h"
 
-#include "app/app/date_formats.h"
+#include "app/l10n/date_formats.h"
 #include "app/l10n/app_localizations.h"
 
 QString guideClockRange(const AppLocalizations& l10n, EpgTime start, EpgTime end)

@@ -1,6 +1,6 @@
 #include "app/screens/home/home_channel_list_model.h"
 
-#include "app/app/library_row_texts.h"
+#include "app/library/library_row_texts.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/channel_ref.h"
 

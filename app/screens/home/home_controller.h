@@ -15,7 +15,7 @@
 
 #include "app/app/home_view_style.h"
 #include "app/player/player_controller.h"
-#include "app/screens/home/gallery/gallery_page_state.h"
+#include "app/screens/home/gallery_page_state.h"
 #include "app/screens/home/home_notices.h"
 #include "app/screens/home/scroll_memory.h"
 #include "app/screens/home/selection_routine.h"

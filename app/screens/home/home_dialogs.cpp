@@ -3,13 +3,13 @@
 #include <QMetaMethod>
 
 #include "app/app/app_controller.h"
-#include "app/app/parental_controller.h"
+#include "app/parental/parental_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/guide/guide_lines.h"
 #include "app/screens/guide/programme_dialog_model.h"
 #include "app/screens/guide/reminders_dialog_model.h"
 #include "app/tv/television_scope.h"
-#include "app/widgets/organize_dialog_host.h"
+#include "app/screens/organize/organize_dialog_host.h"
 #include "core/epg/reminder_store.h"
 
 #include <QQmlEngine>

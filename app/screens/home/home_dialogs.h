@@ -47,7 +47,7 @@ class HomeDialogs : public QObject {
     QML_UNCREATABLE("Made by the home screen")
     // The organize dialog's questions, for the screen that shows them.
     Q_PROPERTY(OrganizeDialogHost* organize READ organizeHost CONSTANT)
-    Q_MOC_INCLUDE("app/widgets/organize_dialog_host.h")
+    Q_MOC_INCLUDE("app/screens/organize/organize_dialog_host.h")
 
 public:
     explicit HomeDialogs(QObject* parent = nullptr);

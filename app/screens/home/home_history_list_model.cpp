@@ -1,7 +1,7 @@
 #include "app/screens/home/home_history_list_model.h"
 
 #include "app/app/app_controller.h"
-#include "app/app/library_row_texts.h"
+#include "app/library/library_row_texts.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home/home_controller.h"

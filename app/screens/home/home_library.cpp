@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "app/app/app_controller.h"
-#include "app/app/channel_organizer.h"
-#include "app/app/library_controller.h"
-#include "app/app/parental_controller.h"
-#include "app/app/viewing_habits_controller.h"
+#include "app/organize/channel_organizer.h"
+#include "app/library/library_controller.h"
+#include "app/parental/parental_controller.h"
+#include "app/habits/viewing_habits_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/home_controller.h"
 #include "app/screens/home/home_dialogs.h"

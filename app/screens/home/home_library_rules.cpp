@@ -1,6 +1,6 @@
 #include "app/screens/home/home_library_rules.h"
 
-#include "app/app/viewing_habits_controller.h"
+#include "app/habits/viewing_habits_controller.h"
 
 HomeLibraryRules HomeLibraryRules::library()
 {

@@ -1,8 +1,8 @@
 #include "app/screens/home/home_notices.h"
 
 #include "app/app/app_controller.h"
-#include "app/app/channel_organizer.h"
-#include "app/app/date_formats.h"
+#include "app/organize/channel_organizer.h"
+#include "app/l10n/date_formats.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/home_controller.h"
 #include "app/screens/home/home_dialogs.h"

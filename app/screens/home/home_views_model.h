@@ -16,9 +16,9 @@
 #include "core/lists/channel_index.h"
 
 class ContinueRowModel;
-Q_MOC_INCLUDE("app/screens/home/classic/continue_row_model.h")
+Q_MOC_INCLUDE("app/screens/home/continue_row_model.h")
 class GalleryModel;
-Q_MOC_INCLUDE("app/screens/home/gallery/gallery_model.h")
+Q_MOC_INCLUDE("app/screens/home/gallery_model.h")
 class HomeController;
 
 // The views of the home's current tab, derived at every rebuild from the shown playlist's index

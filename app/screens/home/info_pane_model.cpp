@@ -3,8 +3,8 @@
 #include <QTimer>
 
 #include "app/app/app_controller.h"
-#include "app/app/date_formats.h"
-#include "app/app/media_info_controller.h"
+#include "app/l10n/date_formats.h"
+#include "app/media_info/media_info_controller.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/info_pane_texts.h"

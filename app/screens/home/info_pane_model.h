@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/app/playlist_phase.h"
+#include "app/loading/playlist_phase.h"
 #include "app/player/channel_ref.h"
 #include "core/epg/epg_guide.h"
 #include "core/models/channel.h"

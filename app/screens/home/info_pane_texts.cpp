@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "app/app/date_formats.h"
+#include "app/l10n/date_formats.h"
 #include "app/l10n/app_localizations.h"
 
 std::optional<QString> infoFirstUrl(const std::optional<QString>& first, const std::optional<QString>& second)

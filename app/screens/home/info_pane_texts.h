@@ -5,7 +5,7 @@
 #include <chrono>
 #include <optional>
 
-#include "app/app/playlist_phase.h"
+#include "app/loading/playlist_phase.h"
 #include "core/epg/programme.h"
 #include "core/library/media_info.h"
 

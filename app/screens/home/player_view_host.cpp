@@ -3,7 +3,7 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
-#include "app/app/library_controller.h"
+#include "app/library/library_controller.h"
 #include "app/player/channel_ref.h"
 #include "app/screens/home/home_controller.h"
 #include "app/widgets/player/up_next_ui.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include "app/app/parental_controller.h"
+#include "app/parental/parental_controller.h"
 
 // One opening of the PIN dialog: an attempt at a time, and the text of the last refusal.
 class PinDialogState : public QObject {

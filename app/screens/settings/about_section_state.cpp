@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/app/app_controller.h"
-#include "app/app/app_version_text.h"
+#include "app/l10n/app_version_text.h"
 #include "app/app/bundled_licenses.h"
 #include "app/app/site_links.h"
 #include "app/l10n/app_localizations_lookup.h"

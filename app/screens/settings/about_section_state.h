@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "app/app/update_controller.h"
+#include "app/update/update_controller.h"
 
 class AppController;
 class AppLocalizations;

@@ -2,7 +2,7 @@
 
 #include "app/app/app_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
-#include "app/screens/settings/parental_categories.h"
+#include "app/screens/parental/parental_categories.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/widgets/epg/epg_grid_layout.h"
 
-#include "app/app/date_formats.h"
+#include "app/l10n/date_formats.h"
 #include "app/widgets/epg/epg_grid_controller.h"
 
 #include <QEasingCurve>

@@ -1,6 +1,6 @@
 #include "app/widgets/epg/epg_row_blocks.h"
 
-#include "app/app/date_formats.h"
+#include "app/l10n/date_formats.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/widgets/epg/epg_grid_layout.h"

@@ -1,6 +1,6 @@
 #include "app/widgets/epg/epg_ruler_model.h"
 
-#include "app/app/date_formats.h"
+#include "app/l10n/date_formats.h"
 #include "app/l10n/app_locale.h"
 #include "app/widgets/epg/epg_grid_layout.h"
 #include "app/widgets/epg/epg_row_blocks.h"

@@ -1,6 +1,6 @@
 #include "app/widgets/player/player_surface_rules.h"
 
-#include "app/app/message_functions.h"
+#include "app/l10n/message_functions.h"
 #include "app/l10n/app_localizations.h"
 #include "app/player/player_controller.h"
 

@@ -7,7 +7,7 @@
 #include "app/theme/app_palette.h"
 #include "app/widgets/player/player_controls_layout.h"
 #include "app/widgets/player/player_signal_texts.h"
-#include "app/widgets/seek_bar_geometry.h"
+#include "app/widgets/player/seek_bar_geometry.h"
 #include "app/widgets/player/track_menu_entries.h"
 #include "core/player/playback_time.h"
 

@@ -3,8 +3,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
-#include "app/app/conversion_engine.h"
-#include "app/app/download_controller.h"
+#include "app/downloads/conversion_engine.h"
+#include "app/downloads/download_controller.h"
 #include "main_window_fixture.h"
 
 // A build without the maker's service converts with the system's ffmpeg: the running program's

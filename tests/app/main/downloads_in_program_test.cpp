@@ -4,7 +4,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "app/app/download_controller.h"
+#include "app/downloads/download_controller.h"
 #include "main_window_fixture.h"
 
 // A download that was running when the program ended comes back interrupted, counting the bytes

@@ -13,8 +13,8 @@
 
 #include <atomic>
 
-#include "app/app/conversion_engine.h"
-#include "app/app/download_controller.h"
+#include "app/downloads/conversion_engine.h"
+#include "app/downloads/download_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/platform/reveal_in_folder.h"
 #include "app/player/player_preferences.h"

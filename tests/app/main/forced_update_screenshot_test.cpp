@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "app/app/update_controller.h"
+#include "app/update/update_controller.h"
 #include "app/player/player_preferences.h"
 #include "core/update/update_release.h"
 #include "main_window_fixture.h"

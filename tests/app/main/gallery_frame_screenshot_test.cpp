@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
-#include "app/app/library_controller.h"
+#include "app/library/library_controller.h"
 #include "app/player/player_preferences.h"
 #include "core/models/library_keys.h"
 #include "loopback_provider_list.h"

@@ -5,8 +5,8 @@
 
 #include "app/app/app_controller.h"
 #include "app/screens/home/gallery/gallery_item_list_model.h"
-#include "app/screens/home/gallery/gallery_model.h"
-#include "app/screens/home/gallery/gallery_page_state.h"
+#include "app/screens/home/gallery_model.h"
+#include "app/screens/home/gallery_page_state.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home/home_controller.h"
 #include "loopback_provider_list.h"

@@ -7,9 +7,9 @@
 #include <QDir>
 
 #include "app/app/app_controller.h"
-#include "app/app/guide_prefs.h"
+#include "app/guide/guide_prefs.h"
 #include "app/player/player_preferences.h"
-#include "app/screens/home/gallery/gallery_page_state.h"
+#include "app/screens/home/gallery_page_state.h"
 #include "app/screens/home/home_controller.h"
 #include "app/widgets/epg/epg_grid_controller.h"
 #include "main_window_fixture.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
-#include "app/app/image_cache_budget.h"
+#include "app/device/image_cache_budget.h"
 #include "app/widgets/decoded_image_cache.h"
 #include "app/widgets/remote_image_provider.h"
 #include "loopback_provider_list.h"

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "app/app/app_controller.h"
-#include "app/app/motion_policy.h"
-#include "app/screens/home/gallery/gallery_page_state.h"
+#include "app/device/motion_policy.h"
+#include "app/screens/home/gallery_page_state.h"
 #include "app/screens/home/home_controller.h"
 #include "app/stores/save_tracking_store.h"
 #include "app/player/player_preferences.h"

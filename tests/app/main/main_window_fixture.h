@@ -14,8 +14,8 @@
 #include <memory>
 #include <unistd.h>
 
-#include "app/app/image_cache_budget.h"
-#include "app/app/lite_scope.h"
+#include "app/device/image_cache_budget.h"
+#include "app/device/lite_scope.h"
 #include "app/l10n/app_l10n_context.h"
 #include "app/main/main_window_program.h"
 #include "app/platform/aes_gcm_data_protection.h"

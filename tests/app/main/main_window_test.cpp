@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
-#include "app/app/download_controller.h"
-#include "app/app/guide_prefs.h"
-#include "app/app/media_info_controller.h"
-#include "app/app/organizer_profile_cache.h"
+#include "app/downloads/download_controller.h"
+#include "app/guide/guide_prefs.h"
+#include "app/media_info/media_info_controller.h"
+#include "app/organize/organizer_profile_cache.h"
 #include "app/diagnostics/diagnostic_log.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/loading/xtream_categories_cache.h"

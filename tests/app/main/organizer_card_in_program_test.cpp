@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
-#include "app/app/channel_organizer.h"
+#include "app/organize/channel_organizer.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/player_preferences.h"
 #include "app/screens/home/home_controller.h"

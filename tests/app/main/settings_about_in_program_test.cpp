@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
-#include "app/app/app_version_text.h"
-#include "app/app/update_controller.h"
+#include "app/l10n/app_version_text.h"
+#include "app/update/update_controller.h"
 #include "app/player/player_preferences.h"
 #include "core/update/update_release.h"
 #include "core/util/service_host.h"

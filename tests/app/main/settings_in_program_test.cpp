@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
-#include "app/app/parental_controller.h"
+#include "app/parental/parental_controller.h"
 #include "app/player/player_preferences.h"
 #include "main_window_fixture.h"
 #include "tests/support/program_screenshot.h"

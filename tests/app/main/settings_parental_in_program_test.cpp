@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
-#include "app/app/parental_controller.h"
+#include "app/parental/parental_controller.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/tv/tv_keyboard.h"
 #include "main_window_fixture.h"

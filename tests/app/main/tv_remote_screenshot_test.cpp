@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
-#include "app/app/parental_controller.h"
+#include "app/parental/parental_controller.h"
 #include "app/tv/tv_keyboard.h"
 #include "core/util/whole_file.h"
 #include "tests/support/program_screenshot.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
-#include "app/app/message_functions.h"
+#include "app/l10n/message_functions.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/player_preferences.h"
 #include "app/stores/save_tracking_store.h"

@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "app/l10n/app_localizations_lookup.h"
-#include "app/player/start_timeout_text.h"
+#include "app/l10n/start_timeout_text.h"
 
 using namespace std::chrono_literals;
 

@@ -12,5 +12,5 @@ set(TEST_RESOURCE_LOCK realtime)
 # These run on a fake clock or check plain values: they need no real time to themselves.
 set(TEST_UNLOCKED_SUITES PlayerControllerClockTest PlayerControllerRecoveryTest PlayerViewUpNextTest
   UpNextOverlayTest UpNextVisibilityTest PlayerPreferencesTest PlayerPreferencesFileTest PopOutPresenceTest
-  PopOutRequest ProcessPopOutLauncherTest StartTimeoutTextTest MediaTracksFromTest MpvPlayableUrl
+  PopOutRequest ProcessPopOutLauncherTest MediaTracksFromTest MpvPlayableUrl
   PlaybackFailureClassifierTest)

@@ -1,7 +1,7 @@
 #include <QQuickItem>
 #include <gtest/gtest.h>
 
-#include "app/app/motion_policy.h"
+#include "app/device/motion_policy.h"
 #include "app/stores/memory_store.h"
 #include "tests/support/qml_window.h"
 

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <memory>
 
-#include "app/app/image_cache_budget.h"
+#include "app/device/image_cache_budget.h"
 #include "app/widgets/decoded_image_cache.h"
 #include "app/widgets/remote_image_provider.h"
 #include "app/widgets/safe_image_network.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/app/lite_scope.h"
+#include "app/device/lite_scope.h"
 #include "app/window/resize_safe_tooltips.h"
 #include "app/window/tooltip_switch.h"
 #include "app/window/window_frame.h"

@@ -2,7 +2,7 @@
 
 #include "app/screens/home/channel_panel/channel_panel_guide_rows.h"
 
-#include "app/app/date_formats.h"
+#include "app/l10n/date_formats.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/widgets/epg/epg_grid_controller.h"

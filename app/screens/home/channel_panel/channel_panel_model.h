@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/app/playlist_phase.h"
+#include "app/loading/playlist_phase.h"
 #include "app/widgets/epg/epg_grid_controller.h"
 #include "core/epg/epg_guide.h"
 #include "core/epg/programme.h"

@@ -3,15 +3,15 @@
 #include <QQmlEngine>
 #include <QTimer>
 
-#include "app/app/media_info_controller.h"
-#include "app/app/person_photos.h"
-#include "app/app/series_detail_loader.h"
+#include "app/media_info/media_info_controller.h"
+#include "app/media_info/person_photos.h"
+#include "app/media_info/series_detail_loader.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/channel_ref.h"
 #include "app/screens/home/detail/detail_episodes_model.h"
 #include "app/screens/home/gallery/gallery_item_list_model.h"
-#include "app/screens/home/gallery/gallery_model.h"
+#include "app/screens/home/gallery_model.h"
 #include "app/screens/home/gallery/gallery_tile_size.h"
 #include "app/screens/home/info_pane_texts.h"
 #include "app/screens/home/selection_routine.h"

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
-#include "app/app/library_controller.h"
+#include "app/library/library_controller.h"
 #include "app/player/player_controller.h"
-#include "app/screens/home/gallery/gallery_model.h"
+#include "app/screens/home/gallery_model.h"
 #include "app/screens/home/home_controller.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/tv/television_scope.h"

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
-#include "app/app/viewing_habits_controller.h"
+#include "app/habits/viewing_habits_controller.h"
 #include "app/player/player_preferences.h"
-#include "app/screens/home/gallery/gallery_model.h"
+#include "app/screens/home/gallery_model.h"
 #include "app/screens/home/home_controller.h"
 #include "app/screens/home/home_library.h"
 #include "app/screens/home/home_views_model.h"

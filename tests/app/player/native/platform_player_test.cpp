@@ -30,15 +30,17 @@ TEST(PlatformPlayer, TheFactoryPicksByKind)
 
 TEST(PlatformPlayer, CreatedWithoutArgumentsAndWatchedForBackgroundPause)
 {
-    std::unique_ptr<PlayerController> player = createPlatformPlayer();
-    EXPECT_EQ(player->adGate(), nullptr);
-    EXPECT_FALSE(player->lite());
-    ASSERT_NE(player->preferences(), nullptr);
-    EXPECT_TRUE(player->preferences()->pipEnabled());
-    EXPECT_TRUE(PipCoordinator::instance()->watched().contains(player.get()));
+    std::unique_ptr<PlayerController> plain = createPlatformPlayer();
+    EXPECT_EQ(plain->adGate(), nullptr);
+    EXPECT_FALSE(plain->lite());
+    ASSERT_NE(plain->preferences(), nullptr);
+    EXPECT_TRUE(plain->preferences()->pipEnabled());
+    EXPECT_FALSE(PipCoordinator::instance()->watched().contains(plain.get()));
 
+    std::unique_ptr<PlayerController> player = createWatchedPlayer();
+    EXPECT_TRUE(PipCoordinator::instance()->watched().contains(player.get()));
     PlayerPreferences given;
-    std::unique_ptr<PlayerController> home = createPlatformPlayer(nullptr, true, &given);
+    std::unique_ptr<PlayerController> home = createWatchedPlayer(nullptr, true, &given);
     EXPECT_EQ(home->preferences(), &given);
     EXPECT_TRUE(home->lite());
     EXPECT_EQ(PipCoordinator::instance()->watched(), (QList<PlayerController*>{player.get(), home.get()}));

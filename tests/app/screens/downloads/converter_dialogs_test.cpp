@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "app/app/download_controller.h"
+#include "app/downloads/download_controller.h"
 #include "app/l10n/app_l10n_context.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/downloads/download_actions.h"

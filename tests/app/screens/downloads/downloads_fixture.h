@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/app/download_controller.h"
+#include "app/downloads/download_controller.h"
 #include "app/platform/reveal_in_folder.h"
 #include "core/downloads/download_record.h"
 #include "core/models/channel.h"

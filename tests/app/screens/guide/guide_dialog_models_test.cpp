@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "app/app/date_formats.h"
+#include "app/l10n/date_formats.h"
 #include "app/screens/guide/guide_lines.h"
 #include "app/screens/guide/programme_dialog_model.h"
 #include "app/screens/guide/reminders_dialog_model.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/app/guide_prefs.h"
+#include "app/guide/guide_prefs.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/stores/memory_store.h"
 #include "core/epg/programme.h"

@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "app/app/update_controller.h"
-#include "app/app/viewing_habits_controller.h"
+#include "app/update/update_controller.h"
+#include "app/habits/viewing_habits_controller.h"
 #include "app/l10n/app_l10n_context.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/pop_out_launcher.h"

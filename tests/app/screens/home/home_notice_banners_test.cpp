@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/l10n/app_l10n_context.h"
-#include "app/app/channel_organizer.h"
+#include "app/organize/channel_organizer.h"
 #include "tests/app/screens/home/home_notices_fixture.h"
 #include "tests/support/item_tree.h"
 #include "tests/support/qml_window.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/app/update_controller.h"
+#include "app/update/update_controller.h"
 #include "app/screens/home/home_notices.h"
 #include "core/sources/m3u_url_source.h"
 #include "tests/app/screens/home/home_fixture.h"

@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include "app/app/motion_policy.h"
+#include "app/device/motion_policy.h"
 #include "app/l10n/app_l10n_context.h"
 #include "app/screens/home/home_dialogs.h"
 #include "app/window/button_enter_keys.h"

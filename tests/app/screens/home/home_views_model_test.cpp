@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "app/app/viewing_habits_controller.h"
+#include "app/habits/viewing_habits_controller.h"
 #include "app/l10n/app_l10n_context.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/home_channel_list_model.h"

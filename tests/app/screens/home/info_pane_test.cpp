@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "app/app/date_formats.h"
+#include "app/l10n/date_formats.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/info_pane_model.h"

@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QQmlContext>
 
-#include "app/app/download_controller.h"
+#include "app/downloads/download_controller.h"
 #include "app/l10n/app_l10n_context.h"
 #include "app/player/channel_ref.h"
 #include "app/screens/home/info_pane_model.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/app/date_formats.h"
+#include "app/l10n/date_formats.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/screens/home/channel_panel/channel_panel_model.h"

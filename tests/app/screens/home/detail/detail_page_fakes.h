@@ -8,8 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/app/person_photos.h"
-#include "app/app/series_detail_loader.h"
+#include "app/media_info/person_photos.h"
+#include "app/media_info/series_detail_loader.h"
 #include "app/screens/home/detail/detail_page_model.h"
 #include "app/screens/home/gallery/gallery_item.h"
 #include "core/library/watch_progress.h"

@@ -4,12 +4,12 @@
 
 #include <stdexcept>
 
-#include "app/app/person_photos.h"
-#include "app/app/series_detail_loader.h"
+#include "app/media_info/person_photos.h"
+#include "app/media_info/series_detail_loader.h"
 #include "app/screens/home/detail/detail_episodes_model.h"
 #include "app/screens/home/detail/detail_page_model.h"
 #include "app/screens/home/gallery/gallery_item_list_model.h"
-#include "app/screens/home/gallery/gallery_model.h"
+#include "app/screens/home/gallery_model.h"
 #include "app/screens/home/home_views_model.h"
 #include "core/models/library_keys.h"
 #include "tests/app/screens/home/detail/detail_page_fakes.h"

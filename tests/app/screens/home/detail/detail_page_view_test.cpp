@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "app/app/download_controller.h"
+#include "app/downloads/download_controller.h"
 #include "app/l10n/app_l10n_context.h"
 #include "app/screens/home/detail/detail_page_model.h"
 #include "tests/app/screens/home/detail/detail_page_fakes.h"

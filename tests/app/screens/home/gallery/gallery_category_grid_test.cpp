@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "app/l10n/app_l10n_context.h"
-#include "app/screens/home/gallery/gallery_grid_proxy.h"
+#include "app/screens/home/gallery_grid_proxy.h"
 #include "app/screens/home/home_library.h"
-#include "app/screens/home/gallery/gallery_model.h"
+#include "app/screens/home/gallery_model.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/tv/tv_hold_to_favorite.h"
 #include "tests/app/screens/home/home_fixture.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/l10n/app_l10n_context.h"
-#include "app/screens/home/gallery/gallery_model.h"
-#include "app/screens/home/gallery/gallery_page_state.h"
+#include "app/screens/home/gallery_model.h"
+#include "app/screens/home/gallery_page_state.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/theme/app_palette.h"
 #include "tests/app/screens/home/home_fixture.h"

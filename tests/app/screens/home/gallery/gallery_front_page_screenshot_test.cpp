@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/l10n/app_l10n_context.h"
-#include "app/screens/home/gallery/gallery_model.h"
+#include "app/screens/home/gallery_model.h"
 #include "app/screens/home/home_views_model.h"
 #include "core/models/library_keys.h"
 #include "tests/app/screens/home/home_fixture.h"

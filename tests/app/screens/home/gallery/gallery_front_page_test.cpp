@@ -11,7 +11,7 @@
 
 #include "app/l10n/app_l10n_context.h"
 #include "app/screens/home/gallery/gallery_item_list_model.h"
-#include "app/screens/home/gallery/gallery_model.h"
+#include "app/screens/home/gallery_model.h"
 #include "app/screens/home/home_library.h"
 #include "app/screens/home/home_views_model.h"
 #include "app/tv/tv_hold_to_favorite.h"

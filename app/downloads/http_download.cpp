@@ -1,0 +1,348 @@
+#include "app/downloads/http_download.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/loading/loop_wakeup.h"
+#include "app/loading/provider_network.h"
+#include "core/downloads/download_file_name.h"
+#include "core/util/header_text.h"
+
+namespace {
+
+// Bytes handed to the writer and not yet on disk; the reply's own buffer stays small, so a slow
+// disk slows the socket instead of filling memory.
+constexpr qint64 maxWaitingBytes = qint64(4) << 20;
+constexpr qint64 downloadReplyBufferBytes = qint64(512) << 10;
+
+struct AttemptOutcome {
+    std::optional<HttpDownloadResult> result;
+    bool restart = false; // the part was not a prefix of this answer: start over from zero
+    // A chunked body ended without a known length. Qt can finish such a reply without error when
+    // the server closes between two chunks, so its end is asked again before it is trusted.
+    bool endUnconfirmed = false;
+};
+
+bool isChunkedResponse(const QNetworkReply& reply)
+{
+    return QLatin1String(reply.rawHeader("Transfer-Encoding")).contains(QLatin1String("chunked"), Qt::CaseInsensitive);
+}
+
+struct ContentRange {
+    std::optional<qint64> start;
+    std::optional<qint64> total;
+};
+
+// "bytes 100-199/1000", "bytes 100-199/*", "bytes */1000".
+ContentRange parseContentRange(const QByteArray& header)
+{
+    ContentRange range;
+    static const QRegularExpression totalPattern(QStringLiteral("/(\\d+)\\s*$"));
+    static const QRegularExpression startPattern(QStringLiteral("^\\s*bytes\\s+(\\d+)-"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    const QString text = QString::fromLatin1(header);
+    bool ok = false;
+    if (const auto match = totalPattern.match(text); match.hasMatch()) {
+        const qint64 total = match.captured(1).toLongLong(&ok);
+        if (ok) range.total = total;
+    }
+    if (const auto match = startPattern.match(text); match.hasMatch()) {
+        const qint64 start = match.captured(1).toLongLong(&ok);
+        if (ok) range.start = start;
+    }
+    return range;
+}
+
+std::optional<QString> responseMediaType(const QByteArray& contentType)
+{
+    const QByteArray raw = contentType.trimmed();
+    if (raw.isEmpty()) return std::nullopt;
+    const qsizetype semicolon = raw.indexOf(';');
+    const QByteArray type = (semicolon < 0 ? raw : raw.left(semicolon)).trimmed().toLower();
+    return QString::fromLatin1(type.isEmpty() ? raw : type);
+}
+
+qint64 existingPartLength(const QString& part)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(part).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    return info.st_size;
+}
+
+bool isForbiddenEntryHeader(const QString& name)
+{
+    static const char* const forbidden[] = {"host",       "content-length", "transfer-encoding",
+                                            "connection", "range",          "accept-encoding"};
+    for (const char* header : forbidden)
+        if (name.compare(QLatin1String(header), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QNetworkRequest downloadRequest(const QString& url, const QMap<QString, QString>& headers, qint64 have)
+{
+    QNetworkRequest request = providerRequest(QUrl(url));
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        const QString name = it.key().trimmed();
+        if (!isHeaderToken(name) || !isSafeHeaderPart(it.value()) || isForbiddenEntryHeader(name)) continue;
+        request.setRawHeader(name.toLatin1(), it.value().toUtf8());
+    }
+    request.setRawHeader("Accept-Encoding", "identity");
+    if (have > 0) request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + "-");
+    return request;
+}
+
+// A request in flight, stoppable through the token until it ends, whichever way.
+struct OpenDownload {
+    std::unique_ptr<QNetworkAccessManager> network;
+    std::unique_ptr<QNetworkReply> reply;
+    std::shared_ptr<DownloadAbort> abort;
+    ~OpenDownload() { abort->setClient({}); }
+};
+
+std::unique_ptr<OpenDownload> openDownload(const QString& url, const QMap<QString, QString>& headers, qint64 have,
+                                           std::shared_ptr<DownloadAbort> abort)
+{
+    auto open = std::make_unique<OpenDownload>();
+    open->network = createProviderNetwork();
+    open->reply.reset(open->network->get(downloadRequest(url, headers, have)));
+    open->reply->setReadBufferSize(downloadReplyBufferBytes);
+    QNetworkReply* const client = open->reply.get();
+    abort->setClient([client] { client->abort(); });
+    open->abort = std::move(abort);
+    return open;
+}
+
+// One request. Throws DownloadError and DownloadAborted (mapped from whatever failed).
+QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> headers, QString part,
+                                            DownloadProgress onProgress, std::shared_ptr<DownloadAbort> abort,
+                                            std::optional<qint64> knownTotal, bool allowRestart,
+                                            HttpDownloadOptions options)
+{
+    if (abort->aborted()) throw *abort->aborted();
+    qint64 have = existingPartLength(part);
+
+    LoopWakeup wakeup;
+    const std::unique_ptr<OpenDownload> open = openDownload(url, headers, have, abort);
+    QNetworkReply* const client = open->reply.get();
+
+    bool timedOut = false;
+    QTimer connectLimit;
+    QTimer idleLimit;
+    const auto connected = [&] {
+        connectLimit.stop();
+        idleLimit.start(options.idleLimit);
+    };
+    // Declared after everything its connections use, so they end first.
+    QObject context;
+    for (QTimer* limit : {&connectLimit, &idleLimit}) {
+        limit->setSingleShot(true);
+        QObject::connect(limit, &QTimer::timeout, &context, [&timedOut, &wakeup, client] {
+            timedOut = true;
+            client->abort();
+            wakeup.notify();
+        });
+    }
+    connectLimit.start(options.connectLimit);
+    QObject::connect(client, &QNetworkReply::requestSent, &context, [&] { connected(); });
+    QObject::connect(client, &QNetworkReply::metaDataChanged, &context, [&] {
+        connected();
+        wakeup.notify();
+    });
+    QObject::connect(client, &QNetworkReply::readyRead, &context, [&] {
+        connected();
+        wakeup.notify();
+    });
+    QObject::connect(client, &QNetworkReply::finished, &context, [&] { wakeup.notify(); });
+
+    std::unique_ptr<PartFileWriter> writer;
+    std::optional<QString> contentType;
+    std::optional<qint64> total;
+    qint64 reported = -1;
+    std::exception_ptr failure;
+    try {
+        for (;;) {
+            if (abort->aborted()) throw *abort->aborted();
+            if (timedOut) throw DownloadError(DownloadFailure::network);
+            if (!writer) {
+                const QVariant statusValue = client->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                const int status = statusValue.isValid() ? statusValue.toInt() : 0;
+                const bool redirecting = status >= 300 && status < 400 && !client->isFinished();
+                if (!statusValue.isValid() || redirecting) {
+                    if (client->isFinished()) throw DownloadError(DownloadFailure::network);
+                    co_await wakeup.wait();
+                    continue;
+                }
+                contentType = responseMediaType(client->rawHeader("Content-Type"));
+                const ContentRange range = parseContentRange(client->rawHeader("Content-Range"));
+                if (status == 416 && have > 0) {
+                    if (range.total == have) {
+                        onProgress(have, have);
+                        co_return AttemptOutcome{HttpDownloadResult{have, contentType}, false};
+                    }
+                    if (allowRestart) co_return AttemptOutcome{std::nullopt, true};
+                    throw DownloadError(DownloadFailure::http, 416);
+                }
+                if (status != 200 && status != 206) throw DownloadError(DownloadFailure::http, status);
+                if (isNotVideoContentType(contentType)) throw DownloadError(DownloadFailure::notVideo);
+                const QVariant lengthValue = client->header(QNetworkRequest::ContentLengthHeader);
+                const std::optional<qint64> length =
+                    lengthValue.isValid() ? std::optional(lengthValue.toLongLong()) : std::nullopt;
+                bool append = false;
+                if (status == 206) {
+                    if (have > 0 && range.start == have) {
+                        append = true;
+                        if (knownTotal && range.total && *range.total != *knownTotal) {
+                            // The file changed on the server since the part was written.
+                            if (allowRestart) co_return AttemptOutcome{std::nullopt, true};
+                            throw DownloadError(DownloadFailure::http, 206);
+                        }
+                    } else if (!(range.start == 0 || (have == 0 && !range.start))) {
+                        // Another start than the part's end: splicing would corrupt the file.
+                        if (allowRestart && have > 0) co_return AttemptOutcome{std::nullopt, true};
+                        throw DownloadError(DownloadFailure::http, 206);
+                    }
+                }
+                if (!append) have = 0;
+                if (status == 206)
+                    total = range.total ? range.total : length ? std::optional(have + *length) : std::nullopt;
+                else
+                    total = length;
+                writer = std::make_unique<PartFileWriter>(
+                    part, append, [&wakeup] { wakeup.notify(); }, options.write);
+                onProgress(have, total);
+                reported = 0;
+            }
+
+            if (const std::optional<int> error = writer->error())
+                throw DownloadError(failureOfFileError(*error));
+            qint64 room = maxWaitingBytes - writer->waiting();
+            while (room > 0 && client->bytesAvailable() > 0) {
+                const QByteArray piece = client->read(std::min(room, client->bytesAvailable()));
+                if (piece.isEmpty()) break;
+                room -= piece.size();
+                writer->push(piece);
+            }
+            if (writer->written() != reported) {
+                reported = writer->written();
+                if (idleLimit.isActive()) idleLimit.start(options.idleLimit);
+                onProgress(have + reported, total);
+            }
+            if (client->isFinished() && client->bytesAvailable() == 0) {
+                if (client->error() != QNetworkReply::NoError) throw DownloadError(DownloadFailure::network);
+                writer->finish();
+                if (writer->closed()) {
+                    if (const std::optional<int> error = writer->error())
+                        throw DownloadError(failureOfFileError(*error));
+                    const qint64 bytes = have + writer->written();
+                    if (total && bytes != *total) throw DownloadError(DownloadFailure::network);
+                    co_return AttemptOutcome{HttpDownloadResult{bytes, contentType}, false,
+                                             !total && isChunkedResponse(*client)};
+                }
+            }
+            co_await wakeup.wait();
+        }
+    } catch (const DownloadAborted&) {
+        failure = std::current_exception();
+    } catch (const DownloadError&) {
+        failure = std::current_exception();
+    } catch (...) {
+        failure = std::make_exception_ptr(DownloadError(DownloadFailure::network));
+    }
+
+    // What was received reaches the disk before the failure is reported.
+    client->abort();
+    connectLimit.stop();
+    idleLimit.stop();
+    if (writer && !writer->closed()) {
+        writer->finish();
+        while (!writer->closed())
+            co_await wakeup.wait();
+        if (onProgress && writer->written() != reported) onProgress(have + writer->written(), total);
+    }
+    if (abort->aborted()) throw *abort->aborted();
+    std::rethrow_exception(failure);
+}
+
+enum class BodyEnd { complete, cut, unknown };
+
+// Asks for the bytes after `have`: a 416 says the body ended there, a 206 from `have` says it
+// was cut. Anything else (no range support, an error, no answer in time) tells nothing.
+QCoro::Task<BodyEnd> confirmBodyEnd(QString url, QMap<QString, QString> headers, qint64 have,
+                                    std::shared_ptr<DownloadAbort> abort, HttpDownloadOptions options)
+{
+    if (abort->aborted()) throw *abort->aborted();
+    LoopWakeup wakeup;
+    const std::unique_ptr<OpenDownload> open = openDownload(url, headers, have, abort);
+    QNetworkReply* const client = open->reply.get();
+    bool timedOut = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject context;
+    QObject::connect(&limit, &QTimer::timeout, &context, [&] {
+        timedOut = true;
+        wakeup.notify();
+    });
+    limit.start(options.connectLimit + options.idleLimit);
+    QObject::connect(client, &QNetworkReply::metaDataChanged, &context, [&] { wakeup.notify(); });
+    QObject::connect(client, &QNetworkReply::finished, &context, [&] { wakeup.notify(); });
+    BodyEnd end = BodyEnd::unknown;
+    for (;;) {
+        if (abort->aborted()) break;
+        const QVariant status = client->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const bool redirecting = status.isValid() && status.toInt() >= 300 && status.toInt() < 400;
+        if (status.isValid() && !redirecting) {
+            if (status.toInt() == 416)
+                end = BodyEnd::complete;
+            else if (status.toInt() == 206 &&
+                     parseContentRange(client->rawHeader("Content-Range")).start == have)
+                end = BodyEnd::cut;
+            break;
+        }
+        if (timedOut || client->isFinished()) break;
+        co_await wakeup.wait();
+    }
+    client->abort();
+    if (abort->aborted()) throw *abort->aborted();
+    co_return end;
+}
+
+} // namespace
+
+QCoro::Task<HttpDownloadResult> downloadToPart(QString url, QMap<QString, QString> headers, QString part,
+                                               DownloadProgress onProgress,
+                                               std::shared_ptr<DownloadAbort> abort,
+                                               std::optional<qint64> knownTotal, bool allowRestart,
+                                               HttpDownloadOptions options)
+{
+    if (!onProgress) onProgress = [](qint64, std::optional<qint64>) {};
+    if (!abort) abort = std::make_shared<DownloadAbort>();
+    QCoro::Task<AttemptOutcome> attempt =
+        attemptDownload(url, headers, part, onProgress, abort, knownTotal, allowRestart, options);
+    AttemptOutcome outcome = co_await std::move(attempt);
+    if (outcome.result && outcome.endUnconfirmed) {
+        QCoro::Task<BodyEnd> asking = confirmBodyEnd(url, headers, outcome.result->bytes, abort, options);
+        if (co_await std::move(asking) == BodyEnd::cut) throw DownloadError(DownloadFailure::network);
+    }
+    if (outcome.result) co_return *outcome.result;
+    ::unlink(QFile::encodeName(part).constData());
+    QCoro::Task<HttpDownloadResult> again =
+        downloadToPart(url, headers, part, onProgress, abort, std::nullopt, false, options);
+    co_return co_await std::move(again);
+}
+
+DownloadTransfer httpDownloadTransfer(HttpDownloadOptions options)
+{
+    return [options](QString url, QMap<QString, QString> headers, QString part, DownloadProgress onProgress,
+                     std::shared_ptr<DownloadAbort> abort, std::optional<qint64> knownTotal) {
+        return downloadToPart(std::move(url), std::move(headers), std::move(part), std::move(onProgress),
+                              std::move(abort), knownTotal, true, options);
+    };
+}

@@ -1,0 +1,6 @@
+#include "app/platform/app_clock.h"
+
+AppClock appClock()
+{
+    return [] { return QDateTime::currentDateTime(); };
+}
