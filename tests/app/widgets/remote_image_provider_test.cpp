@@ -224,7 +224,7 @@ TEST(RemoteImageProvider, AskingAgainRightAfterACancelJoinsTheRunningFetch)
 
     const QUrl logo = server.url("/logo.png");
     std::unique_ptr<QQuickImageResponse> first = remoteProviderAsk(*provider, logo, QSize(30, 30));
-    QTest::qWait(50);
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount("/logo.png") == 1; }));
     first->cancel();
     const RemoteProviderAnswer again = remoteProviderLoad(*provider, logo, QSize(60, 60));
     EXPECT_EQ(again.image.size(), QSize(60, 60)) << again.error.toStdString();
@@ -233,8 +233,9 @@ TEST(RemoteImageProvider, AskingAgainRightAfterACancelJoinsTheRunningFetch)
     // Nobody asks again: the fetch is dropped, and a later request fetches anew.
     const QUrl gone = server.url("/gone.png");
     std::unique_ptr<QQuickImageResponse> dropped = remoteProviderAsk(*provider, gone, QSize(30, 30));
-    QTest::qWait(50);
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount("/gone.png") == 1; }));
     dropped->cancel();
+    // Past the provider's one-second grace for a fetch nobody waits on any more.
     QTest::qWait(1500);
     EXPECT_EQ(remoteProviderLoad(*provider, gone, QSize(30, 30)).image.size(), QSize(30, 30));
     EXPECT_EQ(server.requestCount("/gone.png"), 2);
