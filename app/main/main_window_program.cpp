@@ -1,7 +1,13 @@
 #include "app/main/main_window_program.h"
 
 #include <QCoreApplication>
+#include <QQuickWindow>
+#include <QTimer>
 
+#include <chrono>
+
+#include "app/app/app_controller.h"
+#include "app/player/platform_player.h"
 #include "app/stores/save_tracking_store.h"
 #include "core/util/console_log.h"
 #include "core/util/startup_marks.h"
@@ -34,7 +40,10 @@ QCoro::Task<bool> MainWindowProgram::run()
         rootView_ = std::make_unique<RootView>(engine_, l10n_, *services_);
         const bool shown = rootView_->show();
         startupMark("qml-loaded");
-        if (shown) co_return true;
+        if (shown) {
+            prepareEngineOnceHomeShown();
+            co_return true;
+        }
         consoleLine(QStringLiteral("No se pudo crear la ventana principal"));
     } catch (const std::exception& error) {
         consoleLine(QStringLiteral("No se pudo iniciar la ventana principal: ") +
@@ -42,6 +51,35 @@ QCoro::Task<bool> MainWindowProgram::run()
     }
     QCoreApplication::exit(1);
     co_return false;
+}
+
+void MainWindowProgram::prepareEngineOnceHomeShown()
+{
+    // After the frame that shows the loaded list (or a while after the window, for a home
+    // without one), so the start does not share its time with libmpv's loading.
+    auto prepared = std::make_shared<bool>(false);
+    const auto prepare = [prepared] {
+        if (std::exchange(*prepared, true)) return;
+        preparePlatformEngine();
+    };
+    QQuickWindow* window = rootView_->window();
+    AppController* controller = services_->controller.get();
+    const auto afterNextFrame = [window, prepare] {
+        if (!window) return prepare();
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, prepare, Qt::SingleShotConnection);
+        window->update();
+    };
+    const auto listShown = [controller] {
+        return controller->phase() == PlaylistPhase::loaded || controller->phase() == PlaylistPhase::error;
+    };
+    if (listShown()) {
+        afterNextFrame();
+    } else {
+        QObject::connect(controller, &AppController::phaseChanged, controller, [listShown, afterNextFrame] {
+            if (listShown()) afterNextFrame();
+        });
+    }
+    QTimer::singleShot(std::chrono::seconds(3), controller, prepare);
 }
 
 void MainWindowProgram::finish()

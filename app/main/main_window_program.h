@@ -33,6 +33,8 @@ public:
     RootView* rootView() const { return rootView_.get(); }
 
 private:
+    void prepareEngineOnceHomeShown();
+
     QQmlApplicationEngine& engine_;
     AppL10nContext& l10n_;
     StartupOptions options_;

@@ -10,6 +10,7 @@
 
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/l10n/playback_labels.h"
+#include "app/player/mpv_player_reserve.h"
 #include "core/player/playback_exception.h"
 #include "core/player/track_description.h"
 #include "core/util/ascii_case.h"
@@ -201,6 +202,23 @@ MpvPlayer::Options MpvPlaybackEngine::baseOptions(const QString& cacheDirectory)
     return options;
 }
 
+MpvPlayer::Options MpvPlaybackEngine::startOptions(const MpvEngineSettings& settings)
+{
+    MpvPlayer::Options options = baseOptions(settings.cacheDirectory);
+    // Until a view has a render context, video decodes into the null output: the stream opens
+    // and its clock runs whether or not a screen shows it, even without sound (a stream with
+    // no audio device, or no audio track, would otherwise have nothing to play and end).
+    options.append({QByteArrayLiteral("vo"), QByteArrayLiteral("null")});
+    options.append({QByteArrayLiteral("vid"), QByteArrayLiteral("auto")});
+    options.append(settings.extraOptions);
+    return options;
+}
+
+void MpvPlaybackEngine::prepareAhead(const MpvEngineSettings& settings)
+{
+    MpvPlayerReserve::instance().prepare(startOptions(settings), settings.cacheDirectory);
+}
+
 void MpvPlaybackEngine::setVideoFit(VideoFit fit)
 {
     if (fit_ == fit) return;
@@ -224,19 +242,19 @@ QCoro::Task<void> MpvPlaybackEngine::open(StreamRequest request)
     if (!playable) throw PlaybackException(QStringLiteral("Tipo de enlace no soportado."));
     request.url = *playable;
 
-    const QString cacheDirectory = settings_.cacheDirectory;
-    // libmpv does not make the folder itself; without it the disk cache (and seeking back in a
-    // stream that cannot be read again) fails.
-    if (!cacheDirectory.isEmpty()) QDir().mkpath(cacheDirectory);
-    MpvPlayer::Options options = baseOptions(cacheDirectory);
-    // Until a view has a render context, video decodes into the null output: the stream opens
-    // and its clock runs whether or not a screen shows it, even without sound (a stream with
-    // no audio device, or no audio track, would otherwise have nothing to play and end).
-    options.append({QByteArrayLiteral("vo"), QByteArrayLiteral("null")});
-    options.append({QByteArrayLiteral("vid"), QByteArrayLiteral("auto")});
-    options.append(settings_.extraOptions);
+    QPointer<MpvPlaybackEngine> alive(this);
     try {
-        player_ = std::make_unique<MpvPlayer>(options);
+        QCoro::Task<std::unique_ptr<MpvPlayer>> making =
+            MpvPlayerReserve::instance().take(startOptions(settings_), settings_.cacheDirectory);
+        std::unique_ptr<MpvPlayer> made = co_await std::move(making);
+        if (!alive || disposed_) {
+            startDetached(disposePlayerLater(std::shared_ptr<MpvPlayer>(made.release())),
+                          QStringLiteral("No se pudo liberar el reproductor"));
+            throw PlaybackException(cancelledText);
+        }
+        player_ = std::move(made);
+    } catch (const PlaybackException&) {
+        throw;
     } catch (const std::exception& failure) {
         throw PlaybackException(firstLineOf(failure));
     }
@@ -252,7 +270,6 @@ QCoro::Task<void> MpvPlaybackEngine::open(StreamRequest request)
         emit videoOutputChanged();
     }
 
-    QPointer<MpvPlaybackEngine> alive(this);
     try {
         QCoro::Task<void> steps = openSteps(std::move(request));
         co_await std::move(steps);
@@ -278,28 +295,33 @@ QCoro::Task<void> MpvPlaybackEngine::open(StreamRequest request)
 QCoro::Task<void> MpvPlaybackEngine::openSteps(StreamRequest request)
 {
     QPointer<MpvPlaybackEngine> alive(this);
-    const auto check = [&] {
-        if (!alive || disposed_ || !player_) throw PlaybackException(cancelledText);
-    };
+    // Every request goes out at once, in order (libmpv runs them so): the stream is asked for
+    // without a round trip through the UI thread for each setting, which a busy UI thread (the
+    // player view being made) would make wait.
     // What a lighter plan later goes back to.
     QCoro::Task<std::optional<QString>> readingCache = read(QStringLiteral("cache-secs"));
-    const std::optional<QString> cacheSecs = co_await std::move(readingCache);
-    check();
     QCoro::Task<std::optional<QString>> readingDemuxer = read(QStringLiteral("demuxer-readahead-secs"));
-    const std::optional<QString> demuxerSecs = co_await std::move(readingDemuxer);
-    check();
-    if (cacheSecs && demuxerSecs) startingReadAhead_ = qMakePair(*cacheSecs, *demuxerSecs);
-    QCoro::Task<void> buffering = applyBuffer(request.plan);
-    co_await std::move(buffering);
-    check();
-    if (request.liveEdge) {
-        QCoro::Task<void> edge = startAtLiveEdge();
-        co_await std::move(edge);
-        check();
-    }
+    // A fresh instance holds its starting read-ahead already: no plan goes back to it here.
+    std::vector<QCoro::Task<void>> settings;
+    for (const auto& [name, value] : bufferSettings(request.plan, false))
+        settings.push_back(player_->setProperty(name, value));
+    if (request.liveEdge)
+        settings.push_back(player_->setProperty(QStringLiteral("demuxer-lavf-o"),
+                                                baseDemuxerOptions() + QStringLiteral(",live_start_index=-1")));
     std::optional<std::chrono::milliseconds> startAt;
     if (request.startAt > 0ms) startAt = request.startAt;
     QCoro::Task<void> opening = player_->open(request.url, request.headers, startAt);
+
+    const std::optional<QString> cacheSecs = co_await std::move(readingCache);
+    const std::optional<QString> demuxerSecs = co_await std::move(readingDemuxer);
+    for (QCoro::Task<void>& setting : settings) {
+        try {
+            co_await std::move(setting);
+        } catch (...) {
+        }
+    }
+    if (!alive || disposed_) throw PlaybackException(cancelledText);
+    if (cacheSecs && demuxerSecs) startingReadAhead_ = qMakePair(*cacheSecs, *demuxerSecs);
     co_await std::move(opening);
 }
 
@@ -343,6 +365,10 @@ void MpvPlaybackEngine::subscribe()
                     startDetached(refreshTracks(), QStringLiteral("No se pudieron leer las pistas"));
                 }),
     };
+    // An instance made on a worker (or kept ready) reported its idle state before these
+    // connections: without it a stream that stalls as it starts would count as playing.
+    if (const std::optional<bool> waiting = player->reportedBuffering()) waiting_ = *waiting;
+    if (const std::optional<bool> playing = player->reportedPlaying()) publish(std::nullopt, *playing, std::nullopt);
 }
 
 void MpvPlaybackEngine::onPosition(std::chrono::milliseconds position)
@@ -503,10 +529,8 @@ QCoro::Task<void> MpvPlaybackEngine::selectSubtitle(std::optional<QString> id)
     co_await std::move(refreshing);
 }
 
-QCoro::Task<void> MpvPlaybackEngine::applyBuffer(BufferPlan plan)
+QList<QPair<QString, QString>> MpvPlaybackEngine::bufferSettings(const BufferPlan& plan, bool restoreReadAhead) const
 {
-    if (!player_ || disposed_) co_return;
-    QPointer<MpvPlaybackEngine> alive(this);
     QList<QPair<QString, QString>> settings{
         {QStringLiteral("cache-pause-wait"), secondsText(plan.wait)},
         {QStringLiteral("cache-pause-initial"), plan.fillAtStart ? QStringLiteral("yes") : QStringLiteral("no")},
@@ -515,29 +539,26 @@ QCoro::Task<void> MpvPlaybackEngine::applyBuffer(BufferPlan plan)
         const QString seconds = secondsText(*plan.readAhead);
         settings.append({QStringLiteral("cache-secs"), seconds});
         settings.append({QStringLiteral("demuxer-readahead-secs"), seconds});
-    } else if (startingReadAhead_) {
+    } else if (restoreReadAhead && startingReadAhead_) {
         // A lighter plan after a deeper one: back to what the instance started with.
         settings.append({QStringLiteral("cache-secs"), startingReadAhead_->first});
         settings.append({QStringLiteral("demuxer-readahead-secs"), startingReadAhead_->second});
     }
     settings.append({QStringLiteral("demuxer-max-bytes"), QString::number(plan.maxBytes.value_or(baseDemuxerMaxBytes))});
+    return settings;
+}
+
+QCoro::Task<void> MpvPlaybackEngine::applyBuffer(BufferPlan plan)
+{
+    if (!player_ || disposed_) co_return;
+    QPointer<MpvPlaybackEngine> alive(this);
+    const QList<QPair<QString, QString>> settings = bufferSettings(plan, true);
     try {
         for (const auto& [name, value] : settings) {
             if (!alive || disposed_ || !player_) co_return;
             QCoro::Task<void> setting = player_->setProperty(name, value);
             co_await std::move(setting);
         }
-    } catch (...) {
-    }
-}
-
-QCoro::Task<void> MpvPlaybackEngine::startAtLiveEdge()
-{
-    if (!player_ || disposed_) co_return;
-    try {
-        QCoro::Task<void> setting = player_->setProperty(QStringLiteral("demuxer-lavf-o"),
-                                                         baseDemuxerOptions() + QStringLiteral(",live_start_index=-1"));
-        co_await std::move(setting);
     } catch (...) {
     }
 }

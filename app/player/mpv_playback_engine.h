@@ -60,6 +60,10 @@ public:
     // The options every instance starts with, before the headless and extra ones.
     static MpvPlayer::Options baseOptions(const QString& cacheDirectory);
     static QString baseDemuxerOptions();
+    // Every option an instance of these settings starts with.
+    static MpvPlayer::Options startOptions(const MpvEngineSettings& settings);
+    // Loads libmpv and starts an instance of these settings on a worker, for the next opening.
+    static void prepareAhead(const MpvEngineSettings& settings);
 
     void setVideoFit(VideoFit fit) override;
     VideoFit videoFit() const { return fit_; }
@@ -105,7 +109,9 @@ signals:
 
 private:
     QCoro::Task<void> openSteps(StreamRequest request);
-    QCoro::Task<void> startAtLiveEdge();
+    // The properties a buffer plan sets; with restoreReadAhead, a plan without read-ahead sets
+    // the instance's starting one back.
+    QList<QPair<QString, QString>> bufferSettings(const BufferPlan& plan, bool restoreReadAhead) const;
     QCoro::Task<void> refreshTracks();
     QCoro::Task<std::optional<QString>> read(QString name);
     void subscribe();

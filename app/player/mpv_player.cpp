@@ -300,6 +300,7 @@ void MpvPlayer::handleProperty(const char* name, int format, void* data)
     } else if (isName("pause")) {
         if (!hasFlag) return;
         pause_ = flag;
+        reportedPlaying_ = !flag;
         QPointer<MpvPlayer> alive(this);
         emit playing(!flag);
         if (alive) updateBuffering();
@@ -461,31 +462,23 @@ QCoro::Task<void> MpvPlayer::open(QString url, QMap<QString, QString> headers,
         else if (name.compare(QLatin1String("referer"), Qt::CaseInsensitive) == 0) referrer = it.value();
         else fields.append(name + QStringLiteral(": ") + it.value());
     }
-    QCoro::Task<void> setting = setStringList(QStringLiteral("http-header-fields"), fields);
-    co_await std::move(setting);
-    stillOpen();
-    if (userAgent) {
-        QCoro::Task<void> agent = setProperty(QStringLiteral("user-agent"), *userAgent);
-        co_await std::move(agent);
-        stillOpen();
-    }
-    if (referrer) {
-        QCoro::Task<void> referring = setProperty(QStringLiteral("referrer"), *referrer);
-        co_await std::move(referring);
-        stillOpen();
-    }
+    // Every request goes out at once: libmpv runs them in order, so the file loads after the
+    // settings, and the stream is asked for without a round trip through this thread for each.
+    std::vector<QCoro::Task<void>> steps;
+    steps.push_back(setStringList(QStringLiteral("http-header-fields"), fields));
+    if (userAgent) steps.push_back(setProperty(QStringLiteral("user-agent"), *userAgent));
+    if (referrer) steps.push_back(setProperty(QStringLiteral("referrer"), *referrer));
     if (startAt && startAt->count() > 0) {
         // An option of the file, not a seek once it plays.
         const QString start = QString::number(double(startAt->count()) / 1000.0, 'f', 3);
-        QCoro::Task<void> starting = setProperty(QStringLiteral("start"), start);
-        co_await std::move(starting);
+        steps.push_back(setProperty(QStringLiteral("start"), start));
+    }
+    steps.push_back(setProperty(QStringLiteral("pause"), QStringLiteral("no")));
+    steps.push_back(command({QByteArrayLiteral("loadfile"), url.toUtf8()}));
+    for (QCoro::Task<void>& step : steps) {
+        co_await std::move(step);
         stillOpen();
     }
-    QCoro::Task<void> unpausing = setProperty(QStringLiteral("pause"), QStringLiteral("no"));
-    co_await std::move(unpausing);
-    stillOpen();
-    QCoro::Task<void> loading = command({QByteArrayLiteral("loadfile"), url.toUtf8()});
-    co_await std::move(loading);
 }
 
 QCoro::Task<void> MpvPlayer::play()

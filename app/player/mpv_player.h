@@ -97,6 +97,10 @@ public:
 
     std::optional<int> videoWidth() const { return videoWidth_; }
     std::optional<int> videoHeight() const { return videoHeight_; }
+    // What the last playing and buffering signals said (nothing before the first): an instance
+    // made ahead has sent its first ones before anyone listened.
+    std::optional<bool> reportedPlaying() const { return reportedPlaying_; }
+    std::optional<bool> reportedBuffering() const { return lastBuffering_; }
 
     // Stops events, fails pending requests and destroys the instance on a worker thread,
     // waiting at most the limit (a libmpv that does not finish is abandoned). Idempotent.
@@ -144,6 +148,7 @@ private:
     bool pausedForCache_ = false;
     bool started_ = false; // playback ran since the file started
     std::optional<bool> lastBuffering_;
+    std::optional<bool> reportedPlaying_;
     std::optional<int> videoWidth_;
     std::optional<int> videoHeight_;
 };

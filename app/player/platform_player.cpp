@@ -24,6 +24,11 @@ std::unique_ptr<PlaybackEngine> makePlatformEngine(EngineKind kind)
     return std::make_unique<MpvPlaybackEngine>(platformEngineSettings().mpv);
 }
 
+void preparePlatformEngine()
+{
+    MpvPlaybackEngine::prepareAhead(platformEngineSettings().mpv);
+}
+
 std::unique_ptr<PlayerController> createPlatformPlayer(std::shared_ptr<AdGate> adGate, bool lite,
                                                        PlayerPreferences* preferences)
 {

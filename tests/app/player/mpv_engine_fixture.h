@@ -17,6 +17,11 @@ class MpvEngineTest : public TempDirTest {
 protected:
     std::unique_ptr<MpvPlaybackEngine> makeEngine(std::chrono::milliseconds startTimeout = std::chrono::seconds(10))
     {
+        return std::make_unique<MpvPlaybackEngine>(engineSettings(startTimeout));
+    }
+
+    MpvEngineSettings engineSettings(std::chrono::milliseconds startTimeout = std::chrono::seconds(10))
+    {
         MpvEngineSettings settings;
         settings.startTimeout = startTimeout;
         settings.headless = true;
@@ -24,7 +29,7 @@ protected:
         settings.extraOptions = {{"ao", "null"}, {"untimed", "yes"}, {"ao-null-untimed", "yes"}, {"hwdec", "no"},
                                  {"gpu-hwdec-interop", "no"}};
         settings.extraOptions += engineOptions;
-        return std::make_unique<MpvPlaybackEngine>(settings);
+        return settings;
     }
 
     static StreamRequest request(const QUrl& url)

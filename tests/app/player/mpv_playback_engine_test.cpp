@@ -2,8 +2,11 @@
 
 #include <QDir>
 
+#include <QThread>
+
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/l10n/start_timeout_text.h"
+#include "app/player/mpv_player_reserve.h"
 
 using namespace std::chrono_literals;
 
@@ -28,6 +31,44 @@ TEST_F(MpvEngineTest, PlaysAClipAndPublishesPositionsInSteps)
     EXPECT_DOUBLE_EQ(*engine->videoAspectRatio(), 160.0 / 120.0);
     runTask(engine->dispose());
     EXPECT_FALSE(engine->videoAspectRatio().has_value());
+}
+
+// libmpv is loaded and an instance started on a worker ahead of the play: an engine of the same
+// settings takes it (and the next one is prepared), one of other settings makes its own.
+TEST_F(MpvEngineTest, PlaysOnTheInstanceMadeAheadAndPreparesTheNext)
+{
+    serveFile("/clip.mp4", MediaClips::mp4());
+    MpvPlayerReserve& reserve = MpvPlayerReserve::instance();
+    const MpvEngineSettings settings = engineSettings();
+    MpvPlaybackEngine::prepareAhead(settings);
+    ASSERT_TRUE(spinUntil([&] { return reserve.ready(); }, 20s));
+
+    QCoro::Task<std::unique_ptr<MpvPlayer>> taking =
+        reserve.take(MpvPlaybackEngine::startOptions(settings), settings.cacheDirectory);
+    EXPECT_TRUE(taking.isReady()) << "a ready instance is handed over without a wait";
+    std::unique_ptr<MpvPlayer> taken = runTask(std::move(taking));
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->thread(), QThread::currentThread());
+    EXPECT_EQ(runTask(taken->getProperty(QStringLiteral("untimed"))), QStringLiteral("yes"));
+    runTask(taken->dispose());
+    ASSERT_TRUE(spinUntil([&] { return reserve.ready(); }, 20s)) << "the next one";
+
+    auto engine = makeEngine();
+    QCoro::Task<void> opening = engine->open(request(server.url("/clip.mp4")));
+    EXPECT_FALSE(reserve.ready()) << "taken, and the next one on its way";
+    runTask(std::move(opening));
+    EXPECT_EQ(engine->player()->thread(), QThread::currentThread());
+    EXPECT_TRUE(QDir(settings.cacheDirectory).exists());
+    ASSERT_TRUE(spinUntil([&] { return reserve.ready(); }, 20s));
+
+    engineOptions = {{"volume", "50"}};
+    auto other = makeEngine();
+    QCoro::Task<void> otherOpening = other->open(request(server.url("/clip.mp4")));
+    EXPECT_TRUE(reserve.ready()) << "left for an engine of its settings";
+    runTask(std::move(otherOpening));
+    EXPECT_EQ(runTask(other->player()->getProperty(QStringLiteral("volume"))).toDouble(), 50.0);
+    runTask(engine->dispose());
+    runTask(other->dispose());
 }
 
 TEST_F(MpvEngineTest, StartsAtTheRequestedPosition)

@@ -1,0 +1,220 @@
+// A play started from the player view, in a fresh process each run, as a user starts one a
+// couple of seconds after the home shows: the first play of the process, then a later one
+// after the first has played a second. Each is measured from the play's start (the click) to
+// the stream's request at a loopback server (stream_ms, later_stream_ms) and to the window's
+// first frame that shows the picture (frame_ms, later_frame_ms); frame_ratio is the first play's
+// frame time over the later one's. The player view and libmpv's OpenGL view draw on a private
+// Xvfb (Mesa's software OpenGL), with libmpv's shader cache warm (a run before the measured ones).
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <clocale>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "app/l10n/app_l10n_context.h"
+#include "app/main/app_bootstrap.h"
+#include "app/player/channel_ref.h"
+#include "app/player/platform_player.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/media_clips.h"
+#include "tests/support/private_x_server.h"
+#include "tests/support/qml_window.h"
+#include "tests/support/run_task.h"
+
+#if __has_include("app/player/mpv_player_reserve.h")
+#define VEXILO_FIRST_PLAY_PREPARES 1
+#endif
+
+Q_IMPORT_QML_PLUGIN(VexiloPlugin)
+
+namespace {
+
+double firstPlayBootMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// The clip's top-left quadrant is red: a frame whose pixel there is red shows the picture. After
+// a click the watch waits for a frame without it (the previous play's picture gone), then for
+// one with it.
+std::atomic<double> firstPlayRedAt{0};
+enum FirstPlayWatch { notWatching, awaitingOther, awaitingRed };
+std::atomic<int> firstPlayWatch{notWatching};
+
+struct FirstPlayTimes {
+    double stream = 0;
+    double frame = 0;
+};
+
+int runFirstPlayChild(int argc, char** argv)
+{
+    prepareGraphicsApi();
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    configureApplication(app);
+    PlatformEngineSettings engines;
+    engines.mpv.cacheDirectory = qEnvironmentVariable("VEXILO_FIRST_PLAY_CACHE");
+    engines.mpv.extraOptions = {{"ao", "null"}, {"hwdec", "no"}, {"gpu-hwdec-interop", "no"}};
+    setPlatformEngineSettings(engines);
+
+    std::atomic<double> requestedAt[3] = {0, 0, 0};
+    LoopbackHttpServer server;
+    HttpResponse clip;
+    clip.body = MediaClips::readAll(MediaClips::quadrants());
+    clip.honourRange = true;
+    for (int i = 1; i <= 2; ++i) {
+        server.route("/live/" + QByteArray::number(i) + ".mp4", [&requestedAt, i, clip](const HttpRequest&) {
+            double none = 0;
+            requestedAt[i].compare_exchange_strong(none, firstPlayBootMs());
+            return clip;
+        });
+    }
+
+    std::unique_ptr<PlayerController> controller = createPlatformPlayer();
+    std::unique_ptr<AppL10nContext> l10n;
+    QmlWindow window("Window { id: root; width: 640; height: 360; color: \"black\"\n"
+                     "    property QtObject player: null\n"
+                     "    property var entry: null\n"
+                     "    PlayerView { anchors.fill: parent; player: root.player; item: root.entry; fullscreen: true } }",
+                     [&l10n](QQmlEngine& engine) { l10n = std::make_unique<AppL10nContext>(engine); });
+    if (!window.window()) return 2;
+    window.window()->setProperty("player", QVariant::fromValue<QObject*>(controller.get()));
+    QQuickWindow* quick = window.window();
+    QObject::connect(
+        quick, &QQuickWindow::afterRendering, quick,
+        [quick] {
+            const int watch = firstPlayWatch;
+            if (watch == notWatching) return;
+            QOpenGLContext* context = QOpenGLContext::currentContext();
+            if (!context) return;
+            const qreal ratio = quick->effectiveDevicePixelRatio();
+            const int x = int(quick->width() * ratio / 4);
+            const int y = int(quick->height() * ratio * 3 / 4); // from the bottom
+            unsigned char pixel[4] = {};
+            // The scene's recorded commands run first.
+            quick->beginExternalCommands();
+            QOpenGLFunctions* gl = context->functions();
+            gl->glBindFramebuffer(GL_FRAMEBUFFER, context->defaultFramebufferObject());
+            gl->glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+            quick->endExternalCommands();
+            const bool red = pixel[0] > 160 && pixel[1] < 90 && pixel[2] < 90;
+            if (watch == awaitingOther && !red) firstPlayWatch = awaitingRed;
+            if (watch == awaitingRed && red) {
+                firstPlayRedAt = firstPlayBootMs();
+                firstPlayWatch = notWatching;
+            }
+        },
+        Qt::DirectConnection);
+    // The home shows; libmpv is prepared meanwhile, and the user clicks a little later.
+    window.settle();
+#ifdef VEXILO_FIRST_PLAY_PREPARES
+    preparePlatformEngine();
+#endif
+    spinUntil([] { return false; }, std::chrono::milliseconds(2500));
+
+    std::vector<QCoro::Task<void>> plays;
+    FirstPlayTimes times[3];
+    for (int i = 1; i <= 2; ++i) {
+        ChannelFields fields;
+        fields.name = QStringLiteral("Canal %1").arg(i);
+        fields.url = server.url(QStringLiteral("/live/%1.mp4").arg(i)).toString();
+        const ChannelPtr entry = Channel::create(fields);
+        firstPlayRedAt = 0;
+        firstPlayWatch = notWatching;
+        const double clicked = firstPlayBootMs();
+        window.window()->setProperty("entry", QVariant::fromValue(ChannelRef(entry)));
+        plays.push_back(controller->play(entry));
+        firstPlayWatch = awaitingOther;
+        if (!spinUntil([&] {
+                quick->update();
+                return firstPlayRedAt != 0 && requestedAt[i] != 0;
+            },
+                       std::chrono::seconds(20)))
+            return 3;
+        times[i] = {requestedAt[i] - clicked, firstPlayRedAt - clicked};
+        spinUntil([] { return false; }, std::chrono::milliseconds(1000));
+    }
+    std::printf("%.3f %.3f %.3f %.3f\n", times[1].stream, times[1].frame, times[2].stream, times[2].frame);
+    std::fflush(stdout);
+    controller.reset();
+    return 0;
+}
+
+double firstPlayMedian(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void FirstAndLaterPlay(benchmark::State& state)
+{
+    static QTemporaryDir cache;
+    std::vector<double> columns[4];
+    bool warmed = false;
+    for (auto _ : state) {
+        for (int run = warmed ? 0 : -1; run < 1; ++run) {
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("VEXILO_FIRST_PLAY_CHILD"), QStringLiteral("1"));
+            environment.insert(QStringLiteral("VEXILO_FIRST_PLAY_CACHE"), cache.path());
+            environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.filePath(QStringLiteral("xdg")));
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(), {});
+            if (!child.waitForFinished(60000)) child.kill();
+            child.waitForFinished(5000);
+            const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
+            if (child.exitCode() != 0 || values.size() != 4) {
+                state.SkipWithError("the child process did not show both plays");
+                return;
+            }
+            warmed = true;
+            if (run < 0) continue; // the shader cache's run
+            for (int i = 0; i < 4; ++i) columns[i].push_back(values[i].toDouble());
+            state.SetIterationTime(values[1].toDouble() / 1000.0);
+            std::fprintf(stderr, "first play: stream %s ms, frame %s ms; later play: stream %s ms, frame %s ms\n",
+                         values[0].constData(), values[1].constData(), values[2].constData(), values[3].constData());
+        }
+    }
+    state.counters["stream_ms"] = firstPlayMedian(columns[0]);
+    state.counters["frame_ms"] = firstPlayMedian(columns[1]);
+    state.counters["later_stream_ms"] = firstPlayMedian(columns[2]);
+    state.counters["later_frame_ms"] = firstPlayMedian(columns[3]);
+    if (firstPlayMedian(columns[3]) > 0)
+        state.counters["frame_ratio"] = firstPlayMedian(columns[1]) / firstPlayMedian(columns[3]);
+}
+BENCHMARK(FirstAndLaterPlay)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("VEXILO_FIRST_PLAY_CHILD")) return runFirstPlayChild(argc, argv);
+    PrivateXServer xServer;
+    if (!xServer.start()) {
+        std::fprintf(stderr, "%s\n", qPrintable(xServer.error()));
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    // Made once here, so no child spends its time on ffmpeg.
+    MediaClips::quadrants();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
