@@ -9,6 +9,7 @@
 #include "core/downloads/download_record.h"
 #include "fuzz/fuzz_seeds.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 

@@ -9,7 +9,9 @@
 #include "core/library/watch_progress.h"
 #include "fuzz/fuzz_seeds.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 
 #include <simdjson.h>

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
              R"("info":{"plot":"P","duration_secs":"1500","movie_image":"http://i.test/e.jpg"}}],)"
              R"("2":[{"id":"10","episode_num":1}]}})",
          QByteArray("\2") +
-             R"([{"name":"Los Serrano (2003)","series_id":"77","plot":"Familia.","genre":"Comedia / Drama",)"
+             R"j([{"name":"Los Serrano (2003)","series_id":"77","plot":"Familia.","genre":"Comedia / Drama",)j"
              R"("rating_5based":"4.5","cast":"Antonio Resines","director":"D","cover":"https://i.test/s.jpg"},)"
              R"({"name":"Otra","series_id":78}])",
          QByteArray("\3") +
