@@ -185,7 +185,7 @@ QCoro::Task<QJsonObject> TvListsTvApi::post(QString operation, QByteArray body)
         answer += reply->readAll();
         if (answer.size() > maxReplyBytes) {
             reply->abort();
-            throw TvListsRelayError(QStringLiteral("respuesta del relé demasiado grande"));
+            throw TvListsReplyTooLarge(QStringLiteral("respuesta del relé demasiado grande"));
         }
         if (reply->isFinished()) break;
         if (timedOut) {
