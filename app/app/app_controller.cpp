@@ -43,13 +43,50 @@
 #include "core/util/error_text.h"
 #include "core/util/off_thread.h"
 #include "core/util/start_detached.h"
+#include "core/util/async_result.h"
 #include "core/util/startup_marks.h"
 
 namespace {
 
+// Organizing a list whose profiles are on disk takes a moment; a file of another list means
+// classifying afresh, which the first showing does not wait for.
+constexpr std::chrono::milliseconds appControllerOrganizeAheadLimit{1500};
+
 QCoro::Task<void> nothing()
 {
     co_return;
+}
+
+// Before a stored list is first shown: when the organizer is on and its profiles of the list are
+// on disk, starts organizing it as the home's apply would and resumes once that output is
+// published (or the work failed, or the limit passed). A classification from nothing takes
+// seconds: the list is not held back for it.
+QCoro::Task<void> appControllerOrganizeAhead(std::shared_ptr<ChannelOrganizer> organizer, PlaylistPtr playlist,
+                                             QString cacheKey, EpgGuidePtr guide, QString sourceId)
+{
+    if (!playlist || !organizer->enabled()) co_return;
+    const auto* files = dynamic_cast<const FileOrganizerProfileCache*>(&organizer->profiles());
+    if (!files) co_return;
+    const QString path = files->pathFor(cacheKey);
+    bool known = false;
+    try {
+        QCoro::Task<bool> looking = runOffThread([path] { return QFileInfo::exists(path); });
+        known = co_await std::move(looking);
+    } catch (const std::exception&) {
+    }
+    if (!known || !organizer->enabled()) co_return;
+    const auto published = AsyncResult<bool>::make();
+    ChannelOrganizer* watched = organizer.get();
+    const QMetaObject::Connection watching =
+        QObject::connect(watched, &ChannelOrganizer::changed, watched, [watched, published] {
+            if (!watched->busy()) published->complete(true);
+        });
+    organizer->apply(std::move(playlist), cacheKey, std::move(guide), currentL10n(), sourceId);
+    if (organizer->busy()) {
+        auto waiting = published->wait(appControllerOrganizeAheadLimit);
+        co_await waiting;
+    }
+    QObject::disconnect(watching);
 }
 
 std::invalid_argument missingSource(const char* argument, const QString& id)
@@ -782,6 +819,15 @@ QCoro::Task<void> AppController::showSaved(PlaylistSourcePtr source, PlaylistSna
                                            std::optional<QString> snapshotPath)
 {
     const Self self(this);
+    {
+        // The list shows organized from the first frame when its organization is known: a home
+        // built twice would change under the user's eyes.
+        QCoro::Task<void> organizing = appControllerOrganizeAhead(m_organizer, copy.playlist,
+                                                                  playlistCacheKey(*source), guide(), source->id());
+        co_await std::move(organizing);
+        if (!self || !isCurrentList(g)) co_return;
+        startupMark("playlist-organized");
+    }
     m_playlist = copy.playlist;
     m_phase = PlaylistPhase::loaded;
     notify();

@@ -254,6 +254,32 @@ TEST_F(OrganizerInProgramTest, TheHomesLiveCategoriesAreTheOrganizersAndSurviveA
         << viewLabels().join(", ").toStdString();
 }
 
+// With the organization on disk, the list is first shown organized: the home is not built from
+// the provider's groups and then again from the organizer's.
+TEST_F(OrganizerInProgramTest, AfterARestartTheListIsShownOrganizedFromTheStart)
+{
+    storeOrganizerSource();
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(spinUntil([&] { return organizerSettled() && QFileInfo::exists(profileFile()); },
+                          std::chrono::seconds(30)));
+    stop();
+
+    // What the home is given when the loaded list is first announced.
+    std::optional<qsizetype> firstShownLive;
+    options.initController = [&firstShownLive](AppController& controller) {
+        QObject::connect(&controller, &AppController::phaseChanged, &controller, [&firstShownLive, &controller] {
+            if (firstShownLive || controller.phase() != PlaylistPhase::loaded) return;
+            const PlaylistPtr shown = controller.displayPlaylist(lookupAppLocalizations(currentLocale()));
+            firstShownLive = shown ? shown->catalog().live.size() : -1;
+        });
+        return controller.init();
+    };
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(spinUntil([&] { return firstShownLive.has_value(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(*firstShownLive, 12) << "the provider's 14 rows, not the organized 12";
+    EXPECT_FALSE(services().controller->organizer().busy());
+}
+
 TEST_F(OrganizerInProgramTest, ARightClickOnARowRenamesAndHidesItsChannelAndTheMenuRegroups)
 {
     storeOrganizerSource();
