@@ -39,7 +39,7 @@ QCoro::Task<std::optional<EpgSnapshot>> FileEpgCache::read(QString sourceId)
 {
     const QString path = pathFor(sourceId);
     try {
-        if (!QFileInfo::exists(path)) co_return std::nullopt;
+        // The worker looks: the calling thread is the UI thread at start-up.
         auto decoding = runOffThread([path]() -> std::optional<EpgSnapshot> {
             if (!QFileInfo::exists(path)) return std::nullopt;
             // Inflated and read in pieces: the file's text is never held whole.

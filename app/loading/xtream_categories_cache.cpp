@@ -7,7 +7,6 @@
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFuture>
 #include <QMutex>
 #include <QRegularExpression>
@@ -58,7 +57,7 @@ QCoro::Task<std::optional<XtreamCategories>>
 FileXtreamCategoriesCache::read(QString key, std::chrono::seconds maxAge, QDateTime now) const
 {
     const QString path = pathFor(key);
-    if (!QFileInfo::exists(path)) co_return std::nullopt;
+    // A missing file reads as nothing on the worker: no lookup on the calling (UI) thread.
     QFuture<std::optional<Saved>> reading = QtConcurrent::run([path] { return readFileSync(path); });
     const std::optional<Saved> saved = co_await reading;
     if (!saved) co_return std::nullopt;

@@ -18,10 +18,13 @@ const QString secretsFileName = QStringLiteral("secrets.bin");
 
 QCoro::Task<std::shared_ptr<KeyValueStore>> openPackagedStore(QString supportDirectory, QString dataDirectory)
 {
-    QCoro::Task<void> making = runOffThread([dataDirectory] { makePrivateFolder(dataDirectory); });
-    co_await std::move(making);
     const QString file = QDir(dataDirectory).filePath(storeFileName);
-    if (!QFileInfo::exists(file)) {
+    QCoro::Task<bool> making = runOffThread([dataDirectory, file] {
+        makePrivateFolder(dataDirectory);
+        return QFileInfo::exists(file);
+    });
+    const bool stored = co_await std::move(making);
+    if (!stored) {
         QCoro::Task<void> migrating = AppData::migrateFromLegacy(supportDirectory, dataDirectory);
         co_await std::move(migrating);
     }

@@ -20,6 +20,8 @@ std::optional<QString> FilePlaylistSnapshotCache::pathFor(const QString& cacheKe
 QCoro::Task<std::optional<PlaylistSnapshot>> FilePlaylistSnapshotCache::read(QString cacheKey) const
 {
     const QString path = *pathFor(cacheKey);
+    // A missing copy answers at once (no thread hop): a load goes on to its download in the
+    // same turn.
     if (!QFileInfo::exists(path)) {
         if (!QFileInfo::exists(snapshot_files::legacyPathOf(path))) co_return std::nullopt;
         // Tasks are named before they are awaited: GCC 12 destroys temporaries of a co_await
@@ -27,7 +29,9 @@ QCoro::Task<std::optional<PlaylistSnapshot>> FilePlaylistSnapshotCache::read(QSt
         QCoro::Task<bool> converting = convertLegacySnapshot(path);
         if (!co_await converting) co_return std::nullopt;
     }
-    const QDateTime savedAt = QFileInfo(path).lastModified();
+    // The rest of the read runs on workers: the calling thread is the UI thread at start-up.
+    QFuture<QDateTime> dating = QtConcurrent::run([path] { return QFileInfo(path).lastModified(); });
+    const QDateTime savedAt = co_await dating;
     QCoro::Task<PlaylistPtr> reading = readPlaylistSnapshot(path);
     PlaylistPtr playlist = co_await reading;
     if (!playlist) co_return std::nullopt;
