@@ -2,7 +2,7 @@ import QtQuick
 import Vexilo
 
 // The focus ring of remote-control mode, drawn over everything (dialogs included) where the
-// focus root places it; it lets the pointer through.
+// focus root places it: a pink band and a white line inside it. It lets the pointer through.
 Rectangle {
     required property TvFocusRoot root
 
@@ -17,4 +17,14 @@ Rectangle {
     radius: root.ringRadius
     border.width: root.ringWidth
     border.color: root.ringColor
+
+    Rectangle {
+        objectName: "tv-focus-ring-inner"
+        anchors.fill: parent
+        anchors.margins: root.ringWidth - 1
+        radius: Math.max(0, root.ringRadius - root.ringWidth + 1)
+        color: "transparent"
+        border.width: root.ringInnerWidth
+        border.color: root.ringInnerColor
+    }
 }
