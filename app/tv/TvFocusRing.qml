@@ -4,6 +4,7 @@ import Vexilo
 // The focus ring of remote-control mode, drawn over everything (dialogs included) where the
 // focus root places it: a pink band and a white line inside it. It lets the pointer through.
 Rectangle {
+    id: ring
     required property TvFocusRoot root
 
     objectName: "tv-focus-ring"
@@ -21,10 +22,10 @@ Rectangle {
     Rectangle {
         objectName: "tv-focus-ring-inner"
         anchors.fill: parent
-        anchors.margins: root.ringWidth - 1
-        radius: Math.max(0, root.ringRadius - root.ringWidth + 1)
+        anchors.margins: ring.root.ringWidth - 1
+        radius: Math.max(0, ring.root.ringRadius - ring.root.ringWidth + 1)
         color: "transparent"
-        border.width: root.ringInnerWidth
-        border.color: root.ringInnerColor
+        border.width: ring.root.ringInnerWidth
+        border.color: ring.root.ringInnerColor
     }
 }

@@ -135,9 +135,24 @@ QList<QQuickItem*> tvFocusCandidates(QQuickItem* domain)
 
 namespace {
 
+// Whether a clipping element around `item` that does not hold `focused` cuts it away whole (a
+// card scrolled out of another shelf): no one sees it, and an arrow from elsewhere would jump to
+// it and scroll its list. What the focused control's own list clips stays: its list scrolls on.
+bool tvClippedAway(const QQuickItem* item, const QQuickItem* focused, const QQuickItem* domain)
+{
+    for (const QQuickItem* around = item->parentItem(); around && around != domain; around = around->parentItem()) {
+        if (!around->clip() || around->isAncestorOf(focused)) continue;
+        const QRectF box = item->mapRectToItem(around, QRectF(0, 0, item->width(), item->height()));
+        if (!box.intersects(QRectF(0, 0, around->width(), around->height()))) return true;
+    }
+    return false;
+}
+
 struct TvPlaces {
     QList<QQuickItem*> items;
     QList<QRectF> boxes;
+    // Controls clipped away: no arrow's nearest, but a group still enters at one it last had.
+    QList<QQuickItem*> hidden;
 
     TvPlaces inside(const QQuickItem* group) const
     {
@@ -147,6 +162,8 @@ struct TvPlaces {
                 found.items.append(items[i]);
                 found.boxes.append(boxes[i]);
             }
+        for (QQuickItem* item : hidden)
+            if (group->isAncestorOf(item)) found.hidden.append(item);
         return found;
     }
     QQuickItem* nearest(const QRectF& from, TvDirection direction) const
@@ -168,12 +185,14 @@ bool tvLiesInSelected(const QQuickItem* item, const QQuickItem* group)
 QQuickItem* tvGroupEntry(const QQuickItem* group, const TvPlaces& places, const QRectF& from, TvDirection direction)
 {
     const TvPlaces inside = places.inside(group);
-    if (inside.items.isEmpty()) return nullptr;
     const TvFocusGroup* rules = TvFocusGroup::of(group);
     if (rules->selectedFirst())
-        for (QQuickItem* item : inside.items)
+        for (QQuickItem* item : inside.items + inside.hidden)
             if (tvLiesInSelected(item, group)) return item;
-    if (QQuickItem* last = rules->lastFocused(); last && inside.items.contains(last)) return last;
+    if (QQuickItem* last = rules->lastFocused();
+        last && (inside.items.contains(last) || inside.hidden.contains(last)))
+        return last;
+    if (inside.items.isEmpty()) return nullptr;
     if (QQuickItem* ahead = inside.nearest(from, direction)) return ahead;
     qsizetype best = 0;
     for (qsizetype i = 1; i < inside.boxes.size(); ++i) {
@@ -193,6 +212,10 @@ QQuickItem* tvDirectionalTarget(QQuickItem* focused, QQuickItem* domain, TvDirec
     for (QQuickItem* item : all) {
         // Neither the focused item nor what encloses it or lies inside it.
         if (item == focused || item->isAncestorOf(focused) || focused->isAncestorOf(item)) continue;
+        if (tvClippedAway(item, focused, domain)) {
+            places.hidden.append(item);
+            continue;
+        }
         places.items.append(item);
         places.boxes.append(tvBoxIn(item, domain));
     }

@@ -1,6 +1,8 @@
 #include "tests/support/focus_ring_check.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -24,11 +26,24 @@ QRectF ringCheckSceneBox(const QQuickItem* item)
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
+// Lets the window make one frame: the ring takes its place as a frame is made, and a person
+// sees frames, never the moment between a press and the next one.
+void ringCheckAwaitFrame(QQuickWindow* window)
+{
+    QEventLoop loop;
+    const QMetaObject::Connection swapped = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    window->update();
+    loop.exec();
+    QObject::disconnect(swapped);
+}
+
 } // namespace
 
 QString focusRingProblem(QQuickWindow* window)
 {
     if (!window) return QStringLiteral("no window");
+    ringCheckAwaitFrame(window);
     QQuickItem* focused = window->activeFocusItem();
     if (!focused || !focused->activeFocusOnTab()) return QStringLiteral("no control has the focus: ") + describeItem(focused);
     QQuickItem* ring = ringCheckFindRing(window->contentItem());

@@ -7,8 +7,8 @@
 
 class QQuickWindow;
 
-// Why a person would see no focus ring on the window's focused element now, or an empty text
-// when they would: the ring item (a "tv-focus-ring") is shown, lies on screen and surrounds the
+// Why a person would see no focus ring on the window's focused element in the next frame, or an
+// empty text when they would: the ring item (a "tv-focus-ring") is shown, lies on screen and surrounds the
 // focused element, and no list, page or window edge clips the element away.
 QString focusRingProblem(QQuickWindow* window);
 

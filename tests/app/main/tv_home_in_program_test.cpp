@@ -63,7 +63,7 @@ TEST_F(TvHomeInProgramTest, EveryControlIsReachedWithARingAndTheHeaderFromTheTop
     const QString card = cardTitle();
     ASSERT_FALSE(card.isEmpty()) << focusedAt().toStdString();
     for (int i = 0; i < 30 && !focusInside(QStringLiteral("gallery-rail")); ++i)
-        pressRemoteKey(window(), Qt::Key_Left);
+        pressWithRing(Qt::Key_Left, "left");
     EXPECT_EQ(window()->activeFocusItem()->objectName(), QStringLiteral("rail-live")) << focusedAt().toStdString();
     pressWithRing(Qt::Key_Up, "rail top");
     EXPECT_TRUE(focusInside(QStringLiteral("gallery-header"))) << focusedAt().toStdString();

@@ -383,3 +383,52 @@ TEST(TvFocusRoot, BackToAPageThatWasMadeAnewReturnsToTheControlThatLeftIt)
     auto* root = view.find<TvFocusRoot>("root");
     EXPECT_TRUE(root->ringVisible());
 }
+
+TEST(TvFocusRoot, ACardScrolledOutOfAnotherShelfIsNoArrowsTarget)
+{
+    // Two shelves beside a rail, the upper one scrolled along: its first cards are clipped away
+    // left of the lower shelf's start. Left from the lower shelf's first card goes to the rail,
+    // not to a card no one sees.
+    TelevisionMode tv;
+    QmlWindow view(tvRootWindow(R"(
+        Column {
+            objectName: "rail"; x: 0; y: 220; width: 80
+            TvFocusGroup.enabled: true
+            Button { objectName: "rail0"; width: 60; height: 60 }
+        }
+        Column {
+            objectName: "content"; x: 100; y: 100; spacing: 20
+            TvFocusGroup.enabled: true
+            Repeater {
+                model: 2
+                ListView {
+                    id: shelf
+                    required property int index
+                    objectName: "shelf" + index
+                    width: 500; height: 100; clip: true; orientation: ListView.Horizontal; spacing: 10
+                    model: 8
+                    delegate: Button {
+                        required property int index
+                        objectName: "card-" + shelf.index + "-" + index; width: 150; height: 100
+                    }
+                }
+            }
+        }
+    )"));
+    ASSERT_TRUE(view.window());
+    const std::function<QQuickItem*(QQuickItem*, const QString&)> named = [&](QQuickItem* item,
+                                                                            const QString& name) -> QQuickItem* {
+        if (item->objectName() == name) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = named(child, name)) return found;
+        return nullptr;
+    };
+    QQuickItem* upper = named(view.window()->contentItem(), QStringLiteral("shelf0"));
+    QQuickItem* start = named(view.window()->contentItem(), QStringLiteral("card-1-0"));
+    ASSERT_TRUE(upper && start);
+    // Cards 0 to 2 of the upper shelf lie left of its edge.
+    upper->setProperty("contentX", 480);
+    start->forceActiveFocus(Qt::TabFocusReason);
+    view.press(Qt::Key_Left);
+    EXPECT_EQ(tvFocusedName(view), "rail0");
+}
