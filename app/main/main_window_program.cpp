@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 
+#include "app/l10n/app_localizations_lookup.h"
 #include "app/stores/save_tracking_store.h"
+#include "app/widgets/short_message.h"
 #include "core/util/console_log.h"
 #include "core/util/startup_marks.h"
 
@@ -34,7 +36,14 @@ QCoro::Task<bool> MainWindowProgram::run()
         rootView_ = std::make_unique<RootView>(engine_, l10n_, *services_);
         const bool shown = rootView_->show();
         startupMark("qml-loaded");
-        if (shown) co_return true;
+        if (shown) {
+            // Said once, also for a failure before the window showed (a full disk at start).
+            services_->store->onFirstFailure([folder = services_->dataDirectory] {
+                consoleLine(QStringLiteral("No se puede escribir en la carpeta de datos: ") + folder);
+                ShortMessage::instance()->show(currentL10n().dataFolderNotWritable(folder));
+            });
+            co_return true;
+        }
         consoleLine(QStringLiteral("No se pudo crear la ventana principal"));
     } catch (const std::exception& error) {
         consoleLine(QStringLiteral("No se pudo iniciar la ventana principal: ") +
