@@ -140,10 +140,8 @@ QCoro::Task<PinCheck> ParentalController::unlock(QString pin)
     co_return result;
 }
 
-QCoro::Task<void> ParentalController::enable(QString pin)
+QCoro::Task<void> ParentalController::savePinOrRestore(PinHash created, std::optional<PinHash> before)
 {
-    if (pin_) throw std::logic_error("El control parental ya está activo");
-    const PinHash created = ParentalPin::create(pin);
     pin_ = created;
     bool failed = false;
     try {
@@ -153,11 +151,18 @@ QCoro::Task<void> ParentalController::enable(QString pin)
         failed = true;
     }
     if (failed) {
-        if (pin_ == created) pin_.reset();
-        auto restoring = restoreStoredPin(std::nullopt);
+        if (pin_ == created) pin_ = before;
+        auto restoring = restoreStoredPin(before);
         co_await std::move(restoring);
         throw PinNotSaved();
     }
+}
+
+QCoro::Task<void> ParentalController::enable(QString pin)
+{
+    if (pin_) throw std::logic_error("El control parental ya está activo");
+    auto saving = savePinOrRestore(ParentalPin::create(pin), std::nullopt);
+    co_await std::move(saving);
     stopRelockTimer();
     unlockedUntil_.reset();
     throttle_ = PinThrottle{};
@@ -174,22 +179,8 @@ QCoro::Task<PinCheck> ParentalController::changePin(QString current, QString nex
     auto checking = check(std::move(current));
     const PinCheck result = co_await std::move(checking);
     if (result.ok) {
-        const std::optional<PinHash> before = pin_;
-        const PinHash created = ParentalPin::create(next);
-        pin_ = created;
-        bool failed = false;
-        try {
-            auto persisting = persistPin();
-            co_await std::move(persisting);
-        } catch (const PinNotSaved&) {
-            failed = true;
-        }
-        if (failed) {
-            if (pin_ == created) pin_ = before;
-            auto restoring = restoreStoredPin(before);
-            co_await std::move(restoring);
-            throw PinNotSaved();
-        }
+        auto saving = savePinOrRestore(ParentalPin::create(next), pin_);
+        co_await std::move(saving);
         emit changed();
     }
     co_return result;

@@ -114,6 +114,9 @@ private:
     // After a failed write: the store's own copy in memory back to `stored`, so that a later
     // save of another value does not write what the user was told was not saved.
     QCoro::Task<void> restoreStoredPin(std::optional<PinHash> stored);
+    // Makes `created` the PIN and stores it; when it cannot be stored, the PIN in memory goes
+    // back to `before` and PinNotSaved is thrown.
+    QCoro::Task<void> savePinOrRestore(PinHash created, std::optional<PinHash> before);
     // Stores the throttle; a failure leaves it in memory only.
     QCoro::Task<void> persistThrottle();
     void stopRelockTimer();
