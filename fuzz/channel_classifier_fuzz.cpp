@@ -6,10 +6,8 @@
 // sanitizer report, and the same profile as the plain regular-expression classifier of the tests
 // for well-formed texts.
 #include "core/organize/channel_classifier.h"
+#include "fuzz/fuzz_seeds.h"
 #include "tests/core/organize/reference_classifier.h"
-
-#include <QDir>
-#include <QFile>
 
 #include <cstdint>
 #include <cstdio>
@@ -23,29 +21,30 @@ QString textOf(const QByteArray& bytes, bool utf16)
     return QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
 }
 
+// A seed written in pieces is put in parentheses: one text, not a missing comma.
 const char* const kSeeds[] = {
-    "\x0F"
+    ("\x0F"
     "ES: Canal 7 HD\x1F"
     "MX | Deportes\x1F"
     "canal7.es@SD\x1F"
     "uk\x1F"
-    "es-MX",
-    "\x01"
+    "es-MX"),
+    ("\x01"
     "[MX] [LAT] [HD] Canal 5 (Pacific) +1\x1F"
-    "RADIO FM",
-    "\x03"
+    "RADIO FM"),
+    ("\x03"
     "Event 12: UFC (FULL HD) [Backup] 24/7\x1F"
     "PPV EVENTS\x1F"
-    "x.\xE2\x84\xAAr",
-    "\x0C"
+    "x.\xE2\x84\xAAr"),
+    ("\x0C"
     "\xEF\xBB\xBF"
     "TR:\xE2\x80\x83TRT \xC4\xB0zmir\xC2\xA0"
     "4K\x1F\x1F\x1F"
     "Estados Unidos\x1F"
-    "latam",
-    "\x01"
+    "latam"),
+    ("\x01"
     "\xD8\xA7\xD9\x84\xD8\xA3\xD8\xAE\xD8\xA8\xD8\xA7\xD8\xB1 +18 \xF0\x9D\x94\xB8\x1F"
-    "Adult Swim",
+    "Adult Swim"),
 };
 
 // PCRE refuses ill-formed UTF-16 (a lone surrogate) and then matches nothing, so the reference
@@ -95,18 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
-#ifdef CLASSIFIER_SEEDS
-// Writes the seed corpus into the folder given.
-int main(int argc, char** argv)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    if (argc < 2) return 1;
-    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
-    int n = 0;
-    for (const char* seed : kSeeds) {
-        QFile file(QStringLiteral("%1/seed%2").arg(QString::fromLocal8Bit(argv[1])).arg(n++));
-        if (!file.open(QIODevice::WriteOnly)) return 1;
-        file.write(seed);
-    }
+    QList<QByteArray> seeds;
+    for (const char* seed : kSeeds)
+        seeds.append(QByteArray(seed));
+    fuzz_seeds::writeIfEmpty(*argc, *argv, seeds);
     return 0;
 }
-#endif

@@ -10,9 +10,8 @@
 #include "core/tv_lists/tv_lists_crypto.h"
 #include "core/tv_lists/tv_lists_format_error.h"
 #include "core/tv_lists/tv_lists_messages.h"
+#include "fuzz/fuzz_seeds.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 
 #include <cstdint>
@@ -55,10 +54,11 @@ void sealThenOpen(const QByteArray& plain)
     }
 }
 
+// A seed written in pieces is put in parentheses: one text, not a missing comma.
 const char* const kSeeds[] = {
     R"({"t":"changes","cid":"0123abcd","ops":[{"op":"delete","id":"ABC"}]})",
-    R"({"t":"changes","cid":"0a1b2c3d","ops":[{"op":"add","list":{"name":"x","kind":"xtream","server":"h.tv",)"
-    R"("username":"u","password":"p","active":true}},{"op":"rename","id":"A","name":" N "},5]})",
+    (R"({"t":"changes","cid":"0a1b2c3d","ops":[{"op":"add","list":{"name":"x","kind":"xtream","server":"h.tv",)"
+    R"("username":"u","password":"p","active":true}},{"op":"rename","id":"A","name":" N "},5]})"),
     R"({"t":"changes","cid":"0a1b2c3d","ops":[{"op":"edit","id":"A","list":{"kind":"m3u","url":"h.tv","epg":""}}]})",
 };
 
@@ -81,21 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 }
 
-#ifdef TV_LISTS_SEEDS
-// Writes the seed corpus into the folder given.
-int main(int argc, char** argv)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    if (argc < 2) return 1;
-    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
-    int n = 0;
-    const auto write = [&](char mode, const QByteArray& body) {
-        QFile file(QStringLiteral("%1/seed%2").arg(QString::fromLocal8Bit(argv[1])).arg(n++));
-        return file.open(QIODevice::WriteOnly) && file.write(QByteArray(1, mode) + body) > 0;
-    };
+    // Each change set as an envelope, as a plaintext to seal and as JSON.
+    QList<QByteArray> seeds;
     for (const char* seed : kSeeds) {
         const QString sealed = TvListsCrypto::seal(fixedKeys(), TvListsEnvelopeType::changes, seed);
-        if (!write(0, sealed.toLatin1()) || !write(1, seed) || !write(2, seed)) return 1;
+        seeds.append(QByteArray(1, '\0') + sealed.toLatin1());
+        seeds.append(QByteArray(1, '\1') + seed);
+        seeds.append(QByteArray(1, '\2') + seed);
     }
+    fuzz_seeds::writeIfEmpty(*argc, *argv, seeds);
     return 0;
 }
-#endif

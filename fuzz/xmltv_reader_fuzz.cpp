@@ -42,12 +42,12 @@ PackedEpgFilter filterFor(uint8_t choice)
 }
 
 const char* const kSeeds[] = {
-    "<?xml version=\"1.0\"?>\n<tv><channel id=\"la1.es\"><display-name>La 1</display-name>"
+    ("<?xml version=\"1.0\"?>\n<tv><channel id=\"la1.es\"><display-name>La 1</display-name>"
     "<icon src=\"i.png\"/></channel><programme start=\"20240301120000 +0000\" stop=\"20240301130000 +0000\" "
     "channel=\"la1.es\"><title lang=\"es\">A &amp; B</title><desc>d&#233;</desc><category>c</category>"
-    "<icon src='p.jpg'/></programme></tv>",
-    "<!DOCTYPE tv [<!ELEMENT tv ANY>]><tv><!-- c --><?pi x?><programme channel='BBC1.UK' "
-    "start='20240301120000' stop='20240301140000 +0100'><title><![CDATA[x<y]]></title></programme></tv>",
+    "<icon src='p.jpg'/></programme></tv>"),
+    ("<!DOCTYPE tv [<!ELEMENT tv ANY>]><tv><!-- c --><?pi x?><programme channel='BBC1.UK' "
+    "start='20240301120000' stop='20240301140000 +0100'><title><![CDATA[x<y]]></title></programme></tv>"),
     "\xEF\xBB\xBF<tv><x><channel id='a'><display-name>Canal Sur HD</display-name></channel></x></tv>",
 };
 

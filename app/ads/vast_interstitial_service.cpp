@@ -120,7 +120,8 @@ QCoro::Task<std::optional<QString>> VastInterstitialService::get(QString uri)
 
 void VastInterstitialService::ping(const QString& url)
 {
-    if (!url.toLower().startsWith(QLatin1String("http"))) return;
+    // Compared without lowering: lowering outside text is slow on some letters.
+    if (!url.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) return;
     startDetached(get(url), QStringLiteral("No se pudo avisar al anunciante"));
 }
 

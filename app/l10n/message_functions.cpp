@@ -1,5 +1,7 @@
 #include "app/l10n/message_functions.h"
 
+#include "core/models/text_rules.h"
+
 #include <QRegularExpression>
 
 #include <initializer_list>
@@ -71,7 +73,7 @@ QString urlErrorMessage(SourceError error)
 QString friendlyPlaybackMessage(const std::optional<QString>& engineText, bool live)
 {
     const AppLocalizations& l10n = currentL10n();
-    const QString text = engineText.value_or(QString()).toLower();
+    const QString text = lowerCased(engineText.value_or(QString()));
     const QString providerUnavailable =
         live ? l10n.errorChannelUnavailable() : l10n.errorContentUnavailable();
     if (containsAny(text, {"not found", "404", "no existe"})) return l10n.errorPlaybackNotFound();

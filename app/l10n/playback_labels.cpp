@@ -1,5 +1,7 @@
 #include "playback_labels.h"
 
+#include "core/models/text_rules.h"
+
 namespace {
 
 struct Autonym {
@@ -66,8 +68,8 @@ QString TrackDescriptionLabel::label(const TrackDescription& description, const 
     QString name;
     if (description.language) {
         name = l10n.languageName(*description.language);
-        // QString::toLower maps every character on its own, whatever the locale.
-        if (description.text && description.text->toLower() != name.toLower())
+        // Lowered the same way whatever the locale; the title is outside text.
+        if (description.text && lowerCased(*description.text) != lowerCased(name))
             name = l10n.trackLanguageAndTitle(name, *description.text);
     } else if (description.text) {
         name = *description.text;

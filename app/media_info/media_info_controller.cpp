@@ -6,6 +6,7 @@
 #include "core/util/start_detached.h"
 
 #include <QHashSeed>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cstring>
@@ -24,18 +25,17 @@ QCoro::Task<void> mediaWriteSeriesCache(std::shared_ptr<MediaInfoCache> cache, Q
     co_await std::move(writing);
 }
 
-// The last bytes of a URL's UTF-8 text hashed with the process's seed, the same however the
-// bytes are split: finds the pool's movies with details without making their URLs (a panel's
-// URLs differ in their ends; a match is confirmed on the whole URL).
+// A URL's whole UTF-8 text hashed with the process's seed, the same however the bytes are
+// split: finds the pool's movies with details without making their URLs (a match is confirmed
+// on the whole URL). Every byte counts, or links that share an end would share a bucket.
 quint64 similarUrlHash(QByteArrayView head, QByteArrayView rest)
 {
-    constexpr qsizetype tail = 24;
-    if (rest.size() >= tail) return quint64(qHashBits(rest.last(tail).data(), size_t(tail), QHashSeed::globalSeed()));
-    char joined[tail];
-    const qsizetype fromHead = std::min(head.size(), tail - rest.size());
-    std::memcpy(joined, head.last(fromHead).data(), size_t(fromHead));
-    if (!rest.isEmpty()) std::memcpy(joined + fromHead, rest.data(), size_t(rest.size()));
-    return quint64(qHashBits(joined, size_t(fromHead + rest.size()), QHashSeed::globalSeed()));
+    if (rest.isEmpty())
+        return quint64(qHashBits(head.isEmpty() ? "" : head.data(), size_t(head.size()), QHashSeed::globalSeed()));
+    QVarLengthArray<char, 512> joined;
+    joined.append(head.data(), head.size());
+    joined.append(rest.data(), rest.size());
+    return quint64(qHashBits(joined.data(), size_t(joined.size()), QHashSeed::globalSeed()));
 }
 
 std::optional<QString> similarPresentText(const QString& text)

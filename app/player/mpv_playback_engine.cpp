@@ -1,5 +1,7 @@
 #include "mpv_playback_engine.h"
 
+#include "core/models/text_rules.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QTimer>
@@ -81,7 +83,7 @@ bool isPlayableStreamUrl(const QString& url)
 
 bool isBenignMpvMessage(const QString& text)
 {
-    const QString lower = text.toLower();
+    const QString lower = lowerCased(text);
     return lower.contains(QLatin1String("cannot seek")) || lower.contains(QLatin1String("force-seekable")) ||
            lower.contains(QLatin1String("could not open codec"));
 }

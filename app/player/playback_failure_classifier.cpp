@@ -1,5 +1,7 @@
 #include "playback_failure_classifier.h"
 
+#include "core/models/text_rules.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -19,7 +21,7 @@ bool containsAnyWord(const QString& text, const QStringList& words)
 
 PlaybackFailure classifyPlaybackFailure(const QString& text, bool startTimeout)
 {
-    const QString lower = stripUrls(text).toLower();
+    const QString lower = lowerCased(stripUrls(text));
 
     static const QRegularExpression status(QStringLiteral(
         R"((?<![\d.])(?<!pos )(?:401|403|404|410|416|500|502|503|504)(?![\d.])(?!\s?(?:ms|s|kb|mb)\b))"));

@@ -1,5 +1,7 @@
 #include "player_controller.h"
 
+#include "core/models/text_rules.h"
+
 #include <QUrl>
 #include <QVariantMap>
 
@@ -812,7 +814,7 @@ bool PlayerController::isLiveEntry(const Channel& entry)
 
 QString PlayerController::hostOf(const QString& url)
 {
-    return QUrl(url.trimmed(), QUrl::TolerantMode).host().toLower();
+    return lowerCased(QUrl(url.trimmed(), QUrl::TolerantMode).host());
 }
 
 BufferTuner& PlayerController::tunerFor(const Channel& entry)

@@ -3,6 +3,8 @@
 // quality values of the signal indicator.
 #include "player_controller.h"
 
+#include "core/models/text_rules.h"
+
 #include <QUrl>
 
 #include <algorithm>
@@ -346,7 +348,7 @@ QString PlayerController::failureText(const QString& text) const
 
 bool PlayerController::isProviderRejection(const QString& text)
 {
-    const QString lower = text.toLower();
+    const QString lower = lowerCased(text);
     return lower.contains(QLatin1String("403")) || lower.contains(QLatin1String("401")) ||
            lower.contains(QLatin1String("forbidden")) || lower.contains(QLatin1String("max connections"));
 }

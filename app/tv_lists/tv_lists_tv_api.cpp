@@ -123,8 +123,12 @@ QCoro::Task<TvListsPoll> TvListsTvApi::poll(QString tvToken)
     for (const QJsonValue& item : answer.value(QLatin1String("changes")).toArray()) {
         const QJsonValue n = item.toObject().value(QLatin1String("n"));
         const QJsonValue blob = item.toObject().value(QLatin1String("blob"));
-        if (!n.isDouble() || n.toDouble() != std::floor(n.toDouble()) || !blob.isString()) continue;
-        poll.pending.append(TvListsPending{qint64(n.toDouble()), blob.toString()});
+        const double number = n.toDouble();
+        // Whole numbers that a qint64 holds: -2^63 <= n < 2^63.
+        if (!n.isDouble() || number != std::floor(number) || number < -0x1p63 || number >= 0x1p63 ||
+            !blob.isString())
+            continue;
+        poll.pending.append(TvListsPending{qint64(number), blob.toString()});
     }
     co_return poll;
 }
@@ -181,7 +185,7 @@ QCoro::Task<QJsonObject> TvListsTvApi::post(QString operation, QByteArray body)
         answer += reply->readAll();
         if (answer.size() > maxReplyBytes) {
             reply->abort();
-            throw TvListsRelayError(QStringLiteral("respuesta del relé demasiado grande"));
+            throw TvListsReplyTooLarge(QStringLiteral("respuesta del relé demasiado grande"));
         }
         if (reply->isFinished()) break;
         if (timedOut) {

@@ -41,6 +41,12 @@ public:
     explicit TvListsRelayError(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
 
+// An answer larger than TvListsTvApi::maxReplyBytes: what it carried cannot be read.
+class TvListsReplyTooLarge : public TvListsRelayError {
+public:
+    using TvListsRelayError::TvListsRelayError;
+};
+
 struct TvListsOpened {
     QString tvToken;
     QString url; // the phone page, https, without a fragment

@@ -133,6 +133,15 @@ QCoro::Task<void> TvListsTvSession::tick()
         }
     } catch (const TvListsHttpException& e) {
         if (*alive && e.status() == 404) end();
+    } catch (const TvListsReplyTooLarge&) {
+        // Every later poll would bring the same answer: polling on would only hide the failure.
+        if (*alive && !m_ended) {
+            tvListsLine(QStringLiteral("respuesta demasiado grande; se cierra el emparejamiento"));
+            m_ended = true;
+            m_pollTimer.stop();
+            auto closing = closeQuietly(api, m_opened->tvToken);
+            deliver([this] { emit unreceivable(); });
+        }
     } catch (const std::exception& e) {
         if (*alive)
             tvListsLine(QStringLiteral("consulta fallida (") + errorTypeName(e) +

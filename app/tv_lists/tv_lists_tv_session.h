@@ -63,6 +63,9 @@ signals:
     void applied();
     void rejected();
     void ended();
+    // A poll's answer was too large to read: a change set from the phone cannot be received,
+    // and the relay offers no way to skip it, so the session ends (the pairing is closed).
+    void unreceivable();
 
 private:
     QCoro::Task<void> handle(TvListsPending pending);

@@ -6,13 +6,31 @@
 
 namespace {
 
-// "3.456" as 3456, rounded to the nearest millisecond (halves up), without binary fractions.
-qint64 probeMilliseconds(const QString& seconds)
+// Longer than any file could play: a larger figure is a damaged header, read as unknown.
+constexpr qint64 probeLongestHours = 100000;
+
+// ffmpeg's own "  Duration: H:MM:SS.frac" line of the first input, as milliseconds (fractions
+// rounded to the nearest millisecond, halves up); none when absent, not available or absurd.
+// Only the line at its own indentation counts: the input's tags are printed before it, deeper
+// in, and may say anything.
+std::optional<qint64> probeDurationMs(const QString& text, qsizetype from)
 {
-    const qsizetype dot = seconds.indexOf(u'.');
-    const QString whole = dot < 0 ? seconds : seconds.left(dot);
-    const QString fraction = dot < 0 ? QString() : seconds.mid(dot + 1);
-    qint64 ms = whole.toLongLong() * 1000;
+    static const QRegularExpression durationLine(
+        QStringLiteral(R"(^  Duration: (?:(\d{1,7}):([0-5]\d):([0-5]\d)(?:\.(\d+))?|N/A))"),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression nextSection(QStringLiteral(R"(^(?:Input|Output) #)"),
+                                                QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch duration = durationLine.match(text, from);
+    if (!duration.hasMatch() || duration.capturedLength(1) == 0) return std::nullopt;
+    // A line past the next input's or output's heading belongs to that one.
+    if (const QRegularExpressionMatch next = nextSection.match(text, from);
+        next.hasMatch() && next.capturedStart() < duration.capturedStart())
+        return std::nullopt;
+    const qint64 hours = duration.captured(1).toLongLong();
+    if (hours > probeLongestHours) return std::nullopt;
+    qint64 ms = hours * 3600000 + duration.captured(2).toLongLong() * 60000 +
+                duration.captured(3).toLongLong() * 1000;
+    const QStringView fraction = duration.capturedView(4);
     for (int i = 0; i < 3; ++i)
         ms += (i < fraction.size() ? fraction[i].digitValue() : 0) * (i == 0 ? 100 : i == 1 ? 10 : 1);
     if (fraction.size() > 3 && fraction[3].digitValue() >= 5) ++ms;
@@ -26,8 +44,6 @@ std::optional<MediaProbe> parseFfmpegProbe(const QString& text)
     static const QRegularExpression inputLine(
         QStringLiteral(R"(^Input #\d+, ([^,]+(?:,[a-z0-9_]+)*), from )"),
         QRegularExpression::MultilineOption);
-    static const QRegularExpression durationPattern(QStringLiteral(
-        R"(Duration: (\d+):(\d+):(\d+(?:\.\d+)?)(?:, start: [\d.\-]+)?(?:, bitrate: (\d+) kb/s)?)"));
     static const QRegularExpression streamLine(
         QStringLiteral(R"(^\s*Stream #\d+:\d+(?:\[[^\]]*\])?(?:\([^)]*\))?(?:\[[^\]]*\])?: )"
                        R"((Video|Audio|Subtitle): ([\w\-]+)(?: \(([^)]*)\))?(.*)$)"),
@@ -37,15 +53,13 @@ std::optional<MediaProbe> parseFfmpegProbe(const QString& text)
     static const QRegularExpression sizePattern(QStringLiteral(R"(\b(\d{2,5})x(\d{2,5})\b)"));
 
     MediaProbe probe;
+    qsizetype afterInput = 0;
     if (const QRegularExpressionMatch input = inputLine.match(text); input.hasMatch()) {
         for (const QString& part : input.captured(1).split(u','))
             probe.containers.append(part.trimmed());
+        afterInput = input.capturedEnd();
     }
-    if (const QRegularExpressionMatch duration = durationPattern.match(text); duration.hasMatch()) {
-        probe.durationMs = duration.captured(1).toLongLong() * 3600000 +
-                           duration.captured(2).toLongLong() * 60000 +
-                           probeMilliseconds(duration.captured(3));
-    }
+    probe.durationMs = probeDurationMs(text, afterInput);
     QRegularExpressionMatchIterator streams = streamLine.globalMatch(text);
     while (streams.hasNext()) {
         const QRegularExpressionMatch stream = streams.next();

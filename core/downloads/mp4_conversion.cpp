@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <climits>
 #include <stdexcept>
 
 #include "core/util/ascii_case.h"
@@ -59,8 +60,13 @@ QCoro::Task<bool> conversionLooksRight(std::shared_ptr<ConversionRunner> runner,
     for (const ProbedAudio& audio : probe->audio)
         if (audio.codec != QLatin1String("aac")) co_return false;
     if (inputDurationMs && *inputDurationMs / 1000 > 5 && probe->durationMs) {
-        const qint64 allowed = *inputDurationMs * 3 / 100 + 2000;
-        if (qAbs(*probe->durationMs - *inputDurationMs) > allowed) co_return false;
+        // 3% and two seconds either way; figures too large to work with say nothing.
+        qint64 triple = 0;
+        qint64 difference = 0;
+        if (!qMulOverflow(*inputDurationMs, qint64(3), &triple) &&
+            !qSubOverflow(*probe->durationMs, *inputDurationMs, &difference) && difference != LLONG_MIN &&
+            qAbs(difference) > triple / 100 + 2000)
+            co_return false;
     }
     co_return true;
 }

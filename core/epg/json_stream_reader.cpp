@@ -53,6 +53,8 @@ int jsonStreamHexDigit(char c)
 size_t JsonMemorySource::read(char* out, size_t room)
 {
     const size_t n = std::min(room, m_rest.size());
+    // A view of a null array has no data pointer, which memcpy may not be given even for nothing.
+    if (n == 0) return 0;
     std::memcpy(out, m_rest.data(), n);
     m_rest.remove_prefix(n);
     return n;

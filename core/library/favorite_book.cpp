@@ -1,5 +1,7 @@
 #include "core/library/favorite_book.h"
 
+#include "core/util/utf8_decoder.h"
+
 #include "core/library/library_json.h"
 
 #include <simdjson.h>
@@ -247,7 +249,7 @@ FavoriteBook FavoriteBook::fromJson(const simdjson::dom::element& value)
     for (const simdjson::dom::element item : items) {
         std::string_view text;
         if (item.get_string().get(text) || text.empty()) continue;
-        QString key = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        QString key = decodeUtf8(text);
         if (positions.contains(key)) continue;
         positions.insert(key, keys.size());
         keys.append(std::move(key));

@@ -1,5 +1,7 @@
 #include "core/library/library_json.h"
 
+#include "core/util/utf8_decoder.h"
+
 #include <simdjson.h>
 
 void writeLibraryTime(JsonTextWriter& out, LibraryTime time)
@@ -8,6 +10,11 @@ void writeLibraryTime(JsonTextWriter& out, LibraryTime time)
     char text[libraryTimeMaxChars + 2];
     text[0] = '"';
     const int length = libraryTimeChars(time, text + 1);
+    // A time with no text form is written as none; readers drop the record, as they would have.
+    if (length == 0) {
+        out.raw("null");
+        return;
+    }
     text[length + 1] = '"';
     out.raw(std::string_view(text, size_t(length + 2)));
 }
@@ -20,14 +27,14 @@ void forEachLibrarySource(const QString& text,
     simdjson::dom::object object;
     if (parser.parse(utf8.constData(), size_t(utf8.size())).get_object().get(object)) return;
     for (const simdjson::dom::key_value_pair pair : object)
-        member(QString::fromUtf8(pair.key.data(), qsizetype(pair.key.size())), pair.value);
+        member(decodeUtf8(pair.key), pair.value);
 }
 
 std::optional<QString> libraryKeyOf(const simdjson::dom::element& item)
 {
     std::string_view key;
     if (item["k"].get_string().get(key) || key.empty()) return std::nullopt;
-    return QString::fromUtf8(key.data(), qsizetype(key.size()));
+    return decodeUtf8(key);
 }
 
 std::optional<LibraryTime> libraryTimeOfItem(const simdjson::dom::element& item)
@@ -36,7 +43,7 @@ std::optional<LibraryTime> libraryTimeOfItem(const simdjson::dom::element& item)
     if (item["t"].get(time)) return std::nullopt;
     std::string_view text;
     if (!time.get_string().get(text))
-        return parseLibraryTime(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        return parseLibraryTime(decodeUtf8(text));
     const std::string form = simdjson::minify(time);
-    return parseLibraryTime(QString::fromUtf8(form.data(), qsizetype(form.size())));
+    return parseLibraryTime(decodeUtf8(std::string_view(form)));
 }

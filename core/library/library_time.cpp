@@ -9,6 +9,16 @@ namespace {
 
 constexpr qint64 libraryMicrosPerSecond = 1'000'000;
 
+// Years 1 to 9999 in UTC, the ones the four-digit form writes and reads back as the same
+// instant; the range also keeps the microseconds far from overflowing.
+bool libraryTimeInRange(LibraryTime time)
+{
+    using namespace std::chrono;
+    static constexpr LibraryTime first = sys_days(year(1) / January / 1);
+    static constexpr LibraryTime end = sys_days(year(10000) / January / 1);
+    return time >= first && time < end;
+}
+
 // Reads exactly `count` ASCII digits at `at`; -1 when they are not there.
 int libraryTimeDigits(QStringView text, qsizetype& at, int count)
 {
@@ -53,6 +63,7 @@ int libraryTimeChars(LibraryTime time, char* out)
     const sys_days day = floor<days>(time);
     const year_month_day date(day);
     const hh_mm_ss<microseconds> clock(time - day);
+    if (!libraryTimeInRange(time)) return 0;
     const int year = int(date.year());
     const qint64 fraction = clock.subseconds().count();
     // Written by hand: this runs for every entry of a 5000-entry book on every progress write.
@@ -62,12 +73,7 @@ int libraryTimeChars(LibraryTime time, char* out)
             out[used + i] = char('0' + value % 10);
         used += count;
     };
-    if (year >= 0 && year <= 9999) {
-        digits(year, 4);
-    } else {
-        out[used++] = year < 0 ? '-' : '+';
-        digits(year < 0 ? -qint64(year) : year, 6);
-    }
+    digits(year, 4);
     out[used++] = '-';
     digits(unsigned(date.month()), 2);
     out[used++] = '-';
@@ -113,6 +119,7 @@ std::optional<LibraryTime> parseLibraryTime(QStringView text)
     }
     if (year < 0) return std::nullopt;
     year *= sign;
+    if (year < 1 || year > 9999) return std::nullopt;
     const bool dashes = libraryTimeTake(text, at, u'-');
     const int month = libraryTimeDigits(text, at, 2);
     if (dashes && !libraryTimeTake(text, at, u'-')) return std::nullopt;
@@ -176,5 +183,8 @@ std::optional<LibraryTime> parseLibraryTime(QStringView text)
     const QDateTime whole = offsetMinutes ? QDateTime(date, clock, QTimeZone(*offsetMinutes * 60))
                                           : QDateTime(date, clock, Qt::LocalTime);
     if (!whole.isValid()) return std::nullopt;
-    return LibraryTime(microseconds(whole.toSecsSinceEpoch() * libraryMicrosPerSecond + fraction));
+    const LibraryTime time(microseconds(whole.toSecsSinceEpoch() * libraryMicrosPerSecond + fraction));
+    // An offset can carry the first or last day out of the range.
+    if (!libraryTimeInRange(time)) return std::nullopt;
+    return time;
 }

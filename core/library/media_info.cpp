@@ -1,5 +1,7 @@
 #include "core/library/media_info.h"
 
+#include "core/util/utf8_decoder.h"
+
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -104,7 +106,7 @@ private:
 
 QString mediaUtf8(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return decodeUtf8(text);
 }
 
 MediaInfo mediaUnpack(const char* bytes)

@@ -1,12 +1,15 @@
 #include "core/library/media_info_json.h"
 
+#include "core/util/utf8_decoder.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 QString mediaJsonText(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return decodeUtf8(text);
 }
 
 // A string member's text; anything else is walked and left absent.
@@ -86,7 +89,9 @@ simdjson::error_code mediaInfoFromJson(simdjson::ondemand::object object, int de
             break;
         case 2:
             error = mediaJsonNumber(value, depth + 1, false, number);
-            if (number && std::isfinite(number->as_double())) info.rating = number->as_double();
+            // The panel reader's range: positive, at most 10.
+            if (number && std::isfinite(number->as_double()) && number->as_double() > 0)
+                info.rating = std::min(number->as_double(), 10.0);
             break;
         case 3:
             error = mediaJsonNumber(value, depth + 1, true, number);

@@ -1,5 +1,7 @@
 #include "core/library/panel_media_readers.h"
 
+#include "core/util/utf8_decoder.h"
+
 #include "core/sources/xtream_api.h"
 #include "core/util/strict_json.h"
 
@@ -18,7 +20,7 @@ namespace {
 
 QString panelUtf8(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return decodeUtf8(text);
 }
 
 std::optional<QString> panelMemberText(const simdjson::dom::object& object, std::string_view key)

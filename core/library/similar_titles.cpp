@@ -2,6 +2,9 @@
 
 #include "core/models/text_rules.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 
@@ -42,16 +45,35 @@ std::optional<int> similarYearAt(QStringView text, qsizetype i)
     return year;
 }
 
-void similarAddName(QStringList& names, QString name)
+void similarAddName(QStringList& names, QSet<QString>& seen, QString name)
 {
-    if (!name.isEmpty() && !names.contains(name)) names.append(std::move(name));
+    if (name.isEmpty() || seen.contains(name)) return;
+    seen.insert(name);
+    names.append(std::move(name));
 }
 
+bool similarNameBefore(const QString& a, const QString& b)
+{
+    return QStringView(a).compare(QStringView(b)) < 0;
+}
+
+// The first names of a list, each once, sorted for similarShared.
+QStringList similarKeptNames(QStringList names)
+{
+    if (names.size() > similarNamesKept) names.resize(similarNamesKept);
+    std::sort(names.begin(), names.end(), similarNameBefore);
+    return names;
+}
+
+// Names in both sorted lists, counted up to `cap`: each name of the shorter one looked up in
+// the longer one, so a long list costs little against a short one.
 int similarShared(const QStringList& a, const QStringList& b, int cap)
 {
+    const QStringList& fewer = a.size() <= b.size() ? a : b;
+    const QStringList& more = a.size() <= b.size() ? b : a;
     int shared = 0;
-    for (const QString& name : a) {
-        if (b.contains(name) && ++shared >= cap) break;
+    for (const QString& name : fewer) {
+        if (std::binary_search(more.begin(), more.end(), name, similarNameBefore) && ++shared >= cap) break;
     }
     return shared;
 }
@@ -80,6 +102,7 @@ QString foldSimilarityName(QStringView text)
 QStringList splitSimilarityNames(const std::optional<QString>& text)
 {
     QStringList names;
+    QSet<QString> seen;
     if (!text) return names;
     const QStringView all(*text);
     qsizetype start = 0;
@@ -88,7 +111,7 @@ QStringList splitSimilarityNames(const std::optional<QString>& text)
             const char16_t c = all[i].unicode();
             if (c != ',' && c != '/' && c != '|' && c != ';') continue;
         }
-        similarAddName(names, foldSimilarityName(all.mid(start, i - start)));
+        similarAddName(names, seen, foldSimilarityName(all.mid(start, i - start)));
         start = i + 1;
     }
     return names;
@@ -127,14 +150,18 @@ SimilarityProfile SimilarityProfile::of(const std::optional<QString>& cast,
                                         std::optional<int> year)
 {
     SimilarityProfile profile;
+    QSet<QString> seen;
     for (const QString& genre : genres) {
-        for (QString& name : splitSimilarityNames(genre)) similarAddName(profile.genres, std::move(name));
+        for (QString& name : splitSimilarityNames(genre)) similarAddName(profile.genres, seen, std::move(name));
     }
-    profile.cast = splitSimilarityNames(cast);
-    profile.directors = splitSimilarityNames(director);
+    profile.genres = similarKeptNames(std::move(profile.genres));
+    profile.cast = similarKeptNames(splitSimilarityNames(cast));
+    profile.directors = similarKeptNames(splitSimilarityNames(director));
+    seen.clear();
     for (const std::optional<QString>& group : groups) {
-        if (group) similarAddName(profile.groups, foldSimilarityName(*group));
+        if (group) similarAddName(profile.groups, seen, foldSimilarityName(*group));
     }
+    profile.groups = similarKeptNames(std::move(profile.groups));
     profile.year = year;
     return profile;
 }

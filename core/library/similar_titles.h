@@ -26,8 +26,13 @@ QStringList splitSimilarityNames(const std::optional<QString>& text);
 // very end.
 std::optional<int> yearFromTitle(QStringView title);
 
+// Names a profile keeps of each list (the first met): far more than any title's credits, and
+// a bound on what a damaged or crafted details text costs every ranking.
+inline constexpr qsizetype similarNamesKept = 200;
+
 struct SimilarityProfile {
-    // Folded names, each once, in the order first met.
+    // Folded names, each once, sorted by UTF-16 code units (similarityScore looks them up);
+    // profiles built by hand keep that order.
     QStringList genres;
     QStringList cast;
     QStringList directors;

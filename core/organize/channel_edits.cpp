@@ -1,5 +1,7 @@
 #include "core/organize/channel_edits.h"
 
+#include "core/util/utf8_decoder.h"
+
 #include "core/epg/json_text_writer.h"
 
 #include <simdjson.h>
@@ -14,7 +16,7 @@ namespace od = simdjson::ondemand;
 
 QString editsUtf8Text(std::string_view utf8)
 {
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    return decodeUtf8(utf8);
 }
 
 std::string_view editsTrimmedToken(std::string_view token)
@@ -59,9 +61,12 @@ bool editsTextOf(od::value value, QString& out)
         out = flag ? QStringLiteral("true") : QStringLiteral("false");
         return true;
     }
-    case od::json_type::null:
+    case od::json_type::null: {
         out = QStringLiteral("null");
-        return value.is_null();
+        // A broken literal ("nul") is an error, not an exception.
+        bool isNull = false;
+        return !value.is_null().get(isNull) && isNull;
+    }
     case od::json_type::object:
     case od::json_type::array: {
         std::string_view raw;

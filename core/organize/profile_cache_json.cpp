@@ -134,7 +134,9 @@ template <class E> bool profileJsonEnum(od::value value, E& out)
 // A text or null; `present` tells which.
 bool profileJsonOptionalText(od::value value, std::string_view& out, bool& present)
 {
-    if (value.is_null()) {
+    bool isNull = false;
+    if (value.is_null().get(isNull)) return false; // a broken literal such as "nul"
+    if (isNull) {
         present = false;
         return true;
     }

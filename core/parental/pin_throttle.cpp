@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cmath>
 
 PinThrottle PinThrottle::afterFailure(const QDateTime& now) const
 {
@@ -50,7 +51,8 @@ PinThrottle PinThrottle::fromJson(const QJsonValue& value)
     const QJsonValue failures = object.value(QStringLiteral("failures"));
     if (failures.isDouble()) {
         const double count = failures.toDouble();
-        if (count >= 1 && count == double(qint64(count)) && count <= 1e9) throttle.failures = int(count);
+        // Range first: converting a number beyond any integer (9e38) is undefined.
+        if (count >= 1 && count <= 1e9 && count == std::floor(count)) throttle.failures = int(count);
     }
     const QJsonValue until = object.value(QStringLiteral("lockedUntil"));
     if (until.isString()) {

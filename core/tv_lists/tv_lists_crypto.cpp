@@ -3,6 +3,7 @@
 #include "core/models/text_rules.h"
 #include "core/tv_lists/hkdf_sha256.h"
 #include "core/tv_lists/tv_lists_openssl_error.h"
+#include "core/util/strict_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -154,9 +155,16 @@ QJsonValue parseJson(QByteArrayView plain)
     text.truncate(end);
     // Wrapped in an array, so a bare value is read too (Qt's reader takes only arrays and
     // objects at the top) and is refused as content, not as JSON.
+    const QByteArray wrapped = QByteArray("[") + text.toUtf8() + QByteArray("]");
+    // Qt's reader lets raw control characters through inside strings: a strict reader decides
+    // what is JSON first.
+    const simdjson::padded_string padded(wrapped.constData(), size_t(wrapped.size()));
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document strictDocument;
+    if (parser.iterate(padded).get(strictDocument) || skipStrictJsonDocument(strictDocument))
+        refuseEnvelope("json");
     QJsonParseError error{};
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(wrapped, &error);
     if (error.error != QJsonParseError::NoError || document.array().size() != 1) refuseEnvelope("json");
     return document.array().first();
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fails when core/ calls Qt's case mapping (toLower, toUpper, toCaseFolded) outside the allowed
+# Fails when core/ or app/ calls Qt's case mapping (toLower, toUpper, toCaseFolded) outside the allowed
 # places: on Qt 6.4 they are quadratic in the number of U+0130, so a crafted playlist, guide, ad
 # reply or track name can freeze the program. Outside text is lowered with lowerCased (ICU) or
 # asciiLowerCased where only ASCII matters. A new allowed call goes into case_mapping_allowed.txt
@@ -11,7 +11,7 @@ allowed="$(dirname "${BASH_SOURCE[0]}")/case_mapping_allowed.txt"
 cd "$root"
 
 # "path: trimmed line" for every call, comments left out.
-found=$(grep -rnE --include='*.cpp' --include='*.h' '\.(toLower|toUpper|toCaseFolded)\(\)' core/ |
+found=$(grep -rnE --include='*.cpp' --include='*.h' '\.(toLower|toUpper|toCaseFolded)\(\)' core/ app/ |
   sed -E 's/^([^:]+):[0-9]+:[[:space:]]*/\1: /' | grep -vE '^[^:]+: //' || true)
 allowedLines=$(grep -vE '^(#|[[:space:]]*$)' "$allowed" || true)
 

@@ -179,6 +179,7 @@ Popup {
                     case "applying": return L10n.texts.tvListsApplying
                     case "expired": return L10n.texts.tvListsExpired
                     case "unavailable": return L10n.texts.tvListsUnavailable
+                    case "unreceived": return L10n.texts.tvListsUnreceived
                     }
                     return ""
                 }

@@ -68,6 +68,7 @@ QString TvListsDialogState::phaseName() const
     case Phase::failed: return QStringLiteral("failed");
     case Phase::expired: return QStringLiteral("expired");
     case Phase::unavailable: return QStringLiteral("unavailable");
+    case Phase::unreceived: return QStringLiteral("unreceived");
     }
     return {};
 }
@@ -131,6 +132,7 @@ QCoro::Task<void> TvListsDialogState::start()
     connect(session.get(), &TvListsTvSession::applying, this, &TvListsDialogState::onApplying);
     connect(session.get(), &TvListsTvSession::applied, this, &TvListsDialogState::onApplied);
     connect(session.get(), &TvListsTvSession::ended, this, &TvListsDialogState::onEnded);
+    connect(session.get(), &TvListsTvSession::unreceivable, this, &TvListsDialogState::onUnreceivable);
     connect(session.get(), &TvListsTvSession::rejected, this, [] { tvListsScreenLine("TvListsRejected"); });
 
     bool opened = true;
@@ -245,4 +247,11 @@ void TvListsDialogState::onEnded()
     tvListsScreenLine("TvListsEnded");
     if (disposed_) return;
     becomeDead(Phase::expired);
+}
+
+void TvListsDialogState::onUnreceivable()
+{
+    tvListsScreenLine("TvListsUnreceivable");
+    if (disposed_) return;
+    becomeDead(Phase::unreceived);
 }

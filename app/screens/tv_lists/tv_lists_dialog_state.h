@@ -37,7 +37,7 @@ class TvListsDialogState : public QObject {
     Q_MOC_INCLUDE("app/app/app_controller.h")
 
 public:
-    enum class Phase { opening, waiting, connected, applying, added, failed, expired, unavailable };
+    enum class Phase { opening, waiting, connected, applying, added, failed, expired, unavailable, unreceived };
 
     // How long the dialog stays after a change went through.
     static constexpr std::chrono::milliseconds defaultCloseDelay{1500};
@@ -50,8 +50,12 @@ public:
 
     Phase phase() const { return phase_; }
     QString phaseName() const;
-    // The pairing cannot go on: expired or unavailable.
-    bool dead() const { return phase_ == Phase::expired || phase_ == Phase::unavailable; }
+    // The pairing cannot go on: expired, unavailable, or a message from the phone could not be
+    // received.
+    bool dead() const
+    {
+        return phase_ == Phase::expired || phase_ == Phase::unavailable || phase_ == Phase::unreceived;
+    }
     QString pairingUrl() const { return pairingUrl_; }
     QString message() const { return message_; }
     bool slow() const { return slow_; }
@@ -94,6 +98,7 @@ private:
     void onApplying(const TvListsChanges& changes);
     void onApplied();
     void onEnded();
+    void onUnreceivable();
     void becomeDead(Phase phase);
 
     QPointer<AppController> controller_;

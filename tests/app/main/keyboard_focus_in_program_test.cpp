@@ -9,6 +9,7 @@
 
 #include "app/app/app_controller.h"
 #include "app/device/motion_policy.h"
+#include "app/parental/parental_controller.h"
 #include "app/screens/home/gallery_page_state.h"
 #include "app/screens/home/home_controller.h"
 #include "app/stores/save_tracking_store.h"
@@ -207,31 +208,48 @@ TEST_F(KeyboardFocusInProgramTest, EveryTabStopOfTheGalleryHomeShowsTheRingAndTa
     EXPECT_TRUE(deaf.isEmpty()) << qPrintable(deaf.join(QLatin1Char('\n')));
 }
 
-// The gallery header's buttons all fit at 420 wide in either direction: none overlaps another
-// or the window's caption buttons, none is cut at the window's edge.
+// The gallery header's buttons all fit at 1280, 700 and 420 wide in either direction, the
+// parental lock's included: none overlaps another or the window's caption buttons, none is cut
+// at the window's edge. With VEXILO_FOCUS_SHOTS set, each size is also saved as a screenshot.
 TEST_F(KeyboardFocusInProgramTest, TheHeaderFitsAt420WideInEnglishAndArabic)
 {
+    const QString out = qEnvironmentVariable("VEXILO_FOCUS_SHOTS");
+    if (!out.isEmpty() && !qEnvironmentVariableIsSet("VEXILO_FOCUS_SHOTS_CHILD")) {
+        rerunTestUnderXvfb("VEXILO_FOCUS_SHOTS_CHILD",
+                           QStringLiteral("KeyboardFocusInProgramTest.TheHeaderFitsAt420WideInEnglishAndArabic"), true);
+        return;
+    }
     startGallery(40);
+    runTask(services().parental->enable(QStringLiteral("2468")));
+    ASSERT_TRUE(spinUntil([&] {
+        QQuickItem* lock = find(QStringLiteral("parental-lock"));
+        return lock && lock->isVisible();
+    }));
     for (const char* language : {"en", "ar"}) {
         runTask(services().preferences->setAppLocale(AppLocale::fromTag(QString::fromLatin1(language))));
-        window()->resize(420, 800);
-        ASSERT_TRUE(spinUntil([&] { return window()->contentItem()->width() == 420; }));
-        spinUntil([] { return false; }, std::chrono::milliseconds(100));
-        QQuickItem* header = find(QStringLiteral("gallery-header"));
-        ASSERT_NE(header, nullptr);
-        QList<QPair<QString, QRectF>> shown;
-        for (const char* name : {"gallery-back", "gallery-brand", "source-picker", "header-reload", "parental-lock",
-                                 "header-search", "downloads-button", "header-settings", "gallery-controls-host"}) {
-            QQuickItem* item = find(QString::fromLatin1(name));
-            if (!item || !item->isVisible() || item->width() <= 0) continue;
-            shown.append({QString::fromLatin1(name), item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))});
-        }
-        for (qsizetype i = 0; i < shown.size(); ++i) {
-            EXPECT_GE(shown[i].second.left(), 0) << language << " " << qPrintable(shown[i].first);
-            EXPECT_LE(shown[i].second.right(), 420) << language << " " << qPrintable(shown[i].first);
-            for (qsizetype j = i + 1; j < shown.size(); ++j)
-                EXPECT_FALSE(shown[i].second.adjusted(0.5, 0.5, -0.5, -0.5).intersects(shown[j].second))
-                    << language << " " << qPrintable(shown[i].first) << " over " << qPrintable(shown[j].first);
+        for (const int width : {1280, 700, 420}) {
+            window()->resize(width, 800);
+            ASSERT_TRUE(spinUntil([&] { return window()->contentItem()->width() == width; }));
+            spinUntil([] { return false; }, std::chrono::milliseconds(100));
+            ASSERT_NE(find(QStringLiteral("gallery-header")), nullptr);
+            QList<QPair<QString, QRectF>> shown;
+            for (const char* name : {"gallery-back", "gallery-brand", "source-picker", "header-reload",
+                                     "parental-lock", "header-search", "downloads-button", "header-settings",
+                                     "gallery-controls-host"}) {
+                QQuickItem* item = find(QString::fromLatin1(name));
+                if (!item || !item->isVisible() || item->width() <= 0) continue;
+                shown.append({QString::fromLatin1(name), item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))});
+            }
+            for (qsizetype i = 0; i < shown.size(); ++i) {
+                EXPECT_GE(shown[i].second.left(), 0) << language << " " << width << " " << qPrintable(shown[i].first);
+                EXPECT_LE(shown[i].second.right(), width) << language << " " << width << " " << qPrintable(shown[i].first);
+                for (qsizetype j = i + 1; j < shown.size(); ++j)
+                    EXPECT_FALSE(shown[i].second.adjusted(0.5, 0.5, -0.5, -0.5).intersects(shown[j].second))
+                        << language << " " << width << " " << qPrintable(shown[i].first) << " over "
+                        << qPrintable(shown[j].first);
+            }
+            if (!out.isEmpty())
+                saveWindowScreenshot(window(), out, QStringLiteral("header-%1-%2").arg(QString::fromLatin1(language)).arg(width));
         }
     }
     runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"en")));

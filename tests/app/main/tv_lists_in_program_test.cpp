@@ -212,6 +212,14 @@ TEST_F(TvListsInProgramTest, EveryPhaseIsWalkedWithTheRemote)
     ASSERT_TRUE(inPhase("waiting"));
     EXPECT_EQ(relay.requestCount("open"), 2);
 
+    // An answer too large to read: the pairing ends, says so and offers a new code.
+    relay.failNext("poll", HttpResponse::text(QByteArray(TvListsTvApi::maxReplyBytes + 1, ' ')));
+    ASSERT_TRUE(inPhase("unreceived"));
+    EXPECT_TRUE(focusOn("tv-lists-new-code")) << focusedName().toStdString();
+    EXPECT_EQ(textOf(QStringLiteral("tv-lists-status")), currentL10n().tvListsUnreceived());
+    expectComplete("unreceived");
+    EXPECT_TRUE(spinUntil([&] { return relay.requestCount("close") >= 1; }));
+
     // Without a relay a new code cannot be had: unavailable, New code focused, no request.
     overrideTvListsServiceAddress(QUrl());
     press(QStringLiteral("tv-lists-close"));
@@ -317,6 +325,12 @@ TEST_F(TvListsInProgramTest, ScreenshotsOfEveryPhase)
     ASSERT_TRUE(inPhase("expired"));
     QTest::qWait(300);
     shoot("expired");
+    press(QStringLiteral("tv-lists-new-code"));
+    ASSERT_TRUE(inPhase("waiting"));
+    relay.failNext("poll", HttpResponse::text(QByteArray(TvListsTvApi::maxReplyBytes + 1, ' ')));
+    ASSERT_TRUE(inPhase("unreceived"));
+    QTest::qWait(300);
+    shoot("unreceived");
     overrideTvListsServiceAddress(QUrl());
     press(QStringLiteral("tv-lists-new-code"));
     ASSERT_TRUE(inPhase("unavailable"));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -70,4 +72,22 @@ TEST(TvListsTvApiTest, TurnsEveryAnswerIntoAResultOrOneFailure)
     // Only https, or plain http on a loopback host.
     TvListsTvApi plain(QUrl(QStringLiteral("http://tv.example")), 500ms);
     EXPECT_EQ(pollOutcome(plain, token), QStringLiteral("relay"));
+}
+
+TEST(TvListsTvApiTest, PollKeepsOnlyChangesWithAWholeNumberAQint64Holds)
+{
+    LoopbackTvListsRelay relay;
+    TvListsTvApi api(relay.origin(), 500ms);
+    const QString token =
+        runTask(api.open(QStringLiteral("0123"), QStringLiteral("linux"), std::nullopt)).tvToken;
+    relay.failNext("poll", HttpResponse::text(R"({"changes":[{"n":1e300,"blob":"a"},{"n":-1e300,"blob":"b"},)"
+                                              R"({"n":9223372036854775808,"blob":"c"},{"n":1.5,"blob":"d"},)"
+                                              R"({"n":"3","blob":"e"},{"n":7,"blob":7},)"
+                                              R"({"n":-9223372036854775808,"blob":"f"},{"n":8,"blob":"g"}]})",
+                                              200));
+    const TvListsPoll poll = runTask(api.poll(token));
+    QList<qint64> numbers;
+    for (const TvListsPending& pending : poll.pending)
+        numbers.append(pending.n);
+    EXPECT_EQ(numbers, (QList<qint64>{std::numeric_limits<qint64>::min(), 8}));
 }

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 
@@ -208,6 +209,30 @@ TEST_F(TvListsSessionTest, AStalledPollFailsAtItsLimitAndTheTimerPollsAgain)
               std::string::npos)
         << console;
     EXPECT_EQ(relay.requestCount("close"), 1);
+}
+
+TEST_F(TvListsSessionTest, AnAnswerTooLargeToReadEndsThePairingAndSaysSo)
+{
+    auto session = started(20ms);
+    QSignalSpy unreceivable(session.get(), &TvListsTvSession::unreceivable);
+    QSignalSpy ended(session.get(), &TvListsTvSession::ended);
+    // What waits at the relay comes back with every poll: polling on would fail for good.
+    relay.failNext("poll", HttpResponse::text(QByteArray(TvListsTvApi::maxReplyBytes + 1, ' ')));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(spinUntil([&] { return unreceivable.size() == 1; }));
+    EXPECT_TRUE(session->isEnded());
+    EXPECT_TRUE(spinUntil([&] { return relay.requestCount("close") == 1; }));
+    const int polls = relay.requestCount("poll");
+    QTest::qWait(100);
+    EXPECT_EQ(relay.requestCount("poll"), polls);
+    runTask(session->close());
+    EXPECT_EQ(relay.requestCount("close"), 1);
+    EXPECT_EQ(unreceivable.size(), 1);
+    EXPECT_EQ(ended.size(), 0);
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_NE(console.find("[Vexilo] tv-lists: respuesta demasiado grande; se cierra el emparejamiento\n"),
+              std::string::npos)
+        << console;
 }
 
 TEST_F(TvListsSessionTest, AppliesAChangeSetOnceAndAnswersWithAFreshState)

@@ -51,6 +51,33 @@ TEST(MediaProbeParse, ReadsWhatTheConverterSaysOfItsInput)
          probeOf({"wav"}, std::nullopt, std::nullopt, std::nullopt, {}, {}, 1235)},
         {"only subtitles and no input line",
          "  Stream #0:0: Subtitle: subrip\n  Stream #0:1: Subtitle: ass\n", std::nullopt},
+        {"a title tag that looks like a duration, before ffmpeg's own line",
+         "Input #0, mov,mp4, from 'file:/v/d.mp4':\n"
+         "  Metadata:\n"
+         "    title           : Duration: 99999999999:00:00.00\n"
+         "    comment         : one\n"
+         "                    : Duration: 5:00:00.00\n"
+         "  Duration: 00:01:00.00, start: 0.000000, bitrate: 177 kb/s\n"
+         "  Stream #0:0: Audio: aac (LC), 48000 Hz, stereo, fltp\n",
+         probeOf({"mov", "mp4"}, std::nullopt, std::nullopt, std::nullopt, {{"aac"}}, {}, 60000)},
+        {"only a tag says a duration",
+         "Input #0, wav, from 'x':\n  Metadata:\n    title           : Duration: 00:00:09.00\n"
+         "  Stream #0:0: Audio: pcm_s16le, 8000 Hz\n",
+         probeOf({"wav"}, std::nullopt, std::nullopt, std::nullopt, {{"pcm_s16le"}}, {}, std::nullopt)},
+        {"a duration line of the output, not the input",
+         "Input #0, wav, from 'x':\nOutput #0, mp4, to 'y':\n  Duration: 00:00:09.00\n",
+         probeOf({"wav"}, std::nullopt, std::nullopt, std::nullopt, {}, {}, std::nullopt)},
+        {"thirteen digits of hours", "Input #0, wav, from 'x':\n  Duration: 9999999999999:00:00.00\n",
+         probeOf({"wav"}, std::nullopt, std::nullopt, std::nullopt, {}, {}, std::nullopt)},
+        {"hours past any file", "Input #0, wav, from 'x':\n  Duration: 100001:00:00.00\n",
+         probeOf({"wav"}, std::nullopt, std::nullopt, std::nullopt, {}, {}, std::nullopt)},
+        {"the longest hours", "Input #0, wav, from 'x':\n  Duration: 100000:59:59.999\n",
+         probeOf({"wav"}, std::nullopt, std::nullopt, std::nullopt, {}, {}, 360003599999)},
+        {"minutes past 59", "Input #0, wav, from 'x':\n  Duration: 00:61:00.00\n",
+         probeOf({"wav"}, std::nullopt, std::nullopt, std::nullopt, {}, {}, std::nullopt)},
+        {"a fraction of 40 digits",
+         "Input #0, wav, from 'x':\n  Duration: 00:00:01.9999999999999999999999999999999999999999\n",
+         probeOf({"wav"}, std::nullopt, std::nullopt, std::nullopt, {}, {}, 2000)},
         {"nothing at all", "file:/v/x: Invalid data found when processing input\n", std::nullopt},
     };
     for (const ProbeCase& c : cases) {

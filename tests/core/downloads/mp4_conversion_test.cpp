@@ -258,6 +258,14 @@ TEST_F(Mp4ConversionScriptedTest, AnOutputOfTheWrongLengthOrCodecIsRejected)
     runner->inputProbe->durationMs = 6'000;
     EXPECT_EQ(convert().state, ConversionState::failed);
 
+    // Figures too large to compare judge nothing: a good file is not thrown away.
+    runner->inputProbe->durationMs = 4'000'000'000'000'000'000;
+    runner->outputProbe.durationMs = 4'000'000'000'000'000'000;
+    EXPECT_EQ(convert().state, ConversionState::converted);
+    runner->inputProbe->durationMs = 6'000;
+    runner->outputProbe.durationMs = -9'000'000'000'000'000'000;
+    EXPECT_EQ(convert().state, ConversionState::failed);
+
     // Audio that is not AAC fails the check.
     runner->outputProbe.durationMs = 6'000;
     runner->outputProbe.audio = {ProbedAudio{QStringLiteral("aac")}, ProbedAudio{QStringLiteral("ac3")}};

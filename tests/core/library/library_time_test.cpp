@@ -48,10 +48,27 @@ TEST(LibraryTimeTest, ReadsIsoDateTimes)
         {"2026-3-1", std::nullopt},
         {"", std::nullopt},
         {"yesterday", std::nullopt},
+        // Only the years 1 to 9999, in UTC: other forms named other instants, or overflowed.
+        {"+002026-03-01T20:05:07Z", base},
+        {"0001-01-01T00:00:00Z", LibraryTime(-62135596800s)},
+        {"9999-12-31T23:59:59.999999Z", LibraryTime(253402300799s + 999999us)},
+        {"0000-12-31T00:00:00Z", std::nullopt},
+        {"-009268-12-31T00:00:00.000Z", std::nullopt},
+        {"+010000-01-01T00:00:00Z", std::nullopt},
+        {"+999999-12-31T23:59:59Z", std::nullopt},
+        {"-999999-01-01T00:00:00Z", std::nullopt},
+        {"0001-01-01T00:00:00+01:00", std::nullopt},
+        {"9999-12-31T23:00:00-01:00", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseLibraryTime(QString::fromLatin1(c.text)), c.time) << c.text;
     // What is written reads back the same.
     for (const LibraryTime t : {base, base + 1us, base + 999999us, LibraryTime(-1s)})
         EXPECT_EQ(parseLibraryTime(libraryTimeText(t)), t);
+    // An instant outside those years has no text rather than one that reads back as another.
+    using namespace std::chrono;
+    for (const LibraryTime t : {LibraryTime(sys_days(year(-9269) / December / 31)),
+                                LibraryTime(sys_days(year(0) / December / 31) + 23h),
+                                LibraryTime(sys_days(year(10000) / January / 1))})
+        EXPECT_EQ(libraryTimeText(t), QString()) << t.time_since_epoch().count();
 }

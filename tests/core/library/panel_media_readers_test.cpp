@@ -257,6 +257,35 @@ TEST(MediaInfoJson, MembersOfTheWrongTypeAreAbsent)
     EXPECT_FALSE(compactRecordOf(R"({"g":["a",tru]})")) << "still checked as JSON";
 }
 
+TEST(MediaInfoJson, ValuesOutsideThePanelReadersRangesAreKeptWithinThem)
+{
+    struct Case {
+        const char* json;
+        std::optional<double> rating;
+        std::optional<int> year;
+        std::optional<QString> image;
+    };
+    const Case cases[] = {
+        {R"({"r":2700,"y":2001})", 10.0, 2001, std::nullopt},
+        {R"({"r":0,"y":1899})", std::nullopt, std::nullopt, std::nullopt},
+        {R"({"r":-3.5,"y":2100})", std::nullopt, std::nullopt, std::nullopt},
+        {R"({"r":9.5,"i":"HTTPS://i.test/a.jpg"})", 9.5, std::nullopt, QStringLiteral("HTTPS://i.test/a.jpg")},
+        {R"({"i":"file:///etc/passwd"})", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<MediaInfo> info = compactRecordOf(c.json);
+        ASSERT_TRUE(info) << c.json;
+        EXPECT_EQ(info->rating, c.rating) << c.json;
+        EXPECT_EQ(info->year, c.year) << c.json;
+        EXPECT_EQ(info->image, c.image) << c.json;
+    }
+    // A leading byte order mark is part of the text.
+    const std::optional<MediaInfo> marked = compactRecordOf("{\"p\":\"\xEF\xBB\xBFPlot\",\"n\":\"\xEF\xBB\xBF\"}");
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(marked->plot, QString(QChar(0xfeff)) + QStringLiteral("Plot"));
+    EXPECT_EQ(marked->country, QString(QChar(0xfeff)));
+}
+
 TEST(SeriesInfoMap, FindsEveryKeyAndRecordsLargerThanABlock)
 {
     SeriesInfoMap map;

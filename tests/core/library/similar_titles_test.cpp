@@ -2,6 +2,8 @@
 
 #include "core/library/similar_titles.h"
 
+#include <algorithm>
+
 namespace {
 
 struct SimilarTestTitle {
@@ -103,6 +105,32 @@ TEST(SimilarTitlesTest, ScoresAddSharedNamesNearYearsAndGroups)
     EXPECT_EQ(similarityScore(similarTestProfile({}, std::nullopt), similarTestProfile({}, 2000)), 0);
     EXPECT_TRUE(similarTestProfile().isEmpty());
     EXPECT_TRUE(similarTestProfile({"!!"}, std::nullopt, "--").isEmpty());
+}
+
+TEST(SimilarTitlesTest, LongNameListsKeepTheirFirstNamesEachOnce)
+{
+    QStringList names;
+    for (int i = 0; i < 1000; ++i) names.append(QStringLiteral("Actor %1").arg(i));
+    const SimilarityProfile crowded =
+        similarTestProfile({}, std::nullopt, std::nullopt, names.join(u", ") + QStringLiteral(", ACTOR 0"));
+    EXPECT_EQ(crowded.cast.size(), similarNamesKept);
+    EXPECT_TRUE(std::is_sorted(crowded.cast.begin(), crowded.cast.end()));
+    EXPECT_TRUE(crowded.cast.contains(QStringLiteral("actor 199")));
+    EXPECT_FALSE(crowded.cast.contains(QStringLiteral("actor 200")));
+    const struct {
+        const char* cast;
+        int score;
+    } cases[] = {
+        {"Actor 199, Actor 0", 4},
+        {"actor 5; Actor 150 / Actor 7 | Actor 9", 6},
+        {"Actor 200, Actor 999", 0},
+    };
+    for (const auto& c : cases) {
+        const SimilarityProfile other =
+            similarTestProfile({}, std::nullopt, std::nullopt, QString::fromUtf8(c.cast));
+        EXPECT_EQ(similarityScore(crowded, other), c.score) << c.cast;
+        EXPECT_EQ(similarityScore(other, crowded), c.score) << c.cast;
+    }
 }
 
 TEST(SimilarTitlesTest, RankingNeedsThreeAndOrdersByScoreTitleAndPlace)

@@ -32,6 +32,8 @@ TEST(ChannelEdits, UnreadableTextsGiveTheEmptyValue)
         QStringLiteral("{\"v\":1,\"hide\":[\"a\"]} x"),
         QStringLiteral("not json"),
         QStringLiteral("1"),
+        QStringLiteral("{\"v\":1,\"rename\":{\"d\":nul}}"),
+        QStringLiteral("{\"v\":1,\"hide\":[nul]}"),
     };
     for (const std::optional<QString>& text : cases) {
         const ChannelEdits edits = ChannelEdits::decode(text);
@@ -106,6 +108,16 @@ TEST(ChannelEdits, StoredFormKeepsMemberAndInsertionOrdersAndSortsHideAndSplit)
     EXPECT_EQ(renameKeys(back), (QList<QString>{"r2", "r1"}));
     EXPECT_EQ(back.encode(), edits.encode());
     EXPECT_EQ(ChannelEdits().encode(), QStringLiteral(R"({"v":1})"));
+}
+
+TEST(ChannelEdits, TextsStartingWithAByteOrderMarkComeBackWhole)
+{
+    const QString bom(QChar(0xfeff));
+    const ChannelEdits edits = ChannelEdits().withRename(bom + "k", bom + "Dos").withHidden(bom + "h", true);
+    const ChannelEdits back = ChannelEdits::decode(edits.encode());
+    EXPECT_EQ(back, edits);
+    ASSERT_NE(back.rename().find(bom + "k"), nullptr);
+    EXPECT_EQ(*back.rename().find(bom + "k"), bom + "Dos");
 }
 
 TEST(ChannelEdits, AnEmptyInnerMoveCountsAsOneEdit)

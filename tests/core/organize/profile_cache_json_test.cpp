@@ -108,6 +108,8 @@ TEST(ProfileCacheJson, ContentOfAnotherVersionListOrLengthIsIgnored)
         {"genre 13", forOne(R"([13,1,0,"ESPN","espn","es","MX",null,0])"), one},
         {"eight items", forOne(R"([0,1,0,"ESPN","espn","es","MX",null])"), one},
         {"a three-letter country", forOne(R"([0,1,0,"ESPN","espn","es","MEX",null,0])"), one},
+        {"a broken null", forOne(R"([0,1,0,"ESPN","espn","es","MX",nul,0])"), one},
+        {"a broken null language", forOne(R"([0,1,0,"ESPN","espn",nul,"MX",null,0])"), one},
     };
     for (const Case& c : cases)
         EXPECT_FALSE(profilesFromJson(c.text, c.list)) << c.what;

@@ -82,8 +82,10 @@ TEST(PinThrottle, LockOutsGrowFromTheFifthWrongPinToFifteenMinutes)
 TEST(PinThrottle, ReadsStoredValuesLeniently)
 {
     const QDateTime now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
-    EXPECT_EQ(PinThrottle::fromJson(QJsonObject{{"failures", -3}}), PinThrottle{});
-    EXPECT_EQ(PinThrottle::fromJson(QJsonObject{{"failures", 2.5}}), PinThrottle{});
+    // Counts that are no whole number of failures, or beyond any integer, read as none.
+    for (const double count : {-3.0, 2.5, 9e38, -1e300, 1e19, 1e9 + 1})
+        EXPECT_EQ(PinThrottle::fromJson(QJsonObject{{"failures", count}}), PinThrottle{}) << count;
+    EXPECT_EQ(PinThrottle::fromJson(QJsonObject{{"failures", 1e9}}).failures, 1'000'000'000);
     EXPECT_EQ(PinThrottle::fromJson(QJsonObject{{"failures", 7}, {"lockedUntil", "mañana"}}),
               (PinThrottle{7, std::nullopt}));
     EXPECT_EQ(PinThrottle::fromJson(QJsonArray{1, 2}), PinThrottle{});

@@ -1,5 +1,7 @@
 #include "app/screens/home/classic/classic_sidebar_filter.h"
 
+#include "core/models/text_rules.h"
+
 ClassicSidebarFilter::ClassicSidebarFilter(QObject* parent) : QSortFilterProxyModel(parent)
 {
     const auto recount = [this] { emit categoryCountChanged(); };
@@ -14,7 +16,7 @@ void ClassicSidebarFilter::setSearch(const QString& search)
 {
     if (search == search_) return;
     search_ = search;
-    needle_ = search.trimmed().toLower();
+    needle_ = lowerCased(search.trimmed());
     invalidateRowsFilter();
     emit searchChanged();
 }
@@ -35,7 +37,7 @@ bool ClassicSidebarFilter::filterAcceptsRow(int sourceRow, const QModelIndex& so
     if (sourceRow == 0 || needle_.isEmpty()) return true;
     const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
     if (index.data(roles().special).toBool()) return true;
-    return index.data(roles().label).toString().toLower().contains(needle_);
+    return lowerCased(index.data(roles().label).toString()).contains(needle_);
 }
 
 int ClassicSidebarFilter::categoryCount() const

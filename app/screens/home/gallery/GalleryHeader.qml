@@ -20,6 +20,9 @@ Rectangle {
     // The platform's text scale; the header's one row holds up to one and a half times its text.
     property real textScale: 1
     readonly property real fontScale: Math.min(textScale, 1.5)
+    // Compact, the icon buttons and their gaps narrow so that a 420-wide window still holds every
+    // button beside the caption buttons.
+    readonly property int buttonSide: compact ? 36 : 40
 
     readonly property bool hasBack: pageState !== null && pageState.canGoBack
     readonly property WindowFrameScope frameScope: controlsHost.scope
@@ -53,14 +56,14 @@ Rectangle {
         // Mirrored, the row's leading margin is the right one: the buttons' room goes there.
         anchors.leftMargin: header.mirrored ? header.controlsWidth + 4 : 8
         anchors.rightMargin: header.mirrored ? 8 : header.controlsWidth + 4
-        spacing: 4
+        spacing: header.compact ? 2 : 4
 
         ChannelPanelIconButton {
             objectName: "gallery-back"
             visible: header.hasBack
             iconName: "arrow-back"
             iconSize: 22
-            implicitWidth: 40
+            implicitWidth: header.buttonSide
             implicitHeight: 40
             // The arrow points against the reading direction.
             LayoutMirroring.enabled: false
@@ -106,6 +109,7 @@ Rectangle {
         }
         GalleryReloadButton {
             controller: header.controller
+            implicitWidth: header.buttonSide
         }
         OrganizerGroupMenu {
             allowed: !header.compact
@@ -117,7 +121,7 @@ Rectangle {
             readonly property bool locked: header.parental !== null && header.parental.locked
             iconName: locked ? "lock" : "lock-open"
             iconSize: 22
-            implicitWidth: 40
+            implicitWidth: header.buttonSide
             implicitHeight: 40
             tooltip: locked ? L10n.texts.homeUnlockAdultTooltip : L10n.texts.homeLockAdultTooltip
             onClicked: if (header.home) header.home.requestToggleParentalLock()
@@ -127,7 +131,7 @@ Rectangle {
             visible: header.compact && header.pageState !== null && header.pageState.loaded
             iconName: "search"
             iconSize: 22
-            implicitWidth: 40
+            implicitWidth: header.buttonSide
             implicitHeight: 40
             tooltip: L10n.texts.gallerySearch
             onClicked: header.pageState.requestOpenFullKind("all")
@@ -136,7 +140,7 @@ Rectangle {
             objectName: "downloads-button"
             downloads: header.downloads
             iconSize: 22
-            implicitWidth: 40
+            implicitWidth: header.buttonSide
             implicitHeight: 40
             onClicked: if (header.home) header.home.requestOpenDownloads()
         }
@@ -145,7 +149,7 @@ Rectangle {
             visible: header.home !== null && header.home.dialogs !== null
             iconName: "settings"
             iconSize: 22
-            implicitWidth: 40
+            implicitWidth: header.buttonSide
             implicitHeight: 40
             tooltip: L10n.texts.homeSettingsTooltip
             onClicked: header.home.dialogs.showSettings("")

@@ -1,5 +1,7 @@
 #include "app/screens/home/gallery/gallery_shelf_rules.h"
 
+#include "core/models/text_rules.h"
+
 #include <algorithm>
 
 GalleryShelfArrows galleryShelfArrows(std::optional<qreal> offset, qreal maxExtent)
@@ -27,10 +29,10 @@ bool galleryShowsGroupsChip(qsizetype entries)
 
 QList<GalleryChipEntry> galleryGroupMatches(const QList<GalleryChipEntry>& entries, QStringView query)
 {
-    const QString wanted = query.trimmed().toString().toLower();
+    const QString wanted = lowerCased(query.trimmed());
     if (wanted.isEmpty()) return entries;
     QList<GalleryChipEntry> shown;
     for (const GalleryChipEntry& entry : entries)
-        if (entry.label.toLower().contains(wanted)) shown.append(entry);
+        if (lowerCased(entry.label).contains(wanted)) shown.append(entry);
     return shown;
 }
