@@ -51,10 +51,10 @@ protected:
             return dialog != nullptr && dialog->property("opened").toBool();
         });
     }
-    // From the settings: parental control on, with the PIN typed twice and submitted.
+    // From the first start's settings: parental control on, with the PIN typed twice and submitted.
     void turnPinOn(const QString& pin)
     {
-        click(QStringLiteral("settings-button"));
+        click(QStringLiteral("welcome-settings"));
         ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
         click(QStringLiteral("settings-nav-parental"));
         click(QStringLiteral("parental-enable"));
