@@ -2,8 +2,9 @@ import QtQuick
 import Vexilo
 
 // The focus ring of remote-control mode, drawn over everything (dialogs included) where the
-// focus root places it; it lets the pointer through.
+// focus root places it: a pink band and a white line inside it. It lets the pointer through.
 Rectangle {
+    id: ring
     required property TvFocusRoot root
 
     objectName: "tv-focus-ring"
@@ -17,4 +18,14 @@ Rectangle {
     radius: root.ringRadius
     border.width: root.ringWidth
     border.color: root.ringColor
+
+    Rectangle {
+        objectName: "tv-focus-ring-inner"
+        anchors.fill: parent
+        anchors.margins: ring.root.ringWidth - 1
+        radius: Math.max(0, ring.root.ringRadius - ring.root.ringWidth + 1)
+        color: "transparent"
+        border.width: ring.root.ringInnerWidth
+        border.color: ring.root.ringInnerColor
+    }
 }

@@ -10,10 +10,14 @@ class QQuickItem;
 
 // The focus ring of remote-control mode: where it goes, and how it looks.
 struct TvFocusRing {
-    static constexpr qreal outset = 3;
+    // A pink band with a white line inside it along the element's edge: the line tells the ring
+    // from a pink button it surrounds, the band shows on a white or light one.
+    static constexpr qreal outset = 5;
     static constexpr qreal borderWidth = 4;
+    static constexpr qreal innerWidth = 2;
     static constexpr qreal radius = 14;
     static QColor color() { return QColor(0xFF, 0x5F, 0xC8); }
+    static QColor innerColor() { return QColor(0xFF, 0xFF, 0xFF); }
 
     // The ring around a focused box (in the root's space), or none: no ring around text fields
     // and around an element that fills the screen (at least 95 % of both sides of the root).

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QKeyEvent>
+#include <QLineF>
 #include <QQuickWindow>
 #include <QScopedValueRollback>
 
@@ -11,10 +12,13 @@
 #include <cmath>
 
 #include "app/tv/tv_directional_move.h"
+#include "app/tv/tv_focus_group.h"
 #include "app/tv/tv_focus_ring.h"
 #include "app/tv/tv_hold_to_favorite.h"
 #include "app/tv/tv_initial_focus.h"
 #include "app/tv/tv_keyboard.h"
+#include "app/tv/tv_remote_keys.h"
+#include "app/tv/tv_view_row.h"
 
 namespace {
 
@@ -121,6 +125,16 @@ qreal TvFocusRoot::ringRadius() const
     return TvFocusRing::radius;
 }
 
+QColor TvFocusRoot::ringInnerColor() const
+{
+    return TvFocusRing::innerColor();
+}
+
+qreal TvFocusRoot::ringInnerWidth() const
+{
+    return TvFocusRing::innerWidth;
+}
+
 void TvFocusRoot::itemChange(ItemChange change, const ItemChangeData& value)
 {
     if (change == ItemSceneChange) {
@@ -141,7 +155,9 @@ void TvFocusRoot::attach(QQuickWindow* window)
     connections_ << connect(window, &QQuickWindow::activeFocusItemChanged, this, &TvFocusRoot::scheduleLift);
     connections_ << connect(window, &QQuickWindow::activeFocusItemChanged, this, &TvFocusRoot::updateRing);
     connections_ << connect(window, &QQuickWindow::activeFocusItemChanged, this, [this] {
-        if (window_) tvFollowFocusInViews(window_->activeFocusItem());
+        if (!window_) return;
+        tvFollowFocusInViews(window_->activeFocusItem());
+        TvFocusGroup::noteFocus(window_->activeFocusItem());
     });
     // Follows moving and animated items; runs only when a frame is made anyway, so an idle
     // window stays idle.
@@ -179,11 +195,27 @@ bool TvFocusRoot::eventFilter(QObject* watched, QEvent* event)
     // popup used go on to the routing instead (Escape still closes it).
     if (watched != window_ && delivering_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
+        if (passedViews_.contains(qobject_cast<QQuickItem*>(watched))) {
+            event->ignore();
+            return true;
+        }
         if (key != Qt::Key_Escape && tvIsRemoteKey(key)) {
             event->ignore();
             return true;
         }
         return QQuickItem::eventFilter(watched, event);
+    }
+    if (watched == window_ && !delivering_ && active_ &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        // A remote's key that Qt knows by no name goes on as the key it stands for.
+        const auto& raw = static_cast<const QKeyEvent&>(*event);
+        if (const int key = tvRemoteKeyFor(raw)) {
+            QKeyEvent named(raw.type(), key, raw.modifiers(), raw.nativeScanCode(), raw.nativeVirtualKey(),
+                            raw.nativeModifiers(), raw.text(), raw.isAutoRepeat(), raw.count());
+            QCoreApplication::sendEvent(window_, &named);
+            event->setAccepted(named.isAccepted());
+            return true;
+        }
     }
     if (watched != window_ || delivering_ || !active_ || event->type() != QEvent::KeyPress ||
         TvKeyboard::instance()->typing())
@@ -193,10 +225,69 @@ bool TvFocusRoot::eventFilter(QObject* watched, QEvent* event)
     if (TvHoldToFavorite::swallows(key.key(), QEvent::KeyPress)) return true;
     if (routeKeyboard(key)) return true;
     if (enterList(key)) return true;
-    if (deliver(key)) return true;
-    const bool routed = routePress(key);
+    QQuickItem* focused = window_->activeFocusItem();
+    const bool back = !key.isAutoRepeat() && tvIsBackKey(key.key(), focused);
+    if (!key.isAutoRepeat() && tvIsOkKey(key.key()) && focused && focused->activeFocusOnTab() &&
+        !tvIsTextField(focused)) {
+        rememberReturn(focused);
+        const QPointer<QQuickItem> pressed(focused);
+        const QRectF place = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+        tvAfterNextFrame(window_, this, [this, pressed, place] { followReplacement(pressed, place); });
+    }
+    const bool routed = deliver(key) || routePress(key);
+    if (routed && back) scheduleReturn();
     key.setAccepted(routed);
     return true;
+}
+
+void TvFocusRoot::rememberReturn(QQuickItem* item)
+{
+    constexpr qsizetype kept = 16;
+    if (returns_.size() == kept) returns_.removeFirst();
+    returns_.append(TvReturnPoint::of(item));
+}
+
+void TvFocusRoot::followReplacement(QPointer<QQuickItem> pressed, QRectF place)
+{
+    if (!window_ || TvReturnPoint{pressed, {}, {}}.shown()) return;
+    // Only when the focus fell to no control: a page or dialog that opened placed its own.
+    const QQuickItem* focused = window_->activeFocusItem();
+    if (focused && focused->activeFocusOnTab() && focused->isVisible()) return;
+    QQuickItem* best = nullptr;
+    qreal bestDistance = 0;
+    const QList<QQuickItem*> candidates = tvFocusCandidates(focusDomain());
+    for (QQuickItem* item : candidates) {
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        // Within the old place's neighbourhood: its replacement, not a control across the screen.
+        if (!box.intersects(place.adjusted(-place.width(), -place.height(), place.width(), place.height())))
+            continue;
+        const qreal distance = QLineF(box.center(), place.center()).length();
+        if (!best || distance < bestDistance) {
+            best = item;
+            bestDistance = distance;
+        }
+    }
+    if (best) focusItem(best);
+}
+
+void TvFocusRoot::scheduleReturn()
+{
+    if (!window_ || returns_.isEmpty()) return;
+    // Once the screen that Back leads to has been made and laid out.
+    tvAfterNextFrame(window_, this, [this] { restoreReturn(); });
+}
+
+void TvFocusRoot::restoreReturn()
+{
+    // A control still shown is where its screen left it; one that went with a page that replaced
+    // it is made anew with that page and takes the focus again.
+    while (window_ && !returns_.isEmpty() && !returns_.constLast().shown()) {
+        const TvReturnPoint point = returns_.takeLast();
+        if (QQuickItem* again = point.find(focusDomain())) {
+            focusItem(again);
+            return;
+        }
+    }
 }
 
 bool TvFocusRoot::deliver(QKeyEvent& event)
@@ -205,10 +296,25 @@ bool TvFocusRoot::deliver(QKeyEvent& event)
     const QList<QQuickItem*> popups = tvOpenPopups(window_);
     for (QQuickItem* popup : popups)
         popup->installEventFilter(this);
+    // A list whose row holds the focused control deeper inside (a shelf in the page's list of
+    // shelves) would move its current row with the arrow and leave the focus on the row itself,
+    // unseen: the arrow passes it by, for the routing below.
+    QList<QPointer<QQuickItem>> passedViews;
+    if (tvDirectionOfKey(event.key())) {
+        QQuickItem* focused = window_->activeFocusItem();
+        if (focused && focused->activeFocusOnTab())
+            for (TvViewRow row = tvViewRowOf(focused); row.view; row = tvViewRowOf(row.delegate->parentItem()))
+                if (row.delegate != focused) passedViews.append(row.view);
+    }
+    for (QQuickItem* view : std::as_const(passedViews))
+        view->installEventFilter(this);
+    QScopedValueRollback<QList<QPointer<QQuickItem>>> passing(passedViews_, passedViews);
     event.ignore();
     QCoreApplication::sendEvent(window_, &event);
     for (QQuickItem* popup : popups)
         popup->removeEventFilter(this);
+    for (QQuickItem* view : std::as_const(passedViews))
+        if (view) view->removeEventFilter(this);
     return event.isAccepted();
 }
 

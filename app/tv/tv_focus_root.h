@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/tv/tv_return_point.h"
+
 class QKeyEvent;
 class QQuickWindow;
 
@@ -26,6 +28,8 @@ class TvFocusRoot : public QQuickItem {
     Q_PROPERTY(QColor ringColor READ ringColor CONSTANT)
     Q_PROPERTY(qreal ringWidth READ ringWidth CONSTANT)
     Q_PROPERTY(qreal ringRadius READ ringRadius CONSTANT)
+    Q_PROPERTY(QColor ringInnerColor READ ringInnerColor CONSTANT)
+    Q_PROPERTY(qreal ringInnerWidth READ ringInnerWidth CONSTANT)
 
 public:
     explicit TvFocusRoot(QQuickItem* parent = nullptr);
@@ -40,6 +44,8 @@ public:
     QColor ringColor() const;
     qreal ringWidth() const;
     qreal ringRadius() const;
+    QColor ringInnerColor() const;
+    qreal ringInnerWidth() const;
 
     // The first element of `scope` that can take the focus, in reading order, preferring those
     // inside an initial-focus region; null when there is none.
@@ -84,4 +90,14 @@ private:
     QRectF ringRect_;
     bool ringVisible_ = false;
     bool liftPending_ = false;
+    // The controls OK was pressed on, latest last: Back to their screen brings the focus back.
+    QList<TvReturnPoint> returns_;
+    // Lists that the arrow being delivered passes by.
+    QList<QPointer<QQuickItem>> passedViews_;
+    void rememberReturn(QQuickItem* item);
+    void scheduleReturn();
+    void restoreReturn();
+    // After OK: a control that went away for another in its place (Download for its progress)
+    // hands the focus to that one.
+    void followReplacement(QPointer<QQuickItem> pressed, QRectF place);
 };

@@ -27,16 +27,7 @@ void dot(QPainter& p, qreal x, qreal y)
 
 void polyline(QPainter& p, std::initializer_list<QPointF> points)
 {
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF& point : points) {
-        if (first)
-            path.moveTo(point);
-        else
-            path.lineTo(point);
-        first = false;
-    }
-    p.drawPath(path);
+    p.drawPath(glyphPolyline(points));
 }
 
 void appIconFilled(QPainter& p, const QPolygonF& polygon)

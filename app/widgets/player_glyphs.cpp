@@ -7,9 +7,7 @@
 #include <functional>
 #include <map>
 
-namespace {
-
-void playerIconFill(QPainter& p, std::initializer_list<QPointF> points)
+QPainterPath glyphPolyline(std::initializer_list<QPointF> points)
 {
     QPainterPath path;
     bool first = true;
@@ -20,6 +18,14 @@ void playerIconFill(QPainter& p, std::initializer_list<QPointF> points)
             path.lineTo(point);
         first = false;
     }
+    return path;
+}
+
+namespace {
+
+void playerIconFill(QPainter& p, std::initializer_list<QPointF> points)
+{
+    QPainterPath path = glyphPolyline(points);
     path.closeSubpath();
     p.save();
     p.setBrush(p.pen().color());
@@ -29,16 +35,7 @@ void playerIconFill(QPainter& p, std::initializer_list<QPointF> points)
 
 void playerIconLine(QPainter& p, std::initializer_list<QPointF> points)
 {
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF& point : points) {
-        if (first)
-            path.moveTo(point);
-        else
-            path.lineTo(point);
-        first = false;
-    }
-    p.drawPath(path);
+    p.drawPath(glyphPolyline(points));
 }
 
 void playerIconSpeaker(QPainter& p)

@@ -14,12 +14,9 @@ ToolTip {
     delay: 500
     onWantedChanged: if (!wanted) dismissed = false
 
-    Connections {
-        target: TooltipSwitch
-        // Some windows' engines (the organizer's context menu) see the switch without its signals
-        // while they build: the tooltip then simply keeps showing until the pointer leaves.
-        ignoreUnknownSignals: true
-        function onPressed() { if (tip.wanted) tip.dismissed = true }
-        function onLayersChanged() { if (tip.wanted && TooltipSwitch.covered(tip.parent)) tip.dismissed = true }
-    }
+    // Bound, not connected: see TooltipSwitch's counters.
+    readonly property int presses: TooltipSwitch.presses
+    readonly property int layerChanges: TooltipSwitch.layerChanges
+    onPressesChanged: if (tip.wanted) tip.dismissed = true
+    onLayerChangesChanged: if (tip.wanted && TooltipSwitch.covered(tip.parent)) tip.dismissed = true
 }

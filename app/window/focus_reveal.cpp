@@ -35,6 +35,23 @@ bool revealScrolls(const QQuickItem* flickable)
     return !range.isValid() || range.toInt() != 2;
 }
 
+// Scrolls `flickable` along one axis so that the stretch from `start` to `end` shows
+// with `margin` around it, within the content's bounds; true when it moved.
+bool revealAlong(QQuickItem* flickable, bool vertical, double start, double end, double size, double margin)
+{
+    const double content = revealNumber(flickable, vertical ? "contentHeight" : "contentWidth");
+    if (content <= size || size <= 0) return false;
+    const char* position = vertical ? "contentY" : "contentX";
+    const double origin = revealNumber(flickable, vertical ? "originY" : "originX");
+    const double at = revealNumber(flickable, position);
+    const double least = origin - revealNumber(flickable, vertical ? "topMargin" : "leftMargin");
+    const double most = origin + content + revealNumber(flickable, vertical ? "bottomMargin" : "rightMargin") - size;
+    const double to = revealPosition(at, start, end, size, margin, least, most);
+    if (to == at) return false;
+    flickable->setProperty(position, to);
+    return true;
+}
+
 } // namespace
 
 bool revealInScrollers(QQuickItem* item, double margin)
@@ -44,32 +61,8 @@ bool revealInScrollers(QQuickItem* item, double margin)
     for (QQuickItem* ancestor = item->parentItem(); ancestor; ancestor = ancestor->parentItem()) {
         if (!ancestor->inherits("QQuickFlickable") || !revealScrolls(ancestor)) continue;
         const QRectF shown = item->mapRectToItem(ancestor, QRectF(0, 0, item->width(), item->height()));
-        const double width = ancestor->width();
-        const double height = ancestor->height();
-        const double contentWidth = revealNumber(ancestor, "contentWidth");
-        const double contentHeight = revealNumber(ancestor, "contentHeight");
-        if (contentHeight > height && height > 0) {
-            const double y = revealNumber(ancestor, "contentY");
-            const double least = revealNumber(ancestor, "originY") - revealNumber(ancestor, "topMargin");
-            const double most = revealNumber(ancestor, "originY") + contentHeight +
-                                revealNumber(ancestor, "bottomMargin") - height;
-            const double to = revealPosition(y, shown.top(), shown.bottom(), height, margin, least, most);
-            if (to != y) {
-                ancestor->setProperty("contentY", to);
-                moved = true;
-            }
-        }
-        if (contentWidth > width && width > 0) {
-            const double x = revealNumber(ancestor, "contentX");
-            const double least = revealNumber(ancestor, "originX") - revealNumber(ancestor, "leftMargin");
-            const double most = revealNumber(ancestor, "originX") + contentWidth +
-                                revealNumber(ancestor, "rightMargin") - width;
-            const double to = revealPosition(x, shown.left(), shown.right(), width, margin, least, most);
-            if (to != x) {
-                ancestor->setProperty("contentX", to);
-                moved = true;
-            }
-        }
+        moved |= revealAlong(ancestor, true, shown.top(), shown.bottom(), ancestor->height(), margin);
+        moved |= revealAlong(ancestor, false, shown.left(), shown.right(), ancestor->width(), margin);
     }
     return moved;
 }

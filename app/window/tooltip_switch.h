@@ -13,6 +13,11 @@ class TooltipSwitch : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool allowed READ allowed NOTIFY allowedChanged)
+    // Counts of presses and of layer changes: tooltips bind to them rather than connect to the
+    // signals, because a list delegate incubated asynchronously may complete a Connections
+    // element before its target is bound, which then connects to its parent and warns.
+    Q_PROPERTY(int presses READ presses NOTIFY pressed)
+    Q_PROPERTY(int layerChanges READ layerChanges NOTIFY layersChanged)
 
 public:
     static TooltipSwitch* instance();
@@ -24,8 +29,18 @@ public:
     // True when an open modal dialog that does not hold `control` lies over it.
     Q_INVOKABLE static bool covered(QQuickItem* control);
     // Told by the window's watcher (ResizeSafeTooltips).
-    void notifyPressed() { emit pressed(); }
-    void notifyLayersChanged() { emit layersChanged(); }
+    void notifyPressed()
+    {
+        ++m_presses;
+        emit pressed();
+    }
+    void notifyLayersChanged()
+    {
+        ++m_layerChanges;
+        emit layersChanged();
+    }
+    int presses() const { return m_presses; }
+    int layerChanges() const { return m_layerChanges; }
 
 signals:
     void allowedChanged();
@@ -35,6 +50,10 @@ signals:
     void layersChanged();
 
 private:
-    using QObject::QObject;
+    // Declared, not inherited: an inherited constructor stays public, and QML then makes an
+    // instance of its own that the window's watcher never tells anything.
+    explicit TooltipSwitch(QObject* parent = nullptr) : QObject(parent) {}
     bool m_allowed = true;
+    int m_presses = 0;
+    int m_layerChanges = 0;
 };

@@ -39,6 +39,9 @@ public:
     static bool isQmlWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
         if (type == QtDebugMsg || type == QtInfoMsg) return false;
+        // A picture the provider's server does not have is the provider's data, not a fault of the
+        // program, which shows its placeholder: Qt still reports each such failed transfer.
+        if (message.contains(QLatin1String("QQuickImage: Error transferring"))) return false;
         const QLatin1String category(context.category ? context.category : "");
         const QLatin1String file(context.file ? context.file : "");
         return category == QLatin1String("qml") || category == QLatin1String("js") ||

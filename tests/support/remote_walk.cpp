@@ -66,9 +66,13 @@ QQuickItem* remoteWalkDomain(QQuickWindow* window)
 QString remoteWalkSignature(const QQuickItem* item)
 {
     // Lists make their delegates again when they scroll back: the same element is then another
-    // object, known by its key, its title and the keys around it.
+    // object, known by its key, its title, its rows in the lists around it (two cards of a
+    // shelf may bear one title) and the keys around it.
     QString signature = item->objectName() + QLatin1Char('|') + item->property("title").toString() +
-                        QLatin1Char('|') + item->property("text").toString();
+                        QLatin1Char('|') + item->property("text").toString() + QLatin1Char('|');
+    for (TvViewRow at = tvViewRowOf(const_cast<QQuickItem*>(item)); at.view && at.index >= 0;
+         at = tvViewRowOf(at.delegate->parentItem()))
+        signature += QString::number(at.index) + QLatin1Char('.');
     for (const QQuickItem* parent = item->parentItem(); parent; parent = parent->parentItem())
         if (!parent->objectName().isEmpty()) signature += QLatin1Char('<') + parent->objectName();
     return signature;

@@ -146,7 +146,7 @@ Popup {
                     id: navigation
                     objectName: "settings-navigation"
                     visible: body.sideNavigation
-                    width: visible ? (dialog.television ? 210 : 240) : 0
+                    width: visible ? 240 : 0
                     anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
                     SettingsNavigation {
                         anchors.fill: parent

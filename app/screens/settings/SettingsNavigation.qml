@@ -24,7 +24,8 @@ Column {
             readonly property bool selected: modelData.name === navigation.current
             objectName: "settings-nav-" + modelData.name
             width: navigation.width
-            height: Theme.television ? 48 : 44
+            // A label too long for one line (larger TV type, longer languages) takes two.
+            height: Math.max(Theme.television ? 48 : 44, label.implicitHeight + 16)
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
             Accessible.name: modelData.label
@@ -42,9 +43,12 @@ Column {
                     color: entry.selected ? Theme.primary : Theme.secondaryText
                 }
                 Text {
+                    id: label
                     width: entry.width - 56
                     anchors.verticalCenter: parent.verticalCenter
                     text: entry.modelData.label
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     color: entry.selected ? Theme.text : Theme.secondaryText
                     font.pixelSize: Theme.app.type.bodyLarge
                     font.weight: entry.selected ? Font.DemiBold : Font.Normal

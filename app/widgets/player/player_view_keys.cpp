@@ -11,7 +11,8 @@ bool playerKeyIsSelect(int key)
 
 bool playerKeyIsMenu(int key)
 {
-    return key == Qt::Key_Menu || key == Qt::Key_Info || key == Qt::Key_Settings;
+    // Key_MenuKB: the Menu key of keyboards whose layout names it XF86MenuKB.
+    return key == Qt::Key_Menu || key == Qt::Key_MenuKB || key == Qt::Key_Info || key == Qt::Key_Settings;
 }
 
 bool playerKeyIsArrow(int key)

@@ -24,7 +24,7 @@ namespace {
 
 class KeyboardFocusInProgramTest : public MainWindowWithListTest {
 protected:
-    void startGallery(int entries = 600)
+    void startGallery(int entries = 600, const QString& view = QStringLiteral("enhanced"))
     {
         // Every card with a picture, as a provider's list has.
         for (int i = 0; i < 30; ++i)
@@ -36,11 +36,13 @@ protected:
         const PlaylistSourcePtr stored = source();
         seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
         seed(QStringLiteral("selected_source"), stored->id());
-        seed(QStringLiteral("home_view"), QStringLiteral("enhanced"));
+        seed(QStringLiteral("home_view"), view);
         ASSERT_TRUE(start());
         window()->resize(1280, 800);
         ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
-        ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("gallery-card")) != nullptr; }));
+        const QString shown = view == QLatin1String("enhanced") ? QStringLiteral("gallery-card")
+                                                                 : QStringLiteral("channel-row");
+        ASSERT_TRUE(spinUntil([&] { return find(shown) != nullptr; }));
     }
 
     HomeController* home() const
@@ -208,38 +210,47 @@ TEST_F(KeyboardFocusInProgramTest, EveryTabStopOfTheGalleryHomeShowsTheRingAndTa
     EXPECT_TRUE(deaf.isEmpty()) << qPrintable(deaf.join(QLatin1Char('\n')));
 }
 
-// The gallery header's buttons all fit at 1280, 700 and 420 wide in either direction, the
-// parental lock's included: none overlaps another or the window's caption buttons, none is cut
-// at the window's edge. With VEXILO_FOCUS_SHOTS set, each size is also saved as a screenshot.
-TEST_F(KeyboardFocusInProgramTest, TheHeaderFitsAt420WideInEnglishAndArabic)
+// Each home's header fits at 1280, 700 and 420 wide in either direction, the parental lock's
+// included: no button overlaps another or the window's caption buttons, none is cut at the
+// window's edge. With VEXILO_FOCUS_SHOTS set, each size is also saved as a screenshot.
+class HeaderFitInProgramTest : public KeyboardFocusInProgramTest,
+                               public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HeaderFitInProgramTest, FitsAt420WideInEnglishAndArabic)
 {
+    const QString view = QString::fromLatin1(GetParam());
     const QString out = qEnvironmentVariable("VEXILO_FOCUS_SHOTS");
     if (!out.isEmpty() && !qEnvironmentVariableIsSet("VEXILO_FOCUS_SHOTS_CHILD")) {
         rerunTestUnderXvfb("VEXILO_FOCUS_SHOTS_CHILD",
-                           QStringLiteral("KeyboardFocusInProgramTest.TheHeaderFitsAt420WideInEnglishAndArabic"), true);
+                           QStringLiteral("Homes/HeaderFitInProgramTest.FitsAt420WideInEnglishAndArabic/%1")
+                               .arg(view == QLatin1String("enhanced") ? 0 : 1),
+                           true);
         return;
     }
-    startGallery(40);
+    startGallery(40, view);
     runTask(services().parental->enable(QStringLiteral("2468")));
     ASSERT_TRUE(spinUntil([&] {
         QQuickItem* lock = find(QStringLiteral("parental-lock"));
         return lock && lock->isVisible();
     }));
+    const QStringList names = view == QLatin1String("enhanced")
+        ? QStringList{"gallery-back", "gallery-brand", "source-picker", "header-reload", "parental-lock",
+                      "header-search", "downloads-button", "header-settings", "gallery-controls-host"}
+        : QStringList{"top-bar-brand", "categories-menu", "source-picker", "reload-button", "downloads-button",
+                      "parental-lock", "settings-button"};
     for (const char* language : {"en", "ar"}) {
         runTask(services().preferences->setAppLocale(AppLocale::fromTag(QString::fromLatin1(language))));
         for (const int width : {1280, 700, 420}) {
             window()->resize(width, 800);
             ASSERT_TRUE(spinUntil([&] { return window()->contentItem()->width() == width; }));
             spinUntil([] { return false; }, std::chrono::milliseconds(100));
-            ASSERT_NE(find(QStringLiteral("gallery-header")), nullptr);
             QList<QPair<QString, QRectF>> shown;
-            for (const char* name : {"gallery-back", "gallery-brand", "source-picker", "header-reload",
-                                     "parental-lock", "header-search", "downloads-button", "header-settings",
-                                     "gallery-controls-host"}) {
-                QQuickItem* item = find(QString::fromLatin1(name));
+            for (const QString& name : names) {
+                QQuickItem* item = find(name);
                 if (!item || !item->isVisible() || item->width() <= 0) continue;
-                shown.append({QString::fromLatin1(name), item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))});
+                shown.append({name, item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))});
             }
+            ASSERT_GE(shown.size(), 4) << language << " " << width;
             for (qsizetype i = 0; i < shown.size(); ++i) {
                 EXPECT_GE(shown[i].second.left(), 0) << language << " " << width << " " << qPrintable(shown[i].first);
                 EXPECT_LE(shown[i].second.right(), width) << language << " " << width << " " << qPrintable(shown[i].first);
@@ -249,11 +260,14 @@ TEST_F(KeyboardFocusInProgramTest, TheHeaderFitsAt420WideInEnglishAndArabic)
                         << qPrintable(shown[j].first);
             }
             if (!out.isEmpty())
-                saveWindowScreenshot(window(), out, QStringLiteral("header-%1-%2").arg(QString::fromLatin1(language)).arg(width));
+                saveWindowScreenshot(window(), out,
+                                     QStringLiteral("header-%1-%2-%3").arg(view, QString::fromLatin1(language)).arg(width));
         }
     }
     runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"en")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Homes, HeaderFitInProgramTest, ::testing::Values("enhanced", "classic"));
 
 // The first-run view choice gives its default answer the focus with the ring; Enter takes it.
 TEST_F(KeyboardFocusInProgramTest, TheViewChoiceDefaultShowsTheRingAndTakesEnter)

@@ -312,16 +312,20 @@ TEST_F(MainWindowTest, CachesLiveInTheirOwnFoldersOfTheCacheFolder)
 TEST_F(MainWindowTest, AResizeWritesOneScreenLine)
 {
     ASSERT_TRUE(start());
-    QTest::qWait(100);
+    // A line the start may still write, for the first size, is not counted as the resize's.
+    const double ratio = window()->devicePixelRatio();
+    const QString first = LifecycleLog::metricsLine(window()->width(), window()->height(), ratio);
+    const QString expected = LifecycleLog::metricsLine(1000, 700, ratio);
     const qsizetype before = logLines(services(), QStringLiteral("pantalla: ")).size();
+    const auto linesOfTheResize = [&] {
+        QStringList lines = logLines(services(), QStringLiteral("pantalla: ")).mid(before);
+        lines.removeAll(first);
+        return lines;
+    };
     window()->resize(1000, 700);
-    EXPECT_TRUE(
-        spinUntil([&] { return logLines(services(), QStringLiteral("pantalla: ")).size() > before; }));
-    QTest::qWait(100);
-    const QStringList lines = logLines(services(), QStringLiteral("pantalla: "));
-    ASSERT_EQ(lines.size(), before + 1);
-    const QString expected = LifecycleLog::metricsLine(1000, 700, window()->devicePixelRatio());
-    EXPECT_EQ(lines.last(), expected);
+    EXPECT_TRUE(spinUntil([&] { return !linesOfTheResize().isEmpty(); }));
+    QTest::qWait(100); // nothing more is written for the same resize
+    EXPECT_EQ(linesOfTheResize(), QStringList{expected});
 }
 
 TEST_F(MainWindowTest, ClosingWaitsForAWriteStartedJustBefore)

@@ -10,6 +10,7 @@
 #include "app/screens/home/home_views_model.h"
 #include "app/tv/tv_keyboard.h"
 #include "main_window_fixture.h"
+#include "tests/support/focus_ring_check.h"
 #include "tests/support/remote_walk.h"
 
 namespace {
@@ -227,6 +228,10 @@ TEST_F(SettingsParentalInProgramTest, OnATelevisionTheSectionAndThePinDialogsGoB
     const RemoteWalk section = walkWithRemote(window());
     EXPECT_TRUE(section.complete()) << section.report().toStdString();
     EXPECT_TRUE(section.reachedName(QStringLiteral("parental-enable"))) << section.report().toStdString();
+    for (const RemoteWalk* walk : {&playlists, &section}) {
+        const QStringList rings = focusRingProblems(window(), *walk);
+        EXPECT_TRUE(rings.isEmpty()) << rings.join(QLatin1Char('\n')).toStdString();
+    }
     EXPECT_FALSE(parental.enabled());
 }
 
@@ -270,6 +275,8 @@ TEST_F(SettingsParentalInProgramTest, OnATelevisionTheFormsAndThePinDialogGoByRe
     EXPECT_TRUE(form.complete()) << form.report().toStdString();
     for (const char* name : {"pin-form-field-0", "pin-form-field-1", "pin-form-cancel", "pin-form-submit"})
         EXPECT_TRUE(form.reachedName(QLatin1String(name))) << name << ": " << form.report().toStdString();
+    const QStringList formRings = focusRingProblems(window(), form);
+    EXPECT_TRUE(formRings.isEmpty()) << formRings.join(QLatin1Char('\n')).toStdString();
     // The first with the on-screen keyboard that OK opens: its Done confirms the field, which
     // submits nothing yet. The second with the remote's own digit keys (a letter or sign among
     // them is dropped).

@@ -15,6 +15,7 @@
 #include "app/tv/tv_keyboard.h"
 #include "core/util/service_host.h"
 #include "main_window_fixture.h"
+#include "tests/support/focus_ring_check.h"
 #include "tests/support/loopback_tv_lists_relay.h"
 #include "tests/support/program_screenshot.h"
 #include "tests/support/qr_decode.h"
@@ -127,6 +128,8 @@ protected:
         settleRemoteWindow(window());
         const RemoteWalk walk = walkWithRemote(window(), 200);
         EXPECT_TRUE(walk.complete()) << where << ": " << walk.report().toStdString();
+        const QStringList rings = focusRingProblems(window(), walk);
+        EXPECT_TRUE(rings.isEmpty()) << where << ":\n" << rings.join(QLatin1Char('\n')).toStdString();
     }
 
     LoopbackTvListsRelay relay;

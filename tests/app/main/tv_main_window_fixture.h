@@ -73,14 +73,29 @@ protected:
     // generated provider list.
     void startOnAMovieCard(QSize size = {1280, 720}, const QByteArray& list = {})
     {
-        using namespace std::chrono_literals;
         // This seed's list has movies (some seeds give live channels only).
-        server.route("/lista.m3u", HttpResponse::text(!list.isEmpty() ? list
-                                                      : loopbackProviderList(server.url(), 300, 2,
-                                                                             [](int) { return QString(); })));
-        // Every movie plays a minute-long clip; anything else is missing.
+        startOnTheGallery(size, !list.isEmpty() ? list
+                                                : loopbackProviderList(server.url(), 300, 2,
+                                                                       [](int) { return QString(); }));
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(walkToNamed(window(), QStringLiteral("rail-movies"))) << focusedAt().toStdString();
+        pressRemoteKey(window(), Qt::Key_Return);
+        // The tab's own cards, not the live ones still shown while it is rebuilt.
+        ASSERT_TRUE(spinUntil([&] {
+            QQuickItem* card = find(QStringLiteral("gallery-card"));
+            return card && card->property("isVod").toBool();
+        }));
+        ASSERT_TRUE(walkToNamed(window(), QStringLiteral("gallery-card")));
+    }
+
+    // The program started in a window of `size` on the gallery of `list`, whose movies and live
+    // channels play a minute-long clip (anything else is missing).
+    void startOnTheGallery(QSize size, const QByteArray& list)
+    {
+        server.route("/lista.m3u", HttpResponse::text(list));
         server.route("*", [clip = MediaClips::readAll(MediaClips::minuteMp4())](const HttpRequest& request) {
-            if (!request.path.contains("/movie/")) return HttpResponse::text("missing", 404);
+            if (!request.path.contains("/movie/") && !request.path.contains("/live/"))
+                return HttpResponse::text("missing", 404);
             HttpResponse response;
             response.body = clip;
             response.honourRange = true;
@@ -99,14 +114,21 @@ protected:
             QQuickItem* movies = find(QStringLiteral("rail-movies"));
             return live && movies && movies->mapToScene({0, 0}).y() > live->mapToScene({0, 0}).y();
         }));
-        ASSERT_TRUE(walkToNamed(window(), QStringLiteral("rail-movies"))) << focusedAt().toStdString();
-        pressRemoteKey(window(), Qt::Key_Return);
-        // The tab's own cards, not the live ones still shown while it is rebuilt.
-        ASSERT_TRUE(spinUntil([&] {
-            QQuickItem* card = find(QStringLiteral("gallery-card"));
-            return card && card->property("isVod").toBool();
-        }));
+    }
+
+    // The first of three live channels (and a few movies, none of them next to another) playing
+    // full screen, opened with OK on its card.
+    void playALiveChannel(QSize size = {1280, 720})
+    {
+        using namespace std::chrono_literals;
+        startOnTheGallery(size, moviesWithoutNext());
+        if (::testing::Test::HasFatalFailure()) return;
         ASSERT_TRUE(walkToNamed(window(), QStringLiteral("gallery-card")));
+        ASSERT_FALSE(window()->activeFocusItem()->property("isVod").toBool()) << focusedAt().toStdString();
+        pressRemoteKey(window(), Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return playerShown(); })) << focusedAt().toStdString();
+        ASSERT_TRUE(spinUntil([&] { return player() && player()->phase() == PlayerPhase::playing; }, 30s));
+        ASSERT_TRUE(player()->isLive());
     }
 
     // From a movie's card: OK opens its page, OK on Play plays it full screen.

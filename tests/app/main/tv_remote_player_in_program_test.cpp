@@ -5,13 +5,26 @@
 // comes next) are walked and take OK, and Back leaves the player and then the page.
 #include <gtest/gtest.h>
 
+#include "tests/support/focus_ring_check.h"
 #include "tv_main_window_fixture.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-class TvRemotePlayerInProgramTest : public TvMainWindowWithListTest {};
+class TvRemotePlayerInProgramTest : public TvMainWindowWithListTest {
+protected:
+    void expectRings(const RemoteWalk& walk, const char* where)
+    {
+        const QStringList problems = focusRingProblems(window(), walk);
+        EXPECT_TRUE(problems.isEmpty()) << where << ":\n" << problems.join(QLatin1Char('\n')).toStdString();
+    }
+    void expectRing(const char* where)
+    {
+        const QString problem = focusRingProblem(window());
+        EXPECT_TRUE(problem.isEmpty()) << where << ": " << problem.toStdString();
+    }
+};
 
 } // namespace
 
@@ -35,6 +48,7 @@ TEST_F(TvRemotePlayerInProgramTest, OkOnAMovieCardOpensItsPageWhoseControlsAreWa
     EXPECT_TRUE(page.complete()) << page.report().toStdString();
     for (const char* name : {"detail-play", "detail-favorite"})
         EXPECT_TRUE(page.reachedName(QLatin1String(name))) << name << ": " << page.report().toStdString();
+    expectRings(page, "title page");
 
     // OK on Play: the movie plays full screen.
     ASSERT_TRUE(walkToNamed(window(), QStringLiteral("detail-play")));
@@ -68,6 +82,7 @@ TEST_F(TvRemotePlayerInProgramTest, EveryControlOfThePlayingMovieIsReachedAndTak
     for (const char* menu : {"tracks-menu", "fit-menu"})
         EXPECT_TRUE(controls.reachedInside(QLatin1String(menu))) << menu << ": " << controls.report().toStdString();
     EXPECT_TRUE(controlsShown());
+    expectRings(controls, "controls");
     EXPECT_TRUE(focusInside(QStringLiteral("player-controls"))) << focusedAt().toStdString();
 
     // OK on each: play/pause, mute and the star switch and switch back.
@@ -109,6 +124,7 @@ TEST_F(TvRemotePlayerInProgramTest, EveryControlOfThePlayingMovieIsReachedAndTak
         const RemoteWalk inside = walkWithRemote(window(), 100);
         EXPECT_TRUE(inside.complete()) << inside.report().toStdString();
         EXPECT_FALSE(inside.reached.isEmpty()) << inside.report().toStdString();
+        expectRings(inside, menu);
         EXPECT_TRUE(controlsShown());
         pressRemoteKey(window(), Qt::Key_Back);
         EXPECT_TRUE(spinUntil([&] { return !find<QObject>(popupName)->property("visible").toBool(); }));
@@ -188,6 +204,7 @@ TEST_F(TvRemotePlayerInProgramTest, TheUpNextCardAtAMoviesEndTakesTheFocusAndIts
                              "player-fullscreen-toggle"})
         EXPECT_TRUE(walk.reachedName(QLatin1String(name))) << name << ": " << walk.report().toStdString();
     EXPECT_TRUE(walk.reachedInside(QStringLiteral("fit-menu"))) << walk.report().toStdString();
+    expectRings(walk, "up next");
     EXPECT_TRUE(player()->ended());
     EXPECT_NE(find(QStringLiteral("upnext-card")), nullptr);
 
@@ -231,6 +248,7 @@ TEST_F(TvRemotePlayerInProgramTest, AtTheEndOfAMovieWithNothingNextItsSuggestion
     EXPECT_EQ(tiles, 4) << walk.report().toStdString();
     for (const char* name : {"upnext-replay", "player-play-pause", "player-back"})
         EXPECT_TRUE(walk.reachedName(QLatin1String(name))) << name << ": " << walk.report().toStdString();
+    expectRings(walk, "suggestions");
     EXPECT_NE(find(QStringLiteral("upnext-suggestions")), nullptr);
 
     // OK on a suggestion plays it.
@@ -242,4 +260,90 @@ TEST_F(TvRemotePlayerInProgramTest, AtTheEndOfAMovieWithNothingNextItsSuggestion
     EXPECT_TRUE(chosen.endsWith(player()->currentUrl())) << chosen.toStdString() << " vs " << player()->currentUrl().toStdString();
     EXPECT_TRUE(spinUntil([&] { return player()->phase() == PlayerPhase::playing; }, 30s));
     EXPECT_TRUE(playerShown());
+}
+
+TEST_F(TvRemotePlayerInProgramTest, OnALiveChannelUpAndDownZapOkPausesAndEveryMenuKeyEntersTheControls)
+{
+    playALiveChannel();
+    if (HasFatalFailure()) return;
+    const QString first = player()->currentUrl();
+    QQuickItem* view = find(QStringLiteral("player-view"));
+    ASSERT_TRUE(view);
+
+    // Playing live, Down and Up zap to the next channel and back; no control takes the focus.
+    pressRemoteKey(window(), Qt::Key_Down);
+    ASSERT_TRUE(spinUntil([&] { return player()->currentUrl() != first; }));
+    EXPECT_EQ(window()->activeFocusItem()->objectName(), QStringLiteral("player-focus")) << focusedAt().toStdString();
+    pressRemoteKey(window(), Qt::Key_Up);
+    ASSERT_TRUE(spinUntil([&] { return player()->currentUrl() == first; }));
+    ASSERT_TRUE(spinUntil([&] { return player()->phase() == PlayerPhase::playing; }, 30s));
+
+    // The keyboard's Menu key, the remote's menu keys and a receiver's Info and Context-menu
+    // keysyms (which Qt names no key) each put the focus on play/pause with its ring.
+    const struct {
+        const char* name;
+        int key;
+        quint32 keysym;
+    } menuKeys[] = {{"Menu", Qt::Key_Menu, 0},
+                    {"MenuKB", Qt::Key_MenuKB, 0},
+                    {"Info", Qt::Key_Info, 0},
+                    {"Settings", Qt::Key_Settings, 0},
+                    {"receiver Info", Qt::Key_unknown, 0x10081166},
+                    {"receiver Context menu", Qt::Key_unknown, 0x100811b6}};
+    for (const auto& menuKey : menuKeys) {
+        SCOPED_TRACE(menuKey.name);
+        // The keys back with the view, as when the controls fall asleep.
+        QMetaObject::invokeMethod(view, "takeKeys");
+        ASSERT_EQ(window()->activeFocusItem()->objectName(), QStringLiteral("player-focus"));
+        QKeyEvent press(QEvent::KeyPress, menuKey.key, Qt::NoModifier, 0, menuKey.keysym, 0);
+        QCoreApplication::sendEvent(window(), &press);
+        QKeyEvent release(QEvent::KeyRelease, menuKey.key, Qt::NoModifier, 0, menuKey.keysym, 0);
+        QCoreApplication::sendEvent(window(), &release);
+        EXPECT_TRUE(spinUntil([&] { return focusInside(QStringLiteral("player-play-pause")); })) << focusedAt().toStdString();
+        settleRemoteWindow(window());
+        expectRing(menuKey.name);
+    }
+    EXPECT_TRUE(player()->playing());
+    EXPECT_EQ(player()->currentUrl(), first);
+
+    // With the controls shown OK on the view pauses; paused, Down enters the controls.
+    QMetaObject::invokeMethod(view, "takeKeys");
+    ASSERT_TRUE(controlsShown());
+    pressRemoteKey(window(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return !player()->playing(); }));
+    pressRemoteKey(window(), Qt::Key_Down);
+    ASSERT_TRUE(spinUntil([&] { return focusInside(QStringLiteral("player-play-pause")); })) << focusedAt().toStdString();
+    EXPECT_EQ(player()->currentUrl(), first);
+
+    // Every control of the live channel is reached with a ring, and so is every choice of its
+    // menus, which Back closes.
+    const QStringList taps{QStringLiteral("player-tap"), QStringLiteral("player-message-tap")};
+    const RemoteWalk controls = walkWithRemote(window(), 300, taps, {QStringLiteral("seek-bar")});
+    EXPECT_TRUE(controls.complete()) << controls.report().toStdString();
+    for (const char* name : {"player-back", "player-favorite", "player-play-pause", "player-mute",
+                             "player-fullscreen-toggle"})
+        EXPECT_TRUE(controls.reachedName(QLatin1String(name))) << name << ": " << controls.report().toStdString();
+    for (const char* menu : {"tracks-menu", "fit-menu"})
+        EXPECT_TRUE(controls.reachedInside(QLatin1String(menu))) << menu << ": " << controls.report().toStdString();
+    expectRings(controls, "live controls");
+    for (const char* menu : {"tracks-menu", "fit-menu"}) {
+        SCOPED_TRACE(menu);
+        const QString popupName = QLatin1String(menu) + QStringLiteral("-popup");
+        ASSERT_TRUE(walkToNamed(window(), QLatin1String(menu), 300, {QStringLiteral("seek-bar")}));
+        pressRemoteKey(window(), Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] {
+            QObject* popup = find<QObject>(popupName);
+            return popup && popup->property("opened").toBool();
+        }));
+        const RemoteWalk inside = walkWithRemote(window(), 100);
+        EXPECT_FALSE(inside.reached.isEmpty()) << inside.report().toStdString();
+        expectRings(inside, menu);
+        pressRemoteKey(window(), Qt::Key_Back);
+        EXPECT_TRUE(spinUntil([&] { return !find<QObject>(popupName)->property("visible").toBool(); }));
+        EXPECT_TRUE(playerShown());
+    }
+
+    // Back leaves the player.
+    pressRemoteKey(window(), Qt::Key_Back);
+    EXPECT_TRUE(spinUntil([&] { return !playerShown(); }));
 }

@@ -10,6 +10,7 @@
 #include "app/app/app_controller.h"
 #include "app/parental/parental_controller.h"
 #include "app/tv/tv_keyboard.h"
+#include "core/util/whole_file.h"
 #include "tests/support/program_screenshot.h"
 #include "tv_main_window_fixture.h"
 
@@ -29,6 +30,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(outFolder()));
         server.route("/lista.m3u", HttpResponse::text(channelList(40)));
         if (!language.isEmpty()) seed(QStringLiteral("app_language"), language);
+        const QString films = path(QStringLiteral("Films"));
+        ASSERT_TRUE(tryMakePrivateFolder(films));
+        seed(QStringLiteral("downloads_folder"), films);
         options.television = true;
         ASSERT_TRUE(start());
         window()->resize(size);
@@ -67,6 +71,32 @@ protected:
         const QPointer<QQuickItem> card = window()->activeFocusItem();
         shoot(prefix + QStringLiteral("-shelf-card"));
         EXPECT_EQ(window()->activeFocusItem(), card.data()) << focusedAt().toStdString();
+
+        // Up from the top of the content: the header.
+        for (int i = 0; i < 8 && !focusInside(QStringLiteral("gallery-header")); ++i)
+            pressRemoteKey(window(), Qt::Key_Up);
+        settleFrames();
+        shoot(prefix + QStringLiteral("-header"));
+
+        // The settings' sections with their whole labels, and the downloads dialog's options.
+        ASSERT_TRUE(walkToNamed(window(), QStringLiteral("header-settings")));
+        pressRemoteKey(window(), Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("settings-nav-parental")) != nullptr; }));
+        ASSERT_TRUE(walkToNamed(window(), QStringLiteral("settings-nav-parental")));
+        settleFrames();
+        shoot(prefix + QStringLiteral("-settings"));
+        pressRemoteKey(window(), Qt::Key_Back);
+        ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("settings-nav-parental")) == nullptr; }));
+        ASSERT_TRUE(walkToNamed(window(), QStringLiteral("downloads-button")));
+        pressRemoteKey(window(), Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] {
+            QObject* dialog = find<QObject>(QStringLiteral("downloads-dialog"));
+            return dialog && dialog->property("opened").toBool();
+        }));
+        ASSERT_TRUE(walkToNamed(window(), QStringLiteral("format-mp4")));
+        settleFrames();
+        shoot(prefix + QStringLiteral("-downloads"));
+        pressRemoteKey(window(), Qt::Key_Back);
     }
 
     // The on-screen keyboard over the welcome form (its pages) and over a PIN prompt's field.
@@ -127,10 +157,36 @@ protected:
         using namespace std::chrono_literals;
         ASSERT_TRUE(QDir().mkpath(outFolder()));
         if (!language.isEmpty()) seed(QStringLiteral("app_language"), language);
+        const QString films = path(QStringLiteral("Films"));
+        ASSERT_TRUE(tryMakePrivateFolder(films));
+        seed(QStringLiteral("downloads_folder"), films);
         startOnAMovieCard(size);
         if (HasFatalFailure()) return;
-        playFocusedMovie();
-        if (HasFatalFailure()) return;
+        // The title page's Play, a pink button with the ring around it.
+        pressRemoteKey(window(), Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return focusInside(QStringLiteral("detail-play")); }));
+        ASSERT_TRUE(spinUntil([&] {
+            QQuickItem* loading = find(QStringLiteral("detail-loading"));
+            return loading && !loading->isVisible();
+        }));
+        settleFrames();
+        shoot(prefix + QStringLiteral("-detail-play"));
+        // Download: the control that replaces it takes the focus.
+        for (QQuickItem* item : find(QStringLiteral("detail-page"))->findChildren<QQuickItem*>())
+            if (item->objectName().startsWith(QStringLiteral("download-info-")) && item->activeFocusOnTab() &&
+                item->isVisible()) {
+                const QString start = item->objectName();
+                ASSERT_TRUE(walkToNamed(window(), start));
+                pressRemoteKey(window(), Qt::Key_Return);
+                spinUntil([&] { return !focusInside(start); });
+                settleFrames();
+                shoot(prefix + QStringLiteral("-detail-download"));
+                break;
+            }
+        ASSERT_TRUE(walkToNamed(window(), QStringLiteral("detail-play")));
+        pressRemoteKey(window(), Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return playerShown(); }));
+        ASSERT_TRUE(spinUntil([&] { return player() && player()->phase() == PlayerPhase::playing; }, 30s));
         pressRemoteKey(window(), Qt::Key_Down);
         ASSERT_TRUE(spinUntil([&] { return focusInside(QStringLiteral("player-play-pause")); }))
             << focusedAt().toStdString() << (controlsShown() ? " (controls shown) " : " ")

@@ -1,7 +1,11 @@
+#include <functional>
+
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
+#include "app/tv/tv_focus_ring.h"
 #include "app/tv/tv_focus_root.h"
+#include "app/tv/tv_remote_keys.h"
 #include "tests/support/qml_window.h"
 
 namespace {
@@ -98,7 +102,8 @@ TEST(TvFocusRoot, ArrowsMoveTheFocusAndOkActivates)
     QQuickItem* b = view.item("b");
     EXPECT_TRUE(ring->isVisible());
     EXPECT_EQ(root->ringRect(),
-              b->mapRectToScene(QRectF(0, 0, b->width(), b->height())).adjusted(-3, -3, 3, 3));
+              b->mapRectToScene(QRectF(0, 0, b->width(), b->height())).adjusted(-TvFocusRing::outset, -TvFocusRing::outset, TvFocusRing::outset,
+                                                                      TvFocusRing::outset));
     view.press(Qt::Key_Down);
     ASSERT_EQ(tvFocusedName(view), "field");
     EXPECT_FALSE(ring->isVisible());
@@ -205,4 +210,225 @@ TEST(TvFocusRoot, BackLeavesAPageAndArrowsScrollTheChosenItemIntoView)
     const QRectF shown = view.focused()->mapRectToItem(list, QRectF(0, 0, 200, 100));
     EXPECT_GE(shown.top(), 0);
     EXPECT_LE(shown.bottom(), list->height());
+}
+
+TEST(TvFocusRoot, ARemoteReceiversInfoAndContextMenuKeysReachTheScreenAsInfoAndMenu)
+{
+    TelevisionMode tv;
+    QmlWindow view(tvRootWindow(R"(
+        property var keys: []
+        Item {
+            objectName: "screen"; focus: true; width: 100; height: 100
+            Keys.onPressed: (event) => { keys.push(event.key); event.accepted = true }
+        }
+    )"));
+    ASSERT_TRUE(view.window());
+    view.item("screen")->forceActiveFocus();
+    // Qt 6.4 has no key for these keysyms: they arrive as Key_unknown with the keysym beside it.
+    const struct {
+        quint32 keysym;
+        int expected;
+    } cases[] = {{0x10081166, Qt::Key_Info}, {0x100811b6, Qt::Key_Menu}, {0x10081234, Qt::Key_unknown}};
+    for (const auto& one : cases) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, 500, one.keysym, 0);
+        QCoreApplication::sendEvent(view.window(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, 500, one.keysym, 0);
+        QCoreApplication::sendEvent(view.window(), &release);
+        EXPECT_TRUE(press.isAccepted()) << Qt::hex << one.keysym;
+    }
+    const QVariantList keys = view.window()->property("keys").toList();
+    ASSERT_EQ(keys.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(keys[i].toInt(), cases[i].expected) << i;
+    // The keyboard's own Menu key stands as it is.
+    EXPECT_EQ(tvRemoteKeyForNative(Qt::Key_Menu, 0x10081166), 0);
+}
+
+TEST(TvFocusRoot, GroupsLinkTheHeaderRailAndContentAndAreEnteredWhereTheyWereLeft)
+{
+    // A home: the rail down the left side from the top, the header right of it, the content
+    // below the header. The rail's second entry is the section shown.
+    TelevisionMode tv;
+    QmlWindow view(tvRootWindow(R"(
+        Column {
+            id: rail; objectName: "rail"; x: 0; y: 0; width: 80; spacing: 10
+            TvFocusGroup.enabled: true; TvFocusGroup.selectedFirst: true; TvFocusGroup.up: header
+            Repeater {
+                model: 5
+                Button {
+                    required property int index
+                    readonly property bool selected: index === 1
+                    objectName: "rail" + index; width: 60; height: 60
+                }
+            }
+        }
+        Row {
+            id: header; objectName: "header"; x: 100; y: 10; spacing: 10
+            TvFocusGroup.enabled: true
+            Button { objectName: "brand"; width: 100; height: 40 }
+            Item { width: 700; height: 40 }
+            Button { objectName: "settings"; width: 100; height: 40 }
+        }
+        Grid {
+            objectName: "content"; x: 100; y: 100; columns: 3; spacing: 20
+            TvFocusGroup.enabled: true; TvFocusGroup.up: header
+            Repeater { model: 6; Button { required property int index; objectName: "tile" + index; width: 150; height: 150 } }
+        }
+    )"));
+    ASSERT_TRUE(view.window());
+    // A repeater's items are no object children of the window: found by the item tree.
+    const std::function<QQuickItem*(QQuickItem*)> tile4 = [&](QQuickItem* item) -> QQuickItem* {
+        if (item->objectName() == QLatin1String("tile4")) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = tile4(child)) return found;
+        return nullptr;
+    };
+    QQuickItem* start = tile4(view.window()->contentItem());
+    ASSERT_TRUE(start);
+    start->forceActiveFocus(Qt::TabFocusReason);
+    const struct {
+        int key;
+        const char* focus;
+    } walk[] = {
+        // Up from the content's top row reaches the header, not the rail entry above-left.
+        {Qt::Key_Up, "tile1"}, {Qt::Key_Up, "brand"},
+        // Back down: the content where it was left.
+        {Qt::Key_Down, "tile1"},
+        // Left from the content enters the rail at the section shown, not the nearest entry.
+        {Qt::Key_Left, "tile0"}, {Qt::Key_Left, "rail1"},
+        // Up from the rail's top reaches the header.
+        {Qt::Key_Up, "rail0"}, {Qt::Key_Up, "brand"},
+        // Right from the rail goes back to the tile it was left from.
+        {Qt::Key_Down, "tile0"}, {Qt::Key_Left, "rail1"}, {Qt::Key_Down, "rail2"}, {Qt::Key_Right, "tile0"},
+    };
+    for (const auto& step : walk) {
+        view.press(step.key);
+        EXPECT_EQ(tvFocusedName(view), QLatin1String(step.focus)) << step.key << " to " << step.focus;
+    }
+}
+
+TEST(TvFocusRoot, AnArrowFromAControlInsideAListsRowMovesToTheNextRowsControlWithItsRing)
+{
+    // The page's list of shelves would take Down itself and leave the focus on the shelf row.
+    TelevisionMode tv;
+    QmlWindow view(tvRootWindow(R"(
+        ListView {
+            objectName: "page"; x: 40; y: 40; width: 600; height: 400; clip: true
+            model: 10
+            delegate: Row {
+                required property int index
+                objectName: "shelf" + index; spacing: 10; height: 110
+                Button { objectName: "card-" + parent.index + "-0"; width: 100; height: 100 }
+                Button { objectName: "card-" + parent.index + "-1"; width: 100; height: 100 }
+            }
+        }
+    )"));
+    ASSERT_TRUE(view.window());
+    auto* root = view.find<TvFocusRoot>("root");
+    view.press(Qt::Key_Down);
+    ASSERT_EQ(tvFocusedName(view), "card-0-0");
+    view.press(Qt::Key_Right);
+    for (int row = 1; row <= 6; ++row) {
+        view.press(Qt::Key_Down);
+        EXPECT_EQ(tvFocusedName(view), QStringLiteral("card-%1-1").arg(row));
+        EXPECT_TRUE(root->ringVisible()) << row;
+    }
+    for (int row = 5; row >= 0; --row) {
+        view.press(Qt::Key_Up);
+        EXPECT_EQ(tvFocusedName(view), QStringLiteral("card-%1-1").arg(row));
+        EXPECT_TRUE(root->ringVisible()) << row;
+    }
+}
+
+TEST(TvFocusRoot, BackToAPageThatWasMadeAnewReturnsToTheControlThatLeftIt)
+{
+    // OK on a list's row replaces the page; Back makes the list again, scrolled back to its
+    // start, and the focus returns to that row, not to the page's first control.
+    TelevisionMode tv;
+    QmlWindow view(tvRootWindow(R"(
+        Loader {
+            id: pages; objectName: "pages"; anchors.fill: parent; focus: true
+            property bool detail: false
+            sourceComponent: detail ? detailPage : listPage
+            Keys.onEscapePressed: (event) => { event.accepted = detail; detail = false }
+        }
+        Component {
+            id: listPage
+            ListView {
+                objectName: "rows"; focus: true; model: 30; clip: true
+                delegate: Button {
+                    required property int index
+                    objectName: "row"; text: "row " + index; width: 300; height: 80
+                    onClicked: pages.detail = true
+                }
+            }
+        }
+        Component { id: detailPage; Item { Button { objectName: "play"; focus: true } } }
+    )"));
+    ASSERT_TRUE(view.window());
+    view.press(Qt::Key_Down);
+    for (int i = 0; i < 12; ++i)
+        view.press(Qt::Key_Down);
+    // A row far enough down that the list made anew shows it only once scrolled to it.
+    const QString row = view.focused()->property("text").toString();
+    ASSERT_GE(row.mid(4).toInt(), 12) << row.toStdString();
+    view.press(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return tvFocusedName(view) == "play"; }));
+    view.press(Qt::Key_Back);
+    EXPECT_TRUE(spinUntil([&] {
+        view.window()->update();
+        QQuickItem* focused = view.focused();
+        return focused && focused->property("text").toString() == row;
+    })) << tvFocusedName(view).toStdString();
+    auto* root = view.find<TvFocusRoot>("root");
+    EXPECT_TRUE(root->ringVisible());
+}
+
+TEST(TvFocusRoot, ACardScrolledOutOfAnotherShelfIsNoArrowsTarget)
+{
+    // Two shelves beside a rail, the upper one scrolled along: its first cards are clipped away
+    // left of the lower shelf's start. Left from the lower shelf's first card goes to the rail,
+    // not to a card no one sees.
+    TelevisionMode tv;
+    QmlWindow view(tvRootWindow(R"(
+        Column {
+            objectName: "rail"; x: 0; y: 220; width: 80
+            TvFocusGroup.enabled: true
+            Button { objectName: "rail0"; width: 60; height: 60 }
+        }
+        Column {
+            objectName: "content"; x: 100; y: 100; spacing: 20
+            TvFocusGroup.enabled: true
+            Repeater {
+                model: 2
+                ListView {
+                    id: shelf
+                    required property int index
+                    objectName: "shelf" + index
+                    width: 500; height: 100; clip: true; orientation: ListView.Horizontal; spacing: 10
+                    model: 8
+                    delegate: Button {
+                        required property int index
+                        objectName: "card-" + shelf.index + "-" + index; width: 150; height: 100
+                    }
+                }
+            }
+        }
+    )"));
+    ASSERT_TRUE(view.window());
+    const std::function<QQuickItem*(QQuickItem*, const QString&)> named = [&](QQuickItem* item,
+                                                                            const QString& name) -> QQuickItem* {
+        if (item->objectName() == name) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = named(child, name)) return found;
+        return nullptr;
+    };
+    QQuickItem* upper = named(view.window()->contentItem(), QStringLiteral("shelf0"));
+    QQuickItem* start = named(view.window()->contentItem(), QStringLiteral("card-1-0"));
+    ASSERT_TRUE(upper && start);
+    // Cards 0 to 2 of the upper shelf lie left of its edge.
+    upper->setProperty("contentX", 480);
+    start->forceActiveFocus(Qt::TabFocusReason);
+    view.press(Qt::Key_Left);
+    EXPECT_EQ(tvFocusedName(view), "rail0");
 }

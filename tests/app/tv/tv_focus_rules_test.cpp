@@ -40,6 +40,11 @@ TEST(TvDirectionalMove, PicksTheNearestItemBeyondTheEdge)
         {"overlapping neighbour", TvDirection::right, {{196, 100, 100, 100}}, 0},
         {"not what lies inside", TvDirection::right, {{150, 120, 30, 30}}, std::nullopt},
         {"not what encloses", TvDirection::down, {{0, 0, 400, 400}}, std::nullopt},
+        // A dialog's full-width option right below a small button beats one further down in line.
+        {"a wide element straight ahead",
+         TvDirection::down,
+         {{100, 400, 100, 100}, {140, 220, 1000, 60}},
+         1},
         {"a rail item to the side",
          TvDirection::left,
          {{0, 0, 60, 60}, {0, 120, 60, 60}, {0, 300, 60, 60}},
@@ -73,9 +78,9 @@ TEST(TvFocusRing, SurroundsTheFocusButNotFieldsOrWholeScreens)
         bool textField;
         std::optional<QRectF> ring;
     } cases[] = {
-        {"a card", {100, 200, 300, 400}, false, QRectF(97, 197, 306, 406)},
+        {"a card", {100, 200, 300, 400}, false, QRectF(95, 195, 310, 410)},
         {"fills the screen", {10, 20, 1900, 1040}, false, std::nullopt},
-        {"wide but not tall", {10, 20, 1900, 1000}, false, QRectF(7, 17, 1906, 1006)},
+        {"wide but not tall", {10, 20, 1900, 1000}, false, QRectF(5, 15, 1910, 1010)},
         {"just over 95 % both ways", {0, 0, 1825, 1027}, false, std::nullopt},
         {"a text field", {100, 200, 300, 40}, true, std::nullopt},
         {"not laid out", {0, 0, 0, 0}, false, std::nullopt},

@@ -46,6 +46,9 @@ FocusScope {
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         pageState: body.pageState
+        TvFocusGroup.enabled: true
+        TvFocusGroup.selectedFirst: true
+        TvFocusGroup.up: header
     }
 
     Item {
@@ -68,6 +71,7 @@ FocusScope {
             pageState: body.pageState
             compact: !body.wide
             textScale: body.textScale
+            TvFocusGroup.enabled: true
         }
 
         HomeNoticeBanners {
@@ -75,6 +79,8 @@ FocusScope {
             anchors.top: header.bottom
             width: parent.width
             notices: body.home ? body.home.notices : null
+            TvFocusGroup.enabled: true
+            TvFocusGroup.up: header
         }
 
         Loader {
@@ -84,6 +90,8 @@ FocusScope {
             anchors.bottom: parent.bottom
             width: parent.width
             focus: true
+            TvFocusGroup.enabled: true
+            TvFocusGroup.up: notices
             readonly property string kind: body.page === "grid" && body.pageState.gridLocked ? "locked" : body.page
             property string loadedKind: ""
             onKindChanged: body.loadPage()

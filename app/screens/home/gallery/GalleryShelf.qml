@@ -33,6 +33,9 @@ Column {
     readonly property real cardHeight: television ? (large ? 300 : 195) : metrics.imageHeight
     readonly property real listHeight: television ? cardHeight + 14 : metrics.imageHeight + metrics.textHeight + 14
     readonly property bool seeAllCard: television && view >= 0 && !large
+    // Room above and below the cards for the focused one's zoom, which the list's clip would
+    // otherwise cut (its own ring with it).
+    readonly property real zoomRoom: television ? Math.ceil(listHeight * 0.02) + 1 : 0
 
     // The list's position from its start, whatever the text direction.
     readonly property bool rightToLeft: list.effectiveLayoutDirection === Qt.RightToLeft
@@ -88,7 +91,7 @@ Column {
 
     Item {
         width: shelf.width
-        height: shelf.listHeight
+        height: shelf.listHeight + 2 * shelf.zoomRoom
 
         ListView {
             id: list
@@ -103,6 +106,7 @@ Column {
             model: shelf.items
             delegate: GalleryModelCard {
                 id: card
+                y: shelf.zoomRoom
                 cardWidth: shelf.cardWidth
                 cardHeight: shelf.cardHeight
                 poster: shelf.poster
@@ -120,6 +124,7 @@ Column {
                 const footer = list.footerItem as GalleryShelfFooter
                 if (footer === null) return
                 footer.shown = Qt.binding(() => shelf.seeAllCard)
+                footer.y = Qt.binding(() => shelf.zoomRoom)
                 footer.gap = Qt.binding(() => list.spacing)
                 footer.height = Qt.binding(() => shelf.listHeight)
                 footer.cardWidth = Qt.binding(() => shelf.cardWidth)

@@ -121,6 +121,8 @@ TEST(PlayerViewKeysTest, RemoteRules)
         // 5.
         {"menu", Qt::Key_Menu, false, onView, PlayerKeyAction::enterControls},
         {"info", Qt::Key_Info, false, onView, PlayerKeyAction::enterControls},
+        {"keyboard menu named MenuKB", Qt::Key_MenuKB, false, onView, PlayerKeyAction::enterControls},
+        {"settings", Qt::Key_Settings, false, onView, PlayerKeyAction::enterControls},
         {"menu in the preview", Qt::Key_Menu, false, preview, PlayerKeyAction::none},
         // 6.
         {"select, controls asleep", Qt::Key_Select, false, onView, PlayerKeyAction::enterControls},
