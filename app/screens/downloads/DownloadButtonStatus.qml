@@ -67,7 +67,9 @@ AbstractButton {
     }
     AppToolTip {
         text: statusButton.buttonState.tooltip
-        wanted: statusButton.hovered || statusButton.visualFocus
+        // Under the focus only while the label is not shown in full: the remote's OK on
+        // Download hands the focus to this button, which must not raise its own label again.
+        wanted: statusButton.hovered || (statusButton.visualFocus && statusButton.compact)
     }
     Menu {
         id: statusMenuPopup

@@ -57,6 +57,16 @@ TEST_F(TvDownloadsInProgramTest, DownloadHandsTheFocusOnAndTheDialogIsWalkedInRe
     EXPECT_TRUE(focusedName().startsWith(QStringLiteral("download"))) << focusedAt().toStdString();
     settleRemoteWindow(window());
     expectRing("after Download");
+    // No tooltip repeats the label of the control that took the focus.
+    using namespace std::chrono_literals;
+    EXPECT_FALSE(spinUntil(
+        [&] {
+            const QList<QObject*> objects = window()->findChildren<QObject*>();
+            for (const QObject* object : objects)
+                if (object->inherits("QQuickToolTip") && object->property("opened").toBool()) return true;
+            return false;
+        },
+        1s));
 
     // The downloads dialog from the header.
     pressRemoteKey(window(), Qt::Key_Back);

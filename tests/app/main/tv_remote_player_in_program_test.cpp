@@ -180,7 +180,8 @@ TEST_F(TvRemotePlayerInProgramTest, TheUpNextCardAtAMoviesEndTakesTheFocusAndIts
     EXPECT_TRUE(focusInside(QStringLiteral("upnext-card"))) << focusedAt().toStdString();
     EXPECT_FALSE(find(QStringLiteral("upnext-title"))->property("text").toString().isEmpty());
     // Right leads to Cancel; OK on it stops the count: its button goes, and the focus stays on
-    // the card.
+    // the card. (Pressed once the card's buttons are laid out, as a person sees them.)
+    settleRemoteWindow(window());
     pressRemoteKey(window(), Qt::Key_Right);
     ASSERT_EQ(window()->activeFocusItem()->objectName(), QStringLiteral("upnext-cancel")) << focusedAt().toStdString();
     pressRemoteKey(window(), Qt::Key_Return);
