@@ -1,12 +1,11 @@
 // Screenshots of the program on a full data folder, for a person to look at: the message at
-// start that names the folder, and the PIN form that says the PIN could not be saved, wide,
-// narrow and in Arabic. Skipped unless VEXILO_FULL_DISK_SHOTS names the output folder.
+// start that names the folder, and the PIN form that says the PIN could not be saved, wide and
+// narrow. Skipped unless VEXILO_FULL_DISK_SHOTS names the output folder.
 #include <QDir>
 #include <gtest/gtest.h>
 
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
-#include "app/player/player_preferences.h"
 #include "full_data_folder_fixture.h"
 #include "tests/support/program_screenshot.h"
 
@@ -40,8 +39,6 @@ TEST_F(FullDiskScreenshots, StartMessageAndUnsavedPin)
 
     turnPinOn(QStringLiteral("2580"));
     ASSERT_TRUE(shows(QStringLiteral("pin-form-error"), currentL10n().settingsPinNotSaved()));
-    saveWindowScreenshotsInBothLanguages(window(), outFolder(), QStringLiteral("full-disk-pin"),
-                                         [&](const QString& tag) {
-                                             runTask(services().preferences->setAppLocale(AppLocale::fromTag(tag)));
-                                         });
+    // A language change is a preference write, which a full disk refuses: English only.
+    saveWindowScreenshotsWideAndNarrow(window(), outFolder(), QStringLiteral("full-disk-pin"));
 }
