@@ -4,7 +4,7 @@
 # video fit, and the controls bar (over a movie with its seek bubble, over a live channel, and
 # with each menu open; wide, narrow and in Arabic), and the player surface: opening, the
 # unavailable card after a 404 on a live channel, the format error after a body that is no
-# video, and the statistics panel over the clip; the up-next overlay at the end of a movie
+# video, a movie whose server stays silent or resets the connection, and the statistics panel over the clip; the up-next overlay at the end of a movie
 # (the next card and the suggestions; wide, narrow, low and in Arabic); and the player view: the
 # preview, the fullscreen route (wide, narrow and in Arabic), the controls asleep, the statistics
 # panel and a notice.
@@ -18,9 +18,11 @@ out="$(screenshot_folder "${1:-$root/build/screenshots}")"
 media="$(mktemp -d)"
 server_pid=""
 silent_pid=""
+resetting_pid=""
 cleanup() {
     if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
     if [ -n "$silent_pid" ]; then kill "$silent_pid" 2>/dev/null || true; fi
+    if [ -n "$resetting_pid" ]; then kill "$resetting_pid" 2>/dev/null || true; fi
     rm -rf "$media"
 }
 trap cleanup EXIT
@@ -83,6 +85,20 @@ url="$missing" shoot surface-unavailable-arabic --gallery-size=1280x720 --harnes
 notvideo="http://127.0.0.1:$port/movie/user/pass/2.mp4"
 url="$notvideo" shoot surface-format-error --gallery-size=1280x720 --harness-state=error
 url="$notvideo" shoot surface-format-error-arabic --gallery-size=1280x720 --harness-state=error --harness-language=ar
+# A movie whose server takes the request and never answers, and one whose server resets every
+# connection: the error says what the server did.
+url="http://127.0.0.1:$silent_port/movie/user/pass/9.mp4" shoot surface-silent-error --gallery-size=1280x720 --harness-state=error
+resetting_port=$(free_loopback_port)
+python3 -c "
+import socket, struct
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(('127.0.0.1', $resetting_port)); s.listen(16)
+while True:
+    c, _ = s.accept(); c.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0)); c.close()
+" &
+resetting_pid=$!
+url="http://127.0.0.1:$resetting_port/movie/user/pass/9.mp4" shoot surface-cut-error --gallery-size=1280x720 --harness-state=error
+url="http://127.0.0.1:$resetting_port/movie/user/pass/9.mp4" shoot surface-cut-error-arabic --gallery-size=1280x720 --harness-state=error --harness-language=ar
 url="$movie" shoot stats --gallery-size=1280x720 --harness-state=stats
 url="$movie" shoot stats-narrow --gallery-size=420x800 --harness-state=stats
 url="$movie" shoot stats-arabic --gallery-size=1280x720 --harness-state=stats --harness-language=ar

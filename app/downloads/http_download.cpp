@@ -26,15 +26,11 @@ constexpr qint64 downloadReplyBufferBytes = qint64(512) << 10;
 struct AttemptOutcome {
     std::optional<HttpDownloadResult> result;
     bool restart = false; // the part was not a prefix of this answer: start over from zero
-    // A chunked body ended without a known length. Qt can finish such a reply without error when
-    // the server closes between two chunks, so its end is asked again before it is trusted.
+    // The body ended without a known length. Qt finishes such a reply without error when the
+    // server closes early (a body delimited by the close, or a chunked one cut between two
+    // chunks), so its end is asked again before it is trusted.
     bool endUnconfirmed = false;
 };
-
-bool isChunkedResponse(const QNetworkReply& reply)
-{
-    return QLatin1String(reply.rawHeader("Transfer-Encoding")).contains(QLatin1String("chunked"), Qt::CaseInsensitive);
-}
 
 struct ContentRange {
     std::optional<qint64> start;
@@ -161,6 +157,9 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
         wakeup.notify();
     });
     QObject::connect(client, &QNetworkReply::finished, &context, [&] { wakeup.notify(); });
+    // A reset or a refusal is told here, possibly before the reply counts as finished: it ends
+    // the attempt at once rather than at the stall limit.
+    QObject::connect(client, &QNetworkReply::errorOccurred, &context, [&] { wakeup.notify(); });
 
     std::unique_ptr<PartFileWriter> writer;
     std::optional<QString> contentType;
@@ -176,7 +175,8 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
                 const int status = statusValue.isValid() ? statusValue.toInt() : 0;
                 const bool redirecting = status >= 300 && status < 400 && !client->isFinished();
                 if (!statusValue.isValid() || redirecting) {
-                    if (client->isFinished()) throw DownloadError(DownloadFailure::network);
+                    if (client->isFinished() || client->error() != QNetworkReply::NoError)
+                        throw DownloadError(DownloadFailure::network);
                     co_await wakeup.wait();
                     continue;
                 }
@@ -235,16 +235,16 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
                 if (idleLimit.isActive()) idleLimit.start(options.idleLimit);
                 onProgress(have + reported, total);
             }
+            if (client->error() != QNetworkReply::NoError && client->bytesAvailable() == 0)
+                throw DownloadError(DownloadFailure::network);
             if (client->isFinished() && client->bytesAvailable() == 0) {
-                if (client->error() != QNetworkReply::NoError) throw DownloadError(DownloadFailure::network);
                 writer->finish();
                 if (writer->closed()) {
                     if (const std::optional<int> error = writer->error())
                         throw DownloadError(failureOfFileError(*error));
                     const qint64 bytes = have + writer->written();
                     if (total && bytes != *total) throw DownloadError(DownloadFailure::network);
-                    co_return AttemptOutcome{HttpDownloadResult{bytes, contentType}, false,
-                                             !total && isChunkedResponse(*client)};
+                    co_return AttemptOutcome{HttpDownloadResult{bytes, contentType}, false, !total};
                 }
             }
             co_await wakeup.wait();
@@ -274,7 +274,8 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
 enum class BodyEnd { complete, cut, unknown };
 
 // Asks for the bytes after `have`: a 416 says the body ended there, a 206 from `have` says it
-// was cut. Anything else (no range support, an error, no answer in time) tells nothing.
+// was cut; a whole answer (200) tells by its length when it has one. Anything else (an error,
+// no answer in time) tells nothing.
 QCoro::Task<BodyEnd> confirmBodyEnd(QString url, QMap<QString, QString> headers, qint64 have,
                                     std::shared_ptr<DownloadAbort> abort, HttpDownloadOptions options)
 {
@@ -299,11 +300,14 @@ QCoro::Task<BodyEnd> confirmBodyEnd(QString url, QMap<QString, QString> headers,
         const QVariant status = client->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const bool redirecting = status.isValid() && status.toInt() >= 300 && status.toInt() < 400;
         if (status.isValid() && !redirecting) {
+            const ContentRange range = parseContentRange(client->rawHeader("Content-Range"));
+            const QVariant length = client->header(QNetworkRequest::ContentLengthHeader);
             if (status.toInt() == 416)
-                end = BodyEnd::complete;
-            else if (status.toInt() == 206 &&
-                     parseContentRange(client->rawHeader("Content-Range")).start == have)
+                end = !range.total || *range.total == have ? BodyEnd::complete : BodyEnd::cut;
+            else if (status.toInt() == 206 && range.start == have)
                 end = BodyEnd::cut;
+            else if (status.toInt() == 200 && length.isValid())
+                end = length.toLongLong() == have ? BodyEnd::complete : BodyEnd::cut;
             break;
         }
         if (timedOut || client->isFinished()) break;
@@ -329,7 +333,11 @@ QCoro::Task<HttpDownloadResult> downloadToPart(QString url, QMap<QString, QStrin
     AttemptOutcome outcome = co_await std::move(attempt);
     if (outcome.result && outcome.endUnconfirmed) {
         QCoro::Task<BodyEnd> asking = confirmBodyEnd(url, headers, outcome.result->bytes, abort, options);
-        if (co_await std::move(asking) == BodyEnd::cut) throw DownloadError(DownloadFailure::network);
+        switch (co_await std::move(asking)) {
+        case BodyEnd::complete: break;
+        case BodyEnd::cut: throw DownloadError(DownloadFailure::network);
+        case BodyEnd::unknown: throw DownloadError(DownloadFailure::unconfirmedEnd);
+        }
     }
     if (outcome.result) co_return *outcome.result;
     ::unlink(QFile::encodeName(part).constData());

@@ -30,8 +30,10 @@ struct HttpDownloadOptions {
 //
 // A resumed answer is appended only when its Content-Range starts at the part's length and,
 // when knownTotal is given, announces that total; otherwise the part is deleted and the
-// download starts over once (as for a 416 that is not "already complete"). Progress counts
-// bytes on disk. Throws only DownloadAborted and DownloadError; the bytes written stay.
+// download starts over once (as for a 416 that is not "already complete"). A body whose length
+// was not announced is done only once a second request for what follows it confirms its end;
+// when the server cannot tell, the download fails with unconfirmedEnd. Progress counts bytes on
+// disk. Throws only DownloadAborted and DownloadError; the bytes written stay.
 QCoro::Task<HttpDownloadResult> downloadToPart(QString url, QMap<QString, QString> headers, QString part,
                                                DownloadProgress onProgress,
                                                std::shared_ptr<DownloadAbort> abort,

@@ -43,6 +43,7 @@ std::optional<QString> DownloadRecordLabels::failureMessage(const DownloadRecord
     case DownloadFailure::notVideo: return l10n.downloadFailureNotVideo();
     case DownloadFailure::noSpace: return l10n.downloadFailureNoSpace();
     case DownloadFailure::fileSystem: return l10n.downloadFailureFileSystem();
+    case DownloadFailure::unconfirmedEnd: return l10n.downloadFailureUnconfirmedEnd();
     case DownloadFailure::network: break;
     }
     return l10n.downloadFailureNetwork();
@@ -60,6 +61,7 @@ std::optional<QString> DownloadRecordLabels::conversionMessage(const DownloadRec
     case ConversionState::failed: return l10n.downloadConvertFailed();
     case ConversionState::noEncoder: return l10n.downloadConvertNoEncoder();
     case ConversionState::engineMissing: return l10n.downloadConvertEngineMissing();
+    case ConversionState::stopped: return l10n.downloadConvertStopped();
     case ConversionState::cancelled: break;
     }
     return l10n.downloadConvertCancelled();

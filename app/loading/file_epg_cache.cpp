@@ -4,6 +4,7 @@
 #include "core/snapshots/snapshot_files.h"
 #include "core/util/off_thread.h"
 #include "core/util/whole_file.h"
+#include "core/util/temporary_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +65,7 @@ QCoro::Task<void> FileEpgCache::write(QString sourceId, EpgSnapshot snapshot)
             auto writing = runOffThread([directory, path, snapshot] {
                 if (!tryMakePrivateFolder(directory)) return;
                 // A name of its own, so writers never share a temporary file.
-                const QString temporary = snapshot_files::uniqueTemporaryPath(path);
+                const QString temporary = temporaryPathFor(path);
                 if (!epg_snapshot_codec::writeFile(snapshot, temporary) ||
                     !snapshot_files::replaceFile(temporary, path)) {
                     QFile::remove(temporary);

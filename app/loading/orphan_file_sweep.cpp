@@ -1,46 +1,39 @@
 #include "orphan_file_sweep.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
-#include <functional>
-
-#include "app/loading/xtream_categories_cache.h"
-#include "core/snapshots/snapshot_files.h"
 #include "core/util/console_log.h"
 #include "core/util/off_thread.h"
+#include "core/util/temporary_files.h"
 #include "core/util/whole_file.h"
 
 namespace {
-bool isStoreTemporaryName(const QString& name)
+bool isNarrowedCacheFileName(const QString& name)
 {
-    return name == QLatin1String("store.json.tmp") || name == QLatin1String("preferences.json.tmp") ||
-           name == QLatin1String("secrets.bin.tmp");
+    return name.startsWith(QLatin1String("playlist_")) || name.startsWith(QLatin1String("categories_"));
 }
 
-bool isSnapshotFileName(const QString& name)
-{
-    return name.startsWith(QLatin1String("playlist_"));
-}
-
-bool isCategoriesFileName(const QString& name)
-{
-    return name.startsWith(QLatin1String("categories_"));
-}
-
-int sweepFolder(const QString& folder, const std::function<bool(const QString&)>& isTemporary,
-                const std::function<bool(const QString&)>& isOwnFile, const QDateTime& staleBefore)
+int sweepFolder(const QString& folder, bool withSubfolders, const QDateTime& staleBefore)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) return 0;
     narrowToOwner(folder);
-    QDir dir(folder);
     int removed = 0;
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo& entry : entries) {
+    QDirIterator entries(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot,
+                         withSubfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (entries.hasNext()) {
+        entries.next();
+        const QFileInfo entry = entries.fileInfo();
+        if (entry.isDir()) {
+            if (withSubfolders) narrowToOwner(entry.filePath());
+            continue;
+        }
         const QString name = entry.fileName();
-        if (isTemporary(name)) {
-            if (entry.lastModified().toUTC() <= staleBefore && dir.remove(name)) ++removed;
-        } else if (isOwnFile && isOwnFile(name)) {
+        if (isTemporaryFileName(name)) {
+            if (entry.lastModified().toUTC() <= staleBefore && QFile::remove(entry.filePath())) ++removed;
+        } else if (withSubfolders && isNarrowedCacheFileName(name)) {
             narrowToOwner(entry.filePath());
         }
     }
@@ -53,12 +46,11 @@ QCoro::Task<int> sweepOrphanFiles(SweptFolders folders, QDateTime now)
     const QDateTime staleBefore =
         now.toUTC().addSecs(-std::chrono::duration_cast<std::chrono::seconds>(orphanAge).count());
     QCoro::Task<int> sweeping = runOffThread([folders, staleBefore] {
-        int removed =
-            sweepFolder(folders.snapshots, snapshot_files::isTemporaryName, isSnapshotFileName, staleBefore);
-        removed += sweepFolder(folders.categories, FileXtreamCategoriesCache::isTemporaryName,
-                               isCategoriesFileName, staleBefore);
-        for (const QString& folder : folders.stores)
-            removed += sweepFolder(folder, isStoreTemporaryName, {}, staleBefore);
+        int removed = 0;
+        for (const QString& tree : folders.trees)
+            removed += sweepFolder(tree, true, staleBefore);
+        for (const QString& folder : folders.folders)
+            removed += sweepFolder(folder, false, staleBefore);
         return removed;
     });
     const int removed = co_await std::move(sweeping);

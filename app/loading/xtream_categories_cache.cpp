@@ -125,12 +125,6 @@ bool FileXtreamCategoriesCache::writeFileSync(const QString& file, const QDateTi
     }
 }
 
-bool FileXtreamCategoriesCache::isTemporaryName(const QString& fileName)
-{
-    static const QRegularExpression shape(QStringLiteral("^categories_[A-Za-z0-9_.-]+\\.json\\.gz\\.tmp$"));
-    return shape.match(fileName).hasMatch();
-}
-
 QCoro::Task<std::optional<XtreamCategories>> NoXtreamCategoriesCache::read(QString, std::chrono::seconds,
                                                                            QDateTime) const
 {

@@ -37,11 +37,9 @@ public:
                                                       QDateTime now) const override;
     QCoro::Task<void> write(QString key, XtreamCategories categories, QDateTime now) const override;
 
-    // Writes a cache file through "<file>.tmp" and a rename, creating its folder; false on any
-    // failure, which leaves an existing file as it was. Synchronous: for worker threads.
+    // Writes a cache file through a temporary file and a rename, creating its folder; false on
+    // any failure, which leaves an existing file as it was. Synchronous: for worker threads.
     static bool writeFileSync(const QString& file, const QDateTime& time, const XtreamCategories& categories);
-    // True when the file name has the exact shape of a cache file's temporary file.
-    static bool isTemporaryName(const QString& fileName);
 
     struct Saved {
         XtreamCategories categories;

@@ -58,15 +58,18 @@ UpdateSettings updateSettings(const QString& cacheDirectory)
     return settings;
 }
 
-// The folders of the writers that leave temporary files when killed mid-write: the playlist
-// snapshots, the categories cache and the stores' folders.
-SweptFolders sweptFolders(const AppData& data, const QString& cacheDirectory)
+const QString conversionEngineFolderName = QStringLiteral("engine");
+
+// Every folder the program writes: the cache folder whole; the data, support and settings
+// folders and the converter's folder on their own level.
+SweptFolders sweptFolders(const AppData& data, const QString& cacheDirectory, const QString& configDirectory)
 {
     SweptFolders folders;
-    folders.snapshots = CacheFactories::subFolder(cacheDirectory, QStringLiteral("playlists"));
-    folders.categories = CacheFactories::subFolder(cacheDirectory, QStringLiteral("categories"));
-    folders.stores = {data.directory};
-    if (data.supportDirectory != data.directory) folders.stores.append(data.supportDirectory);
+    if (!cacheDirectory.isEmpty()) folders.trees = {cacheDirectory};
+    folders.folders = {data.directory};
+    if (data.supportDirectory != data.directory) folders.folders.append(data.supportDirectory);
+    folders.folders.append(QDir(data.supportDirectory).filePath(conversionEngineFolderName));
+    if (!configDirectory.isEmpty()) folders.folders.append(configDirectory);
     return folders;
 }
 
@@ -89,7 +92,7 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     // worker; it is awaited so that no writer of ours starts meanwhile (a live writer's file is
     // too fresh to go anyway).
     QCoro::Task<void> sweeping =
-        failureLogged(sweepOrphanFiles(sweptFolders(data, services->cacheDirectory)),
+        failureLogged(sweepOrphanFiles(sweptFolders(data, services->cacheDirectory, folders.userConfig())),
                       QStringLiteral("No se pudieron borrar los archivos temporales"));
     co_await std::move(sweeping);
 
@@ -106,8 +109,15 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     services->store = std::make_shared<SaveTrackingStore>(co_await std::move(protecting));
     const std::shared_ptr<KeyValueStore> store = services->store;
 
-    QCoro::Task<void> organizerDefault = ChannelOrganizer::applyInstallDefault(*store);
-    co_await std::move(organizerDefault);
+    // A data folder that cannot be written stops nothing: the default holds in memory, and the
+    // window says once that nothing is saved.
+    try {
+        QCoro::Task<void> organizerDefault = ChannelOrganizer::applyInstallDefault(*store);
+        co_await std::move(organizerDefault);
+    } catch (const std::exception& error) {
+        consoleLine(QStringLiteral("No se pudo guardar el ajuste inicial del organizador: ") +
+                    QString::fromUtf8(error.what()));
+    }
 
     const auto updating = [&options, &services] {
         UpdateSettings settings = updateSettings(services->cacheDirectory);
@@ -187,7 +197,7 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     // system's ffmpeg.
     ConversionEngineSettings converter = options.converter.value_or(ConversionEngineSettings{});
     if (converter.folder.isEmpty())
-        converter.folder = QDir(data.supportDirectory).filePath(QStringLiteral("engine"));
+        converter.folder = QDir(data.supportDirectory).filePath(conversionEngineFolderName);
     services->conversion = std::make_shared<ConversionEngine>(std::move(converter));
     DownloadControllerOptions downloadOptions;
     downloadOptions.revealLauncher = options.revealLauncher;

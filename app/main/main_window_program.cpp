@@ -7,8 +7,10 @@
 #include <chrono>
 
 #include "app/app/app_controller.h"
+#include "app/l10n/app_localizations_lookup.h"
 #include "app/player/platform_player.h"
 #include "app/stores/save_tracking_store.h"
+#include "app/widgets/short_message.h"
 #include "core/util/console_log.h"
 #include "core/util/startup_marks.h"
 
@@ -42,6 +44,11 @@ QCoro::Task<bool> MainWindowProgram::run()
         startupMark("qml-loaded");
         if (shown) {
             prepareEngineOnceHomeShown();
+            // Said once, also for a failure before the window showed (a full disk at start).
+            services_->store->onFirstFailure([folder = services_->dataDirectory] {
+                consoleLine(QStringLiteral("No se puede escribir en la carpeta de datos: ") + folder);
+                ShortMessage::instance()->show(currentL10n().dataFolderNotWritable(folder));
+            });
             co_return true;
         }
         consoleLine(QStringLiteral("No se pudo crear la ventana principal"));

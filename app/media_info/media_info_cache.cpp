@@ -6,6 +6,7 @@
 #include "core/util/off_thread.h"
 #include "core/util/safe_name.h"
 #include "core/util/whole_file.h"
+#include "core/util/temporary_files.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -209,7 +210,7 @@ bool seriesCacheWriteFile(const QString& directory, const QString& path, const S
 {
     if (!tryMakePrivateFolder(directory)) return false;
     // A name of its own: another instance of the program may write the same panel's file.
-    const QString temporary = snapshot_files::uniqueTemporaryPath(path);
+    const QString temporary = temporaryPathFor(path);
     QFile file(temporary);
     if (!openPrivateFile(file, QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     const bool written = seriesCacheWriteText(file, series, time) && file.flush() && syncFile(file);

@@ -27,17 +27,18 @@ std::unique_ptr<QObject> parentalQtRelockTimer(std::chrono::milliseconds span, s
     return timer;
 }
 
-std::optional<PinHash> parentalStoredPin(const KeyValueStore& store)
+std::optional<PinHash> parentalStoredPin(const KeyValueStore& store, bool& unreadable)
 {
+    unreadable = false;
     const std::optional<QString> text = store.getString(parentalPinKey);
-    if (!text) return std::nullopt;
+    if (!text || text->isEmpty()) return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
-    if (!document.isObject()) return std::nullopt;
     try {
-        return PinHash::fromJson(document.object());
+        if (document.isObject()) return PinHash::fromJson(document.object());
     } catch (const std::invalid_argument&) {
-        return std::nullopt;
     }
+    unreadable = true;
+    return std::nullopt;
 }
 
 PinThrottle parentalStoredThrottle(const KeyValueStore& store)
@@ -70,8 +71,9 @@ ParentalController::ParentalController(std::shared_ptr<KeyValueStore> store, App
                                        RelockTimerStart relockTimer, QObject* parent)
     : QObject(parent), store_(std::move(store)), clock_(clock ? std::move(clock) : appClock()),
       startRelockTimer_(relockTimer ? std::move(relockTimer) : parentalQtRelockTimer),
-      pin_(parentalStoredPin(*store_)), throttle_(parentalStoredThrottle(*store_))
+      throttle_(parentalStoredThrottle(*store_).cappedAt(clock_()))
 {
+    pin_ = parentalStoredPin(*store_, storedPinUnreadable_);
 }
 
 ParentalController::~ParentalController() = default;
@@ -103,11 +105,12 @@ QCoro::Task<PinCheck> ParentalController::check(QString pin)
 {
     if (!pin_) co_return PinCheck::accepted();
     const QDateTime now = clock_();
+    throttle_ = throttle_.cappedAt(now);
     if (throttle_.isLockedAt(now)) co_return PinCheck{false, 0, throttle_.remainingAt(now)};
     if (ParentalPin::verify(pin, *pin_)) {
         if (throttle_.failures != 0) {
             throttle_ = PinThrottle{};
-            auto persisting = persist();
+            auto persisting = persistThrottle();
             co_await std::move(persisting);
         }
         co_return PinCheck::accepted();
@@ -115,7 +118,7 @@ QCoro::Task<PinCheck> ParentalController::check(QString pin)
     // Changed before the write is awaited: an attempt meanwhile already sees it.
     throttle_ = throttle_.afterFailure(now);
     const PinThrottle counted = throttle_;
-    auto persisting = persist();
+    auto persisting = persistThrottle();
     co_await std::move(persisting);
     co_return PinCheck{false, counted.failures < freeAttempts ? freeAttempts - counted.failures : 0,
                        counted.remainingAt(now)};
@@ -137,15 +140,35 @@ QCoro::Task<PinCheck> ParentalController::unlock(QString pin)
     co_return result;
 }
 
+QCoro::Task<void> ParentalController::savePinOrRestore(PinHash created, std::optional<PinHash> before)
+{
+    pin_ = created;
+    bool failed = false;
+    try {
+        auto persisting = persistPin();
+        co_await std::move(persisting);
+    } catch (const PinNotSaved&) {
+        failed = true;
+    }
+    if (failed) {
+        if (pin_ == created) pin_ = before;
+        auto restoring = restoreStoredPin(before);
+        co_await std::move(restoring);
+        throw PinNotSaved();
+    }
+}
+
 QCoro::Task<void> ParentalController::enable(QString pin)
 {
     if (pin_) throw std::logic_error("El control parental ya está activo");
-    pin_ = ParentalPin::create(pin);
+    auto saving = savePinOrRestore(ParentalPin::create(pin), std::nullopt);
+    co_await std::move(saving);
     stopRelockTimer();
     unlockedUntil_.reset();
     throttle_ = PinThrottle{};
-    auto persisting = persist();
-    co_await std::move(persisting);
+    storedPinUnreadable_ = false;
+    auto resetting = persistThrottle();
+    co_await std::move(resetting);
     emit changed();
 }
 
@@ -156,9 +179,8 @@ QCoro::Task<PinCheck> ParentalController::changePin(QString current, QString nex
     auto checking = check(std::move(current));
     const PinCheck result = co_await std::move(checking);
     if (result.ok) {
-        pin_ = ParentalPin::create(next);
-        auto persisting = persist();
-        co_await std::move(persisting);
+        auto saving = savePinOrRestore(ParentalPin::create(next), pin_);
+        co_await std::move(saving);
         emit changed();
     }
     co_return result;
@@ -169,36 +191,60 @@ QCoro::Task<PinCheck> ParentalController::disable(QString pin)
     auto checking = check(std::move(pin));
     const PinCheck result = co_await std::move(checking);
     if (result.ok && pin_) {
+        // The PIN stays until its removal is stored: a restart would bring it back otherwise.
+        bool failed = false;
+        try {
+            auto removing = store_->remove(parentalPinKey);
+            co_await std::move(removing);
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        if (failed) {
+            auto restoring = restoreStoredPin(pin_);
+            co_await std::move(restoring);
+            throw PinNotSaved();
+        }
         stopRelockTimer();
         pin_.reset();
         unlockedUntil_.reset();
         throttle_ = PinThrottle{};
-        // A failed removal is dropped like a failed write: the program is off until exit.
-        const QStringList keys{parentalPinKey, parentalThrottleKey};
-        for (const QString& key : keys) {
-            try {
-                auto removing = store_->remove(key);
-                co_await std::move(removing);
-            } catch (const std::exception&) {
-            }
+        try {
+            auto removing = store_->remove(parentalThrottleKey);
+            co_await std::move(removing);
+        } catch (const std::exception&) {
+            // A count left behind is reset when a PIN is set again.
         }
         emit changed();
     }
     co_return result;
 }
 
-QCoro::Task<void> ParentalController::persist()
+QCoro::Task<void> ParentalController::persistPin()
 {
-    // Copies taken now: a later change must not be written by this call half-way.
-    const std::optional<PinHash> pin = pin_;
-    const PinThrottle throttle = throttle_;
-    if (pin) {
-        try {
-            auto writing = store_->setString(parentalPinKey, parentalJsonText(pin->toJson()));
-            co_await std::move(writing);
-        } catch (const std::exception&) {
-        }
+    if (!pin_) co_return;
+    try {
+        auto writing = store_->setString(parentalPinKey, parentalJsonText(pin_->toJson()));
+        co_await std::move(writing);
+    } catch (const std::exception&) {
+        throw PinNotSaved();
     }
+}
+
+QCoro::Task<void> ParentalController::restoreStoredPin(std::optional<PinHash> stored)
+{
+    try {
+        auto restoring = stored ? store_->setString(parentalPinKey, parentalJsonText(stored->toJson()))
+                                : store_->remove(parentalPinKey);
+        co_await std::move(restoring);
+    } catch (const std::exception&) {
+        // Expected: the store still cannot write; its copy in memory is right again.
+    }
+}
+
+QCoro::Task<void> ParentalController::persistThrottle()
+{
+    // A copy taken now: a later change must not be written by this call half-way.
+    const PinThrottle throttle = throttle_;
     try {
         auto writing = store_->setString(parentalThrottleKey, parentalJsonText(throttle.toJson().toObject()));
         co_await std::move(writing);

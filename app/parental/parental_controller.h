@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "app/platform/app_clock.h"
 #include "app/stores/key_value_store.h"
@@ -31,6 +32,12 @@ struct PinCheck {
     static PinCheck accepted() { return PinCheck{true, 0, std::chrono::milliseconds(0)}; }
 };
 
+// A PIN change that could not be stored: the PIN stays as stored.
+class PinNotSaved : public std::runtime_error {
+public:
+    PinNotSaved() : std::runtime_error("No se pudo guardar el PIN parental") {}
+};
+
 // The text for a refused attempt: the attempts left, or the wait in minutes or seconds.
 QString pinFailureMessage(const AppLocalizations& l10n, const PinCheck& check);
 
@@ -44,6 +51,8 @@ class ParentalController : public QObject {
     QML_UNCREATABLE("Made by the program entry")
     Q_PROPERTY(bool locked READ locked NOTIFY changed)
     Q_PROPERTY(bool enabled READ enabled NOTIFY changed)
+    // A stored PIN could not be read: parental control is off until a new PIN is set.
+    Q_PROPERTY(bool storedPinUnreadable READ storedPinUnreadable NOTIFY changed)
 
 public:
     // Shows the PIN dialog with a message; true only after a right PIN unlocked.
@@ -63,6 +72,7 @@ public:
 
     // A PIN is set.
     virtual bool enabled() const { return pin_.has_value(); }
+    bool storedPinUnreadable() const { return storedPinUnreadable_; }
     // A PIN is set and no unlock runs now (the deadline is compared on every call).
     virtual bool locked() const;
     // Ends a running unlock at once; nothing without a PIN.
@@ -74,6 +84,8 @@ public:
     // The lock is on and the label reads as adult.
     bool restrictsLabel(const std::optional<QString>& label) const;
 
+    // A wrong PIN counts even when the count cannot be stored: the lock-out then holds for the
+    // session.
     QCoro::Task<PinCheck> unlock(QString pin);
     // Sets the first PIN, locked at once. Throws std::logic_error with a PIN already set and
     // std::invalid_argument for a text that is no PIN.
@@ -81,6 +93,8 @@ public:
     // Throws std::invalid_argument when `next` is no PIN, before any attempt is counted.
     QCoro::Task<PinCheck> changePin(QString current, QString next);
     QCoro::Task<PinCheck> disable(QString pin);
+    // enable, changePin and disable throw PinNotSaved when the store cannot take the PIN (or its
+    // removal); the PIN then stays as it was.
 
     // True at once when not locked; otherwise the one PIN dialog answers: the prompt when one
     // is set, else the window's dialog through `pinRequested`; neither: no.
@@ -95,7 +109,16 @@ signals:
 
 private:
     QCoro::Task<PinCheck> check(QString pin);
-    QCoro::Task<void> persist();
+    // Stores the PIN; throws PinNotSaved, the state in memory is the caller's to restore.
+    QCoro::Task<void> persistPin();
+    // After a failed write: the store's own copy in memory back to `stored`, so that a later
+    // save of another value does not write what the user was told was not saved.
+    QCoro::Task<void> restoreStoredPin(std::optional<PinHash> stored);
+    // Makes `created` the PIN and stores it; when it cannot be stored, the PIN in memory goes
+    // back to `before` and PinNotSaved is thrown.
+    QCoro::Task<void> savePinOrRestore(PinHash created, std::optional<PinHash> before);
+    // Stores the throttle; a failure leaves it in memory only.
+    QCoro::Task<void> persistThrottle();
     void stopRelockTimer();
 
     std::shared_ptr<KeyValueStore> store_;
@@ -103,6 +126,7 @@ private:
     RelockTimerStart startRelockTimer_;
     std::optional<PinHash> pin_;
     PinThrottle throttle_;
+    bool storedPinUnreadable_ = false;
     std::optional<QDateTime> unlockedUntil_;
     std::unique_ptr<QObject> relockTimer_;
     PinPrompt pinPrompt_;

@@ -11,6 +11,7 @@
 
 #include "core/util/io_error.h"
 #include "core/util/whole_file.h"
+#include "core/util/temporary_files.h"
 
 namespace {
 // Longest key file accepted; anything longer is damaged.
@@ -79,11 +80,10 @@ void KeyFileKeyStore::store(const QByteArray& key)
 {
     makePrivateFolder(QFileInfo(path_).absolutePath());
     const QByteArray name = QFile::encodeName(path_);
-    const QByteArray temporary = name + ".tmp";
+    const QByteArray temporary = QFile::encodeName(temporaryPathFor(path_));
     const auto fail = [this](const QString& what) {
         return IoError(QStringLiteral("No se pudo guardar la clave %1: %2").arg(path_, what));
     };
-    ::unlink(temporary.constData()); // a leftover of an interrupted attempt
     FileDescriptor fd(
         ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0) throw fail(keyFileSystemError());

@@ -89,6 +89,13 @@ PlayerController::PlayerController(EngineFactory engineFactory, PlayerController
         probes_.networkOnly = [](QString url) { return probeNetworkOnly(std::move(url)); };
     if (!probes_.channel)
         probes_.channel = [](QString url) { return probeChannelReachability(std::move(url)); };
+    if (!probes_.answer)
+        probes_.answer = [](QString url) {
+            // The engine has already waited for the server: this only has to see what it does.
+            ChannelProbeOptions options;
+            options.connectLimit = options.openLimit = options.headLimit = std::chrono::seconds(3);
+            return probeServerAnswer(std::move(url), options);
+        };
     if (options.preferences) {
         preferences_ = options.preferences;
     } else {
@@ -146,6 +153,7 @@ QCoro::Task<void> PlayerController::stop()
     engineKind_.reset();
     errorMessage_.reset();
     failure_ = PlaybackFailure::none;
+    serverAnswer_.reset();
     phase_ = PlayerPhase::idle;
     resumeAt_ = 0ms;
     doubtfulAt_.reset();
@@ -257,6 +265,7 @@ QCoro::Task<void> PlayerController::run(ChannelPtr entry, bool reconnect, std::c
     errorMessage_.reset();
     engineKind_.reset();
     failure_ = PlaybackFailure::none;
+    serverAnswer_.reset();
     watchClock_.stop(now());
     setPlayback(PlaybackState::empty());
     setTracks(MediaTracks::empty());
@@ -431,6 +440,19 @@ QCoro::Task<void> PlayerController::settleFailure(int token, ChannelPtr entry, b
         if (!self || !isCurrentRun(token)) co_return;
         if (verdict == PlaybackFailure::network) failure = PlaybackFailure::network;
     }
+    // A movie that failed with nothing telling: the engine's text blames no one, so the server
+    // is asked once more to see whether it cut the connection or stayed silent.
+    std::optional<ServerAnswer> answer;
+    if (neverPlayed && !live && !networkDown && failure == PlaybackFailure::none) {
+        try {
+            auto asking = probes_.answer(entry->url());
+            answer = co_await std::move(asking);
+        } catch (...) {
+        }
+        if (!self || !isCurrentRun(token)) co_return;
+        if (answer != ServerAnswer::cut && answer != ServerAnswer::silent) answer.reset();
+    }
+    serverAnswer_ = answer;
 
     if (!reconnect) {
         phase_ = PlayerPhase::error;
@@ -731,6 +753,17 @@ bool PlayerController::isActiveOn(const Channel& entry) const
         return false;
     }
     return false;
+}
+
+QString PlayerController::serverAnswerName() const
+{
+    switch (serverAnswer_.value_or(ServerAnswer::answered)) {
+    case ServerAnswer::cut: return QStringLiteral("cut");
+    case ServerAnswer::silent: return QStringLiteral("silent");
+    case ServerAnswer::answered:
+    case ServerAnswer::unreached: break;
+    }
+    return {};
 }
 
 QString PlayerController::failureName() const

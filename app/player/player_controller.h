@@ -34,9 +34,12 @@ using EngineFactory = std::function<std::unique_ptr<PlaybackEngine>(EngineKind k
 
 // An outside check of a stream's URL: network, unavailable or no verdict; never fails.
 using ReachabilityProbe = std::function<QCoro::Task<std::optional<PlaybackFailure>>(QString url)>;
+// What the stream's server does with a request; none when it cannot tell. Never fails.
+using ServerAnswerProbe = std::function<QCoro::Task<std::optional<ServerAnswer>>(QString url)>;
 struct PlayerProbes {
     ReachabilityProbe networkOnly; // empty: probeNetworkOnly
     ReachabilityProbe channel;     // empty: probeChannelReachability
+    ServerAnswerProbe answer;      // empty: probeServerAnswer with a short wait
 };
 
 // When a stream counts as stalled and as lost. Tests may shorten these, never the reconnect waits.
@@ -73,6 +76,7 @@ class PlayerController : public QObject {
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed)
     Q_PROPERTY(QString failureDetail READ failureDetailText NOTIFY changed)
     Q_PROPERTY(QString failure READ failureName NOTIFY changed)
+    Q_PROPERTY(QString serverAnswer READ serverAnswerName NOTIFY changed)
     Q_PROPERTY(bool loop READ loop NOTIFY changed)
     Q_PROPERTY(QString note READ noteText NOTIFY changed)
     Q_PROPERTY(int retries READ retries NOTIFY changed)
@@ -151,6 +155,9 @@ public:
     const std::optional<QString>& failureDetail() const { return failureDetail_; }
     QString failureDetailText() const { return failureDetail_.value_or(QString()); }
     PlaybackFailure failure() const { return failure_; }
+    // What the server did when an opening failed with no telling message: cut or silent, else none.
+    std::optional<ServerAnswer> serverAnswer() const { return serverAnswer_; }
+    QString serverAnswerName() const;
     QString failureName() const;
     bool loop() const { return loop_; }
     const std::optional<QString>& note() const { return note_; }
@@ -356,6 +363,7 @@ private:
     std::optional<QString> errorMessage_;
     std::optional<QString> failureDetail_;
     PlaybackFailure failure_ = PlaybackFailure::none;
+    std::optional<ServerAnswer> serverAnswer_;
     bool loop_ = false;
     std::optional<QString> note_;
     int retries_ = 0;

@@ -19,7 +19,9 @@ QCoro::Task<std::shared_ptr<FileKeyValueStore>> FileKeyValueStore::open(QString 
         const std::optional<QByteArray> bytes = readWholeFile(file);
         if (!bytes) return StringMap();
         try {
-            return StringMap::fromJson(*bytes).value_or(StringMap());
+            std::optional<StringMap> map = StringMap::fromJson(*bytes);
+            if (!map) throw IoError(QStringLiteral("no es un objeto JSON"));
+            return std::move(*map);
         } catch (const IoError& e) {
             throw IoError(QStringLiteral("%1: %2").arg(file, e.text()));
         }

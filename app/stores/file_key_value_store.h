@@ -12,8 +12,8 @@
 // value stays in memory and later saves still run.
 class FileKeyValueStore final : public KeyValueStore, public std::enable_shared_from_this<FileKeyValueStore> {
 public:
-    // Reads the file when it exists. Fails when its content is not UTF-8 JSON text; any JSON
-    // value other than an object gives an empty store.
+    // Reads the file when it exists. Fails when its content is not a UTF-8 JSON object (a list
+    // or a lone value too: saving over it would lose what it holds unseen).
     static QCoro::Task<std::shared_ptr<FileKeyValueStore>> open(QString file);
 
     // Writes the map as the file's whole content through a temporary file and one rename.

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "app/stores/file_key_value_store.h"
+#include "app/stores/unreadable_copies.h"
 #include "core/util/console_log.h"
 #include "core/util/io_error.h"
 #include "core/util/off_thread.h"
@@ -32,10 +33,9 @@ private:
 
 QCoro::Task<void> keepAside(QString path)
 {
-    const QString aside = path + QStringLiteral(".unreadable");
     try {
-        QCoro::Task<void> moving = runOffThread([path, aside] { replaceFile(path, aside); });
-        co_await std::move(moving);
+        QCoro::Task<QString> moving = runOffThread([path] { return keepUnreadableAside(path); });
+        const QString aside = co_await std::move(moving);
         consoleLine(QStringLiteral("Preferencias ilegibles apartadas en ") + aside);
     } catch (const IoError& e) {
         consoleLine(QStringLiteral("No se pudieron apartar las preferencias ilegibles: ") + e.text());

@@ -15,7 +15,7 @@
 QString platformPreferencesFileName();
 QString platformPreferencesKeyPrefix();
 
-// Opens the preferences store of the support folder. Never fails: a file that cannot be read is
-// kept aside under its name with ".unreadable" appended (a console line says so) and the store
-// starts empty.
+// Opens the preferences store of the support folder. Never fails: a file that cannot be read
+// (also JSON that is not an object) is kept aside under a name of its own (keepUnreadableAside;
+// a console line says so) and the store starts empty.
 QCoro::Task<std::shared_ptr<KeyValueStore>> openPlatformPreferences(QString supportFolder);

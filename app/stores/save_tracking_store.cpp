@@ -6,22 +6,50 @@
 #include <QScopeGuard>
 #include <QThread>
 
+void SaveTrackingStore::Failures::note()
+{
+    if (failed) return;
+    failed = true;
+    if (observer) std::exchange(observer, nullptr)();
+}
+
+void SaveTrackingStore::onFirstFailure(std::function<void()> observer)
+{
+    if (failures_->failed) {
+        if (observer) observer();
+        return;
+    }
+    failures_->observer = std::move(observer);
+}
+
 QCoro::Task<void> SaveTrackingStore::setString(QString key, QString value)
 {
     std::shared_ptr<int> pending = pending_;
+    std::shared_ptr<Failures> failures = failures_;
     ++*pending;
     const auto done = qScopeGuard([pending] { --*pending; });
     QCoro::Task<void> writing = inner_->setString(std::move(key), std::move(value));
-    co_await std::move(writing);
+    try {
+        co_await std::move(writing);
+    } catch (...) {
+        failures->note();
+        throw;
+    }
 }
 
 QCoro::Task<void> SaveTrackingStore::remove(QString key)
 {
     std::shared_ptr<int> pending = pending_;
+    std::shared_ptr<Failures> failures = failures_;
     ++*pending;
     const auto done = qScopeGuard([pending] { --*pending; });
     QCoro::Task<void> removing = inner_->remove(std::move(key));
-    co_await std::move(removing);
+    try {
+        co_await std::move(removing);
+    } catch (...) {
+        failures->note();
+        throw;
+    }
 }
 
 bool SaveTrackingStore::waitForSaves(std::chrono::milliseconds limit) const

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "app/platform/key_unavailable_error.h"
+#include "app/stores/unreadable_copies.h"
 #include "core/util/io_error.h"
 #include "core/util/off_thread.h"
 #include "core/util/whole_file.h"
@@ -68,7 +69,7 @@ QCoro::Task<void> SecretBox::write(StringMap map)
         const QByteArray sealed = co_await std::move(sealing);
         if (self->content_ == Content::unreadable) {
             QCoro::Task<void> moving = runOffThread([file] {
-                if (QFileInfo::exists(file)) replaceFile(file, file + QStringLiteral(".unreadable"));
+                if (QFileInfo::exists(file)) keepUnreadableAside(file);
             });
             co_await std::move(moving);
             self->content_ = Content::notRead;

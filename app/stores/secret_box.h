@@ -13,8 +13,8 @@
 // of the secret values. Reads and writes run one at a time, in call order, off the UI thread.
 // The box replaces only a file whose content it knows: one it read or wrote, or none at all. A
 // file it could not open because the user's key could not be had (KeyUnavailableError) is never
-// replaced; one that the key at hand does not open, or that is damaged, is moved aside (its name
-// with ".unreadable" appended) before a write replaces it.
+// replaced; one that the key at hand does not open, or that is damaged, is moved aside under a
+// name of its own (keepUnreadableAside) before a write replaces it.
 class SecretBox : public std::enable_shared_from_this<SecretBox> {
 public:
     SecretBox(QString file, std::shared_ptr<DataProtection> protection);

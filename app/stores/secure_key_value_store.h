@@ -29,7 +29,9 @@ public:
     open(std::shared_ptr<KeyValueStore> inner, std::shared_ptr<SecretBox> box,
          QStringList protectedKeys = defaultProtectedKeys());
 
-    static QStringList defaultProtectedKeys() { return {QStringLiteral("sources")}; }
+    // The sources and the download records: both hold provider links with the user name and
+    // password.
+    static QStringList defaultProtectedKeys() { return {QStringLiteral("sources"), QStringLiteral("downloads_v1")}; }
 
     std::optional<QString> getString(const QString& key) const override;
     QCoro::Task<void> setString(QString key, QString value) override;

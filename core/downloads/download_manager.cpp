@@ -377,8 +377,9 @@ QCoro::Task<void> DownloadManager::run(RecordPtr record)
     } else if (error) {
         record->failure = error->failure();
         record->httpStatus = error->httpStatus();
-        record->status = error->failure() == DownloadFailure::network ? DownloadStatus::interrupted
-                                                                      : DownloadStatus::failed;
+        const bool resumable = error->failure() == DownloadFailure::network ||
+                               error->failure() == DownloadFailure::unconfirmedEnd;
+        record->status = resumable ? DownloadStatus::interrupted : DownloadStatus::failed;
         if (error->failure() == DownloadFailure::notVideo) deleteRecordFiles(*record);
     }
     transfers_.remove(record->id);

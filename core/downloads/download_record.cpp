@@ -27,12 +27,12 @@ template <typename Enum, size_t N> struct EnumNames {
 
 constexpr EnumNames<DownloadStatus, 6> statusNames{
     {"queued", "downloading", "interrupted", "failed", "converting", "done"}};
-constexpr EnumNames<DownloadFailure, 5> failureNames{
-    {"http", "notVideo", "noSpace", "fileSystem", "network"}};
+constexpr EnumNames<DownloadFailure, 6> failureNames{
+    {"http", "notVideo", "noSpace", "fileSystem", "network", "unconfirmedEnd"}};
 constexpr EnumNames<DownloadFormat, 2> formatNames{{"original", "mp4Compatible"}};
-constexpr EnumNames<ConversionState, 9> conversionNames{{"notRequested", "unneeded", "copied",
-                                                         "audioConverted", "converted", "failed", "noEncoder",
-                                                         "engineMissing", "cancelled"}};
+constexpr EnumNames<ConversionState, 10> conversionNames{{"notRequested", "unneeded", "copied",
+                                                          "audioConverted", "converted", "failed", "noEncoder",
+                                                          "engineMissing", "cancelled", "stopped"}};
 
 // Thrown inside fromJson for a value of the wrong type; never leaves it.
 struct UnreadableRecord {};

@@ -13,7 +13,9 @@
 
 // Where one download stands. Enumerations are stored and compared by name.
 enum class DownloadStatus { queued, downloading, interrupted, failed, converting, done };
-enum class DownloadFailure { http, notVideo, noSpace, fileSystem, network };
+// unconfirmedEnd: the connection closed on a body of unannounced length and the server could not
+// say whether it was all.
+enum class DownloadFailure { http, notVideo, noSpace, fileSystem, network, unconfirmedEnd };
 enum class DownloadFormat { original, mp4Compatible };
 enum class ConversionState {
     notRequested,
@@ -25,6 +27,7 @@ enum class ConversionState {
     noEncoder,
     engineMissing,
     cancelled,
+    stopped, // the converter ended before its work was done (killed, crashed)
 };
 // Why an entry cannot be downloaded.
 enum class DownloadBlock { live, hls, transportStream, audioOnly };

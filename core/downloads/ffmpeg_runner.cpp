@@ -8,6 +8,7 @@
 #include <QCoro/QCoroProcess>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/prctl.h>
 
 #include "core/util/utf8_decoder.h"
@@ -104,7 +105,11 @@ QCoro::Task<FfmpegResult> runFfmpegProcess(FfmpegRunRequest request)
     process->setStandardInputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::SeparateChannels);
     // A conversion left running after the program ended would go on writing the user's disk.
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    // What it writes is the user's own from the first byte, as the download it converts (0600).
+    process->setChildProcessModifier([] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::umask(077);
+    });
 
     QProcess* raw = process.get();
     QObject::connect(raw, &QProcess::readyReadStandardError, raw,
@@ -149,8 +154,9 @@ QCoro::Task<FfmpegResult> runFfmpegProcess(FfmpegRunRequest request)
     if (timedOut) throw FfmpegError(QStringLiteral("El conversor no respondió a tiempo"));
 
     int code = process->exitCode();
-    if (process->exitStatus() == QProcess::CrashExit && code == 0) code = -1;
-    co_return FfmpegResult{code, errors.text()};
+    const bool stopped = process->exitStatus() == QProcess::CrashExit;
+    if (stopped && code == 0) code = -1;
+    co_return FfmpegResult{code, errors.text(), stopped};
 }
 
 } // namespace
@@ -192,6 +198,7 @@ QCoro::Task<std::optional<MediaProbe>> FfmpegRunner::probe(QString input) const
         limits_.query, limits_};
     QCoro::Task<FfmpegResult> running = runFfmpegProcess(std::move(request));
     const FfmpegResult result = co_await std::move(running);
+    if (result.stopped) throw ConverterStopped();
     co_return parseFfmpegProbe(result.errorText);
 }
 

@@ -20,6 +20,7 @@
 struct FfmpegResult {
     int exitCode = 0;
     QString errorText;
+    bool stopped = false; // ended by a signal (killed or crashed), not by an exit of its own
 };
 
 // The converter could not be started, or a query did not end in time. Its text is Spanish.
@@ -30,6 +31,13 @@ public:
 
 private:
     QString text_;
+};
+
+// A query's converter was ended by a signal (killed, crashed) before it answered: nothing is
+// known of the file.
+class ConverterStopped : public FfmpegError {
+public:
+    ConverterStopped() : FfmpegError(QStringLiteral("El conversor se detuvo antes de terminar")) {}
 };
 
 // How long a query may take and how much of the error stream is kept.
@@ -58,7 +66,8 @@ public:
     QCoro::Task<bool> isLgpl() const;
     // The video encoders of "-hide_banner -encoders".
     QCoro::Task<QSet<QString>> videoEncoders() const;
-    // parseFfmpegProbe of the error stream of "-hide_banner -i <input>".
+    // parseFfmpegProbe of the error stream of "-hide_banner -i <input>". Throws ConverterStopped
+    // when the converter was ended by a signal.
     QCoro::Task<std::optional<MediaProbe>> probe(QString input) const;
     // A conversion run. With an expected duration above 0 and a callback, each "out_time_us="
     // line of the output stream gives the callback a fraction, clamped to 0..1. The token holds

@@ -184,8 +184,17 @@ QCoro::Task<ConvertOutcome> convertToMp4(QString input, QString output, std::fun
                                          std::shared_ptr<ConversionRunner> runner)
 {
     deleteConversionOutput(output);
+    // A converter ended by a signal says nothing of the file: the outcome says it stopped.
+    const ConvertOutcome stoppedOutcome{ConversionState::stopped, ConverterStopped().text()};
     QCoro::Task<std::optional<MediaProbe>> probing = runner->probe(input);
-    const std::optional<MediaProbe> probe = co_await std::move(probing);
+    std::optional<MediaProbe> probe;
+    bool probeStopped = false;
+    try {
+        probe = co_await std::move(probing);
+    } catch (const ConverterStopped&) {
+        probeStopped = true;
+    }
+    if (probeStopped) co_return (abort && abort->cancelled()) ? ConvertOutcome{ConversionState::cancelled, {}} : stoppedOutcome;
     if (!probe) co_return ConvertOutcome{ConversionState::failed, QStringLiteral("No se pudo leer el archivo")};
 
     const QString lowered = asciiLowerCased(input);
@@ -215,6 +224,10 @@ QCoro::Task<ConvertOutcome> convertToMp4(QString input, QString output, std::fun
         QCoro::Task<FfmpegResult> running = runner->run(arguments, probe->durationMs, onProgress, abort);
         const FfmpegResult result = co_await std::move(running);
         if (cancelled()) break;
+        if (result.stopped) {
+            deleteConversionOutput(output);
+            co_return stoppedOutcome;
+        }
         if (result.exitCode == 0) {
             QCoro::Task<bool> checking = conversionLooksRight(runner, output, probe->durationMs);
             if (co_await std::move(checking)) {

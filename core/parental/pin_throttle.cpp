@@ -19,6 +19,14 @@ bool PinThrottle::isLockedAt(const QDateTime& now) const
     return lockedUntil && now.toUTC() < *lockedUntil;
 }
 
+PinThrottle PinThrottle::cappedAt(const QDateTime& now) const
+{
+    PinThrottle capped = *this;
+    const QDateTime latest = now.toUTC().addSecs(longestLockOut.count());
+    if (capped.lockedUntil && *capped.lockedUntil > latest) capped.lockedUntil = latest;
+    return capped;
+}
+
 std::chrono::milliseconds PinThrottle::remainingAt(const QDateTime& now) const
 {
     if (!lockedUntil) return std::chrono::milliseconds(0);

@@ -17,6 +17,9 @@ struct PinThrottle {
     // The first four wrong PINs are free; then 30 s doubling per PIN, at most 900 s.
     PinThrottle afterFailure(const QDateTime& now) const;
     bool isLockedAt(const QDateTime& now) const;
+    // The same throttle with its lock-out ending at most the longest lock-out after `now`: a
+    // clock set back or an edited store must not lock for days. Applied wherever an end is read.
+    PinThrottle cappedAt(const QDateTime& now) const;
     // Never above the longest lock-out: a clock set back or an edited store must not lock for days.
     std::chrono::milliseconds remainingAt(const QDateTime& now) const;
 

@@ -71,3 +71,7 @@ QString toString(EngineStatus status);
 // not delivering (rejected, missing, timed out).
 enum class PlaybackFailure { none, format, network, unavailable };
 QString toString(PlaybackFailure failure);
+
+// What a stream's server did with a request: answered it (any status), cut the connection
+// (closed or reset it without an answer), took it and stayed silent, or could not be reached.
+enum class ServerAnswer { answered, cut, silent, unreached };

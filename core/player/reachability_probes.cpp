@@ -155,7 +155,18 @@ bool isRedirectOnItsWay(const QNetworkReply& reply)
     return status >= 300 && status < 400 && !reply.isFinished() && reply.hasRawHeader("Location");
 }
 
-QCoro::Task<std::optional<PlaybackFailure>> channelSteps(QUrl url, ChannelProbeOptions options)
+struct ChannelProbe {
+    std::optional<PlaybackFailure> verdict;
+    ServerAnswer answer = ServerAnswer::unreached;
+};
+
+// A connection the server closed or reset, rather than one that never opened.
+bool isCutByServer(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::RemoteHostClosedError;
+}
+
+QCoro::Task<ChannelProbe> channelSteps(QUrl url, ChannelProbeOptions options)
 {
     // A client of its own, so that dropping it drops its connection with it.
     auto network = std::make_unique<QNetworkAccessManager>();
@@ -180,35 +191,43 @@ QCoro::Task<std::optional<PlaybackFailure>> channelSteps(QUrl url, ChannelProbeO
         answered->complete(ReplyEvent::finished);
     });
 
-    std::optional<PlaybackFailure> verdict;
+    ChannelProbe probe;
     auto sending = sent->wait(std::min(options.connectLimit, options.openLimit));
     const std::optional<ReplyEvent> first = co_await sending;
     if (!first || !reply) {
-        verdict = PlaybackFailure::network;
+        probe.verdict = PlaybackFailure::network;
     } else {
         std::optional<ReplyEvent> second = first;
         if (*first == ReplyEvent::requestSent) {
             auto heading = answered->wait(options.headLimit);
             second = co_await heading;
         }
-        if (!reply)
-            verdict = PlaybackFailure::network;
-        else if (!second)
+        if (!reply) {
+            probe.verdict = PlaybackFailure::network;
+        } else if (!second) {
             // Connected and asked, then silence: the network works, the provider does not deliver.
-            verdict =
+            probe.verdict =
                 *first == ReplyEvent::requestSent ? PlaybackFailure::unavailable : PlaybackFailure::network;
-        else if (*first == ReplyEvent::requestSent && reply->error() == QNetworkReply::RemoteHostClosedError)
+            if (*first == ReplyEvent::requestSent) probe.answer = ServerAnswer::silent;
+        } else if (*first == ReplyEvent::requestSent && isCutByServer(reply->error())) {
             // The server took the request, so the network works; Qt reports a malformed head so too.
-            verdict = std::nullopt;
-        else
-            verdict = verdictOfStatus(*reply);
+            probe.verdict = std::nullopt;
+            probe.answer = ServerAnswer::cut;
+        } else {
+            probe.verdict = verdictOfStatus(*reply);
+            const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+            if (hasStatus || *second == ReplyEvent::head || !verdictOfError(reply->error()))
+                probe.answer = ServerAnswer::answered;
+            else if (isCutByServer(reply->error()))
+                probe.answer = ServerAnswer::cut;
+        }
     }
     if (reply) {
         reply->abort();
         delete reply.data();
     }
     network.reset();
-    co_return verdict;
+    co_return probe;
 }
 
 } // namespace
@@ -280,7 +299,10 @@ QCoro::Task<std::optional<PlaybackFailure>> probeNetworkOnly(QString url, Networ
     }
 }
 
-QCoro::Task<std::optional<PlaybackFailure>> probeChannelReachability(QString url, ChannelProbeOptions options)
+namespace {
+
+// The channel probe of an http or https URL; none for another URL or a failure of another kind.
+QCoro::Task<std::optional<ChannelProbe>> probeChannel(QString url, ChannelProbeOptions options)
 {
     if (!probeTarget(url)) co_return std::nullopt;
     try {
@@ -289,4 +311,21 @@ QCoro::Task<std::optional<PlaybackFailure>> probeChannelReachability(QString url
     } catch (...) {
         co_return std::nullopt;
     }
+}
+
+} // namespace
+
+QCoro::Task<std::optional<PlaybackFailure>> probeChannelReachability(QString url, ChannelProbeOptions options)
+{
+    auto probing = probeChannel(std::move(url), options);
+    const std::optional<ChannelProbe> probe = co_await std::move(probing);
+    co_return probe ? probe->verdict : std::nullopt;
+}
+
+QCoro::Task<std::optional<ServerAnswer>> probeServerAnswer(QString url, ChannelProbeOptions options)
+{
+    auto probing = probeChannel(std::move(url), options);
+    const std::optional<ChannelProbe> probe = co_await std::move(probing);
+    if (!probe) co_return std::nullopt;
+    co_return probe->answer;
 }

@@ -73,3 +73,7 @@ struct ChannelProbeOptions {
 // when it cannot be reached, none when it answers or the answer is not HTTP.
 QCoro::Task<std::optional<PlaybackFailure>> probeChannelReachability(QString url,
                                                                      ChannelProbeOptions options = {});
+
+// What the server did with that same request (see ServerAnswer); none when the URL is not one
+// the probes check.
+QCoro::Task<std::optional<ServerAnswer>> probeServerAnswer(QString url, ChannelProbeOptions options = {});

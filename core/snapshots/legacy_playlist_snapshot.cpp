@@ -19,6 +19,7 @@
 #include "core/util/gzip.h"
 #include "core/util/utf8_decoder.h"
 #include "core/util/whole_file.h"
+#include "core/util/temporary_files.h"
 
 namespace {
 
@@ -246,7 +247,7 @@ bool writePlaylistSnapshotSync(const QString& path, const Playlist& playlist)
     // A rewrite: a download of the same source put in place meanwhile wins over this content.
     const snapshot_files::WriterTicket ticket =
         snapshot_files::registerWriter(path, snapshot_files::WriterTicket::Kind::rewrite);
-    const QString temporaryPath = snapshot_files::uniqueTemporaryPath(path);
+    const QString temporaryPath = temporaryPathFor(path);
     try {
         if (!tryMakePrivateFolder(QFileInfo(path).absolutePath())) throw std::runtime_error("mkpath");
         {

@@ -10,6 +10,7 @@
 #include "core/util/console_log.h"
 #include "core/util/error_text.h"
 #include "core/util/whole_file.h"
+#include "core/util/temporary_files.h"
 
 std::unique_ptr<PlaylistSnapshotStream> PlaylistSnapshotStream::open(const QString& path,
                                                                      snapshot_files::WriterTicket ticket)
@@ -20,7 +21,7 @@ std::unique_ptr<PlaylistSnapshotStream> PlaylistSnapshotStream::open(const QStri
                            : snapshot_files::registerWriter(path, snapshot_files::WriterTicket::Kind::fresh);
     stream->m_path = path;
     if (!tryMakePrivateFolder(QFileInfo(path).absolutePath())) return nullptr;
-    stream->m_temporaryPath = snapshot_files::uniqueTemporaryPath(path);
+    stream->m_temporaryPath = temporaryPathFor(path);
     stream->m_file = std::make_unique<QFile>(stream->m_temporaryPath);
     if (!openPrivateFile(*stream->m_file, QIODevice::WriteOnly | QIODevice::Truncate)) return nullptr;
     stream->m_writer = std::make_unique<PlaylistBinaryWriter>(*stream->m_file);

@@ -11,7 +11,6 @@
 
 #include <cstdio>
 
-#include "core/sources/random_hex.h"
 #include "core/util/io_error.h"
 #include "core/util/safe_name.h"
 #include "core/util/whole_file.h"
@@ -44,17 +43,6 @@ QString legacyPathOf(const QString& snapshotPath)
     return path + legacySuffix;
 }
 
-QString uniqueTemporaryPath(const QString& snapshotPath)
-{
-    return snapshotPath + QLatin1Char('.') + randomHex(12).toLower() + QStringLiteral(".tmp");
-}
-
-bool isTemporaryName(const QString& fileName)
-{
-    static const QRegularExpression shape(
-        QStringLiteral("^playlist_[A-Za-z0-9_.-]+_[0-9a-f]{12}\\.vlist(\\.[0-9a-f]{24})?\\.tmp$"));
-    return shape.match(fileName).hasMatch();
-}
 
 bool belongsToSource(const QString& fileName, const QString& sourceId)
 {

@@ -9,18 +9,13 @@
 //   playlist_<safe id>_<12 hex digits>.vlist        the snapshot
 //   playlist_<safe id>_<12 hex digits>.json.gz      its legacy copy
 //   playlist_<safe id>_<12 hex digits>.vlist.<random>.tmp   a snapshot being written
+//                                                           (temporaryPathFor)
 namespace snapshot_files {
 
 QString fileNameForKey(const QString& cacheKey);
 
 // The legacy copy that belongs to a snapshot path (".vlist" replaced by ".json.gz").
 QString legacyPathOf(const QString& snapshotPath);
-
-// A temporary path of its own for one writer of the snapshot path; still ends in ".tmp".
-QString uniqueTemporaryPath(const QString& snapshotPath);
-
-// True when the file name has the exact shape of a snapshot's temporary file (of any source).
-bool isTemporaryName(const QString& fileName);
 
 // True when the file name is one of the source's snapshot files (any digest, any of the kinds
 // above). Matches the whole shape, so the source "a" never claims the files of "a_b".

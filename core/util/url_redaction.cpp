@@ -230,7 +230,7 @@ private:
     {
         bool hasQuery = false;
         for (;;) {
-            const qsizetype wordEnd = m_endsUrl.from(p);
+            const qsizetype wordEnd = wordEndAcrossBreaks(p);
             hasRest = hasRest || m_restMark.from(p) < wordEnd;
             hasQuery = hasQuery || m_question.from(p) < wordEnd;
             p = wordEnd;
@@ -247,6 +247,21 @@ private:
             if (!continues) return p;
             p = q;
         }
+    }
+
+    // The end of the word at `p`, where a line break with no blank on either side does not end
+    // it: a link holding one (from a list or a panel) goes on after it, and its tail must not
+    // stay behind.
+    qsizetype wordEndAcrossBreaks(qsizetype p)
+    {
+        qsizetype end = m_endsUrl.from(p);
+        while (end > p && end < m_n && isLineBreak(m_text[end]) && !endsUrl(m_text[end - 1])) {
+            qsizetype after = end + 1;
+            if (m_text[end] == u'\r' && after < m_n && m_text[after] == u'\n') ++after;
+            if (after >= m_n || endsUrl(m_text[after])) break;
+            end = m_endsUrl.from(after);
+        }
+        return end;
     }
 
     // The end of the line from `p` on, or of the last word before another link with a scheme,

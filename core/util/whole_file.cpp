@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/util/io_error.h"
+#include "core/util/temporary_files.h"
 
 namespace {
 constexpr mode_t privateFileMode = 0600;
@@ -106,7 +107,7 @@ void writeWholeFile(const QString& path, const QByteArray& bytes)
 {
     const QString folder = QFileInfo(path).absolutePath();
     makePrivateFolder(folder);
-    const QString temporary = path + QStringLiteral(".tmp");
+    const QString temporary = temporaryPathFor(path);
     QFile file(temporary);
     if (!openPrivateFile(file, QIODevice::WriteOnly | QIODevice::Truncate))
         throw IoError(QStringLiteral("No se pudo abrir %1: %2").arg(temporary, file.errorString()));

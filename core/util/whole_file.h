@@ -34,8 +34,8 @@ bool syncFile(QFile& file);
 // Flushes a folder's entries (a rename just made in it) to disk; false on failure.
 bool syncFolder(const QString& path);
 
-// Creates the file's folder (private, with its missing parents), writes the bytes to the path
-// with ".tmp" appended, flushes them to disk, renames that file over the target and flushes the
+// Creates the file's folder (private, with its missing parents), writes the bytes to a temporary
+// file beside it (temporaryPathFor), flushes them to disk, renames that file over the target and flushes the
 // folder, so the target holds either the old or the new content, also after a power loss.
 void writeWholeFile(const QString& path, const QByteArray& bytes);
 

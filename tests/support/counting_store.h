@@ -8,7 +8,7 @@
 #include "core/util/io_error.h"
 
 // A store that keeps values in memory, counts the writes and removals of each key and fails
-// writes on demand (the value is then not stored).
+// writes and removals on demand (the value then stays as it was).
 class CountingStore final : public KeyValueStore {
 public:
     std::optional<QString> getString(const QString& key) const override { return values.value(key); }
@@ -22,6 +22,7 @@ public:
     QCoro::Task<void> remove(QString key) override
     {
         ++removals[key];
+        if (failing) throw IoError(QStringLiteral("disco lleno"));
         values.remove(key);
         co_return;
     }

@@ -201,7 +201,7 @@ private:
         for (const auto& [name, value] : headers) head += name + ": " + value + "\r\n";
         if (response.chunkedEncoding)
             head += "Transfer-Encoding: chunked\r\n";
-        else
+        else if (!response.closeDelimited)
             head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
 

@@ -33,6 +33,7 @@ struct HttpResponse {
     QByteArray body;
     bool gzip = false;            // compress the body and send Content-Encoding: gzip
     bool chunkedEncoding = false; // Transfer-Encoding: chunked instead of Content-Length
+    bool closeDelimited = false;  // neither: the body ends where the connection closes
     int chunkSize = 0;            // bytes per write; 0 sends the body in one write
     int chunkDelayMs = 0;         // pause between writes
     int headerDelayMs = 0;        // pause before the status line

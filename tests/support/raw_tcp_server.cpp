@@ -43,6 +43,13 @@ RawTcpServer::RawTcpServer(QByteArray reply) : reply_(std::move(reply))
     thread_ = std::thread([this] { run(); });
 }
 
+std::unique_ptr<RawTcpServer> RawTcpServer::resetting()
+{
+    auto server = std::make_unique<RawTcpServer>();
+    server->resets_ = true;
+    return server;
+}
+
 RawTcpServer::~RawTcpServer()
 {
     stopping_ = true;
@@ -97,6 +104,15 @@ void RawTcpServer::run()
             {
                 std::lock_guard lock(mutex_);
                 received_.append(buffer, qsizetype(got));
+            }
+            if (resets_) {
+                // A zero linger turns the close into a reset.
+                const linger abortive{1, 0};
+                ::setsockopt(client.fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+                ::close(client.fd);
+                client.fd = -1;
+                --open_;
+                continue;
             }
             if (!client.answered && !reply_.isEmpty()) {
                 client.answered = true;

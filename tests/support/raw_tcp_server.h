@@ -4,17 +4,21 @@
 #include <QUrl>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 // A TCP server on 127.0.0.1 that speaks no protocol: it accepts every connection, reads what
-// comes, and either stays silent or writes fixed bytes once the client has sent something. It
+// comes, and either stays silent, writes fixed bytes or resets the connection once the client
+// has sent something. It
 // counts the connections it accepted and those the client has not closed yet, so a test can
 // prove that nothing was left open. Runs on its own thread.
 class RawTcpServer {
 public:
     // Empty: never answer.
     explicit RawTcpServer(QByteArray reply = {});
+    // Resets (RST) every connection once the client has sent something.
+    static std::unique_ptr<RawTcpServer> resetting();
     ~RawTcpServer();
     RawTcpServer(const RawTcpServer&) = delete;
     RawTcpServer& operator=(const RawTcpServer&) = delete;
@@ -30,6 +34,7 @@ private:
     void run();
 
     QByteArray reply_;
+    std::atomic<bool> resets_{false};
     int listener_ = -1;
     quint16 port_ = 0;
     std::atomic<bool> stopping_{false};

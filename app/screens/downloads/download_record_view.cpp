@@ -14,6 +14,7 @@ bool downloadConversionWarns(ConversionState state)
     case ConversionState::noEncoder:
     case ConversionState::engineMissing:
     case ConversionState::cancelled:
+    case ConversionState::stopped:
         return true;
     default:
         return false;

@@ -85,6 +85,15 @@ Column {
                 }
             }
             Text {
+                objectName: "parental-pin-unreadable"
+                width: parent.width
+                visible: !section.pinSet && section.parental !== null && section.parental.storedPinUnreadable
+                text: L10n.texts.settingsParentalPinUnreadable
+                color: Theme.error
+                font.pixelSize: Theme.app.type.bodySmall
+                wrapMode: Text.Wrap
+            }
+            Text {
                 width: parent.width
                 text: L10n.texts.settingsParentalExplanation
                 color: Theme.secondaryText

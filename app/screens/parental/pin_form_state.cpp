@@ -37,7 +37,9 @@ PinFormTexts pinFormTexts(const AppLocalizations& l10n, PinFormFlow flow)
     return {};
 }
 
-QCoro::Task<std::optional<QString>> runPinFormFlow(PinFormFlow flow, ParentalController& parental,
+namespace {
+
+QCoro::Task<std::optional<QString>> runPinFormCall(PinFormFlow flow, ParentalController& parental,
                                                    const AppLocalizations& l10n, QStringList values)
 {
     switch (flow) {
@@ -64,6 +66,19 @@ QCoro::Task<std::optional<QString>> runPinFormFlow(PinFormFlow flow, ParentalCon
     }
     }
     co_return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> runPinFormFlow(PinFormFlow flow, ParentalController& parental,
+                                                   const AppLocalizations& l10n, QStringList values)
+{
+    try {
+        auto running = runPinFormCall(flow, parental, l10n, std::move(values));
+        co_return co_await std::move(running);
+    } catch (const PinNotSaved&) {
+        co_return l10n.settingsPinNotSaved();
+    }
 }
 
 void PinFormState::setParental(ParentalController* parental)

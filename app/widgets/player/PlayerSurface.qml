@@ -56,6 +56,7 @@ Item {
         failure: surface.player ? surface.player.failure : "none"
         failureDetail: surface.player ? surface.player.failureDetail : ""
         errorMessage: surface.player ? surface.player.errorMessage : ""
+        serverAnswer: surface.player ? surface.player.serverAnswer : ""
         loop: surface.player ? surface.player.loop : false
         live: surface.player ? surface.player.isLive : false
         seeking: surface.player ? surface.player.seeking : false

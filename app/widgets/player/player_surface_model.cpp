@@ -57,6 +57,10 @@ PlayerSurfaceInputs PlayerSurfaceModel::inputs() const
     inputs.failure = surfaceFailureOf(m_failure);
     inputs.failureDetail = surfaceOptionalText(m_failureDetail);
     inputs.errorMessage = surfaceOptionalText(m_errorMessage);
+    if (m_serverAnswer == u"cut")
+        inputs.serverAnswer = ServerAnswer::cut;
+    else if (m_serverAnswer == u"silent")
+        inputs.serverAnswer = ServerAnswer::silent;
     inputs.loop = m_loop;
     inputs.live = m_live;
     inputs.seeking = m_seeking;

@@ -23,6 +23,7 @@ class PlayerSurfaceModel : public QObject {
     Q_PROPERTY(QString failure MEMBER m_failure NOTIFY inputsChanged)
     Q_PROPERTY(QString failureDetail MEMBER m_failureDetail NOTIFY inputsChanged)
     Q_PROPERTY(QString errorMessage MEMBER m_errorMessage NOTIFY inputsChanged)
+    Q_PROPERTY(QString serverAnswer MEMBER m_serverAnswer NOTIFY inputsChanged) // "cut", "silent" or ""
     Q_PROPERTY(bool loop MEMBER m_loop NOTIFY inputsChanged)
     Q_PROPERTY(bool live MEMBER m_live NOTIFY inputsChanged)
     Q_PROPERTY(bool seeking MEMBER m_seeking NOTIFY inputsChanged)
@@ -94,6 +95,7 @@ private:
     QString m_failure = QStringLiteral("none");
     QString m_failureDetail;
     QString m_errorMessage;
+    QString m_serverAnswer;
     bool m_loop = false;
     bool m_live = false;
     bool m_seeking = false;

@@ -23,6 +23,7 @@ PlayerSurfaceInputs PlayerSurfaceInputs::of(const PlayerController& player)
     inputs.failure = player.failure();
     inputs.failureDetail = player.failureDetail();
     inputs.errorMessage = player.errorMessage();
+    inputs.serverAnswer = player.serverAnswer();
     inputs.loop = player.loop();
     inputs.live = player.isLive();
     inputs.seeking = player.seeking();
@@ -41,6 +42,10 @@ PlaybackErrorTexts playbackErrorTexts(const AppLocalizations& l10n, const Player
     case PlaybackFailure::none:
         break;
     }
+    if (!player.loop && player.serverAnswer == ServerAnswer::cut)
+        return {l10n.playerFailed(), l10n.errorPlaybackConnectionCut()};
+    if (!player.loop && player.serverAnswer == ServerAnswer::silent)
+        return {l10n.playerFailed(), l10n.errorPlaybackNoAnswer()};
     // A loop give-up's message is already the user's text.
     const QString detail = player.loop ? player.errorMessage.value_or(QString())
                                        : friendlyPlaybackMessage(player.errorMessage, player.live);

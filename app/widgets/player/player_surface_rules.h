@@ -21,6 +21,7 @@ struct PlayerSurfaceInputs {
     PlaybackFailure failure = PlaybackFailure::none;
     std::optional<QString> failureDetail;
     std::optional<QString> errorMessage;
+    std::optional<ServerAnswer> serverAnswer; // what the server did when nothing else tells
     bool loop = false;
     bool live = false;
     bool seeking = false;

@@ -102,6 +102,8 @@ TEST_F(DiagnosticLogTest, AppendsLinesInOrderWithoutCredentials)
     const DiagnosticLog log = DiagnosticLog::open(path(), "1.0.0", fixedClock);
     log.write("ciclo de vida: resumed");
     log.write("ventana: error en http://user:secret@panel.example:8080/get.php?password=p");
+    // a line break inside a link: the link's tail goes with it
+    log.write("abrir http://panel.example/movie/user/sec\nret/7.mp4\nsiguiente");
     log.flush();
     // a second log on the same file (as after a restart) appends after the first
     DiagnosticLog::open(path(), "1.0.1", fixedClock).write("pantalla: 1920x1080");
@@ -109,7 +111,7 @@ TEST_F(DiagnosticLogTest, AppendsLinesInOrderWithoutCredentials)
     EXPECT_EQ(readFile("diagnostico.log"),
               expectedLine(sessionText("1.0.0")) + expectedLine("ciclo de vida: resumed") +
                   expectedLine("ventana: error en [enlace: panel.example]") +
-                  expectedLine(sessionText("1.0.1")) + expectedLine("pantalla: 1920x1080"));
+                  expectedLine("abrir [enlace: panel.example]") + expectedLine(sessionText("1.0.1")) + expectedLine("pantalla: 1920x1080"));
 }
 
 TEST_F(DiagnosticLogTest, EveryLineStartsWithItsTime)

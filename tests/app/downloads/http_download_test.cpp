@@ -2,9 +2,11 @@
 
 #include "app/downloads/http_download.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/raw_tcp_server.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_dir.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
@@ -230,18 +232,18 @@ TEST_F(HttpDownloadTest, TotalsFromTheHeaders)
                                                         "/" +
                                                         (withTotal ? QByteArray::number(body.size()) : "*"));
     };
-    HttpResponse chunkedWhole = HttpResponse::text(body);
-    chunkedWhole.chunkedEncoding = true;
-    HttpResponse chunkedWholeWithRanges = chunkedWhole; // its end is confirmed by a 416
+    HttpResponse chunkedWholeWithRanges = HttpResponse::text(body); // its end is confirmed by a 416
+    chunkedWholeWithRanges.chunkedEncoding = true;
     chunkedWholeWithRanges.honourRange = true;
     const struct {
         HttpResponse response;
         bool resume;
         std::optional<qint64> total;
     } cases[] = {
-        {HttpResponse::text(body), false, body.size()}, {chunkedWhole, false, std::nullopt},
-        {partial(true, true), true, body.size()},       {partial(false, false), true, body.size()},
-        {partial(false, true), true, std::nullopt},     {chunkedWholeWithRanges, false, std::nullopt},
+        {HttpResponse::text(body), false, body.size()},
+        {partial(true, true), true, body.size()},
+        {partial(false, false), true, body.size()},
+        {chunkedWholeWithRanges, false, std::nullopt},
     };
     int index = 0;
     for (const auto& row : cases) {
@@ -253,6 +255,51 @@ TEST_F(HttpDownloadTest, TotalsFromTheHeaders)
         ASSERT_TRUE(run.result) << path.constData();
         EXPECT_EQ(run.progress.first().second, row.total) << path.constData();
         EXPECT_EQ(partBytes(), body) << path.constData();
+    }
+}
+
+// A body without an announced length is done only when the server confirms where it ends.
+TEST_F(HttpDownloadTest, EndsOfUnannouncedLengthsAreConfirmed)
+{
+    const qint64 cut = 120000;
+    const auto answer = [&](bool chunked, bool ranges, qint64 closeAt) {
+        HttpResponse response = HttpResponse::text(body);
+        response.chunkedEncoding = chunked;
+        response.closeDelimited = !chunked;
+        response.honourRange = ranges;
+        response.chunkSize = 30000;
+        response.closeAfterBytes = closeAt;
+        return response;
+    };
+    const QByteArray rest = body.mid(1000);
+    HttpResponse resumedWithoutTotal = HttpResponse::text(rest, 206);
+    resumedWithoutTotal.chunkedEncoding = true;
+    resumedWithoutTotal.withHeader("Content-Range", "bytes 1000-" + QByteArray::number(body.size() - 1) + "/*");
+    const struct {
+        const char* why;
+        HttpResponse response;
+        bool resume;
+        std::optional<DownloadFailure> failure;
+        qint64 kept;
+    } cases[] = {
+        {"whole, closed, ranges", answer(false, true, -1), false, std::nullopt, body.size()},
+        {"cut, closed, ranges", answer(false, true, cut), false, DownloadFailure::network, cut},
+        {"cut, closed, no ranges", answer(false, false, cut), false, DownloadFailure::unconfirmedEnd, cut},
+        {"whole, closed, no ranges", answer(false, false, -1), false, DownloadFailure::unconfirmedEnd,
+         body.size()},
+        {"whole, chunked, no ranges", answer(true, false, -1), false, DownloadFailure::unconfirmedEnd,
+         body.size()},
+        {"resumed without a total", resumedWithoutTotal, true, DownloadFailure::unconfirmedEnd, body.size()},
+    };
+    for (const auto& row : cases) {
+        const QByteArray path = "/end" + QByteArray::number(qHash(QByteArray(row.why)));
+        server.route(path, row.response);
+        QFile::remove(part());
+        if (row.resume) writeFile("Film.mkv.part", body.left(1000));
+        const TransferOutcome run = download(server.url(QString::fromLatin1(path)));
+        EXPECT_EQ(run.failure, row.failure) << row.why;
+        EXPECT_EQ(run.result.has_value(), !row.failure) << row.why;
+        EXPECT_EQ(partBytes(), body.left(row.kept)) << row.why;
     }
 }
 
@@ -296,6 +343,41 @@ TEST_F(HttpDownloadTest, CutsKeepTheBytesAndGiveNetwork)
     UnansweredPort unanswered;
     const TransferOutcome unreachable = download(unanswered.url("/film"), std::nullopt, expiring());
     EXPECT_EQ(unreachable.failure, DownloadFailure::network);
+}
+
+// A reset or a refused connection is an error at once; only silence waits for the stall limit.
+TEST_F(HttpDownloadTest, AResetOrARefusalFailsWithoutWaitingForTheStallLimit)
+{
+    HttpDownloadOptions patient;
+    patient.connectLimit = 60s;
+    patient.idleLimit = 60s;
+    const QByteArray big = bodyOf(12 << 20);
+    const auto resetAt = [&](qint64 at) {
+        HttpResponse response = HttpResponse::text(big);
+        response.sendWindow = 256 << 10;
+        response.resetAfterBytes = at;
+        return response;
+    };
+    server.route("/reset-mid", resetAt(3 << 20));
+    server.route("/reset-first", resetAt(0));
+    const struct {
+        const char* why;
+        QUrl url;
+    } cases[] = {
+        {"reset in the body", server.url("/reset-mid")},
+        {"reset before the body", server.url("/reset-first")},
+        {"refused", QUrl(QStringLiteral("http://127.0.0.1:%1/film").arg(closedLoopbackPort()))},
+    };
+    for (const auto& row : cases) {
+        QFile::remove(part());
+        QElapsedTimer clock;
+        clock.start();
+        const TransferOutcome run = download(row.url, std::nullopt, patient);
+        EXPECT_EQ(run.failure, DownloadFailure::network) << row.why;
+        // Far below the limit even on a busy machine: nothing waited for it.
+        EXPECT_LT(clock.elapsed(), 30000) << row.why;
+        EXPECT_EQ(partBytes(), big.left(partBytes().size())) << row.why;
+    }
 }
 
 TEST_F(HttpDownloadTest, PauseAndDeleteInAStall)

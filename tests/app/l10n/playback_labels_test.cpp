@@ -131,6 +131,7 @@ TEST(DownloadLabelsTest, StatusFailureConversionAndBlocks)
             {DownloadFailure::noSpace, {}, l10n.downloadFailureNoSpace()},
             {DownloadFailure::fileSystem, {}, l10n.downloadFailureFileSystem()},
             {DownloadFailure::network, {}, l10n.downloadFailureNetwork()},
+            {DownloadFailure::unconfirmedEnd, {}, l10n.downloadFailureUnconfirmedEnd()},
         };
         for (const auto& row : failures) {
             failed.failure = row.failure;
@@ -151,6 +152,7 @@ TEST(DownloadLabelsTest, StatusFailureConversionAndBlocks)
             {ConversionState::noEncoder, l10n.downloadConvertNoEncoder()},
             {ConversionState::engineMissing, l10n.downloadConvertEngineMissing()},
             {ConversionState::cancelled, l10n.downloadConvertCancelled()},
+            {ConversionState::stopped, l10n.downloadConvertStopped()},
         };
         for (const auto& row : conversions) {
             DownloadRecord converted;

@@ -29,8 +29,7 @@ protected:
 
     int sweep()
     {
-        return runTask(sweepOrphanFiles(
-            {path("cache/playlists"), path("cache/categories"), {path("data"), path("support")}}, now));
+        return runTask(sweepOrphanFiles({{path("cache")}, {path("data"), path("support")}}, now));
     }
 };
 
@@ -42,7 +41,12 @@ TEST_F(OrphanFileSweepTest, DeletesOnlyOurOwnTemporaryFilesUntouchedForAnHour)
         "cache/playlists/playlist_src-1_" + digest + ".vlist." + randomPart + ".tmp",
         "cache/playlists/playlist_a_b_" + digest + ".vlist.tmp",
         "cache/categories/categories_h_8080.json.gz.tmp",
+        "cache/playlists/organized_src-1.json.gz.tmp",
+        "cache/playlists/organized_src-1.json.gz." + randomPart + ".tmp",
+        "cache/media/series_h_8080_12.json.gz." + randomPart + ".tmp",
+        "cache/epg/epg_src-1.json.gz." + randomPart + ".tmp",
         "data/store.json.tmp",
+        "data/store.json." + randomPart + ".tmp",
         "data/secrets.bin.tmp",
         "support/preferences.json.tmp",
     };
@@ -59,6 +63,8 @@ TEST_F(OrphanFileSweepTest, DeletesOnlyOurOwnTemporaryFilesUntouchedForAnHour)
         "data/store.json",
         "data/unrelated.tmp",
         "elsewhere/store.json.tmp",
+        // Below the support folder only the cache is ours whole: the downloads are the user's.
+        "support/downloads/Film.mkv." + randomPart + ".tmp",
     };
     for (const QString& name : deleted)
         plant(name, old);

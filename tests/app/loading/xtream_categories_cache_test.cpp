@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
+#include <sys/mount.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -105,11 +110,23 @@ TEST_F(XtreamCategoriesCacheTest, FailedWriteLeavesThePreviousFile)
     ASSERT_TRUE(FileXtreamCategoriesCache::writeFileSync(file, savedAt, sampleCategories()));
     const QByteArray before = readFile(QStringLiteral("cache/categories/categories_h_8080.json.gz"));
 
-    // The temporary name is taken by a folder: nothing can be written.
-    ASSERT_TRUE(tryMakePrivateFolder(file + ".tmp"));
-    EXPECT_FALSE(FileXtreamCategoriesCache::writeFileSync(file, savedAt.addSecs(5), sampleCategories()));
-    runTask(cache.write(QStringLiteral("h:8080"), sampleCategories(), savedAt.addSecs(5)));
-    EXPECT_EQ(readFile(QStringLiteral("cache/categories/categories_h_8080.json.gz")), before);
+    // The folder's disk is full: nothing more can be written (a tmpfs needs root to mount).
+    const QByteArray folder = QFile::encodeName(path(QStringLiteral("cache/categories")));
+    if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k,mode=0700") == 0) {
+        writeFile(QStringLiteral("cache/categories/categories_h_8080.json.gz"), before);
+        QFile filler(path(QStringLiteral("cache/categories/filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray page(4096, 'f');
+        while (filler.write(page) == page.size() && filler.flush()) {
+        }
+        filler.close();
+        EXPECT_FALSE(FileXtreamCategoriesCache::writeFileSync(file, savedAt.addSecs(5), sampleCategories()));
+        runTask(cache.write(QStringLiteral("h:8080"), sampleCategories(), savedAt.addSecs(5)));
+        EXPECT_EQ(readFile(QStringLiteral("cache/categories/categories_h_8080.json.gz")), before);
+        // And no temporary file is left behind.
+        EXPECT_EQ(QDir(QString::fromLocal8Bit(folder)).entryList(QDir::Files).size(), 2);
+        ::umount2(folder.constData(), MNT_DETACH);
+    }
 
     // A folder that cannot be made (a file stands in the way).
     writeFile(QStringLiteral("blocked"), "x");

@@ -262,21 +262,70 @@ TEST_F(ParentalControllerTest, UnreadableStoredValuesStartOffOrWithTheZeroThrott
         store->values.insert("parental_throttle", c.throttle);
         auto parental = make();
         EXPECT_EQ(parental->enabled(), c.enabled) << c.pin;
+        // Said in the settings rather than silently.
+        EXPECT_EQ(parental->storedPinUnreadable(), c.pin != nullptr) << c.pin;
         EXPECT_EQ(parental->throttle().failures, c.failures) << c.throttle;
         EXPECT_FALSE(parental->throttle().lockedUntil.has_value()) << c.throttle;
     }
 }
 
-TEST_F(ParentalControllerTest, AFailingStoreStillChangesTheStateUntilExit)
+TEST_F(ParentalControllerTest, APinThatCannotBeStoredIsNotSetAndALockOutHoldsForTheSession)
 {
     store->failing = true;
     auto parental = make();
-    runTask(parental->enable("1234"));
-    EXPECT_TRUE(parental->locked());
-    EXPECT_FALSE(runTask(parental->unlock("0000")).ok);
-    EXPECT_EQ(parental->throttle().failures, 1);
-    EXPECT_TRUE(runTask(parental->unlock("1234")).ok);
+    QSignalSpy changes(parental.get(), &ParentalController::changed);
+    EXPECT_THROW(runTask(parental->enable("1234")), PinNotSaved);
+    EXPECT_FALSE(parental->enabled());
+    EXPECT_FALSE(parental->locked());
+    EXPECT_EQ(changes.count(), 0);
+    store->failing = false;
     EXPECT_FALSE(make()->enabled());
+
+    runTask(parental->enable("1234"));
+    const QString stored = store->values.value("parental_pin");
+    store->failing = true;
+    // A change or a removal that is not stored leaves the PIN that is.
+    EXPECT_THROW(runTask(parental->changePin("1234", "5678")), PinNotSaved);
+    EXPECT_THROW(runTask(parental->disable("1234")), PinNotSaved);
+    EXPECT_TRUE(parental->enabled());
+    EXPECT_EQ(store->values.value("parental_pin"), stored);
+    parental->lock();
+    EXPECT_FALSE(runTask(parental->unlock("5678")).ok);
+
+    // Wrong PINs that cannot be counted on disk still lock out for the session.
+    for (int i = 0; i < 4; ++i)
+        runTask(parental->unlock("0000"));
+    const PinCheck refused = runTask(parental->unlock("1234"));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.retryAfter, 30s);
+    pass(30s);
+    EXPECT_TRUE(runTask(parental->unlock("1234")).ok);
+}
+
+TEST_F(ParentalControllerTest, ALockOutNeverLastsLongerThanTheLongestWhateverTheStoredEnd)
+{
+    runTask(make()->enable("1234"));
+    // Stored by a clock a day ahead (or set back since).
+    store->values.insert("parental_throttle",
+                         QString::fromLatin1(R"({"failures":9,"lockedUntil":"%1"})")
+                             .arg(now.addDays(1).toString(Qt::ISODateWithMs)));
+    auto parental = make();
+    const PinCheck first = runTask(parental->unlock("1234"));
+    EXPECT_FALSE(first.ok);
+    EXPECT_EQ(first.retryAfter, 900s);
+    pass(899s);
+    EXPECT_FALSE(runTask(parental->unlock("1234")).ok);
+    pass(1s);
+    EXPECT_TRUE(runTask(parental->unlock("1234")).ok);
+
+    // The same with the clock set back while the program runs.
+    parental->lock();
+    for (int i = 0; i < 5; ++i)
+        runTask(parental->unlock("0000"));
+    pass(-24h);
+    EXPECT_EQ(runTask(parental->unlock("1234")).retryAfter, 900s);
+    pass(900s);
+    EXPECT_TRUE(runTask(parental->unlock("1234")).ok);
 }
 
 TEST(FakeParental, LocksWithoutAPin)

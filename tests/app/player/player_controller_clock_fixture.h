@@ -52,6 +52,10 @@ protected:
             channelProbed.append(url);
             co_return channelVerdict;
         };
+        options.probes.answer = [this](QString url) -> QCoro::Task<std::optional<ServerAnswer>> {
+            answerProbed.append(url);
+            co_return serverAnswer;
+        };
         controller = std::make_unique<PlayerController>(
             [this](EngineKind) {
                 auto engine = std::make_unique<ScriptedEngine>(log);
@@ -93,8 +97,10 @@ protected:
     QList<bool> awakeCalls;
     std::optional<PlaybackFailure> networkVerdict;
     std::optional<PlaybackFailure> channelVerdict;
+    std::optional<ServerAnswer> serverAnswer;
     QStringList networkProbed;
     QStringList channelProbed;
+    QStringList answerProbed;
     std::unique_ptr<PlayerController> controller;
     std::vector<QCoro::Task<void>> tasks;
 };

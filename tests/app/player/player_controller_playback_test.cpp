@@ -2,7 +2,10 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/app_localizations_lookup.h"
 #include "app/player/player_controller.h"
+#include "app/widgets/player/player_surface_rules.h"
 #include "mpv_engine_fixture.h"
 #include "tests/support/raw_tcp_server.h"
 
@@ -113,6 +116,47 @@ TEST_F(PlayerControllerPlaybackTest, FailedOpeningsAreClassified)
         EXPECT_FALSE(controller->errorMessage().value_or(QString()).contains(QStringLiteral("user/pass")));
         EXPECT_FALSE(controller->failureDetail().has_value());
     }
+}
+
+// A movie whose server cuts every connection, or takes the request and never answers, says what
+// the server did rather than blaming the movie's format.
+TEST_F(PlayerControllerPlaybackTest, AMovieSaysWhetherItsServerCutTheConnectionOrStayedSilent)
+{
+    const std::unique_ptr<RawTcpServer> resetting = RawTcpServer::resetting();
+    RawTcpServer silent;
+    server.route("/movie/user/pass/garbage.mp4", HttpResponse::text("not a movie at all"));
+    const AppLocalizations& l10n = currentL10n();
+    struct Case {
+        QUrl url;
+        std::optional<ServerAnswer> answer;
+        QString detail;
+    };
+    const QList<Case> cases{
+        {resetting->url(QStringLiteral("/movie/user/pass/1.mp4")), ServerAnswer::cut,
+         l10n.errorPlaybackConnectionCut()},
+        {silent.url(QStringLiteral("/movie/user/pass/1.mp4")), ServerAnswer::silent, l10n.errorPlaybackNoAnswer()},
+        // A server that answers is not blamed.
+        {server.url(QStringLiteral("/movie/user/pass/garbage.mp4")), std::nullopt, QString()},
+    };
+    for (const Case& c : cases) {
+        tasks.push_back(controller->play(entryOf(c.url)));
+        ASSERT_TRUE(settlesIn(PlayerPhase::error, 40s)) << c.url.toString().toStdString();
+        EXPECT_EQ(controller->serverAnswer(), c.answer) << c.url.toString().toStdString();
+        const PlaybackErrorTexts texts = playbackErrorTexts(l10n, PlayerSurfaceInputs::of(*controller));
+        if (c.answer) {
+            EXPECT_EQ(texts.detail, c.detail);
+        } else {
+            EXPECT_NE(texts.detail, l10n.errorPlaybackConnectionCut());
+            EXPECT_NE(texts.detail, l10n.errorPlaybackNoAnswer());
+        }
+        EXPECT_FALSE(controller->errorMessage().value_or(QString()).contains(QStringLiteral("user/pass")));
+    }
+    EXPECT_GE(resetting->accepted(), 1);
+    EXPECT_GE(silent.accepted(), 1);
+    // A new play starts without the last failure's finding.
+    tasks.push_back(controller->play(entryOf(server.url(QStringLiteral("/movie/user/pass/1.mp4")))));
+    ASSERT_TRUE(settlesIn(PlayerPhase::playing));
+    EXPECT_EQ(controller->serverAnswer(), std::nullopt);
 }
 
 TEST_F(PlayerControllerPlaybackTest, StopReturnsToIdleAndKeepsTheUsersSettings)

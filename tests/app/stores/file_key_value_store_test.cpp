@@ -71,9 +71,6 @@ TEST_F(FileKeyValueStoreTest, TakesOnlyTextMembersOfAnObject)
     const Case cases[] = {
         {R"({"a":"x","n":5,"b":"y","o":{"c":"z"},"l":["w"],"t":true,"z":null})", {"a", "b"}},
         {"\xEF\xBB\xBF{\"a\":\"x\"}", {"a"}}, // a byte-order mark is tolerated
-        {R"(["a","b"])", {}},
-        {"42", {}},
-        {R"("text")", {}},
     };
     for (const Case& c : cases) {
         writeFile(QStringLiteral("store.json"), c.content);
@@ -84,9 +81,10 @@ TEST_F(FileKeyValueStoreTest, TakesOnlyTextMembersOfAnObject)
     }
 }
 
-TEST_F(FileKeyValueStoreTest, OpenFailsOnContentThatIsNotUtf8Json)
+TEST_F(FileKeyValueStoreTest, OpenFailsOnContentThatIsNotAUtf8JsonObject)
 {
-    for (const char* content : {"{\"a\":\"\xFF\xFE\"}", "not json", "{\"a\":", ""}) {
+    // JSON that is not an object fails too: saving over it would lose it unseen.
+    for (const char* content : {"{\"a\":\"\xFF\xFE\"}", "not json", "{\"a\":", "", R"(["a","b"])", "42", R"("text")"}) {
         writeFile(QStringLiteral("store.json"), content);
         EXPECT_THROW(openStore(), IoError) << content;
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <sys/stat.h>
 
 #include "app/platform/aes_gcm_data_protection.h"
@@ -187,9 +189,9 @@ TEST_F(SecureStoreTest, AFileTheKeyAtHandCannotOpenIsKeptAsideBeforeItIsReplaced
     const QByteArray wrongKey =
         "VXS1" + AesGcmDataProtection(otherKeys).protect(other.toJson(), SecretBox::associatedData());
     keys->key = QByteArray(32, 'k');
+    QList<QByteArray> keptAside;
     for (const QByteArray& unreadable : {QByteArray("VXS1" + QByteArray(64, 'z')), wrongKey}) {
         writeFile("secrets.bin", unreadable);
-        QFile::remove(path("secrets.bin.unreadable"));
         testing::internal::CaptureStderr();
         auto store = openSecure(std::make_shared<MemoryStore>());
         const std::string console = testing::internal::GetCapturedStderr();
@@ -201,7 +203,12 @@ TEST_F(SecureStoreTest, AFileTheKeyAtHandCannotOpenIsKeptAsideBeforeItIsReplaced
         testing::internal::CaptureStderr();
         runTask(store->setString(sources, sourcesJson));
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(readFile("secrets.bin.unreadable"), unreadable);
+        keptAside.append(unreadable);
+        // Each under a name of its own: the second never replaces the first.
+        QList<QByteArray> copies;
+        for (const QString& name : QDir(path()).entryList({"secrets.bin.unreadable*"}, QDir::Files))
+            copies.append(readFile(name));
+        EXPECT_EQ(copies, keptAside);
         EXPECT_EQ(readBox().value(sources), sourcesJson);
     }
 }
@@ -234,7 +241,7 @@ TEST_F(SecureStoreTest, ALockedKeyringNeverCostsTheStoredSources)
     EXPECT_EQ(store->getString(sources), std::nullopt);
     EXPECT_EQ(plain->getString(sources), std::nullopt);
     EXPECT_EQ(readFile("secrets.bin"), file);
-    EXPECT_FALSE(exists("secrets.bin.unreadable"));
+    EXPECT_TRUE(QDir(path()).entryList({"secrets.bin.unreadable*"}, QDir::Files).isEmpty());
 
     // Unlocked: the next protected write reads the file again and keeps what it held.
     keys->failing = false;

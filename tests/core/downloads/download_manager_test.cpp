@@ -250,6 +250,27 @@ TEST_F(DownloadManagerTest, PauseResumeAndDelete)
     EXPECT_EQ(manager->records().size(), 0);
 }
 
+// A body whose end the server could not confirm is never done: it stays resumable from its part.
+TEST_F(DownloadManagerTest, AnUnconfirmedEndIsInterruptedWithItsPartKept)
+{
+    auto manager = makeManager();
+    manager->enqueue("src", movie("Film", "1"), DownloadFormat::original);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile part(jobs[0]->part);
+    part.open(QIODevice::WriteOnly);
+    part.write("first half");
+    part.close();
+    jobs[0]->fail(DownloadFailure::unconfirmedEnd);
+    ASSERT_TRUE(spinUntil([&] { return recordFor(*manager, "1")->status == DownloadStatus::interrupted; }));
+    EXPECT_EQ(recordFor(*manager, "1")->failure, DownloadFailure::unconfirmedEnd);
+    EXPECT_FALSE(QFile::exists(recordFor(*manager, "1")->filePath()));
+    manager->resume(recordFor(*manager, "1")->id);
+    ASSERT_TRUE(spinUntil([&] { return jobs.size() == 2; }));
+    EXPECT_EQ(jobs[1]->startLength, 10);
+    // And the failure reads back from the stored records.
+    EXPECT_EQ(downloadFailureNamed(nameOf(DownloadFailure::unconfirmedEnd)), DownloadFailure::unconfirmedEnd);
+}
+
 TEST_F(DownloadManagerTest, RequestingAgain)
 {
     auto manager = makeManager();

@@ -141,6 +141,25 @@ TEST_F(FfmpegRunnerTest, CancelledRunsEndAndHungQueriesAreKilled)
     EXPECT_THROW(runTask(FfmpegRunner("ffmpeg").versionText()), FfmpegError);
 }
 
+// A converter ended by a signal is told apart from one that failed; what it writes is the
+// user's own from the start, as the downloads are.
+TEST_F(FfmpegRunnerTest, AKilledConverterIsToldApartAndItsFilesAreOwnerOnly)
+{
+    const QString killed = script("ffmpeg-killed", "kill -9 $$\n");
+    const FfmpegResult result = runTask(FfmpegRunner(killed).run({}, std::nullopt, {}, nullptr));
+    EXPECT_TRUE(result.stopped);
+    EXPECT_THROW(runTask(FfmpegRunner(killed).probe(path("film.mkv"))), ConverterStopped);
+    const QString failing = script("ffmpeg-failing", "exit 1\n");
+    EXPECT_FALSE(runTask(FfmpegRunner(failing).run({}, std::nullopt, {}, nullptr)).stopped);
+
+    const QString writer = script("ffmpeg-writer", "echo part > \"$1\"\n");
+    const QString output = path("film.mkv.convirtiendo");
+    runTask(FfmpegRunner(writer).run({output}, std::nullopt, {}, nullptr));
+    ASSERT_TRUE(QFile::exists(output));
+    EXPECT_EQ(QFile::permissions(output) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions());
+}
+
 TEST_F(FfmpegRunnerTest, KeepsOnlyTheStartAndEndOfALongErrorStream)
 {
     const QString noisy = script("ffmpeg-noisy", "printf 'first line\\n' >&2\n"

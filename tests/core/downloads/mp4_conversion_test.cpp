@@ -134,6 +134,7 @@ public:
     QCoro::Task<std::optional<MediaProbe>> probe(QString input) override
     {
         probes.append(input);
+        if (stopProbes) throw ConverterStopped();
         if (input.endsWith(QLatin1String(".convirtiendo"))) {
             if (!QFile::exists(input)) co_return std::nullopt;
             co_return MediaProbe(outputProbe);
@@ -155,6 +156,7 @@ public:
         if (cancelDuringRun && abort) abort->cancel();
         const int index = int(runs.size()) - 1;
         const int code = index < exitCodes.size() ? exitCodes.at(index) : 0;
+        if (stopRuns) co_return FfmpegResult{-1, QStringLiteral("Error opening input file"), true};
         co_return FfmpegResult{abort && abort->cancelled() ? 9 : code,
                                code ? QStringLiteral("  first line\n\n  Unknown encoder 'x'  \n\n") : QString()};
     }
@@ -164,6 +166,8 @@ public:
     QSet<QString> encoders;
     QList<int> exitCodes;
     bool cancelDuringRun = false;
+    bool stopProbes = false; // the converter killed while it reads the file
+    bool stopRuns = false;   // killed while it converts
     QList<Run> runs;
     QList<std::optional<qint64>> expectedDurations;
     QStringList probes;
@@ -266,6 +270,21 @@ TEST_F(Mp4ConversionScriptedTest, AnOutputOfTheWrongLengthOrCodecIsRejected)
     runner->outputProbe.durationMs = 6'000;
     runner->outputProbe.audio = {ProbedAudio{QStringLiteral("aac")}, ProbedAudio{QStringLiteral("ac3")}};
     EXPECT_EQ(convert().state, ConversionState::failed);
+}
+
+// A converter killed (or crashed) says nothing of the file: the outcome says the conversion
+// stopped, not that the file could not be read, and no other encoder is tried.
+TEST_F(Mp4ConversionScriptedTest, AKilledConverterStopsTheConversionWithoutBlamingTheFile)
+{
+    runner->stopRuns = true;
+    const ConvertOutcome killedRun = convert();
+    EXPECT_EQ(killedRun.state, ConversionState::stopped);
+    EXPECT_EQ(runner->runs.size(), 1);
+    EXPECT_FALSE(QFile::exists(output));
+    EXPECT_TRUE(QFile::exists(input));
+
+    runner->stopProbes = true;
+    EXPECT_EQ(convert().state, ConversionState::stopped);
 }
 
 TEST_F(Mp4ConversionScriptedTest, CancellingStopsTheAttempts)

@@ -327,6 +327,30 @@ TEST(ChannelProbeTest, SilenceRefusalAndGarbage)
     EXPECT_EQ(silent.accepted(), 1);
 }
 
+// What the server did, for a failed opening's text: its status, its silence, its reset.
+TEST(ChannelProbeTest, TellsWhatTheServerDidWithTheRequest)
+{
+    LoopbackHttpServer server;
+    server.route("/missing", HttpResponse::text("no", 404));
+    server.route("/ok", HttpResponse::text("x"));
+    RawTcpServer silent;
+    const std::unique_ptr<RawTcpServer> resetting = RawTcpServer::resetting();
+    ChannelProbeOptions shortWaits;
+    shortWaits.headLimit = 300ms;
+
+    const QList<std::pair<QString, std::optional<ServerAnswer>>> cases{
+        {server.url(QStringLiteral("/ok")).toString(), ServerAnswer::answered},
+        {server.url(QStringLiteral("/missing")).toString(), ServerAnswer::answered},
+        {silent.url(QStringLiteral("/movie/1.mp4")).toString(), ServerAnswer::silent},
+        {resetting->url(QStringLiteral("/movie/1.mp4")).toString(), ServerAnswer::cut},
+        {QStringLiteral("http://127.0.0.1:%1/movie/1.mp4").arg(closedLoopbackPort()), ServerAnswer::unreached},
+        {QStringLiteral("file:///tmp/1.mp4"), std::nullopt},
+    };
+    for (const auto& [url, expected] : cases)
+        EXPECT_EQ(runTask(probeServerAnswer(url, shortWaits)), expected) << url.toStdString();
+    EXPECT_GE(resetting->accepted(), 1);
+}
+
 TEST(ChannelProbeTest, ASilentServerIsGivenTheWholeHeadWait)
 {
     RawTcpServer silent;

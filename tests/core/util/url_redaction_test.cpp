@@ -165,6 +165,10 @@ TEST(UrlRedaction, NoCredentialSurvivesInAnyForm)
         {"línea 1\r\nu:s3cr3t@panel.example", "línea 1\r\n[enlace: panel.example]"},
         {"Error transferring http://h.example/get.php?password=s3c\nr3t - server replied: Not Found",
          "Error transferring [enlace: h.example] - server replied: Not Found"},
+        // A line break inside a link: the link goes on to its end, in its path or its query.
+        {"abrir http://h.example/movie/u/s3c\nr3t/1.mp4 ya", "abrir [enlace: h.example] ya"},
+        {"abrir http://h.example/movie/u/s3c\r\nr3t/1.mp4 fin\nsiguiente", "abrir [enlace: h.example] fin\nsiguiente"},
+        {"abrir http://h.example/get.php?username=u&password=s3c\nr3t&type=m3u", "abrir [enlace: h.example]"},
         // A link with a query ends its line only: the next line stays.
         {"http://h.example/x?password=s3cr3t tail\nnext line", "[enlace: h.example]\nnext line"},
         // Not links.

@@ -95,6 +95,9 @@ protected:
         s.playerOptions.probes.channel = [](QString) -> QCoro::Task<std::optional<PlaybackFailure>> {
             co_return std::nullopt;
         };
+        s.playerOptions.probes.answer = [](QString) -> QCoro::Task<std::optional<ServerAnswer>> {
+            co_return std::nullopt;
+        };
         return s;
     }
 

@@ -56,6 +56,9 @@ protected:
         options.probes.channel = [](QString) -> QCoro::Task<std::optional<PlaybackFailure>> {
             co_return std::nullopt;
         };
+        options.probes.answer = [](QString) -> QCoro::Task<std::optional<ServerAnswer>> {
+            co_return std::nullopt;
+        };
         controller = std::make_unique<PlayerController>(
             [this](EngineKind) {
                 auto engine = std::make_unique<ScriptedEngine>(log);
