@@ -46,6 +46,9 @@ private:
     quint64 appended_ = 0;
     quint64 done_ = 0;
     bool stopping_ = false;
+    // Set by a fatal signal's handler once it wrote the queue: the writer thread, still running
+    // until the process dies, must not write the same lines again.
+    bool abandoned_ = false;
     // Set while the writer thread writes a batch it took out of the queue, outside the lock.
     std::atomic<bool> batchInFlight_ = false;
     std::thread thread_; // last: it starts once the rest exists
@@ -200,6 +203,7 @@ void DiagnosticLogWriter::writeQueuedNow()
         if (mutex_.try_lock()) {
             if (!batchInFlight_.load()) {
                 if (!queued_.isEmpty() && writeAllTo(fd_, queued_.constData(), queued_.size())) ::fdatasync(fd_);
+                abandoned_ = true;
                 mutex_.unlock();
                 return;
             }
@@ -215,7 +219,7 @@ void DiagnosticLogWriter::run()
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || !queued_.isEmpty(); });
-        if (queued_.isEmpty()) break; // stopping, with nothing left
+        if (queued_.isEmpty() || abandoned_) break; // stopping with nothing left, or dying
         const QByteArray batch = std::exchange(queued_, QByteArray());
         const quint64 upTo = appended_;
         batchInFlight_ = true;

@@ -2,12 +2,12 @@
 // fresh form at each opening, one failure shown at a time, and a save that fails after a good
 // download saying so.
 #include <QCoreApplication>
-#include <QDirIterator>
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
+#include "full_data_folder_fixture.h"
 #include "main_window_fixture.h"
 
 namespace {
@@ -157,13 +157,9 @@ TEST_F(AddPlaylistDialogInProgram, ASaveThatFailsAfterTheDownloadSaysSo)
     ASSERT_TRUE(start());
     ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
 
-    // A folder where each store puts its next copy: every write of the stores fails.
-    QStringList blocked;
-    QDirIterator files(path(QStringLiteral("data")), {QStringLiteral("*.json")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) blocked << files.next() + QStringLiteral(".tmp");
-    ASSERT_FALSE(blocked.isEmpty());
-    for (const QString& folder : std::as_const(blocked)) ASSERT_TRUE(tryMakePrivateFolder(folder));
+    // A full disk under the data folder: every write of the stores fails.
+    FullDataTmpfs full(services().dataDirectory);
+    if (!full.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
 
     ASSERT_TRUE(openDialog());
     type(QStringLiteral("m3u-url"), server.url(QStringLiteral("/otra.m3u")).toString());
@@ -173,6 +169,4 @@ TEST_F(AddPlaylistDialogInProgram, ASaveThatFailsAfterTheDownloadSaysSo)
     EXPECT_EQ(shownFailure(), currentL10n().addSourceSaveFailed());
     EXPECT_NE(dialog(), nullptr);
     EXPECT_EQ(services().controller->sources().size(), 1);
-
-    for (const QString& folder : std::as_const(blocked)) QDir(folder).removeRecursively();
 }

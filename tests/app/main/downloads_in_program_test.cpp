@@ -71,7 +71,8 @@ TEST_F(MainWindowTest, DownloadRecordsKeepThePanelPasswordSealed)
     DownloadController& downloads = *services().downloads;
     ASSERT_EQ(downloads.records().size(), 1);
 
-    ASSERT_TRUE(QDir().mkpath(folder));
+    // Owner-only: every folder the test leaves must be.
+    ASSERT_TRUE(tryMakePrivateFolder(folder));
     ASSERT_TRUE(runTask(downloads.setFolder(folder)));
     ChannelFields fields;
     fields.name = "Film";

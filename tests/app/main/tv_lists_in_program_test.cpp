@@ -332,7 +332,7 @@ TEST_F(TvListsInProgramTest, ScreenshotsOfEveryPhase)
     ASSERT_TRUE(inPhase("waiting"));
     relay.failNext("poll", HttpResponse::text(QByteArray(TvListsTvApi::maxReplyBytes + 1, ' ')));
     ASSERT_TRUE(inPhase("unreceived"));
-    QTest::qWait(300);
+    settleRemoteWindow(window());
     shoot("unreceived");
     overrideTvListsServiceAddress(QUrl());
     press(QStringLiteral("tv-lists-new-code"));

@@ -223,7 +223,7 @@ TEST_F(TvListsSessionTest, AnAnswerTooLargeToReadEndsThePairingAndSaysSo)
     EXPECT_TRUE(session->isEnded());
     EXPECT_TRUE(spinUntil([&] { return relay.requestCount("close") == 1; }));
     const int polls = relay.requestCount("poll");
-    QTest::qWait(100);
+    QTest::qWait(100); // five poll periods: no poll follows the end
     EXPECT_EQ(relay.requestCount("poll"), polls);
     runTask(session->close());
     EXPECT_EQ(relay.requestCount("close"), 1);
