@@ -26,6 +26,8 @@ const QString cancelledText = QStringLiteral("Reproducción cancelada.");
 constexpr auto startedAbove = 300ms;
 constexpr auto publishStep = 250ms;
 constexpr auto disposeLimit = 10s;
+// How long an opening waits for a view that shows it to make its render context.
+constexpr auto videoAttachLimit = 500ms;
 constexpr auto renderReleaseLimit = 2s;
 constexpr auto openFailureGrace = 100ms;
 constexpr qint64 baseDemuxerMaxBytes = 64 * 1024 * 1024;
@@ -218,7 +220,8 @@ MpvPlayer::Options MpvPlaybackEngine::startOptions(const MpvEngineSettings& sett
 
 void MpvPlaybackEngine::prepareAhead(const MpvEngineSettings& settings)
 {
-    MpvPlayerReserve::instance().prepare(startOptions(settings), settings.cacheDirectory);
+    MpvPlayerReserve& reserve = settings.reserve ? *settings.reserve : MpvPlayerReserve::instance();
+    reserve.prepare(startOptions(settings), settings.cacheDirectory);
 }
 
 void MpvPlaybackEngine::setVideoFit(VideoFit fit)
@@ -247,7 +250,8 @@ QCoro::Task<void> MpvPlaybackEngine::open(StreamRequest request)
     QPointer<MpvPlaybackEngine> alive(this);
     try {
         QCoro::Task<std::unique_ptr<MpvPlayer>> making =
-            MpvPlayerReserve::instance().take(startOptions(settings_), settings_.cacheDirectory);
+            (settings_.reserve ? *settings_.reserve : MpvPlayerReserve::instance())
+                .take(startOptions(settings_), settings_.cacheDirectory);
         std::unique_ptr<MpvPlayer> made = co_await std::move(making);
         if (!alive || disposed_) {
             startDetached(disposePlayerLater(std::shared_ptr<MpvPlayer>(made.release())),
@@ -266,7 +270,8 @@ QCoro::Task<void> MpvPlaybackEngine::open(StreamRequest request)
         // Video stays off until a view has made its render context (then enableVideo).
         output_ = MpvVideoOutput::make(player_->handle());
         QPointer<MpvPlaybackEngine> self(this);
-        output_->setAttachedHandler([self] {
+        output_->setAttachedHandler([self, attached = videoAttached_] {
+            attached->complete(true);
             if (self) self->enableVideo();
         });
         emit videoOutputChanged();
@@ -310,6 +315,14 @@ QCoro::Task<void> MpvPlaybackEngine::openSteps(StreamRequest request)
     if (request.liveEdge)
         settings.push_back(player_->setProperty(QStringLiteral("demuxer-lavf-o"),
                                                 baseDemuxerOptions() + QStringLiteral(",live_start_index=-1")));
+    // A view that shows the picture makes its render context at its next frame: the file opens
+    // after it, into the view's output. libmpv switched to it while a file loads may stall for
+    // good with its first picture undrawn; a view that does not draw in time gets it later.
+    if (output_ && output_->hasViews() && !videoAttached_->settled()) {
+        auto attaching = videoAttached_->wait(videoAttachLimit);
+        co_await attaching;
+        if (!alive || disposed_ || !player_) throw PlaybackException(cancelledText);
+    }
     std::optional<std::chrono::milliseconds> startAt;
     if (request.startAt > 0ms) startAt = request.startAt;
     QCoro::Task<void> opening = player_->open(request.url, request.headers, startAt);

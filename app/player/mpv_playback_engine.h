@@ -15,6 +15,8 @@
 #include "core/util/async_result.h"
 
 // How an engine's libmpv instance is made.
+class MpvPlayerReserve;
+
 struct MpvEngineSettings {
     // Waiting for the first position above 300 ms after the media was opened.
     std::chrono::milliseconds startTimeout = std::chrono::seconds(20);
@@ -24,6 +26,8 @@ struct MpvEngineSettings {
     QString cacheDirectory;
     // Appended after the base options (tests: ao=null, untimed=yes…).
     MpvPlayer::Options extraOptions;
+    // Where instances come from; none: the application's reserve.
+    MpvPlayerReserve* reserve = nullptr;
 };
 
 // The URL schemes an engine opens; anything else (files, paths, lavfi, edl, memory…) is refused.
@@ -131,6 +135,8 @@ private:
     VideoFit fit_ = VideoFit::original;
     std::unique_ptr<MpvPlayer> player_;
     std::shared_ptr<MpvVideoOutput> output_;
+    // Set once a view has made the output's render context.
+    std::shared_ptr<AsyncResult<bool>> videoAttached_ = AsyncResult<bool>::make();
     QString subtitleText_;
     QList<QMetaObject::Connection> subscriptions_;
     std::shared_ptr<AsyncResult<bool>> started_; // the first position above 300 ms, or a failure

@@ -9,21 +9,26 @@
 #include "app/player/mpv_player.h"
 
 // libmpv instances made on a worker: loading the library (some two hundred shared libraries),
-// setting the options and starting an instance cost the UI thread nothing, and a play can start
-// on an instance that is ready. Once prepare() has been called one instance is kept ahead, and
-// each one taken is followed by the next.
+// setting the options and starting an instance cost the UI thread nothing, and the first play
+// can start on an instance that is ready.
+//
+// One instance at most is made ahead, and none is kept once it has been taken: FFmpeg's log
+// goes to the first libmpv instance of the process only, so an idle one kept ahead would take
+// the HTTP statuses a playing one names its failures with.
 class MpvPlayerReserve : public QObject {
     Q_OBJECT
 public:
+    explicit MpvPlayerReserve(QObject* parent = nullptr) : QObject(parent) {}
     // The application's reserve; it goes with the application object.
     static MpvPlayerReserve& instance();
 
     // Starts making an instance of these options (its disk cache folder made first), unless one
-    // is kept or being made already.
+    // is kept or being made already, or an instance was taken before (then libmpv is loaded, and
+    // a kept one would only take FFmpeg's log from the playing ones).
     void prepare(MpvPlayer::Options options, QString cacheDirectory);
-    // An instance of these options for the calling thread: the kept one when its options are
-    // the same (then the next is prepared), else a new one made on a worker. Throws the
-    // instance's failure.
+    // An instance of these options for the calling thread: the one made ahead when its options
+    // are the same, else a new one made on a worker (once one made ahead of other options has
+    // been let go). Throws the instance's failure.
     QCoro::Task<std::unique_ptr<MpvPlayer>> take(MpvPlayer::Options options, QString cacheDirectory);
     // Whether an instance is made and waits to be taken.
     bool ready() const;
@@ -32,9 +37,9 @@ public:
     static QCoro::Task<std::unique_ptr<MpvPlayer>> make(MpvPlayer::Options options, QString cacheDirectory);
 
 private:
-    using QObject::QObject;
     struct Kept;
     static QCoro::Task<void> fill(std::shared_ptr<Kept> kept);
 
     std::shared_ptr<Kept> kept_;
+    bool taken_ = false;
 };

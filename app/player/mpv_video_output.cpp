@@ -29,6 +29,13 @@ void MpvVideoOutput::addView(QQuickItem* view)
     if (!views_.contains(view)) views_.append(view);
 }
 
+bool MpvVideoOutput::hasViews() const
+{
+    for (const QPointer<QQuickItem>& view : views_)
+        if (view) return true;
+    return false;
+}
+
 void MpvVideoOutput::removeView(QQuickItem* view)
 {
     views_.removeAll(view);

@@ -36,6 +36,8 @@ public:
     // UI thread. Views that repaint on every new frame.
     void addView(QQuickItem* view);
     void removeView(QQuickItem* view);
+    // UI thread. Whether a view shows this output (and will make its render context).
+    bool hasViews() const;
 
     // Render thread, OpenGL current. Makes the context for `owner` when there is none, then
     // draws the current frame into the framebuffer. False when nothing was drawn (released, or

@@ -33,42 +33,74 @@ TEST_F(MpvEngineTest, PlaysAClipAndPublishesPositionsInSteps)
     EXPECT_FALSE(engine->videoAspectRatio().has_value());
 }
 
-// libmpv is loaded and an instance started on a worker ahead of the play: an engine of the same
-// settings takes it (and the next one is prepared), one of other settings makes its own.
-TEST_F(MpvEngineTest, PlaysOnTheInstanceMadeAheadAndPreparesTheNext)
+// libmpv is loaded and an instance started on a worker ahead of the first play, which takes it;
+// none is made ahead after that.
+TEST_F(MpvEngineTest, PlaysOnTheInstanceMadeAhead)
 {
     serveFile("/clip.mp4", MediaClips::mp4());
-    MpvPlayerReserve& reserve = MpvPlayerReserve::instance();
-    const MpvEngineSettings settings = engineSettings();
+    MpvEngineSettings settings = engineSettings();
+    MpvPlayerReserve direct;
+    settings.reserve = &direct;
     MpvPlaybackEngine::prepareAhead(settings);
-    ASSERT_TRUE(spinUntil([&] { return reserve.ready(); }, 20s));
-
+    ASSERT_TRUE(spinUntil([&] { return direct.ready(); }, 20s));
     QCoro::Task<std::unique_ptr<MpvPlayer>> taking =
-        reserve.take(MpvPlaybackEngine::startOptions(settings), settings.cacheDirectory);
+        direct.take(MpvPlaybackEngine::startOptions(settings), settings.cacheDirectory);
     EXPECT_TRUE(taking.isReady()) << "a ready instance is handed over without a wait";
     std::unique_ptr<MpvPlayer> taken = runTask(std::move(taking));
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(taken->thread(), QThread::currentThread());
     EXPECT_EQ(runTask(taken->getProperty(QStringLiteral("untimed"))), QStringLiteral("yes"));
     runTask(taken->dispose());
-    ASSERT_TRUE(spinUntil([&] { return reserve.ready(); }, 20s)) << "the next one";
+    MpvPlaybackEngine::prepareAhead(settings);
+    EXPECT_FALSE(spinUntil([&] { return direct.ready(); }, 500ms)) << "none made ahead once one was taken";
 
-    auto engine = makeEngine();
-    QCoro::Task<void> opening = engine->open(request(server.url("/clip.mp4")));
-    EXPECT_FALSE(reserve.ready()) << "taken, and the next one on its way";
-    runTask(std::move(opening));
-    EXPECT_EQ(engine->player()->thread(), QThread::currentThread());
-    EXPECT_TRUE(QDir(settings.cacheDirectory).exists());
+    MpvPlayerReserve reserve;
+    settings.reserve = &reserve;
+    MpvPlaybackEngine::prepareAhead(settings);
     ASSERT_TRUE(spinUntil([&] { return reserve.ready(); }, 20s));
+    MpvPlaybackEngine engine(settings);
+    QCoro::Task<void> opening = engine.open(request(server.url("/clip.mp4")));
+    EXPECT_FALSE(reserve.ready()) << "taken";
+    runTask(std::move(opening));
+    EXPECT_EQ(engine.player()->thread(), QThread::currentThread());
+    EXPECT_TRUE(QDir(settings.cacheDirectory).exists());
+    runTask(engine.dispose());
+}
 
-    engineOptions = {{"volume", "50"}};
-    auto other = makeEngine();
-    QCoro::Task<void> otherOpening = other->open(request(server.url("/clip.mp4")));
-    EXPECT_TRUE(reserve.ready()) << "left for an engine of its settings";
-    runTask(std::move(otherOpening));
-    EXPECT_EQ(runTask(other->player()->getProperty(QStringLiteral("volume"))).toDouble(), 50.0);
-    runTask(engine->dispose());
-    runTask(other->dispose());
+// FFmpeg's log (where HTTP statuses are named) goes to the first libmpv instance of the process
+// only: no instance made ahead is left to take it from the one that plays.
+TEST_F(MpvEngineTest, TheHttpStatusOfAFailedOpeningIsNamedAfterInstancesMadeAhead)
+{
+    const auto namesThe404 = [&](MpvEngineSettings settings) {
+        return spinUntil(
+            [&] {
+                MpvPlaybackEngine engine(settings);
+                const QString failure = openFailure(engine, request(server.url("/missing.ts")));
+                runTask(engine.dispose());
+                return failure.contains(QLatin1String("404"));
+            },
+            10s);
+    };
+    {
+        SCOPED_TRACE("one made ahead with other options");
+        MpvPlayerReserve reserve;
+        MpvEngineSettings other = engineSettings();
+        other.extraOptions.append({QByteArrayLiteral("volume"), QByteArrayLiteral("50")});
+        other.reserve = &reserve;
+        MpvPlaybackEngine::prepareAhead(other);
+        ASSERT_TRUE(spinUntil([&] { return reserve.ready(); }, 20s));
+        MpvEngineSettings settings = engineSettings();
+        settings.reserve = &reserve;
+        EXPECT_TRUE(namesThe404(settings));
+    }
+    {
+        SCOPED_TRACE("one whose taker went before it was made");
+        {
+            QCoro::Task<std::unique_ptr<MpvPlayer>> dropped =
+                MpvPlayerReserve::make(MpvPlaybackEngine::startOptions(engineSettings()), path(QStringLiteral("c")));
+        }
+        EXPECT_TRUE(namesThe404(engineSettings()));
+    }
 }
 
 TEST_F(MpvEngineTest, StartsAtTheRequestedPosition)
