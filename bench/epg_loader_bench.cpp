@@ -8,6 +8,7 @@
 #include "bench/support/guide_generator.h"
 #include "bench/support/playlist_generator.h"
 #include "bench/support/process_memory.h"
+#include "bench/support/server_child.h"
 #include "bench/support/xmltv_generator.h"
 #include "tests/support/loopback_http_server.h"
 
@@ -20,9 +21,6 @@
 #include <QProcess>
 
 #include <chrono>
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 using namespace std::chrono_literals;
@@ -132,10 +130,9 @@ void BM_ZcatReference(benchmark::State& state)
 }
 BENCHMARK(BM_ZcatReference)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The child: serves the guide until it is killed.
-[[noreturn]] void serve(int argc, char** argv, int reply)
+// Serves the guide until the child is stopped.
+void serveGuide(const ServerChild::Ready& ready)
 {
-    QCoreApplication app(argc, argv);
     GuideGeneratorOptions options;
     options.programmes = programmesForXmltvBytes(qint64(300) << 20);
     QByteArray text;
@@ -143,7 +140,7 @@ BENCHMARK(BM_ZcatReference)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRe
                       [&](std::string_view chunk) { text.append(chunk.data(), qsizetype(chunk.size())); });
     const QByteArray packed = gzipOf(text);
     QFile copy(gzipBodyPath());
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(packed) != packed.size()) _exit(1);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(packed) != packed.size()) return;
     copy.close();
     LoopbackHttpServer http;
     http.route("/guide.xml", HttpResponse::text(text).withHeader("Content-Type", "application/xml"));
@@ -151,32 +148,23 @@ BENCHMARK(BM_ZcatReference)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRe
                                     .withHeader("Content-Type", "application/xml")
                                     .withHeader("Content-Encoding", "gzip"));
     const ServerInfo info{http.port(), text.size(), packed.size()};
-    if (write(reply, &info, sizeof info) != sizeof info) _exit(1);
-    app.exec();
-    _exit(0);
+    ready(&info, sizeof info);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return 1;
     gzipBodyPath(); // named before the fork, so both processes use the parent's name
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        serve(argc, argv, pipeEnds[1]);
-    }
-    close(pipeEnds[1]);
-    if (read(pipeEnds[0], &server, sizeof server) != sizeof server) return 1;
+    ServerChild child(argc, argv, serveGuide);
+    if (!child.started()) return 1;
+    server = child.info<ServerInfo>();
 
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
+    child.stop();
     QFile::remove(gzipBodyPath());
     return 0;
 }

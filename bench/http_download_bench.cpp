@@ -2,10 +2,12 @@
 // download slots do. Reported per run: MBps_slowest, the slower of the two transfers in MB/s
 // (each timed from its own start to its result); peak_MB, the peak resident memory above what
 // the process held before; ui_pause_ms, the longest gap a 1-ms timer on the UI thread saw.
+// BM_TwoCurlsAtOnce is the reference: two curls at once from the same server into the same folder.
 // The server runs in a child process, so its copy of the bodies is not counted. The files go
 // to the folder in VEXILO_BENCH_DIR when set (a disk), else a temporary folder.
 #include "app/downloads/http_download.h"
 #include "bench/support/process_memory.h"
+#include "bench/support/server_child.h"
 #include "tests/support/loopback_http_server.h"
 
 #include <benchmark/benchmark.h>
@@ -15,13 +17,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <chrono>
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -92,10 +93,47 @@ void BM_TwoDownloadsAtOnce(benchmark::State& state)
 
 BENCHMARK(BM_TwoDownloadsAtOnce)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The child: serves the body until it is killed.
-[[noreturn]] void serve(int argc, char** argv, int reply)
+// The reference: two curl processes fetching the same bodies from the same server into files in
+// the same folder at the same time, each timed from the common start to its own end.
+void BM_TwoCurlsAtOnce(benchmark::State& state)
 {
-    QCoreApplication app(argc, argv);
+    const QString base = qEnvironmentVariable("VEXILO_BENCH_DIR");
+    QTemporaryDir folder(base.isEmpty() ? QDir::tempPath() + QStringLiteral("/bench-XXXXXX")
+                                        : base + QStringLiteral("/bench-XXXXXX"));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/movie.mkv").arg(serverPort);
+    double slowest = 1e9;
+    for (auto _ : state) {
+        QProcess a, b;
+        QElapsedTimer clock;
+        clock.start();
+        a.start(QStringLiteral("curl"), {QStringLiteral("-sSf"), QStringLiteral("-o"), folder.filePath("a.part"), url});
+        b.start(QStringLiteral("curl"), {QStringLiteral("-sSf"), QStringLiteral("-o"), folder.filePath("b.part"), url});
+        double seconds = 0;
+        for (QProcess* curl : {&a, &b}) {
+            if (!curl->waitForFinished(-1) || curl->exitStatus() != QProcess::NormalExit || curl->exitCode() != 0) {
+                state.SkipWithError("curl failed");
+                return;
+            }
+            seconds = std::max(seconds, double(clock.nsecsElapsed()) / 1e9);
+        }
+        if (QFileInfo(folder.filePath("a.part")).size() != kBodyBytes ||
+            QFileInfo(folder.filePath("b.part")).size() != kBodyBytes) {
+            state.SkipWithError("curl wrote a short file");
+            return;
+        }
+        slowest = std::min(slowest, double(kBodyBytes) / 1e6 / seconds);
+        QFile::remove(folder.filePath("a.part"));
+        QFile::remove(folder.filePath("b.part"));
+    }
+    state.SetBytesProcessed(state.iterations() * 2 * kBodyBytes);
+    state.counters["MBps_slowest"] = slowest;
+}
+
+BENCHMARK(BM_TwoCurlsAtOnce)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Serves the body until the child is stopped.
+void serveMovie(const ServerChild::Ready& ready)
+{
     QByteArray body(kBodyBytes, Qt::Uninitialized);
     for (qint64 i = 0; i < kBodyBytes; ++i)
         body[i] = char(i * 131 + i / 4099);
@@ -104,30 +142,20 @@ BENCHMARK(BM_TwoDownloadsAtOnce)->Unit(benchmark::kMillisecond)->Iterations(3)->
     response.sendWindow = qint64(1) << 20;
     http.route("/movie.mkv", response.withHeader("Content-Type", "video/x-matroska"));
     const quint16 port = http.port();
-    if (write(reply, &port, sizeof port) != sizeof port) _exit(1);
-    app.exec();
-    _exit(0);
+    ready(&port, sizeof port);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return 1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        serve(argc, argv, pipeEnds[1]);
-    }
-    close(pipeEnds[1]);
-    if (read(pipeEnds[0], &serverPort, sizeof serverPort) != sizeof serverPort) return 1;
+    ServerChild child(argc, argv, serveMovie);
+    if (!child.started()) return 1;
+    serverPort = child.info<quint16>();
 
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
     return 0;
 }

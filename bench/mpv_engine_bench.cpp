@@ -9,6 +9,7 @@
 // The server runs in a child process so that its copy of the clip is not counted.
 #include "app/player/mpv_playback_engine.h"
 #include "bench/support/process_memory.h"
+#include "bench/support/server_child.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/media_clips.h"
 #include "tests/support/run_task.h"
@@ -20,9 +21,6 @@
 #include <QTemporaryDir>
 
 #include <clocale>
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -98,41 +96,30 @@ void BM_MpvOpenDisposeCycles(benchmark::State& state)
 }
 BENCHMARK(BM_MpvOpenDisposeCycles)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// The child: serves the clip until it is killed.
-[[noreturn]] void serve(int argc, char** argv, int reply)
+// Serves the clip until the child is stopped.
+void serveClip(const ServerChild::Ready& ready)
 {
-    QCoreApplication app(argc, argv);
     LoopbackHttpServer http;
     HttpResponse clip;
     clip.body = MediaClips::readAll(MediaClips::mp4());
     clip.honourRange = true;
     http.route("/clip.mp4", clip);
     const quint16 port = http.port();
-    if (write(reply, &port, sizeof port) != sizeof port) _exit(1);
-    app.exec();
-    _exit(0);
+    ready(&port, sizeof port);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return 1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        serve(argc, argv, pipeEnds[1]);
-    }
-    close(pipeEnds[1]);
-    if (read(pipeEnds[0], &serverPort, sizeof serverPort) != sizeof serverPort) return 1;
+    ServerChild child(argc, argv, serveClip);
+    if (!child.started()) return 1;
+    serverPort = child.info<quint16>();
 
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
     return 0;
 }

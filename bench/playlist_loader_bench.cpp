@@ -7,6 +7,7 @@
 #include "app/loading/http_playlist_loader.h"
 #include "bench/support/m3u_playlist_generator.h"
 #include "bench/support/process_memory.h"
+#include "bench/support/server_child.h"
 #include "core/sources/m3u_url_source.h"
 #include "tests/support/loopback_http_server.h"
 
@@ -17,9 +18,6 @@
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -92,38 +90,27 @@ BENCHMARK(BM_PlaylistLoadFromLoopback)
     ->Iterations(3)
     ->UseRealTime();
 
-// The child: serves the playlist until it is killed.
-[[noreturn]] void serve(int argc, char** argv, int reply)
+// Serves the playlist until the child is stopped.
+void servePlaylist(const ServerChild::Ready& ready)
 {
-    QCoreApplication app(argc, argv);
     const QByteArray text = generateM3uPlaylist(kEntries);
     LoopbackHttpServer http;
     http.route("/list.m3u", HttpResponse::text(text));
     const ServerInfo info{http.port(), text.size()};
-    if (write(reply, &info, sizeof info) != sizeof info) _exit(1);
-    app.exec();
-    _exit(0);
+    ready(&info, sizeof info);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return 1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        serve(argc, argv, pipeEnds[1]);
-    }
-    close(pipeEnds[1]);
-    if (read(pipeEnds[0], &server, sizeof server) != sizeof server) return 1;
+    ServerChild child(argc, argv, servePlaylist);
+    if (!child.started()) return 1;
+    server = child.info<ServerInfo>();
 
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
     return 0;
 }

@@ -5,13 +5,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/loading/loop_wakeup.h"
+#include "app/loading/capped_get.h"
 #include "app/loading/provider_network.h"
 #include "core/downloads/download_file_name.h"
 #include "core/util/header_text.h"
@@ -98,19 +97,21 @@ QNetworkRequest downloadRequest(const QString& url, const QMap<QString, QString>
 // A request in flight, stoppable through the token until it ends, whichever way.
 struct OpenDownload {
     std::unique_ptr<QNetworkAccessManager> network;
-    std::unique_ptr<QNetworkReply> reply;
+    std::unique_ptr<CappedReply> fetch;
     std::shared_ptr<DownloadAbort> abort;
     ~OpenDownload() { abort->setClient({}); }
 };
 
 std::unique_ptr<OpenDownload> openDownload(const QString& url, const QMap<QString, QString>& headers, qint64 have,
-                                           std::shared_ptr<DownloadAbort> abort)
+                                           std::shared_ptr<DownloadAbort> abort, FetchLimits limits)
 {
     auto open = std::make_unique<OpenDownload>();
     open->network = createProviderNetwork();
-    open->reply.reset(open->network->get(downloadRequest(url, headers, have)));
-    open->reply->setReadBufferSize(downloadReplyBufferBytes);
-    QNetworkReply* const client = open->reply.get();
+    FetchOptions options;
+    options.limits = limits;
+    options.readBuffer = downloadReplyBufferBytes;
+    open->fetch = std::make_unique<CappedReply>(*open->network, downloadRequest(url, headers, have), options);
+    CappedReply* const client = open->fetch.get();
     abort->setClient([client] { client->abort(); });
     open->abort = std::move(abort);
     return open;
@@ -125,41 +126,12 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
     if (abort->aborted()) throw *abort->aborted();
     qint64 have = existingPartLength(part);
 
-    LoopWakeup wakeup;
-    const std::unique_ptr<OpenDownload> open = openDownload(url, headers, have, abort);
-    QNetworkReply* const client = open->reply.get();
-
-    bool timedOut = false;
-    QTimer connectLimit;
-    QTimer idleLimit;
-    const auto connected = [&] {
-        connectLimit.stop();
-        idleLimit.start(options.idleLimit);
-    };
-    // Declared after everything its connections use, so they end first.
-    QObject context;
-    for (QTimer* limit : {&connectLimit, &idleLimit}) {
-        limit->setSingleShot(true);
-        QObject::connect(limit, &QTimer::timeout, &context, [&timedOut, &wakeup, client] {
-            timedOut = true;
-            client->abort();
-            wakeup.notify();
-        });
-    }
-    connectLimit.start(options.connectLimit);
-    QObject::connect(client, &QNetworkReply::requestSent, &context, [&] { connected(); });
-    QObject::connect(client, &QNetworkReply::metaDataChanged, &context, [&] {
-        connected();
-        wakeup.notify();
-    });
-    QObject::connect(client, &QNetworkReply::readyRead, &context, [&] {
-        connected();
-        wakeup.notify();
-    });
-    QObject::connect(client, &QNetworkReply::finished, &context, [&] { wakeup.notify(); });
-    // A reset or a refusal is told here, possibly before the reply counts as finished: it ends
-    // the attempt at once rather than at the stall limit.
-    QObject::connect(client, &QNetworkReply::errorOccurred, &context, [&] { wakeup.notify(); });
+    FetchLimits limits;
+    limits.connect = options.connectLimit;
+    limits.stall = options.idleLimit;
+    const std::unique_ptr<OpenDownload> open = openDownload(url, headers, have, abort, limits);
+    CappedReply& fetch = *open->fetch;
+    QNetworkReply* const client = &fetch.reply();
 
     std::unique_ptr<PartFileWriter> writer;
     std::optional<QString> contentType;
@@ -169,17 +141,15 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
     try {
         for (;;) {
             if (abort->aborted()) throw *abort->aborted();
-            if (timedOut) throw DownloadError(DownloadFailure::network);
+            if (fetch.stopped()) throw DownloadError(DownloadFailure::network);
             if (!writer) {
-                const QVariant statusValue = client->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-                const int status = statusValue.isValid() ? statusValue.toInt() : 0;
-                const bool redirecting = status >= 300 && status < 400 && !client->isFinished();
-                if (!statusValue.isValid() || redirecting) {
+                if (!fetch.headArrived()) {
                     if (client->isFinished() || client->error() != QNetworkReply::NoError)
                         throw DownloadError(DownloadFailure::network);
-                    co_await wakeup.wait();
+                    co_await fetch.changed();
                     continue;
                 }
+                const int status = *fetch.status();
                 contentType = responseMediaType(client->rawHeader("Content-Type"));
                 const ContentRange range = parseContentRange(client->rawHeader("Content-Range"));
                 if (status == 416 && have > 0) {
@@ -216,7 +186,7 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
                 else
                     total = length;
                 writer = std::make_unique<PartFileWriter>(
-                    part, append, [&wakeup] { wakeup.notify(); }, options.write);
+                    part, append, [&fetch] { fetch.wake(); }, options.write);
                 onProgress(have, total);
                 reported = 0;
             }
@@ -225,19 +195,19 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
                 throw DownloadError(failureOfFileError(*error));
             qint64 room = maxWaitingBytes - writer->waiting();
             while (room > 0 && client->bytesAvailable() > 0) {
-                const QByteArray piece = client->read(std::min(room, client->bytesAvailable()));
+                const QByteArray piece = fetch.read(room);
                 if (piece.isEmpty()) break;
                 room -= piece.size();
                 writer->push(piece);
             }
             if (writer->written() != reported) {
                 reported = writer->written();
-                if (idleLimit.isActive()) idleLimit.start(options.idleLimit);
+                fetch.keepAlive();
                 onProgress(have + reported, total);
             }
             if (client->error() != QNetworkReply::NoError && client->bytesAvailable() == 0)
                 throw DownloadError(DownloadFailure::network);
-            if (client->isFinished() && client->bytesAvailable() == 0) {
+            if (fetch.ended()) {
                 writer->finish();
                 if (writer->closed()) {
                     if (const std::optional<int> error = writer->error())
@@ -247,7 +217,7 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
                     co_return AttemptOutcome{HttpDownloadResult{bytes, contentType}, false, !total};
                 }
             }
-            co_await wakeup.wait();
+            co_await fetch.changed();
         }
     } catch (const DownloadAborted&) {
         failure = std::current_exception();
@@ -258,13 +228,11 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
     }
 
     // What was received reaches the disk before the failure is reported.
-    client->abort();
-    connectLimit.stop();
-    idleLimit.stop();
+    fetch.abort();
     if (writer && !writer->closed()) {
         writer->finish();
         while (!writer->closed())
-            co_await wakeup.wait();
+            co_await fetch.changed();
         if (onProgress && writer->written() != reported) onProgress(have + writer->written(), total);
     }
     if (abort->aborted()) throw *abort->aborted();
@@ -280,40 +248,30 @@ QCoro::Task<BodyEnd> confirmBodyEnd(QString url, QMap<QString, QString> headers,
                                     std::shared_ptr<DownloadAbort> abort, HttpDownloadOptions options)
 {
     if (abort->aborted()) throw *abort->aborted();
-    LoopWakeup wakeup;
-    const std::unique_ptr<OpenDownload> open = openDownload(url, headers, have, abort);
-    QNetworkReply* const client = open->reply.get();
-    bool timedOut = false;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject context;
-    QObject::connect(&limit, &QTimer::timeout, &context, [&] {
-        timedOut = true;
-        wakeup.notify();
-    });
-    limit.start(options.connectLimit + options.idleLimit);
-    QObject::connect(client, &QNetworkReply::metaDataChanged, &context, [&] { wakeup.notify(); });
-    QObject::connect(client, &QNetworkReply::finished, &context, [&] { wakeup.notify(); });
+    FetchLimits limits;
+    limits.total = options.connectLimit + options.idleLimit;
+    const std::unique_ptr<OpenDownload> open = openDownload(url, headers, have, abort, limits);
+    CappedReply& fetch = *open->fetch;
+    QNetworkReply* const client = &fetch.reply();
     BodyEnd end = BodyEnd::unknown;
     for (;;) {
-        if (abort->aborted()) break;
-        const QVariant status = client->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const bool redirecting = status.isValid() && status.toInt() >= 300 && status.toInt() < 400;
-        if (status.isValid() && !redirecting) {
+        if (abort->aborted() || fetch.stopped()) break;
+        if (fetch.headArrived()) {
+            const int status = *fetch.status();
             const ContentRange range = parseContentRange(client->rawHeader("Content-Range"));
             const QVariant length = client->header(QNetworkRequest::ContentLengthHeader);
-            if (status.toInt() == 416)
+            if (status == 416)
                 end = !range.total || *range.total == have ? BodyEnd::complete : BodyEnd::cut;
-            else if (status.toInt() == 206 && range.start == have)
+            else if (status == 206 && range.start == have)
                 end = BodyEnd::cut;
-            else if (status.toInt() == 200 && length.isValid())
+            else if (status == 200 && length.isValid())
                 end = length.toLongLong() == have ? BodyEnd::complete : BodyEnd::cut;
             break;
         }
-        if (timedOut || client->isFinished()) break;
-        co_await wakeup.wait();
+        if (client->isFinished()) break;
+        co_await fetch.changed();
     }
-    client->abort();
+    fetch.abort();
     if (abort->aborted()) throw *abort->aborted();
     co_return end;
 }

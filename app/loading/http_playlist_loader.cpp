@@ -1,6 +1,7 @@
 #include "http_playlist_loader.h"
 
 #include "app/loading/gunzip_if_needed.h"
+#include "app/loading/capped_get.h"
 #include "app/loading/loop_wakeup.h"
 #include "app/loading/provider_network.h"
 #include "core/models/text_rules.h"
@@ -35,23 +36,6 @@ constexpr qsizetype inflatePieceBytes = 1024 * 1024;
 constexpr qint64 compressedReadBytes = 64 * 1024;
 // A panel's login answer is a small JSON object; anything larger is no answer.
 constexpr qint64 loginAnswerBytes = 1024 * 1024;
-
-// Aborts a reply that is still running and deletes it later: the reply may be inside one of
-// its own signals when its owner lets go of it.
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const
-    {
-        if (!reply->isFinished()) reply->abort();
-        reply->deleteLater();
-    }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
-
-std::optional<int> statusOf(const QNetworkReply& reply)
-{
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return status.isValid() ? std::optional<int>(status.toInt()) : std::nullopt;
-}
 
 std::chrono::milliseconds sinceStart(const QElapsedTimer& clock)
 {
@@ -148,20 +132,12 @@ namespace {
 // on the wire; `encoded` says the headers announced a Content-Encoding, so the body must be gzip.
 class ReplyBodyStream : public ByteChunkStream {
 public:
-    ReplyBodyStream(QNetworkReply* reply, std::shared_ptr<CancellationSignal> cancel,
+    ReplyBodyStream(CappedReply& fetch, std::shared_ptr<CancellationSignal> cancel,
                     std::chrono::milliseconds idleLimit, std::optional<qint64> declared, bool encoded)
-        : m_reply(reply), m_cancel(std::move(cancel)), m_declared(declared), m_encoded(encoded),
-          m_subscription(*m_cancel, [this] { m_wakeup.notify(); })
+        : m_fetch(fetch), m_reply(&fetch.reply()), m_cancel(std::move(cancel)), m_declared(declared),
+          m_encoded(encoded), m_subscription(*m_cancel, [this] { m_fetch.wake(); })
     {
-        QObject::connect(reply, &QNetworkReply::readyRead, &m_context, [this] { m_wakeup.notify(); });
-        QObject::connect(reply, &QNetworkReply::finished, &m_context, [this] { m_wakeup.notify(); });
-        QObject::connect(reply, &QNetworkReply::errorOccurred, &m_context, [this] { m_wakeup.notify(); });
-        m_idle.setSingleShot(true);
-        m_idle.setInterval(idleLimit);
-        QObject::connect(&m_idle, &QTimer::timeout, &m_context, [this] {
-            m_idleExpired = true;
-            m_wakeup.notify();
-        });
+        m_fetch.setStallLimit(idleLimit);
     }
 
     QCoro::Task<std::optional<QByteArray>> next() override
@@ -169,13 +145,12 @@ public:
         for (;;) {
             if (m_cancel->isFired()) throw PlaylistLoadException(Failure::cancelled);
             if (!m_inflated.isEmpty()) co_return deliver(takeInflated());
+            if (m_fetch.stopped()) throw PlaylistLoadException(Failure::timeout);
             const qint64 available = m_reply->bytesAvailable();
             if (available > 0) {
-                m_idle.stop();
                 // Compressed bytes are taken a little at a time: what one read inflates to is
                 // held until it is handed on.
-                QByteArray chunk =
-                    m_reply->read(m_gunzip ? std::min(available, compressedReadBytes) : available);
+                QByteArray chunk = m_fetch.read(m_gunzip ? std::min(available, compressedReadBytes) : available);
                 m_received += chunk.size();
                 if (!m_kindKnown) {
                     // Two bytes decide whether the body is gzip data.
@@ -190,14 +165,12 @@ public:
             }
             const QNetworkReply::NetworkError error = m_reply->error();
             if (error != QNetworkReply::NoError) {
-                m_idle.stop();
                 // Damaged compressed data, or a broken transfer encoding.
                 if (error == QNetworkReply::UnknownContentError || error == QNetworkReply::ProtocolFailure)
                     throw PlaylistLoadException(Failure::interrupted);
                 throw PlaylistLoadException(m_received == 0 ? Failure::network : Failure::interrupted);
             }
             if (m_reply->isFinished()) {
-                m_idle.stop();
                 // The client may finish a reply whose connection closed before the announced
                 // length without reporting an error: the body was cut short all the same.
                 if (m_declared && m_received < *m_declared)
@@ -214,9 +187,7 @@ public:
                 }
                 co_return std::nullopt;
             }
-            if (m_idleExpired) throw PlaylistLoadException(Failure::timeout);
-            if (!m_idle.isActive()) m_idle.start();
-            co_await m_wakeup.wait();
+            co_await m_fetch.changed();
         }
     }
 
@@ -266,15 +237,12 @@ private:
         return chunk;
     }
 
+    CappedReply& m_fetch;
     QNetworkReply* m_reply;
     std::shared_ptr<CancellationSignal> m_cancel;
     std::optional<qint64> m_declared;
     bool m_encoded;
-    LoopWakeup m_wakeup;
     CancellationSignal::Subscription m_subscription;
-    QObject m_context; // owns the connections to the reply and the timer
-    QTimer m_idle;
-    bool m_idleExpired = false;
     QByteArray m_sniff;
     qint64 m_received = 0;  // bytes read from the reply
     qint64 m_delivered = 0; // bytes handed on (inflated when the body was gzip data)
@@ -448,9 +416,9 @@ QCoro::Task<PlaylistPtr> HttpPlaylistLoader::run(std::shared_ptr<Run> current)
         co_await check;
     }
 
-    QCoro::Task<QNetworkReply*> headers = awaitHeaders(current);
-    ReplyPtr reply(co_await headers);
-    QCoro::Task<PlaylistPtr> body = download(current, reply.get());
+    QCoro::Task<std::unique_ptr<CappedReply>> headers = awaitHeaders(current);
+    const std::unique_ptr<CappedReply> reply = co_await headers;
+    QCoro::Task<PlaylistPtr> body = download(current, *reply);
     PlaylistPtr playlist = co_await body;
     co_return playlist;
 }
@@ -458,107 +426,62 @@ QCoro::Task<PlaylistPtr> HttpPlaylistLoader::run(std::shared_ptr<Run> current)
 QCoro::Task<void> HttpPlaylistLoader::checkXtreamLogin(std::shared_ptr<Run> current, QUrl loginUri)
 {
     Run* const load = current.get();
-    ReplyPtr reply(load->shared->client().get(providerRequest(loginUri)));
-    LoopWakeup wakeup;
-    bool timedOut = false;
-    QByteArray body;
-    bool tooLong = false;
-    QObject context;
     // The answer is read as it arrives and given up past its bound: a panel cannot make the
     // check hold an endless body.
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, [&] {
-        body += reply->readAll();
-        if (body.size() > loginAnswerBytes) {
-            tooLong = true;
-            wakeup.notify();
-        }
-    });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &context, [&] { wakeup.notify(); });
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &context, [&] {
-        timedOut = true;
-        wakeup.notify();
-    });
-    limit.start(load->limits.loginCheck);
-    while (!reply->isFinished() && !timedOut && !tooLong)
-        co_await wakeup.wait();
+    FetchOptions options;
+    options.limits.total = load->limits.loginCheck;
+    options.limits.maxBody = loginAnswerBytes;
+    CappedReply reply(load->shared->client(), providerRequest(loginUri), std::move(options));
+    QByteArray body;
+    while (!reply.stopped() && !reply.ended()) {
+        body += reply.readAll();
+        if (!reply.stopped() && !reply.ended()) co_await reply.changed();
+    }
 
     // A panel that answers late, or too much, or with another status, or with something that
     // is not JSON, gives no verdict: the playlist request decides.
-    if (!reply->isFinished() || tooLong) co_return;
-    const std::optional<int> status = statusOf(*reply);
+    if (reply.stopped()) co_return;
+    const std::optional<int> status = reply.status();
     if (status && *status != 200) co_return;
-    if (reply->error() != QNetworkReply::NoError) throw PlaylistLoadException(Failure::network);
-    body += reply->readAll();
-    if (body.size() > loginAnswerBytes) co_return;
+    if (reply.reply().error() != QNetworkReply::NoError) throw PlaylistLoadException(Failure::network);
     if (xtreamLoginRejected(body)) throw PlaylistLoadException(Failure::unauthorized);
 }
 
-QCoro::Task<QNetworkReply*> HttpPlaylistLoader::awaitHeaders(std::shared_ptr<Run> current)
+QCoro::Task<std::unique_ptr<CappedReply>> HttpPlaylistLoader::awaitHeaders(std::shared_ptr<Run> current)
 {
     Run* const load = current.get();
     QNetworkRequest request = providerRequest(load->source->playlistUri());
     // Our own Accept-Encoding: the client then leaves the body as it came, and a gzip body takes
     // the one inflation path whatever its headers say.
     request.setRawHeader("Accept-Encoding", "gzip");
-    ReplyPtr reply(load->shared->client().get(request));
-    reply->setReadBufferSize(replyBufferBytes);
-
-    LoopWakeup wakeup;
-    bool headersArrived = false;
-    bool sent = false;
-    QObject context;
-    QObject::connect(reply.get(), &QNetworkReply::requestSent, &context, [&] {
-        sent = true;
-        wakeup.notify();
-    });
-    CancellationSignal::Subscription subscription(*load->cancel, [&] { wakeup.notify(); });
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, [&] {
-        // Headers of a redirect that is being followed do not count.
-        const std::optional<int> status = statusOf(*reply);
-        if (status && (*status < 300 || *status >= 400)) {
-            headersArrived = true;
-            wakeup.notify();
-        }
-    });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &context, [&] { wakeup.notify(); });
-    QTimer budget;
-    budget.setSingleShot(true);
-    bool budgetSpent = false;
-    QObject::connect(&budget, &QTimer::timeout, &context, [&] {
-        budgetSpent = true;
-        wakeup.notify();
-    });
-    budget.start(std::max(load->limits.headerBudget - sinceStart(load->clock), std::chrono::milliseconds(0)));
+    FetchOptions options;
+    options.readBuffer = replyBufferBytes;
     // A host that never takes the connection fails as unreachable, long before the budget.
-    QTimer connecting;
-    connecting.setSingleShot(true);
-    bool connectSpent = false;
-    QObject::connect(&connecting, &QTimer::timeout, &context, [&] {
-        connectSpent = true;
-        wakeup.notify();
-    });
-    connecting.start(load->limits.connect);
+    options.limits.connect = load->limits.connect;
+    options.limits.head =
+        std::max(load->limits.headerBudget - sinceStart(load->clock), std::chrono::milliseconds(0));
+    auto fetch = std::make_unique<CappedReply>(load->shared->client(), request, std::move(options));
+    CancellationSignal::Subscription subscription(*load->cancel, [&] { fetch->wake(); });
 
     for (;;) {
         if (load->cancel->isFired()) throw PlaylistLoadException(Failure::cancelled);
-        if (headersArrived || reply->isFinished()) break;
-        if (connectSpent && !sent && !budgetSpent) {
+        if (fetch->stopped() == FetchStop::connectLimit) {
             consoleLine(
                 QStringLiteral("Lista: sin conexión con el proveedor tras %1 ms").arg(load->clock.elapsed()));
             throw PlaylistLoadException(Failure::network);
         }
-        if (budgetSpent) {
+        if (fetch->stopped()) {
             consoleLine(
                 QStringLiteral("Lista: sin respuesta del proveedor tras %1 ms").arg(load->clock.elapsed()));
             throw PlaylistLoadException(Failure::timeout);
         }
-        co_await wakeup.wait();
+        if (fetch->headArrived() || fetch->reply().isFinished()) break;
+        co_await fetch->changed();
     }
 
-    const std::optional<int> status = statusOf(*reply);
+    const std::optional<int> status = fetch->status();
     if (!status) throw PlaylistLoadException(Failure::network);
+    QNetworkReply* const reply = &fetch->reply();
 
     const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -572,10 +495,10 @@ QCoro::Task<QNetworkReply*> HttpPlaylistLoader::awaitHeaders(std::shared_ptr<Run
         const bool fromPanel = dynamic_cast<const XtreamSource*>(load->source.get()) != nullptr;
         throw PlaylistLoadException(failureForStatus(*status, fromPanel), *status);
     }
-    co_return reply.release();
+    co_return fetch;
 }
 
-QCoro::Task<PlaylistPtr> HttpPlaylistLoader::download(std::shared_ptr<Run> current, QNetworkReply* reply)
+QCoro::Task<PlaylistPtr> HttpPlaylistLoader::download(std::shared_ptr<Run> current, CappedReply& fetch)
 {
     Run* const load = current.get();
     load->bytes = 0;
@@ -591,10 +514,11 @@ QCoro::Task<PlaylistPtr> HttpPlaylistLoader::download(std::shared_ptr<Run> curre
         ParseWorker::start(load->categories, cap, load->snapshotPath, load->shared->options.worker);
     load->report(PlaylistLoadStage::downloading, true);
 
+    QNetworkReply* const reply = &fetch.reply();
     const QVariant wireLength = reply->header(QNetworkRequest::ContentLengthHeader);
     const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
     auto body = std::make_shared<ReplyBodyStream>(
-        reply, load->cancel, load->limits.bodyIdle,
+        fetch, load->cancel, load->limits.bodyIdle,
         wireLength.isValid() ? std::optional<qint64>(wireLength.toLongLong()) : std::nullopt,
         !encoding.isEmpty() && encoding != "identity");
     std::exception_ptr failure;

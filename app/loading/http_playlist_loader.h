@@ -20,7 +20,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
+class CappedReply;
 
 // Resolves a host name within a time limit: true when it gives at least one address. Tells
 // "this device is offline" from "the provider cannot be reached".
@@ -79,8 +79,8 @@ private:
     struct Run;
     static QCoro::Task<PlaylistPtr> run(std::shared_ptr<Run> run);
     static QCoro::Task<void> checkXtreamLogin(std::shared_ptr<Run> run, QUrl loginUri);
-    static QCoro::Task<QNetworkReply*> awaitHeaders(std::shared_ptr<Run> run);
-    static QCoro::Task<PlaylistPtr> download(std::shared_ptr<Run> run, QNetworkReply* reply);
+    static QCoro::Task<std::unique_ptr<CappedReply>> awaitHeaders(std::shared_ptr<Run> run);
+    static QCoro::Task<PlaylistPtr> download(std::shared_ptr<Run> run, CappedReply& reply);
     static QCoro::Task<bool> isOnline(std::shared_ptr<Shared> shared);
 
     std::shared_ptr<Shared> m_shared;

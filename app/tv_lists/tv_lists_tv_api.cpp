@@ -1,7 +1,7 @@
 #include "app/tv_lists/tv_lists_tv_api.h"
 
 #include "app/update/update_settings.h"
-#include "app/loading/loop_wakeup.h"
+#include "app/loading/capped_get.h"
 #include "core/tv_lists/json_members.h"
 #include "core/util/url_redaction.h"
 #include "core/util/utf8_decoder.h"
@@ -12,7 +12,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -165,34 +164,22 @@ QCoro::Task<QJsonObject> TvListsTvApi::post(QString operation, QByteArray body)
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(network->post(request, body));
-
-    LoopWakeup wakeup;
-    QObject context;
-    bool timedOut = false;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &context, [&] {
-        timedOut = true;
-        wakeup.notify();
-    });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, [&] { wakeup.notify(); });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &context, [&] { wakeup.notify(); });
-    limit.start(m_requestLimit);
+    FetchOptions options;
+    options.method = QByteArrayLiteral("POST");
+    options.payload = std::move(body);
+    options.limits.total = m_requestLimit;
+    options.limits.maxBody = maxReplyBytes;
+    CappedReply fetch(*network, request, std::move(options));
+    QNetworkReply* const reply = &fetch.reply();
 
     QByteArray answer;
     for (;;) {
-        answer += reply->readAll();
-        if (answer.size() > maxReplyBytes) {
-            reply->abort();
+        answer += fetch.readAll();
+        if (fetch.stopped() == FetchStop::tooLarge)
             throw TvListsReplyTooLarge(QStringLiteral("respuesta del relé demasiado grande"));
-        }
-        if (reply->isFinished()) break;
-        if (timedOut) {
-            reply->abort();
-            throw TvListsRelayError(QStringLiteral("tiempo de espera agotado"));
-        }
-        co_await wakeup.wait();
+        if (fetch.stopped()) throw TvListsRelayError(QStringLiteral("tiempo de espera agotado"));
+        if (fetch.ended()) break;
+        co_await fetch.changed();
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

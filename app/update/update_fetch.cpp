@@ -3,13 +3,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
-#include <QTimer>
 
 #include <memory>
 
 #include "app/update/update_settings.h"
-#include "app/loading/loop_wakeup.h"
+#include "app/loading/capped_get.h"
 #include "core/util/url_redaction.h"
 
 QByteArray updateUserAgent(const QString& version, const QString& platformKey)
@@ -30,38 +28,17 @@ bool isTrustedUpdateOrigin(const QUrl& origin)
 QCoro::Task<void> fetchForUpdate(UpdateFetch fetch)
 {
     QNetworkAccessManager network;
-    network.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkRequest request(fetch.url);
     request.setHeader(QNetworkRequest::UserAgentHeader, fetch.userAgent);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
-    std::unique_ptr<QNetworkReply> reply(network.get(request));
-
-    LoopWakeup wakeup;
-    QObject context;
-    bool timedOut = false;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &context, [&] {
-        timedOut = true;
-        wakeup.notify();
-    });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, [&] { wakeup.notify(); });
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, [&] { wakeup.notify(); });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &context, [&] { wakeup.notify(); });
-    bool unsafeRedirect = false;
+    FetchOptions options;
+    options.limits.head = fetch.headerLimit;
     const bool fromPlainHttp = fetch.url.scheme() == QLatin1String("http");
-    QObject::connect(reply.get(), &QNetworkReply::redirected, &context, [&](const QUrl& target) {
-        const bool safe =
-            isTrustedUpdateOrigin(target) && (target.scheme() == QLatin1String("https") || fromPlainHttp);
-        if (safe) {
-            emit reply->redirectAllowed();
-        } else {
-            unsafeRedirect = true;
-            wakeup.notify();
-        }
-    });
+    options.allowRedirect = [fromPlainHttp](const QUrl& target) {
+        return isTrustedUpdateOrigin(target) && (target.scheme() == QLatin1String("https") || fromPlainHttp);
+    };
+    CappedReply reply(network, request, std::move(options));
+
     // Wakes the loop when the caller cancels; withdrawn on every way out.
     struct WakerRelease {
         const std::function<void(std::function<void()>)>& setWaker;
@@ -70,30 +47,29 @@ QCoro::Task<void> fetchForUpdate(UpdateFetch fetch)
             if (setWaker) setWaker({});
         }
     } wakerRelease{fetch.setWaker};
-    if (fetch.setWaker) fetch.setWaker([&wakeup] { wakeup.notify(); });
-    limit.start(fetch.headerLimit);
+    if (fetch.setWaker) fetch.setWaker([&reply] { reply.wake(); });
 
     bool headersSeen = false;
     const auto fail = [&reply](const QString& text) {
-        reply->abort();
+        reply.abort();
         throw UpdateError(text);
     };
     for (;;) {
         if (fetch.cancelled && fetch.cancelled()) {
-            reply->abort();
+            reply.abort();
             throw UpdateCancelled();
         }
-        if (unsafeRedirect) fail(QStringLiteral("Redirección a un origen no seguro"));
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const bool redirecting =
-            status.isValid() && status.toInt() >= 300 && status.toInt() < 400 && !reply->isFinished();
-        if (!headersSeen && status.isValid() && !redirecting) {
+        if (const std::optional<FetchStop> stop = reply.stopped())
+            fail(stop == FetchStop::refusedRedirect ? QStringLiteral("Redirección a un origen no seguro")
+                                                    : QStringLiteral("Tiempo de espera agotado"));
+        if (!headersSeen && reply.headArrived()) {
             headersSeen = true;
-            if (status.toInt() != 200) {
-                reply->abort();
-                throw UpdateError(QStringLiteral("HTTP %1").arg(status.toInt()), status.toInt());
+            const int status = *reply.status();
+            if (status != 200) {
+                reply.abort();
+                throw UpdateError(QStringLiteral("HTTP %1").arg(status), status);
             }
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            const QVariant length = reply.reply().header(QNetworkRequest::ContentLengthHeader);
             try {
                 if (fetch.onHeaders)
                     fetch.onHeaders(length.isValid() ? std::optional<qint64>(length.toLongLong())
@@ -101,27 +77,23 @@ QCoro::Task<void> fetchForUpdate(UpdateFetch fetch)
             } catch (const UpdateError& e) {
                 fail(e.text());
             }
-            limit.start(fetch.idleLimit);
+            reply.setStallLimit(fetch.idleLimit);
         }
         if (headersSeen) {
-            bool read = false;
-            while (reply->bytesAvailable() > 0) {
-                const QByteArray piece = reply->read(256 * 1024);
-                read = true;
+            for (QByteArray piece = reply.read(256 * 1024); !piece.isEmpty(); piece = reply.read(256 * 1024)) {
                 try {
                     if (fetch.onPiece) fetch.onPiece(piece);
                 } catch (const UpdateError& e) {
                     fail(e.text());
                 }
             }
-            if (read) limit.start(fetch.idleLimit);
         }
-        if (reply->isFinished()) {
-            if (reply->error() != QNetworkReply::NoError) throw UpdateError(redactUrls(reply->errorString()));
+        if (reply.reply().isFinished()) {
+            if (reply.reply().error() != QNetworkReply::NoError)
+                throw UpdateError(redactUrls(reply.reply().errorString()));
             if (!headersSeen) throw UpdateError(QStringLiteral("Respuesta sin estado"));
-            co_return;
+            if (reply.ended()) co_return;
         }
-        if (timedOut) fail(QStringLiteral("Tiempo de espera agotado"));
-        co_await wakeup.wait();
+        co_await reply.changed();
     }
 }
