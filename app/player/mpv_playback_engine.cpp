@@ -27,7 +27,7 @@ constexpr auto startedAbove = 300ms;
 constexpr auto publishStep = 250ms;
 constexpr auto disposeLimit = 10s;
 // How long an opening waits for a view that shows it to make its render context.
-constexpr auto videoAttachLimit = 500ms;
+constexpr auto mpvVideoAttachLimit = 500ms;
 constexpr auto renderReleaseLimit = 2s;
 constexpr auto openFailureGrace = 100ms;
 constexpr qint64 baseDemuxerMaxBytes = 64 * 1024 * 1024;
@@ -319,7 +319,7 @@ QCoro::Task<void> MpvPlaybackEngine::openSteps(StreamRequest request)
     // after it, into the view's output. libmpv switched to it while a file loads may stall for
     // good with its first picture undrawn; a view that does not draw in time gets it later.
     if (output_ && output_->hasViews() && !videoAttached_->settled()) {
-        auto attaching = videoAttached_->wait(videoAttachLimit);
+        auto attaching = videoAttached_->wait(mpvVideoAttachLimit);
         co_await attaching;
         if (!alive || disposed_ || !player_) throw PlaybackException(cancelledText);
     }
