@@ -71,21 +71,28 @@ void organizationResidentBytes(benchmark::State& state)
     double perEntry = 0;
     double perChannel = 0;
     double keyMapPerEntry = 0;
+    double heapPerEntry = 0;
     for (auto _ : state) {
         const qint64 before = resetPeakMemory();
+        const qint64 heapBefore = heapBytesInUse();
         LiveOrganizationPtr organization =
             organizeLive(input.channels, input.edits, {}, QStringLiteral("MX"), input.profiles);
         // Trimmed again, so what the run freed is not counted.
         const qint64 held = resetPeakMemory() - before;
+        const qint64 heapHeld = heapBytesInUse() - heapBefore;
         const qsizetype entries = organization->entries().size() + organization->hiddenEntries().size();
         perEntry = double(held) / double(entries);
         perChannel = double(held) / double(input.channels.size());
+        heapPerEntry = double(heapHeld) / double(entries);
         keyMapPerEntry = double(organization->keyMapBytes()) / double(entries);
         state.PauseTiming();
         organization.reset();
         state.ResumeTiming();
     }
     state.counters["bytes_per_entry"] = perEntry;
+    // The heap blocks it holds, whichever thread made them: resident pages miss what lands in
+    // pages a helper thread's arena already held.
+    state.counters["heap_bytes_per_entry"] = heapPerEntry;
     state.counters["bytes_per_channel"] = perChannel;
     // Parts of it: the key map, and each entry's record and pointer (its visible or hidden list).
     state.counters["key_map_bytes_per_entry"] = keyMapPerEntry;

@@ -5,7 +5,24 @@
 #include <algorithm>
 #include <bit>
 
+size_t LiveKeyIndex::hashOf(QStringView key)
+{
+    return qHash(key, QHashSeed::globalSeed());
+}
+
 LiveKeyIndex::LiveKeyIndex(const QList<QString>& keys, const std::vector<Copy>& copies)
+    : LiveKeyIndex(keys, copies, [&] {
+        std::vector<size_t> hashes;
+        hashes.reserve(size_t(keys.size()));
+        for (const QString& key : keys)
+            hashes.push_back(hashOf(key));
+        return hashes;
+    }())
+{
+}
+
+LiveKeyIndex::LiveKeyIndex(const QList<QString>& keys, const std::vector<Copy>& copies,
+                           const std::vector<size_t>& hashes)
     : m_seed(QHashSeed::globalSeed())
 {
     // At most two thirds full, so probes stay short.
@@ -16,7 +33,7 @@ LiveKeyIndex::LiveKeyIndex(const QList<QString>& keys, const std::vector<Copy>& 
     std::vector<quint32> keyOfSlot(capacity);
     const size_t mask = capacity - 1;
     for (qsizetype i = 0; i < keys.size(); ++i) {
-        const size_t hash = qHash(QStringView(keys[i]), m_seed);
+        const size_t hash = hashes[size_t(i)];
         const quint16 tag = tagOf(hash);
         const Copy copy = copies[size_t(i)];
         const Slot filled{copy.entry, tag, quint16(std::min(copy.copy, farCopy))};

@@ -22,6 +22,10 @@ public:
     LiveKeyIndex() = default;
     // One key per copy; a key met again replaces the earlier copy (the later entry wins).
     LiveKeyIndex(const QList<QString>& keys, const std::vector<Copy>& copies);
+    // The same with each key's hash worked out already: hashOf(keys[i]) for every i.
+    LiveKeyIndex(const QList<QString>& keys, const std::vector<Copy>& copies, const std::vector<size_t>& hashes);
+
+    static size_t hashOf(QStringView key);
 
     // The copy under the key, if any: `keyOf` gives a candidate copy's key to confirm it, or
     // nothing when the entry has no such copy.

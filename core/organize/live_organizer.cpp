@@ -216,11 +216,16 @@ public:
         m_groups.reserve(size_t(expected));
     }
 
-    // The group of the channel, made when it is the first of its name.
-    int groupOf(int channel, QStringView groupKey, const ChannelProfileList::Facts& facts)
+    static size_t hashOf(QStringView groupKey, const ChannelProfileList::Facts& facts, size_t seed)
+    {
+        return qHashMulti(seed, groupKey, quint8(facts.type), facts.region);
+    }
+
+    // The group of the channel, made when it is the first of its name; `hash` is hashOf(its
+    // key and facts, the global seed).
+    int groupOf(int channel, QStringView groupKey, const ChannelProfileList::Facts& facts, size_t hash)
     {
         if ((m_groups.size() + 1) * 2 > m_slots.size()) grow();
-        const size_t hash = qHashMulti(m_seed, groupKey, quint8(facts.type), facts.region);
         const quint32 tag = quint32(hash >> 32) | 1u;
         const size_t mask = m_slots.size() - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -240,6 +245,7 @@ public:
         }
     }
     Group& operator[](int group) { return m_groups[size_t(group)]; }
+    qsizetype size() const { return qsizetype(m_groups.size()); }
 
 private:
     struct Slot {
@@ -261,7 +267,6 @@ private:
     }
 
     const ChannelProfileList& m_profiles;
-    size_t m_seed = QHashSeed::globalSeed();
     std::vector<Slot> m_slots;
     std::vector<Group> m_groups;
 };
@@ -460,42 +465,81 @@ private:
     void joinByName()
     {
         const qsizetype n = m_channels.size();
-        OrganizerNameGroups groups(*m_profiles, n / 2);
+        std::vector<size_t> hashOf(static_cast<size_t>(n));
+        const size_t seed = QHashSeed::globalSeed();
+        organizerInRuns(n, [&](qsizetype, qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i)
+                if (joinsByName(i))
+                    hashOf[size_t(i)] = OrganizerNameGroups::hashOf(m_profiles->groupKey(i), m_profiles->facts(i), seed);
+        });
+        // The names are split among a few threads by their hash, each finding the groups of its
+        // names in list order (a group is named by its first channel) and noting which channels
+        // join which; the joins are then made here.
+        const qsizetype shards = organizerRunCount(n);
+        std::vector<std::vector<std::pair<int, int>>> joins(static_cast<size_t>(shards));
         std::vector<int> groupOf(size_t(n), -1);
-        for (qsizetype i = 0; i < n; ++i) {
-            if (isSplit(i)) continue;
-            const QStringView groupKey = m_profiles->groupKey(i);
-            if (groupKey.isEmpty()) continue;
-            const ChannelProfileList::Facts facts = m_profiles->facts(i);
-            const int number = groups.groupOf(int(i), groupKey, facts);
-            groupOf[size_t(i)] = number;
-            if (facts.country.isEmpty()) continue;
-            OrganizerNameGroups::Group& group = groups[number];
-            const quint16 code = organizerCodeBits(facts.country);
-            if (group.country == 0)
-                group.country = code;
-            else if (group.country != code)
-                group.mixed = true;
-        }
-
-        QHash<quint64, int> firstOfCountry; // (group, country) of mixed groups → first channel
-        for (qsizetype i = 0; i < n; ++i) {
-            const int number = groupOf[size_t(i)];
-            if (number < 0) continue;
-            const OrganizerNameGroups::Group& group = groups[number];
-            if (!group.mixed) {
-                if (group.first != int(i)) m_groups.unite(int(i), group.first);
-                continue;
+        organizerInRuns(n, [&](qsizetype shard, qsizetype, qsizetype) {
+            const auto mine = [&](qsizetype i) {
+                return joinsByName(i) && qsizetype((hashOf[size_t(i)] >> 48) % size_t(shards)) == shard;
+            };
+            OrganizerNameGroups groups(*m_profiles, n / 2 / shards);
+            for (qsizetype i = 0; i < n; ++i) {
+                if (!mine(i)) continue;
+                const ChannelProfileList::Facts facts = m_profiles->facts(i);
+                const int number = groups.groupOf(int(i), m_profiles->groupKey(i), facts, hashOf[size_t(i)]);
+                groupOf[size_t(i)] = number;
+                if (facts.country.isEmpty()) continue;
+                OrganizerNameGroups::Group& group = groups[number];
+                const quint16 code = organizerCodeBits(facts.country);
+                if (group.country == 0)
+                    group.country = code;
+                else if (group.country != code)
+                    group.mixed = true;
             }
-            const QLatin1StringView country = m_profiles->facts(i).country;
-            if (country.isEmpty()) continue;
-            const quint64 place = quint64(quint32(number)) << 16 | organizerCodeBits(country);
-            const auto known = firstOfCountry.constFind(place);
-            if (known == firstOfCountry.cend())
-                firstOfCountry.insert(place, int(i));
-            else
-                m_groups.unite(int(i), known.value());
-        }
+            // Copies of one name join their group's first channel; when the group holds copies
+            // of more than one country, those are different channels: each country's copies
+            // join their first, and copies without a country join nothing here. The first of
+            // each country of a mixed group is found through a short chain per group, as a group
+            // holds copies of a few countries (two letters bound their number).
+            struct CountryFirst {
+                quint16 country;
+                int first;
+                int next; // the group's next country, -1 at the end
+            };
+            std::vector<int> chainOf(size_t(groups.size()), -1);
+            std::vector<CountryFirst> countryFirsts;
+            std::vector<std::pair<int, int>>& joined = joins[size_t(shard)];
+            for (qsizetype i = 0; i < n; ++i) {
+                if (!mine(i)) continue;
+                const int number = groupOf[size_t(i)];
+                const OrganizerNameGroups::Group& group = groups[number];
+                if (!group.mixed) {
+                    if (group.first != int(i)) joined.emplace_back(int(i), group.first);
+                    continue;
+                }
+                const QLatin1StringView country = m_profiles->facts(i).country;
+                if (country.isEmpty()) continue;
+                const quint16 code = organizerCodeBits(country);
+                int at = chainOf[size_t(number)];
+                while (at >= 0 && countryFirsts[size_t(at)].country != code)
+                    at = countryFirsts[size_t(at)].next;
+                if (at >= 0) {
+                    joined.emplace_back(int(i), countryFirsts[size_t(at)].first);
+                } else {
+                    countryFirsts.push_back({code, int(i), chainOf[size_t(number)]});
+                    chainOf[size_t(number)] = int(countryFirsts.size() - 1);
+                }
+            }
+        });
+        for (const std::vector<std::pair<int, int>>& shardJoins : joins)
+            for (const auto& [channel, first] : shardJoins)
+                m_groups.unite(channel, first);
+    }
+
+    // Whether the channel's copies are found by its name.
+    bool joinsByName(qsizetype channel) const
+    {
+        return !isSplit(channel) && !m_profiles->groupKey(channel).isEmpty();
     }
 
     void joinUserMerges()
@@ -521,68 +565,87 @@ private:
             groups += root == int(i);
             ++cursor[size_t(root)];
         }
-        qsizetype sharedCopies = 0;
+        // Each group's first member in `members` (then the end of the last), and where its copies
+        // go in the block of copies that entries with more than one share.
+        std::vector<int> groupBegin;
+        groupBegin.reserve(size_t(groups) + 1);
+        std::vector<int> copyBegin;
+        copyBegin.reserve(size_t(groups));
+        int sharedCopies = 0;
         int start = 0;
         for (qsizetype i = 0; i < n; ++i) {
             if (rootOf[size_t(i)] != int(i)) continue;
             const int size = cursor[size_t(i)];
+            groupBegin.push_back(start);
+            copyBegin.push_back(sharedCopies);
             if (size > 1) sharedCopies += size;
             cursor[size_t(i)] = start;
             start += size;
         }
+        groupBegin.push_back(start);
         std::vector<int> members(static_cast<size_t>(n));
         for (qsizetype i = 0; i < n; ++i)
             members[size_t(cursor[size_t(rootOf[size_t(i)])]++)] = int(i);
-        // Now each root's cursor is its group's end.
+        rootOf = {};
+        cursor = {};
 
-        // Entries live in one block that every pointer to them shares: one allocation, not one
+        // Each entry depends on its group alone: made in runs on a few threads. A run's entries
+        // live in one block that every pointer to them shares: one allocation per run, not one
         // per entry.
-        auto block = std::make_shared<std::vector<LiveEntry>>();
-        block->reserve(size_t(groups));
-        // The copies of entries with more than one, in one block they share. Sized first: the
-        // entries point into it.
-        auto copyBlock = std::make_shared<std::vector<ChannelPtr>>();
-        copyBlock->reserve(size_t(sharedCopies));
+        std::vector<std::shared_ptr<std::vector<LiveEntry>>> blocks(size_t(organizerRunCount(groups)));
+        std::vector<qsizetype> blockFrom(blocks.size());
+        std::vector<const LiveEntry*> entryAt(static_cast<size_t>(groups));
+        auto copyBlock = std::make_shared<std::vector<ChannelPtr>>(size_t(sharedCopies));
         constexpr int hiddenTier = 3; // after the three country ranks of visible entries
-        std::vector<quint8> tierOf;
-        tierOf.reserve(size_t(groups));
-        std::array<qsizetype, 4> tierSizes{};
-        QList<QString> keys;
-        keys.reserve(n);
-        std::vector<LiveKeyIndex::Copy> copies;
-        copies.reserve(size_t(n));
-        int groupStart = 0;
-        for (qsizetype root = 0; root < n; ++root) {
-            if (rootOf[size_t(root)] != int(root)) continue;
-            const int groupEnd = cursor[size_t(root)];
-            int* const group = members.data() + groupStart;
-            const int size = groupEnd - groupStart;
-            groupStart = groupEnd;
-            block->push_back(entryOf(group, size, copyBlock));
-            const LiveEntry& entry = block->back();
-            const int tier =
-                entry.hidden ? hiddenTier : organizerCountryRank(entry.profile.countryCode(), deviceCountry);
-            tierOf.push_back(quint8(tier));
-            ++tierSizes[size_t(tier)];
-            // Keys go in by position, so a key shared by two entries stays with the later one.
-            // Each channel's key is wanted here only: moved, not copied.
-            for (int copy = 0; copy < size; ++copy) {
-                keys.append(std::move(m_keys[group[copy]]));
-                copies.push_back({quint32(block->size() - 1), quint32(copy)});
+        std::vector<quint8> tierOf(static_cast<size_t>(groups));
+        // Keys go in by position, so a key shared by two entries stays with the later one.
+        // Each channel's key is wanted here only: moved, not copied.
+        QList<QString> keys(n);
+        std::vector<LiveKeyIndex::Copy> copies(static_cast<size_t>(n));
+        std::vector<size_t> keyHashes(static_cast<size_t>(n));
+        // Detached before the runs, which then only write through the pointers.
+        QString* const keyAt = keys.data();
+        QString* const channelKey = m_keys.data();
+        organizerInRuns(groups, [&](qsizetype run, qsizetype from, qsizetype to) {
+            auto block = std::make_shared<std::vector<LiveEntry>>();
+            block->reserve(size_t(to - from));
+            blocks[size_t(run)] = block;
+            blockFrom[size_t(run)] = from;
+            std::vector<quint64> order;
+            for (qsizetype g = from; g < to; ++g) {
+                const int begin = groupBegin[size_t(g)];
+                int* const group = members.data() + begin;
+                const int size = groupBegin[size_t(g) + 1] - begin;
+                block->push_back(entryOf(group, size, copyBlock, copyBegin[size_t(g)], order));
+                const LiveEntry& entry = block->back();
+                entryAt[size_t(g)] = &entry;
+                tierOf[size_t(g)] = quint8(
+                    entry.hidden ? hiddenTier : organizerCountryRank(entry.profile.countryCode(), deviceCountry));
+                for (int copy = 0; copy < size; ++copy) {
+                    keyAt[begin + copy] = std::move(channelKey[group[copy]]);
+                    keyHashes[size_t(begin + copy)] = LiveKeyIndex::hashOf(keyAt[begin + copy]);
+                    copies[size_t(begin + copy)] = {quint32(g), quint32(copy)};
+                }
             }
-        }
+        });
         m_keys.clear();
+        std::array<qsizetype, 4> tierSizes{};
+        for (const quint8 tier : tierOf)
+            ++tierSizes[tier];
 
         // Places in the one list of visible entries (by rank, then position) and hidden ones.
         const qsizetype visibleCount = tierSizes[0] + tierSizes[1] + tierSizes[2];
         std::array<qsizetype, 4> next = {0, tierSizes[0], tierSizes[0] + tierSizes[1], visibleCount};
-        std::vector<quint32> placeOf(block->size());
+        std::vector<quint32> placeOf(static_cast<size_t>(groups));
         QList<LiveEntryPtr> visible(visibleCount);
         QList<LiveEntryPtr> hidden(tierSizes[hiddenTier]);
-        for (size_t e = 0; e < block->size(); ++e) {
+        size_t run = 0;
+        for (size_t e = 0; e < size_t(groups); ++e) {
+            while (run + 1 < blocks.size() && qsizetype(e) >= blockFrom[run + 1])
+                ++run;
             const qsizetype place = next[tierOf[e]]++;
             placeOf[e] = quint32(place);
-            LiveEntryPtr pointer(block, &(*block)[e]);
+            LiveEntryPtr pointer(blocks[run], entryAt[e]);
             if (place < visibleCount)
                 visible[place] = std::move(pointer);
             else
@@ -590,25 +653,31 @@ private:
         }
         for (LiveKeyIndex::Copy& copy : copies)
             copy.entry = placeOf[copy.entry];
-        LiveKeyIndex index(keys, copies);
+        LiveKeyIndex index(keys, copies, keyHashes);
         return std::make_shared<const LiveOrganization>(std::move(visible), std::move(hidden),
                                                         std::move(index), deviceCountry);
     }
 
     // One entry of the `size` members from `members` on (in ascending index), which it sorts best
-    // first. Copies of an entry with more than one go at the end of `copyBlock`, which has room
-    // for them.
-    LiveEntry entryOf(int* members, int size, const std::shared_ptr<std::vector<ChannelPtr>>& copyBlock) const
+    // first. Copies of an entry with more than one go into `copyBlock` from `firstCopy` on.
+    // `order` is room for the sort.
+    LiveEntry entryOf(int* members, int size, const std::shared_ptr<std::vector<ChannelPtr>>& copyBlock,
+                      int firstCopy, std::vector<quint64>& order) const
     {
         int* const end = members + size;
-        if (size > 1)
-            std::sort(members, end, [this](int a, int b) {
-                const ChannelProfileList::Facts fa = m_profiles->facts(a);
-                const ChannelProfileList::Facts fb = m_profiles->facts(b);
-                if (fa.backup != fb.backup) return fb.backup;
-                if (rank(fa.quality) != rank(fb.quality)) return rank(fa.quality) > rank(fb.quality);
-                return a < b;
-            });
+        if (size > 1) {
+            // Best first: not a backup, then the higher quality, then the earlier in the list;
+            // each member's facts read once, into one number that sorts that way.
+            order.clear();
+            for (const int* member = members; member != end; ++member) {
+                const ChannelProfileList::Facts facts = m_profiles->facts(*member);
+                const quint64 worse = quint64(facts.backup ? 1 : 0) << 8 | quint64(4 - rank(facts.quality));
+                order.push_back(worse << 32 | quint32(*member));
+            }
+            std::sort(order.begin(), order.end());
+            for (int k = 0; k < size; ++k)
+                members[k] = int(quint32(order[size_t(k)]));
+        }
         const int best = members[0];
         const ChannelProfileList::Facts own = m_profiles->facts(best);
 
@@ -650,9 +719,8 @@ private:
         QList<std::pair<QString, QString>> moves;
         const QString* rename = nullptr;
         bool hidden = false;
-        const size_t firstCopy = copyBlock->size();
         for (const int* member = members; member != end; ++member) {
-            if (size > 1) copyBlock->push_back(m_channels[*member]);
+            if (size > 1) (*copyBlock)[size_t(firstCopy + (member - members))] = m_channels[*member];
             const quint8 edited = m_edited[size_t(*member)];
             if (!(edited & (renameFlag | hideFlag | moveFlag))) continue;
             const EditedKey& key = *editedKeyOf(*member);

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -148,4 +149,59 @@ TEST(LiveOrganizationInvariants, HoldOnAGeneratedListWithEditsOfEveryKind)
         }
         EXPECT_EQ(total, visible.size()) << nameOf(dimension).data();
     }
+}
+
+// A list big enough to be organized on several threads: copies of one name (same key, type and
+// region; per country when the name has copies of several) share an entry, and every entry's
+// copies come best first (not a backup, higher quality, earlier in the list).
+TEST(LiveOrganizationInvariants, CopiesOfOneNameShareAnEntryBestFirstOnABigList)
+{
+    const QList<ChannelPtr> channels = invariantChannels();
+    const ChannelProfileList profiles = classifyChannels(channels);
+    const LiveOrganizationPtr organization = organizeLive(channels, {}, {}, QStringLiteral("MX"), profiles);
+
+    QHash<const Channel*, qsizetype> indexOf;
+    for (qsizetype i = 0; i < channels.size(); ++i)
+        indexOf.insert(channels[i].get(), i);
+    QHash<qsizetype, const LiveEntry*> entryOfChannel;
+    for (const QList<LiveEntryPtr>* list : {&organization->entries(), &organization->hiddenEntries()}) {
+        for (const LiveEntryPtr& entry : *list) {
+            for (qsizetype k = 0; k < entry->channels.size(); ++k) {
+                const qsizetype index = indexOf.value(entry->channels[k].get());
+                entryOfChannel.insert(index, entry.get());
+                if (k == 0) continue;
+                const auto order = [&](qsizetype i) {
+                    const ChannelProfileList::Facts facts = profiles.facts(i);
+                    return std::tuple(facts.backup, -rank(facts.quality), i);
+                };
+                EXPECT_LT(order(indexOf.value(entry->channels[k - 1].get())), order(index));
+            }
+        }
+    }
+
+    // Channels by name, then by country within the names that have several.
+    QHash<QString, QList<qsizetype>> byName;
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        const ChannelProfileList::Facts facts = profiles.facts(i);
+        if (profiles.groupKey(i).isEmpty()) continue;
+        byName[QStringLiteral("%1|%2|%3").arg(profiles.groupKey(i)).arg(int(facts.type)).arg(facts.region)].append(i);
+    }
+    qsizetype checkedNames = 0;
+    for (const QList<qsizetype>& members : std::as_const(byName)) {
+        QSet<QString> countries;
+        for (const qsizetype i : members)
+            if (!profiles.facts(i).country.isEmpty()) countries.insert(profiles.facts(i).country);
+        QHash<QString, const LiveEntry*> entryOfPart;
+        for (const qsizetype i : members) {
+            const QString part = countries.size() > 1 ? QString(profiles.facts(i).country) : QString();
+            if (countries.size() > 1 && part.isEmpty()) continue;
+            const auto known = entryOfPart.constFind(part);
+            if (known == entryOfPart.cend())
+                entryOfPart.insert(part, entryOfChannel.value(i));
+            else
+                EXPECT_EQ(known.value(), entryOfChannel.value(i)) << profiles.groupKey(i).toString().toStdString();
+        }
+        checkedNames += members.size() > 1;
+    }
+    EXPECT_GT(checkedNames, 1000);
 }
