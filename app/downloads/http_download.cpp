@@ -24,7 +24,7 @@ namespace {
 
 // Bytes handed to the writer and not yet on disk; the reply's own buffer stays small, so a slow
 // disk slows the socket instead of filling memory.
-constexpr qint64 maxWaitingBytes = qint64(2) << 20;
+constexpr qint64 maxWaitingBytes = qint64(1) << 20;
 constexpr qint64 downloadReplyBufferBytes = qint64(512) << 10;
 
 // Progress on the transfer's thread; `step` marks a count of bytes that may be merged with the
