@@ -31,6 +31,8 @@ Window {
     property var upNext: null
     property PlayerPreferences preferences: null
     property PlayerHarnessActions actions: null
+    // The surface card's stand-in entries.
+    property PlayerViewHost host: null
 
     LayoutMirroring.enabled: l10n.rightToLeft
     LayoutMirroring.childrenInherit: true
@@ -58,9 +60,7 @@ Window {
             objectName: "player-harness-surface"
             player: harness.player
             fullscreen: true
-            alternativeFor: (entry) => ({ name: entry.name + " · 2", url: entry.url + "#2" })
-            nextLiveFor: (entry) => ({ name: "Vexilon · next", url: entry.url + "#next" })
-            playAction: (entry) => console.log("harness: play " + entry.name)
+            host: harness.host
             onLeave: harness.player.requestStop()
         }
     }

@@ -18,7 +18,8 @@ Window {
     property PlayerController player: null
     property bool detached: false
     property string arrangement: "wide"
-    property bool favorite: true
+    // The entry's favourite star, on at first.
+    property PlayerViewHost host: null
 
     LayoutMirroring.enabled: l10n.rightToLeft
     LayoutMirroring.childrenInherit: true
@@ -33,12 +34,6 @@ Window {
         wide: harness.arrangement === "wide"
         stacked: harness.arrangement === "stacked"
         detached: harness.detached
-        favoriteToggle: harness.entry ? {
-            isFavorite: () => harness.favorite,
-            toggle: () => { harness.favorite = !harness.favorite },
-            addLabel: l10n.favoritesAdd,
-            removeLabel: l10n.favoritesRemove,
-            library: null
-        } : null
+        host: harness.host
     }
 }

@@ -10,6 +10,7 @@
 #include "app/player/mpv_playback_engine.h"
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
+#include "app/screens/home/player_view_host.h"
 #include "app/widgets/player/up_next_ui.h"
 #include "core/player/playback_exception.h"
 #include "core/util/console_log.h"
@@ -90,6 +91,28 @@ UpNext harnessUpNext(const QString& state, const QString& url)
     return upNext;
 }
 
+ChannelPtr harnessStandIn(const QString& name, const QString& url)
+{
+    ChannelFields fields;
+    fields.name = name;
+    fields.url = url;
+    return Channel::create(fields);
+}
+
+// Another source and a next channel for every entry, so that all the card's buttons show.
+PlayerViewHost* harnessCardHost(QObject* parent)
+{
+    PlayerFullscreenRequest callbacks;
+    callbacks.select = [](const ChannelPtr& entry) { consoleLine(QStringLiteral("harness: play ") + entry->name()); };
+    callbacks.alternativeFor = [](const ChannelPtr& entry) {
+        return harnessStandIn(entry->name() + QStringLiteral(" · 2"), entry->url() + QStringLiteral("#2"));
+    };
+    callbacks.nextLive = [](const ChannelPtr& entry) {
+        return harnessStandIn(QStringLiteral("Vexilon · next"), entry->url() + QStringLiteral("#next"));
+    };
+    return new PlayerViewHost(std::move(callbacks), parent);
+}
+
 } // namespace
 
 PlayerHarnessActions::PlayerHarnessActions(PlayerController* player, QObject* parent)
@@ -164,6 +187,7 @@ bool startPlayerHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n,
             window->setProperty("engineState", controller->phaseName());
         });
         window->setProperty("harnessState", options.state);
+        window->setProperty("host", QVariant::fromValue<QObject*>(harnessCardHost(window)));
         window->setProperty("player", QVariant::fromValue<QObject*>(controller));
         if (!options.fit.isEmpty()) controller->requestSetVideoFit(options.fit);
         ChannelFields fields;

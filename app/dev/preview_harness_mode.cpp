@@ -13,6 +13,7 @@
 #include "app/player/mpv_playback_engine.h"
 #include "app/player/player_controller.h"
 #include "app/screens/home/info_pane_model.h"
+#include "app/screens/home/player_view_host.h"
 #include "core/util/console_log.h"
 #include "core/util/start_detached.h"
 
@@ -178,7 +179,16 @@ bool startPreviewHarness(QQmlApplicationEngine& engine, AppL10nContext& l10n,
                                       &engine);
         startDetached(player->play(entry), QStringLiteral("Reproducir"));
     }
+    // The star's state lives as long as the page.
+    auto favorite = std::make_shared<bool>(true);
+    PlayerFullscreenRequest callbacks;
+    callbacks.favoriteFor = [favorite, &l10n](const ChannelPtr& shown) -> std::optional<FavoriteToggle> {
+        return FavoriteToggle{shown->url(), [favorite] { return *favorite; }, [favorite] { *favorite = !*favorite; },
+                              l10n.l10n().favoritesAdd(), l10n.l10n().favoritesRemove()};
+    };
+    auto* host = new PlayerViewHost(std::move(callbacks), &engine);
     engine.setInitialProperties({
+        {QStringLiteral("host"), QVariant::fromValue<QObject*>(host)},
         {QStringLiteral("entry"), entry ? QVariant::fromValue(ChannelRef(entry)) : QVariant()},
         {QStringLiteral("player"), QVariant::fromValue<QObject*>(player)},
         {QStringLiteral("guideFeed"), QVariant::fromValue<QObject*>(feed)},

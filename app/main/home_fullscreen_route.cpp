@@ -27,13 +27,7 @@ QCoro::Task<bool> openHomeFullscreenRoute(PlayerFullscreenRequest request)
     };
     auto host = std::make_unique<PlayerViewHost>(std::move(request));
     QJSEngine::setObjectOwnership(host.get(), QJSEngine::CppOwnership);
-    const QJSValue functions = host->functions(engine);
     inputs.insert(QStringLiteral("host"), QVariant::fromValue<QObject*>(host.get()));
-    for (const char* name : {"playAction", "zapAction", "nextLiveFor", "alternativeFor", "pipStepAction", "canPipStep",
-                             "pipBlocked"}) {
-        const QJSValue function = functions.property(QString::fromLatin1(name));
-        if (function.isCallable()) inputs.insert(QString::fromLatin1(name), QVariant::fromValue(function));
-    }
     QCoro::Task<bool> opening = route->openPlayerFullscreen(std::move(inputs));
     const bool parked = co_await std::move(opening);
     co_return parked;

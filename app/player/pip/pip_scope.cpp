@@ -1,5 +1,6 @@
 #include "app/player/pip/pip_scope.h"
 
+#include <QJSValue>
 #include <QQmlContext>
 #include <QQuickWindow>
 
@@ -56,24 +57,11 @@ void PipScope::setRouteCurrent(bool value)
     if (mounted_) sync();
 }
 
-void PipScope::setPipStepAction(const QJSValue& function)
+void PipScope::setSteps(PipSteps* steps)
 {
-    pipStepAction_ = function;
-    emit functionsChanged();
-    if (mounted_) sync();
-}
-
-void PipScope::setCanPipStep(const QJSValue& function)
-{
-    canPipStep_ = function;
-    emit functionsChanged();
-    if (mounted_) sync();
-}
-
-void PipScope::setPipBlocked(const QJSValue& function)
-{
-    pipBlocked_ = function;
-    emit functionsChanged();
+    if (steps == steps_) return;
+    steps_ = steps;
+    emit stepsChanged();
     if (mounted_) sync();
 }
 
@@ -163,7 +151,7 @@ void PipScope::sync()
     if (!mounted_ || !pip || !pip->supported() || pip->top() != this || !player_) return;
 
     const bool current = routeCurrent_;
-    const bool blocked = pipBlocked_.isCallable() ? pipBlocked_.call().toBool() : false;
+    const bool blocked = steps_ && steps_->pipBlocked();
     const PlayerPhase phase = player_->phase();
     const bool playing = (phase == PlayerPhase::playing && player_->playback().playing) ||
                          phase == PlayerPhase::buffering;
@@ -177,8 +165,7 @@ void PipScope::sync()
     state.armed = pip->supported() && enabled && current && playing && hasVideo && !blocked;
     state.aspect = aspect;
     state.playing = player_->playback().playing;
-    if (pipStepAction_.isCallable() && player_->isLive())
-        state.canStep = canPipStep_.isCallable() ? canPipStep_.call().toBool() : true;
+    if (steps_ && player_->isLive()) state.canStep = steps_->canPipStep();
     if (!pip->active()) state.rect = pipSourceRect(windowSize, aspect);
     state.labels = labels();
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QJSValue>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 #include "app/player/pip/pip_coordinator.h"
+#include "app/player/pip/pip_steps.h"
 
 // Wraps a player screen (shown unchanged) and makes it a session of the picture-in-picture
 // coordinator while it exists: on top when created, off when it goes, and the source of the
@@ -18,11 +18,8 @@ class PipScope : public QQuickItem, public PipSession {
     Q_PROPERTY(bool inline READ isInline WRITE setInline NOTIFY inlineChanged)
     // Whether the page around the scope is the one in front (no dialog or page above it).
     Q_PROPERTY(bool routeCurrent READ routeCurrent WRITE setRouteCurrent NOTIFY routeCurrentChanged)
-    // The home screen's functions: step the channel (signed count), may it step, does parental
-    // control forbid picture-in-picture now. Each may be left unset.
-    Q_PROPERTY(QJSValue pipStepAction READ pipStepAction WRITE setPipStepAction NOTIFY functionsChanged)
-    Q_PROPERTY(QJSValue canPipStep READ canPipStep WRITE setCanPipStep NOTIFY functionsChanged)
-    Q_PROPERTY(QJSValue pipBlocked READ pipBlocked WRITE setPipBlocked NOTIFY functionsChanged)
+    // The screen's channel steps and parental block; none: no steps, never blocked.
+    Q_PROPERTY(PipSteps* steps READ steps WRITE setSteps NOTIFY stepsChanged)
     // The process's coordinator unless given another (tests).
     Q_PROPERTY(PipCoordinator* coordinator READ coordinator WRITE setCoordinator NOTIFY coordinatorChanged)
 
@@ -36,12 +33,8 @@ public:
     void setInline(bool value);
     bool routeCurrent() const { return routeCurrent_; }
     void setRouteCurrent(bool value);
-    QJSValue pipStepAction() const { return pipStepAction_; }
-    void setPipStepAction(const QJSValue& function);
-    QJSValue canPipStep() const { return canPipStep_; }
-    void setCanPipStep(const QJSValue& function);
-    QJSValue pipBlocked() const { return pipBlocked_; }
-    void setPipBlocked(const QJSValue& function);
+    PipSteps* steps() const { return steps_; }
+    void setSteps(PipSteps* steps);
     PipCoordinator* coordinator() const;
     void setCoordinator(PipCoordinator* coordinator);
 
@@ -51,7 +44,7 @@ signals:
     void playerChanged();
     void inlineChanged();
     void routeCurrentChanged();
-    void functionsChanged();
+    void stepsChanged();
     void coordinatorChanged();
 
 protected:
@@ -68,9 +61,7 @@ private:
     QPointer<PlayerController> player_;
     bool inline_ = false;
     bool routeCurrent_ = true;
-    QJSValue pipStepAction_;
-    QJSValue canPipStep_;
-    QJSValue pipBlocked_;
+    QPointer<PipSteps> steps_;
     QPointer<PipCoordinator> coordinator_;
     QPointer<PipCoordinator> attachedTo_;
     bool mounted_ = false;

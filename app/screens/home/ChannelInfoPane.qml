@@ -16,7 +16,7 @@ Item {
     property MediaInfoController mediaInfo: null
     property HomeController home: null
     property bool detached: false
-    property var favoriteToggle: null
+    property PlayerViewHost favoriteHost: null
     property DownloadsScope downloadsScope: null
 
     readonly property alias info: details
@@ -54,7 +54,7 @@ Item {
             vod.mediaInfo = Qt.binding(() => pane.mediaInfo)
             vod.home = Qt.binding(() => pane.home)
             vod.detached = Qt.binding(() => pane.detached)
-            vod.favoriteToggle = Qt.binding(() => pane.favoriteToggle)
+            vod.favoriteHost = Qt.binding(() => pane.favoriteHost)
             vod.downloadsScope = Qt.binding(() => pane.downloadsScope)
         }
     }
@@ -107,8 +107,8 @@ Item {
             InfoStar {
                 id: star
                 anchors.verticalCenter: parent.verticalCenter
-                visible: pane.favoriteToggle !== null
-                favoriteToggle: pane.favoriteToggle
+                visible: pane.favoriteHost !== null
+                favoriteHost: pane.favoriteHost
             }
         }
 

@@ -15,8 +15,8 @@ Flickable {
     property MediaInfoController mediaInfo: null
     property HomeController home: null
     property bool detached: false
-    // The entry's favourite control (see InfoStar), or null.
-    property var favoriteToggle: null
+    // The entry's favourite star (a host over the entry), or null.
+    property PlayerViewHost favoriteHost: null
     // The whole series stands behind the entry (the gallery's grid).
     property bool seriesMode: false
     // The downloads scope that offers the download button, or null.
@@ -88,8 +88,8 @@ Flickable {
             }
             InfoStar {
                 id: largeStar
-                visible: pane.favoriteToggle !== null
-                favoriteToggle: pane.favoriteToggle
+                visible: pane.favoriteHost !== null
+                favoriteHost: pane.favoriteHost
             }
         }
 
@@ -119,8 +119,8 @@ Flickable {
             }
             InfoStar {
                 id: smallStar
-                visible: pane.favoriteToggle !== null
-                favoriteToggle: pane.favoriteToggle
+                visible: pane.favoriteHost !== null
+                favoriteHost: pane.favoriteHost
             }
         }
         Loader {

@@ -1,8 +1,5 @@
 #include "app/screens/home/player_view_host.h"
 
-#include <QJSEngine>
-#include <QQmlEngine>
-
 #include "app/library/library_controller.h"
 #include "app/player/channel_ref.h"
 #include "app/screens/home/home_controller.h"
@@ -25,32 +22,12 @@ QVariant playerViewHostRefOf(const std::function<ChannelPtr(const ChannelPtr&)>&
     return result ? QVariant::fromValue(ChannelRef(result)) : QVariant();
 }
 
-// The player view's functions over a host.
-constexpr const char* playerViewHostScript = R"((function (h) {
-    return {
-        playAction: function (e) { h.play(e) },
-        zapAction: h.hasZap ? function (s) { h.zap(s) } : null,
-        nextLiveFor: function (e) { return h.nextLive(e) },
-        alternativeFor: function (e) { return h.alternative(e) },
-        favoriteFor: function (e) {
-            const f = h.favoriteOf(e)
-            if (!f) return null
-            return { isFavorite: function () { return h.isFavorite(f.key) },
-                     toggle: function () { h.toggleFavorite(f.key) },
-                     addLabel: f.addLabel, removeLabel: f.removeLabel, library: h.library }
-        },
-        pipStepAction: function (s) { h.pipStep(s) },
-        canPipStep: function () { return h.canPipStep() },
-        pipBlocked: function () { return h.pipBlocked() }
-    }
-}))";
-
 } // namespace
 
-PlayerViewHost::PlayerViewHost(QObject* parent) : QObject(parent) {}
+PlayerViewHost::PlayerViewHost(QObject* parent) : PipSteps(parent) {}
 
 PlayerViewHost::PlayerViewHost(PlayerFullscreenRequest request, QObject* parent)
-    : QObject(parent), request_(std::move(request))
+    : PipSteps(parent), request_(std::move(request))
 {
     listenToLibrary();
 }
@@ -69,15 +46,21 @@ void PlayerViewHost::setSource(PlayerViewHost* source)
 
 void PlayerViewHost::follow()
 {
-    const bool hadZap = hasZap();
-    QObject* hadLibrary = library();
-    request_ = source_ ? source_->request_ : PlayerFullscreenRequest{};
-    if (hadZap != hasZap() || hadLibrary != library()) emit homeChanged();
-    listenToLibrary();
-    refreshFavorite();
+    take(source_ ? source_->request_ : PlayerFullscreenRequest{});
     // An up-next not asked yet may now have an answer.
     if (!upNextAsked_) emit upNextChanged();
     emit callbacksChanged();
+}
+
+void PlayerViewHost::take(PlayerFullscreenRequest request)
+{
+    const bool hadPlay = canPlay();
+    const bool hadZap = hasZap();
+    QObject* hadLibrary = library();
+    request_ = std::move(request);
+    if (hadPlay != canPlay() || hadZap != hasZap() || hadLibrary != library()) emit homeChanged();
+    listenToLibrary();
+    refreshFavorite();
 }
 
 void PlayerViewHost::listenToLibrary()
@@ -145,22 +128,8 @@ void PlayerViewHost::setHome(HomeController* home)
 
 void PlayerViewHost::refresh()
 {
-    const bool hadZap = hasZap();
-    QObject* hadLibrary = library();
-    request_ =
-        home_ && !home_->disposed() ? home_->selection().callbacks(nullptr) : PlayerFullscreenRequest{};
-    if (hadZap != hasZap() || hadLibrary != library()) emit homeChanged();
-    listenToLibrary();
-    refreshFavorite();
+    take(home_ && !home_->disposed() ? home_->selection().callbacks(nullptr) : PlayerFullscreenRequest{});
     emit callbacksChanged();
-}
-
-QJSValue PlayerViewHost::functions(QJSEngine* engine)
-{
-    if (!engine) engine = qmlEngine(this);
-    if (!engine) return {};
-    QJSValue maker = engine->evaluate(QString::fromUtf8(playerViewHostScript));
-    return maker.call({engine->newQObject(this)});
 }
 
 void PlayerViewHost::play(const QVariant& entry)
@@ -182,31 +151,6 @@ QVariant PlayerViewHost::nextLive(const QVariant& entry) const
 QVariant PlayerViewHost::alternative(const QVariant& entry) const
 {
     return playerViewHostRefOf(request_.alternativeFor, entry);
-}
-
-QVariant PlayerViewHost::favoriteOf(const QVariant& entry)
-{
-    const ChannelPtr found = playerViewHostEntryOf(entry);
-    if (!found || !request_.favoriteFor) return {};
-    std::optional<FavoriteToggle> toggle = request_.favoriteFor(found);
-    if (!toggle) return {};
-    const QVariantMap shown{{QStringLiteral("key"), toggle->key},
-                            {QStringLiteral("addLabel"), toggle->addLabel},
-                            {QStringLiteral("removeLabel"), toggle->removeLabel}};
-    favorites_.insert(toggle->key, std::move(*toggle));
-    return shown;
-}
-
-bool PlayerViewHost::isFavorite(const QString& key) const
-{
-    const auto found = favorites_.constFind(key);
-    return found != favorites_.constEnd() && found->isFavorite && found->isFavorite();
-}
-
-void PlayerViewHost::toggleFavorite(const QString& key)
-{
-    const auto found = favorites_.constFind(key);
-    if (found != favorites_.constEnd() && found->toggle) found->toggle();
 }
 
 void PlayerViewHost::pipStep(int step)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QHash>
-#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,19 +8,22 @@
 
 #include <optional>
 
-#include "app/screens/home/selection_routine.h"
+#include "app/player/pip/pip_steps.h"
 #include "app/screens/home/home_controller.h"
+#include "app/screens/home/selection_routine.h"
 
 // The home's selection callbacks as a player view's functions: play, zap, next live, another
-// source, the favourite star ({isFavorite(), toggle(), addLabel, removeLabel, library}) and the
-// picture-in-picture steps. Made by the fullscreen route from its request, or in QML over a home
-// (the preview pane), where it follows the home's index at every rebuild. A player view keeps
-// its own host over the one it is given (`source`) for what it shows: the up-next of its entry
-// (asked once per URL, when first read) and the entry's favourite star, which follows the library.
-class PlayerViewHost : public QObject {
+// source and the picture-in-picture steps. Made by the fullscreen route from its request, or in
+// QML over a home (the preview pane), where it follows the home's index at every rebuild. A
+// player view or an info pane keeps its own host over the one it is given (`source`) for what it
+// shows: the up-next of its entry (asked once per URL, when first read) and the entry's favourite
+// star, which follows the library.
+class PlayerViewHost : public PipSteps {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(HomeController* home READ home WRITE setHome NOTIFY homeChanged)
+    // Whether `play` plays anything; `zap` only a television's.
+    Q_PROPERTY(bool canPlay READ canPlay NOTIFY homeChanged)
     Q_PROPERTY(bool hasZap READ hasZap NOTIFY homeChanged)
     Q_PROPERTY(QObject* library READ library NOTIFY homeChanged)
     // The host whose callbacks this one uses; none: its home's or its request's.
@@ -43,6 +44,7 @@ public:
     HomeController* home() const { return home_; }
     void setHome(HomeController* home);
 
+    bool canPlay() const { return static_cast<bool>(request_.select); }
     bool hasZap() const { return static_cast<bool>(request_.zap); }
     QObject* library() const { return request_.library.data(); }
 
@@ -57,21 +59,13 @@ public:
     QString favoriteRemoveLabel() const { return shownFavorite_ ? shownFavorite_->removeLabel : QString(); }
     Q_INVOKABLE void toggleShownFavorite();
 
-    // The player view's functions over this host, made in `engine` (none: the host's own).
-    QJSValue functions(QJSEngine* engine);
-    Q_INVOKABLE QJSValue functions() { return functions(nullptr); }
-
     Q_INVOKABLE void play(const QVariant& entry);
     Q_INVOKABLE void zap(int step);
     Q_INVOKABLE QVariant nextLive(const QVariant& entry) const;
     Q_INVOKABLE QVariant alternative(const QVariant& entry) const;
-    // The star's key and labels; its test and toggle go through the key.
-    Q_INVOKABLE QVariant favoriteOf(const QVariant& entry);
-    Q_INVOKABLE bool isFavorite(const QString& key) const;
-    Q_INVOKABLE void toggleFavorite(const QString& key);
-    Q_INVOKABLE void pipStep(int step);
-    Q_INVOKABLE bool canPipStep() const;
-    Q_INVOKABLE bool pipBlocked() const;
+    void pipStep(int step) override;
+    bool canPipStep() const override;
+    bool pipBlocked() const override;
 
 signals:
     void homeChanged();
@@ -85,13 +79,14 @@ signals:
 private:
     void refresh();
     void follow();
+    // Replaces the callbacks, announcing what changed.
+    void take(PlayerFullscreenRequest request);
     void refreshFavorite();
     void listenToLibrary();
 
     PlayerFullscreenRequest request_;
     QPointer<HomeController> home_;
     QMetaObject::Connection homeConnection_;
-    QHash<QString, FavoriteToggle> favorites_;
     QPointer<PlayerViewHost> source_;
     QMetaObject::Connection sourceConnection_;
     QMetaObject::Connection libraryConnection_;

@@ -11,14 +11,7 @@ FocusScope {
 
     property PlayerController player: null
     property var item: null
-    property var playAction: null
-    property var alternativeFor: null
-    property var nextLiveFor: null
-    property var zapAction: null
     property PlayerViewHost host: null
-    property var pipStepAction: null
-    property var canPipStep: null
-    property var pipBlocked: null
     property bool enhanced: false
     property bool showTitle: false
     readonly property alias view: view
@@ -41,9 +34,7 @@ FocusScope {
         player: page.player
         inline: false
         routeCurrent: page.StackView.status === StackView.Active
-        pipStepAction: page.pipStepAction
-        canPipStep: page.canPipStep
-        pipBlocked: page.pipBlocked
+        steps: page.host
     }
 
     PlayerView {
@@ -56,10 +47,6 @@ FocusScope {
         enhanced: page.enhanced
         showTitle: page.showTitle
         routeCurrent: page.StackView.status === StackView.Active
-        playAction: page.playAction
-        zapAction: page.zapAction
-        nextLiveFor: page.nextLiveFor
-        alternativeFor: page.alternativeFor
         host: page.host
     }
 }

@@ -16,11 +16,9 @@ Item {
     property var item: null
     property bool fullscreen: false
     property bool detached: false
-    // The home screen's functions: entry → next live entry or null, entry → another source or
-    // null, and entry → plays it. Any may be null.
-    property var nextLiveFor: null
-    property var alternativeFor: null
-    property var playAction: null
+    // The home's or the route's callbacks: the card's lookups of the next live entry and of
+    // another source, and playing what it offers. None: the card offers neither.
+    property PlayerViewHost host: null
 
     // The unavailable card's back button.
     signal leave()
@@ -61,7 +59,7 @@ Item {
         live: surface.player ? surface.player.isLive : false
         seeking: surface.player ? surface.player.seeking : false
         cardHasEntry: surface.entry !== null
-        cardCanPlay: typeof surface.playAction === "function"
+        cardCanPlay: surface.host !== null && surface.host.canPlay
         cardAlternative: surface.found(surface.cardAlternative)
         cardNext: surface.found(surface.cardNext)
     }
@@ -139,9 +137,10 @@ Item {
             // Looked up once, when the card is made.
             let alternative = null
             let next = null
-            if (surface.entry !== null && rules.live && typeof surface.playAction === "function") {
-                if (typeof surface.alternativeFor === "function") alternative = surface.alternativeFor(surface.entry)
-                if (typeof surface.nextLiveFor === "function") next = surface.nextLiveFor(surface.entry)
+            const host = surface.host
+            if (surface.entry !== null && rules.live && host !== null && host.canPlay) {
+                alternative = host.alternative(surface.entry)
+                next = host.nextLive(surface.entry)
             }
             surface.cardAlternative = alternative
             surface.cardNext = next
@@ -152,8 +151,8 @@ Item {
             card.buttons = Qt.binding(() => rules.cardButtons)
             card.autofocus = Qt.binding(() => surface.fullscreen)
             card.chosen.connect((key) => {
-                if (key === "unavailable-alternative") surface.playAction(surface.cardAlternative)
-                else if (key === "unavailable-next") surface.playAction(surface.cardNext)
+                if (key === "unavailable-alternative") surface.host.play(surface.cardAlternative)
+                else if (key === "unavailable-next") surface.host.play(surface.cardNext)
                 else surface.leave()
             })
         }

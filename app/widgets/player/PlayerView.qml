@@ -15,16 +15,9 @@ FocusScope {
     property PlayerController player: null
     // The entry the host shows (a channelRef), or null.
     property var item: null
-    // The home's or the route's callbacks for the up-next and the favourite star, or null.
+    // The home's or the route's callbacks (play, zap, the card's lookups, the up-next and the
+    // favourite star), or null.
     property PlayerViewHost host: null
-    // The host's functions; any may be null.
-    property var playAction: null
-    property var zapAction: null
-    property var nextLiveFor: null
-    property var alternativeFor: null
-    property var pipStepAction: null
-    property var canPipStep: null
-    property var pipBlocked: null
     property var openInWindowAction: null
     property bool inlinePreview: false
     property bool fullscreen: false
@@ -48,7 +41,7 @@ FocusScope {
     readonly property bool waitingExit: fullscreen && !detached && !active && phase !== "idle"
 
     readonly property var upNextFacts: ({
-        hasEntry: hasShownEntry, detached: detached, canPlay: typeof playAction === "function",
+        hasEntry: hasShownEntry, detached: detached, canPlay: host !== null && host.canPlay,
         pageCurrent: routeCurrent, ended: player !== null && player.ended,
         inCredits: player !== null && player.inCredits, upNextHidden: player !== null && player.upNextHidden
     })
@@ -78,11 +71,7 @@ FocusScope {
             PlayerRoute.maybePop()
             return
         }
-        PlayerRoute.open({
-            player: player, item: item, playAction: playAction, alternativeFor: alternativeFor, nextLiveFor: nextLiveFor,
-            zapAction: zapAction, host: host, pipStepAction: pipStepAction,
-            canPipStep: canPipStep, pipBlocked: pipBlocked, showTitle: showTitle
-        })
+        PlayerRoute.open({ player: player, item: item, host: host, showTitle: showTitle })
     }
     function close() { PlayerRoute.maybePop() }
     function openInWindow() {
@@ -178,8 +167,8 @@ FocusScope {
         case "focusOverlay": if (!focusOverlay()) event.accepted = false; break
         case "enterControls": enterControls(); break
         case "toggleFullscreen": toggleFullscreen(); break
-        case "zapPrevious": if (typeof zapAction === "function") zapAction(-1); break
-        case "zapNext": if (typeof zapAction === "function") zapAction(1); break
+        case "zapPrevious": if (host !== null && host.hasZap) host.zap(-1); break
+        case "zapNext": if (host !== null && host.hasZap) host.zap(1); break
         }
         if (event.accepted) wake()
     }
@@ -262,9 +251,7 @@ FocusScope {
             item: view.hasShownEntry ? view.shownEntry : null
             fullscreen: view.fullscreen
             detached: view.detached
-            nextLiveFor: view.nextLiveFor
-            alternativeFor: view.alternativeFor
-            playAction: view.playAction
+            host: view.host
             onLeave: view.leaveAfterError()
         }
         MouseArea {
@@ -394,7 +381,7 @@ FocusScope {
                     ended: view.player.ended
                     paused: !view.player.ended && !view.player.playing
                     autoplay: viewRules.autoplayNext && !view.player.autoNextCancelled
-                    onPlay: (item) => view.playAction(item)
+                    onPlay: (item) => view.host.play(item)
                     onReplay: view.player.requestReplay()
                     onDisableAutoplay: viewRules.disableAutoplay()
                     onHide: view.player.hideUpNext()

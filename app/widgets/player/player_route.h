@@ -33,9 +33,8 @@ public:
     QObject* navigator() const { return m_navigator.data(); }
     void setNavigator(QObject* navigator);
 
-    // Opens the page with the player view's inputs (player, item, host, playAction, alternativeFor,
-    // nextLiveFor, zapAction, pipStepAction, canPipStep, pipBlocked, enhanced,
-    // showTitle) and completes once it is gone: whether the player was left in a parked
+    // Opens the page with the player view's inputs (player, item, host, enhanced, showTitle) and
+    // completes once it is gone: whether the player was left in a parked
     // picture-in-picture session, which nothing here does, so always false.
     QCoro::Task<bool> openPlayerFullscreen(QVariantMap inputs);
     Q_INVOKABLE QCoro::QmlTask open(const QVariantMap& inputs);

@@ -18,6 +18,7 @@
 #include "app/player/pip/pip_coordinator.h"
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
+#include "app/screens/home/player_view_host.h"
 #include "app/stores/save_tracking_store.h"
 #include "app/widgets/player/player_route.h"
 #include "core/epg/epg_cache.h"
@@ -107,15 +108,16 @@ TEST_F(MainWindowWithListTest, TheHomesFullscreenRouteOpensOnTheRootNavigator)
     ASSERT_EQ(navigator->property("depth").toInt(), 2);
     QQuickItem* page = find(QStringLiteral("player-fullscreen"));
     ASSERT_NE(page, nullptr);
-    // The request's callbacks are the view's functions.
+    // The request's callbacks are the view's host.
     QObject* view = page->property("view").value<QObject*>();
     ASSERT_NE(view, nullptr);
-    QJSValue playAction = view->property("playAction").value<QJSValue>();
-    ASSERT_TRUE(playAction.isCallable());
-    playAction.call({qjsEngine(view)->toScriptValue(view->property("item"))});
+    auto* host = qobject_cast<PlayerViewHost*>(view->property("host").value<QObject*>());
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(host->canPlay());
+    host->play(view->property("item"));
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played.front()->name(), QStringLiteral("Película"));
-    EXPECT_FALSE(view->property("zapAction").value<QJSValue>().isCallable()) << "zapping is a television's";
+    EXPECT_FALSE(host->hasZap()) << "zapping is a television's";
 
     PlayerRoute::instance()->closePlayerFullscreen();
     EXPECT_EQ(navigator->property("depth").toInt(), 1);

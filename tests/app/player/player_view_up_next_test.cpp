@@ -30,8 +30,7 @@ const QByteArray playerViewUpNextHost =
     "    property QtObject player: null\n"
     "    property PlayerViewHost host: null\n"
     "    PlayerView { objectName: \"view\"; anchors.fill: parent; player: root.player; fullscreen: true\n"
-    "        host: root.host\n"
-    "        playAction: (e) => {} }\n"
+    "        host: root.host }\n"
     "}\n";
 
 } // namespace
@@ -42,6 +41,7 @@ protected:
     {
         PlayerControllerClockTest::SetUp();
         PlayerFullscreenRequest request;
+        request.select = [](const ChannelPtr&) {};
         request.upNextFor = [this](const ChannelPtr&) {
             ++asked;
             return upNext;

@@ -57,12 +57,6 @@ FocusScope {
         id: playerHost
         home: classic.home
     }
-    // The player view's functions over the home's selection routine.
-    readonly property var functions: {
-        playerHost.hasZap
-        playerHost.library
-        return playerHost.functions()
-    }
 
     Column {
         id: head
@@ -190,16 +184,7 @@ FocusScope {
                         wide: classic.bodyKind === "sidebar-preview-list"
                         stacked: loaded.previewBeside
                         detached: classic.home ? classic.home.selectedDetached : false
-                        favoriteToggle: classic.home && classic.home.hasSelected && classic.functions
-                                        ? classic.functions.favoriteFor(classic.home.selectedEntry) : null
                         host: playerHost
-                        playAction: classic.functions ? classic.functions.playAction : null
-                        zapAction: classic.functions ? classic.functions.zapAction : null
-                        nextLiveFor: classic.functions ? classic.functions.nextLiveFor : null
-                        alternativeFor: classic.functions ? classic.functions.alternativeFor : null
-                        pipStepAction: classic.functions ? classic.functions.pipStepAction : null
-                        canPipStep: classic.functions ? classic.functions.canPipStep : null
-                        pipBlocked: classic.functions ? classic.functions.pipBlocked : null
                         openInWindowAction: classic.home && classic.home.hasSelected && !classic.home.selectedDetached
                                             ? function () { classic.home.selection.requestOpenInWindow() } : null
                     }

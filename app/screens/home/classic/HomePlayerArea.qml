@@ -19,15 +19,8 @@ Item {
     property bool stacked: false
     property MediaInfoController mediaInfo: null
     property HomeController home: null
-    property var favoriteToggle: null
+    // The home's callbacks for the player and the info pane's favourite star, or null.
     property PlayerViewHost host: null
-    property var playAction: null
-    property var zapAction: null
-    property var nextLiveFor: null
-    property var alternativeFor: null
-    property var pipStepAction: null
-    property var canPipStep: null
-    property var pipBlocked: null
     property bool detached: false
     property var openInWindowAction: null
     property DownloadsScope downloadsScope: null
@@ -55,9 +48,7 @@ Item {
             anchors.fill: parent
             player: area.player
             inline: true
-            pipStepAction: area.pipStepAction
-            canPipStep: area.canPipStep
-            pipBlocked: area.pipBlocked
+            steps: area.host
         }
         PlayerView {
             id: view
@@ -72,15 +63,15 @@ Item {
             enhanced: false
             detached: area.detached
             host: area.host
-            playAction: area.playAction
-            zapAction: area.zapAction
-            nextLiveFor: area.nextLiveFor
-            alternativeFor: area.alternativeFor
-            pipStepAction: area.pipStepAction
-            canPipStep: area.canPipStep
-            pipBlocked: area.pipBlocked
             openInWindowAction: area.detached ? null : area.openInWindowAction
         }
+    }
+
+    // The selected entry's favourite star.
+    PlayerViewHost {
+        id: infoHost
+        source: area.host
+        entry: area.item
     }
 
     ChannelInfoPane {
@@ -96,7 +87,7 @@ Item {
         mediaInfo: area.mediaInfo
         home: area.home
         detached: area.detached
-        favoriteToggle: area.favoriteToggle
+        favoriteHost: infoHost.hasFavorite ? infoHost : null
         downloadsScope: area.downloadsScope
     }
 }

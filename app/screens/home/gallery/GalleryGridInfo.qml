@@ -40,7 +40,7 @@ Item {
         id: vodInfo
         VodInfoPane {
             detached: false
-            favoriteToggle: null
+            favoriteHost: null
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/l10n/app_l10n_context.h"
+#include "app/player/pip/pip_steps.h"
 #include "app/player/player_preferences.h"
 #include "pip_test_support.h"
 #include "tests/support/scripted_engine.h"
@@ -39,7 +40,7 @@ const QByteArray pipScopesQml = R"(
                     objectName: "page-scope"
                     coordinator: testPip
                     player: testPlayer
-                    pipBlocked: function () { return testBlocked }
+                    steps: testSteps
                 }
             }
         }
@@ -69,7 +70,7 @@ protected:
             new AppL10nContext(qml, &qml);
             qml.rootContext()->setContextProperty(QStringLiteral("testPip"), coordinator);
             qml.rootContext()->setContextProperty(QStringLiteral("testPlayer"), player.get());
-            qml.rootContext()->setContextProperty(QStringLiteral("testBlocked"), false);
+            qml.rootContext()->setContextProperty(QStringLiteral("testSteps"), &steps);
         });
     }
 
@@ -91,6 +92,8 @@ protected:
 
     std::shared_ptr<FakePlayerClock> clock = std::make_shared<FakePlayerClock>();
     PlayerPreferences preferences;
+    // No channel steps, never blocked.
+    PipSteps steps;
     std::shared_ptr<ScriptedEngine::Log> engineLog = std::make_shared<ScriptedEngine::Log>();
     QPointer<ScriptedEngine> engine;
     std::unique_ptr<PlayerController> player;

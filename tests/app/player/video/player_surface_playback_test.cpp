@@ -7,6 +7,7 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
+#include "app/screens/home/player_view_host.h"
 #include "app/widgets/player/playback_stats_model.h"
 #include "tests/support/english_player_window.h"
 #include "tests/app/player/tracked_engines_fixture.h"
@@ -27,19 +28,35 @@ protected:
         options.limits.interruptionAfter = 500ms;
         options.limits.lostAfter = 2s;
         makeTrackedController(options);
+        // Another source and a next channel for every entry, so that the card offers both.
+        PlayerFullscreenRequest request;
+        request.select = [](const ChannelPtr&) {};
+        request.alternativeFor = [](const ChannelPtr& entry) {
+            ChannelFields fields;
+            fields.name = QStringLiteral("Canal · 2");
+            fields.url = entry->url() + QStringLiteral("#2");
+            return Channel::create(fields);
+        };
+        request.nextLive = [](const ChannelPtr& entry) {
+            ChannelFields fields;
+            fields.name = QStringLiteral("Canal 2");
+            fields.url = entry->url() + QStringLiteral("#next");
+            return Channel::create(fields);
+        };
+        host = std::make_unique<PlayerViewHost>(std::move(request));
         window = englishPlayerWindow(
             "Window { id: root; width: 960; height: 540; color: \"black\"\n"
             "    property QtObject player: null\n"
             "    property bool withStats: false\n"
+            "    property PlayerViewHost host: null\n"
             "    PlayerSurface { objectName: \"surface\"; anchors.fill: parent; player: root.player\n"
-            "        alternativeFor: (entry) => ({ name: 'Canal · 2', url: entry.url + '#2' })\n"
-            "        nextLiveFor: (entry) => ({ name: 'Canal 2', url: entry.url + '#next' })\n"
-            "        playAction: (entry) => {} }\n"
+            "        host: root.host }\n"
             "    Loader { active: root.withStats; x: 12; y: 12\n"
             "        sourceComponent: PlaybackStatsPanel { player: root.player } }\n"
             "}\n",
             l10n, controller.get());
         ASSERT_NE(window->window(), nullptr);
+        window->window()->setProperty("host", QVariant::fromValue<QObject*>(host.get()));
     }
 
     void TearDown() override
@@ -84,6 +101,7 @@ protected:
 
     PlayerPreferences preferences;
     std::unique_ptr<AppL10nContext> l10n;
+    std::unique_ptr<PlayerViewHost> host;
     std::unique_ptr<QmlWindow> window;
 };
 

@@ -33,6 +33,7 @@ protected:
         options.clock = clock;
         makeTrackedController(options);
         PlayerFullscreenRequest request;
+        request.select = [](const ChannelPtr&) {};
         request.upNextFor = [this](const ChannelPtr& entry) {
             upNextUrls.append(entry->url());
             UpNext upNext;
@@ -52,13 +53,11 @@ protected:
             "    property bool detached: false\n"
             "    property bool fullscreen: false\n"
             "    property PlayerViewHost host: null\n"
-            "    property var played: []\n"
             "    StackView { id: nav; objectName: \"navigator\"; anchors.fill: parent\n"
             "        initialItem: PlayerView { objectName: \"view\"; player: root.player; item: root.entry\n"
             "            inlinePreview: !root.fullscreen; fullscreen: root.fullscreen; detached: "
             "root.detached\n"
-            "            host: root.host\n"
-            "            playAction: (e) => { root.played.push(e) } } }\n"
+            "            host: root.host } }\n"
             "    Component { id: dialogPage; Rectangle { objectName: \"dialog-page\"; color: \"#333333\" } "
             "}\n"
             "    function pushDialog() { nav.push(dialogPage, {}, StackView.Immediate) }\n"

@@ -70,9 +70,7 @@ QmlWindow infoViewWindow(const QByteArray& pane)
         "    property bool detached: false\n"
         "    property bool seriesMode: false\n"
         "    property real paneWidth: 600\n"
-        "    property bool fav: false\n"
-        "    property var toggle: ({ isFavorite: () => root.fav, toggle: () => { root.fav = !root.fav },\n"
-        "                            addLabel: 'Add', removeLabel: 'Remove', library: null })\n"
+        "    property PlayerViewHost star: PlayerViewHost {}\n"
         "    property DownloadsScope downloads: DownloadsScope { downloads: infoDownloads; sourceId: 'source-1' }\n" +
             pane + "\n}",
         [](QQmlEngine& engine) {
@@ -90,7 +88,7 @@ const QByteArray infoViewVod = R"(
         mediaInfo: root.media
         detached: root.detached
         seriesMode: root.seriesMode
-        favoriteToggle: root.toggle
+        favoriteHost: root.star
         downloadsScope: root.downloads
     })";
 
@@ -102,7 +100,7 @@ const QByteArray infoViewChannel = R"(
         guideFeed: root.feed
         mediaInfo: root.media
         detached: root.detached
-        favoriteToggle: root.toggle
+        favoriteHost: root.star
     })";
 
 QRectF infoViewRect(QQuickItem* item)

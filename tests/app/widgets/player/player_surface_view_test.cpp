@@ -10,6 +10,7 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/player_controller.h"
 #include "app/player/player_preferences.h"
+#include "app/screens/home/player_view_host.h"
 #include "app/widgets/player/playback_stats_model.h"
 #include "core/util/async_result.h"
 #include "tests/support/english_player_window.h"
@@ -66,26 +67,32 @@ protected:
                 return engine;
             },
             options);
+        PlayerFullscreenRequest request;
+        request.alternativeFor = [this](const ChannelPtr& entry) {
+            lookups.append(QStringLiteral("alternative ") + entry->url());
+            return surfaceEntry(QStringLiteral("b"), QStringLiteral("B"));
+        };
+        request.nextLive = [this](const ChannelPtr& entry) {
+            lookups.append(QStringLiteral("next ") + entry->url());
+            return surfaceEntry(QStringLiteral("c"), QStringLiteral("C"));
+        };
+        request.select = [this](const ChannelPtr& entry) { played.append(entry->url()); };
+        host = std::make_unique<PlayerViewHost>(std::move(request));
         window = englishPlayerWindow(
             "Window { id: root; width: 800; height: 450; color: \"black\"\n"
             "    property QtObject player: null\n"
-            "    property var lookups: []\n"
-            "    property var played: []\n"
+            "    property PlayerViewHost host: null\n"
             "    property int left: 0\n"
             "    property bool withStats: false\n"
             "    PlayerSurface { objectName: \"surface\"; anchors.fill: parent; player: root.player\n"
-            "        fullscreen: true\n"
-            "        alternativeFor: (entry) => { root.lookups.push('alternative ' + entry.url); return { "
-            "name: 'B', url: 'b' } }\n"
-            "        nextLiveFor: (entry) => { root.lookups.push('next ' + entry.url); return { name: 'C', "
-            "url: 'c' } }\n"
-            "        playAction: (entry) => { root.played.push(entry.url) }\n"
+            "        fullscreen: true; host: root.host\n"
             "        onLeave: root.left += 1 }\n"
             "    Loader { active: root.withStats; x: 12; y: 12\n"
             "        sourceComponent: PlaybackStatsPanel { player: root.player } }\n"
             "}\n",
             l10n, controller.get());
         ASSERT_NE(window->window(), nullptr);
+        window->window()->setProperty("host", QVariant::fromValue<QObject*>(host.get()));
     }
 
     void TearDown() override
@@ -128,6 +135,10 @@ protected:
     PlayerPreferences preferences;
     std::unique_ptr<PlayerController> controller;
     std::unique_ptr<AppL10nContext> l10n;
+    // What the card looked up and played, through the host's callbacks.
+    QStringList lookups;
+    QStringList played;
+    std::unique_ptr<PlayerViewHost> host;
     std::unique_ptr<QmlWindow> window;
     std::vector<QCoro::Task<void>> tasks;
 };
@@ -215,7 +226,6 @@ TEST_F(PlayerSurfaceViewTest, UnavailableCardPlaysWhatTheGivenFunctionsFound)
     ASSERT_TRUE(shows(QStringLiteral("error-unavailable")));
     EXPECT_EQ(item(QStringLiteral("unavailable-title"))->property("text").toString(),
               english().errorChannelUnavailable());
-    const QStringList lookups = window->window()->property("lookups").toStringList();
     EXPECT_EQ(lookups, (QStringList{QStringLiteral("alternative ") + surfaceLiveUrl,
                                     QStringLiteral("next ") + surfaceLiveUrl}));
 
@@ -237,7 +247,7 @@ TEST_F(PlayerSurfaceViewTest, UnavailableCardPlaysWhatTheGivenFunctionsFound)
     window->click(alternative);
     window->click(next);
     window->click(back);
-    EXPECT_EQ(window->window()->property("played").toStringList(), (QStringList{"b", "c"}));
+    EXPECT_EQ(played, (QStringList{"b", "c"}));
     EXPECT_EQ(window->window()->property("left").toInt(), 1);
 }
 
@@ -270,7 +280,7 @@ TEST_F(PlayerSurfaceViewTest, UnavailableCardButtonsFollowTheInterfaceLanguage)
     EXPECT_EQ(labels(), (QStringList{ar.playerTryAlternativeSource(), ar.playerTryNextChannel(),
                                      ar.playerBackFromError()}));
     // The lookups ran once, when the card was made.
-    EXPECT_EQ(window->window()->property("lookups").toStringList().size(), 2);
+    EXPECT_EQ(lookups.size(), 2);
 }
 
 TEST_F(PlayerSurfaceViewTest, StatsPanelWithoutEngineShowsTheFixedRowsAndNoMoreData)
