@@ -24,7 +24,7 @@ namespace {
 
 // Bytes handed to the writer and not yet on disk; the reply's own buffer stays small, so a slow
 // disk slows the socket instead of filling memory.
-constexpr qint64 maxWaitingBytes = qint64(2) << 20;
+constexpr qint64 maxWaitingBytes = qint64(1) << 20;
 constexpr qint64 downloadReplyBufferBytes = qint64(512) << 10;
 
 // Progress on the transfer's thread; `step` marks a count of bytes that may be merged with the
@@ -326,6 +326,7 @@ struct TransferChannel {
     std::exception_ptr failure;
     bool done = false;
     bool callerGone = false;
+    bool threadEnding = false; // nothing may be posted to the transfer's host any more
     bool drainPosted = false;
     QObject* receiver = nullptr;    // the caller's, on its thread
     std::function<void()> drain;    // runs there
@@ -377,10 +378,10 @@ QCoro::Task<void> runTransfer(QString url, QMap<QString, QString> headers, QStri
     channel->result = result;
     channel->failure = failure;
     channel->done = true;
-    if (channel->callerGone)
-        QThread::currentThread()->quit();
-    else
-        channel->post();
+    channel->post();
+    // The thread ends with the transfer, whether or not the caller is still there to hear it.
+    channel->threadEnding = true;
+    QThread::currentThread()->quit();
 }
 
 } // namespace
@@ -423,22 +424,21 @@ QCoro::Task<HttpDownloadResult> downloadToPart(QString url, QMap<QString, QStrin
     // The caller's token stops the transfer on its thread; the transfer's own token is only
     // touched there.
     auto transferAbort = std::make_shared<DownloadAbort>();
-    abort->setClient([host, transferAbort, token = abort.get()] {
-        const bool keepRecord = !token->aborted() || token->aborted()->keepRecord();
+    const auto stopTransfer = [host, transferAbort, &channel = *channel](bool keepRecord) {
+        std::lock_guard lock(channel.mutex);
+        if (channel.threadEnding) return;
         QMetaObject::invokeMethod(
             host, [transferAbort, keepRecord] { transferAbort->abort(keepRecord); }, Qt::QueuedConnection);
+    };
+    abort->setClient([stopTransfer, token = abort.get()] {
+        stopTransfer(!token->aborted() || token->aborted()->keepRecord());
     });
-    // However this coroutine ends, the thread ends once the transfer has.
+    // However this coroutine ends, a transfer still running is stopped.
     const auto release = qScopeGuard([&] {
         abort->setClient({});
+        stopTransfer(false);
         std::lock_guard lock(channel->mutex);
         channel->callerGone = true;
-        if (channel->done) {
-            QMetaObject::invokeMethod(host, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
-        } else {
-            QMetaObject::invokeMethod(
-                host, [transferAbort] { transferAbort->abort(false); }, Qt::QueuedConnection);
-        }
     });
     QMetaObject::invokeMethod(
         host,
