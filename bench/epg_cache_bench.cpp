@@ -86,7 +86,8 @@ void writeSnapshotFile(benchmark::State& state)
 }
 BENCHMARK(writeSnapshotFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// range(0): compressing threads.
+// range(0): compressing threads; range(1): the gzip level (1 and 4 show what a faster level
+// would give: less CPU, a bigger file).
 void writeWithThreads(benchmark::State& state)
 {
     const EpgSnapshot& value = snapshot();
@@ -97,7 +98,7 @@ void writeWithThreads(benchmark::State& state)
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) state.SkipWithError("cannot open");
         EpgBenchFileSink sink(file);
-        GzipMemberWriter gzip(sink, 6, int(state.range(0)));
+        GzipMemberWriter gzip(sink, int(state.range(1)), int(state.range(0)));
         epg_snapshot_codec::writeJson(value, gzip);
         if (!gzip.finish() || !sink.m_ok || !file.flush()) state.SkipWithError("write failed");
         cpu += epgCacheProcessCpu() - cpuBefore;
@@ -108,7 +109,14 @@ void writeWithThreads(benchmark::State& state)
         double(value.guide()->programmeCount()) * double(state.iterations()) / 1e6,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(writeWithThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(writeWithThreads)
+    ->ArgNames({"threads", "level"})
+    ->ArgsProduct({{1, 2, 4, 8}, {6}})
+    ->Args({8, 1})
+    ->Args({8, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // The same snapshot as one gzip member, as files of earlier versions hold it.
 QString oldFormatPath()

@@ -2,7 +2,8 @@
 // download slots do. Reported per run: MBps_slowest, the slower of the two transfers in MB/s
 // (each timed from its own start to its result); peak_MB, the peak resident memory above what
 // the process held before; ui_pause_ms, the longest gap a 1-ms timer on the UI thread saw.
-// BM_TwoCurlsAtOnce is the reference: two curls at once from the same server into the same folder.
+// BM_TwoCurlsAtOnce is the reference: two curls at once from the same server into the same folder,
+// without and with the final sync to the disk that a download's part gets.
 // The server runs in a child process, so its copy of the bodies is not counted. The files go
 // to the folder in VEXILO_BENCH_DIR when set (a disk), else a temporary folder.
 #include "app/downloads/http_download.h"
@@ -17,12 +18,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <chrono>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -72,9 +74,11 @@ void BM_TwoDownloadsAtOnce(benchmark::State& state)
         probe.start(1);
         auto a = timedDownload(url, folder.filePath("a.part"), &secondsA, &failureA);
         auto b = timedDownload(url, folder.filePath("b.part"), &secondsB, &failureB);
+        // Waits for events as the program's own loop does (the timed overload would spin): the
+        // probe wakes it every millisecond.
         QEventLoop loop;
         while (secondsA == 0 || secondsB == 0)
-            loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+            loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         probe.stop();
         if (!failureA.isEmpty() || !failureB.isEmpty()) {
             state.SkipWithError((failureA + failureB).toUtf8().constData());
@@ -94,9 +98,12 @@ void BM_TwoDownloadsAtOnce(benchmark::State& state)
 BENCHMARK(BM_TwoDownloadsAtOnce)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The reference: two curl processes fetching the same bodies from the same server into files in
-// the same folder at the same time, each timed from the common start to its own end.
+// the same folder at the same time, each timed from the common start to its own end. With the
+// argument 1, each file is then synced to the disk (fdatasync) as a download's part is before it
+// counts as done.
 void BM_TwoCurlsAtOnce(benchmark::State& state)
 {
+    const bool synced = state.range(0) == 1;
     const QString base = qEnvironmentVariable("VEXILO_BENCH_DIR");
     QTemporaryDir folder(base.isEmpty() ? QDir::tempPath() + QStringLiteral("/bench-XXXXXX")
                                         : base + QStringLiteral("/bench-XXXXXX"));
@@ -109,17 +116,17 @@ void BM_TwoCurlsAtOnce(benchmark::State& state)
         a.start(QStringLiteral("curl"), {QStringLiteral("-sSf"), QStringLiteral("-o"), folder.filePath("a.part"), url});
         b.start(QStringLiteral("curl"), {QStringLiteral("-sSf"), QStringLiteral("-o"), folder.filePath("b.part"), url});
         double seconds = 0;
-        for (QProcess* curl : {&a, &b}) {
+        for (auto [curl, name] : {std::pair{&a, "a.part"}, std::pair{&b, "b.part"}}) {
             if (!curl->waitForFinished(-1) || curl->exitStatus() != QProcess::NormalExit || curl->exitCode() != 0) {
                 state.SkipWithError("curl failed");
                 return;
             }
+            QFile file(folder.filePath(QString::fromLatin1(name)));
+            if (file.size() != kBodyBytes || (synced && (!file.open(QIODevice::ReadWrite) || ::fdatasync(file.handle()) != 0))) {
+                state.SkipWithError("curl's file is short or cannot be synced");
+                return;
+            }
             seconds = std::max(seconds, double(clock.nsecsElapsed()) / 1e9);
-        }
-        if (QFileInfo(folder.filePath("a.part")).size() != kBodyBytes ||
-            QFileInfo(folder.filePath("b.part")).size() != kBodyBytes) {
-            state.SkipWithError("curl wrote a short file");
-            return;
         }
         slowest = std::min(slowest, double(kBodyBytes) / 1e6 / seconds);
         QFile::remove(folder.filePath("a.part"));
@@ -129,7 +136,7 @@ void BM_TwoCurlsAtOnce(benchmark::State& state)
     state.counters["MBps_slowest"] = slowest;
 }
 
-BENCHMARK(BM_TwoCurlsAtOnce)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_TwoCurlsAtOnce)->ArgName("synced")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Serves the body until the child is stopped.
 void serveMovie(const ServerChild::Ready& ready)

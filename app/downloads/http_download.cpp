@@ -5,12 +5,17 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QThread>
 
 #include <cerrno>
+#include <deque>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/loading/capped_get.h"
+#include "app/loading/loop_wakeup.h"
 #include "app/loading/provider_network.h"
 #include "core/downloads/download_file_name.h"
 #include "core/util/header_text.h"
@@ -19,8 +24,12 @@ namespace {
 
 // Bytes handed to the writer and not yet on disk; the reply's own buffer stays small, so a slow
 // disk slows the socket instead of filling memory.
-constexpr qint64 maxWaitingBytes = qint64(4) << 20;
+constexpr qint64 maxWaitingBytes = qint64(1) << 20;
 constexpr qint64 downloadReplyBufferBytes = qint64(512) << 10;
+
+// Progress on the transfer's thread; `step` marks a count of bytes that may be merged with the
+// next one of the same total while the caller is behind.
+using TransferProgress = std::function<void(qint64 bytes, std::optional<qint64> total, bool step)>;
 
 struct AttemptOutcome {
     std::optional<HttpDownloadResult> result;
@@ -119,7 +128,7 @@ std::unique_ptr<OpenDownload> openDownload(const QString& url, const QMap<QStrin
 
 // One request. Throws DownloadError and DownloadAborted (mapped from whatever failed).
 QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> headers, QString part,
-                                            DownloadProgress onProgress, std::shared_ptr<DownloadAbort> abort,
+                                            TransferProgress onProgress, std::shared_ptr<DownloadAbort> abort,
                                             std::optional<qint64> knownTotal, bool allowRestart,
                                             HttpDownloadOptions options)
 {
@@ -144,7 +153,9 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
             if (fetch.stopped()) throw DownloadError(DownloadFailure::network);
             if (!writer) {
                 if (!fetch.headArrived()) {
-                    if (client->isFinished() || client->error() != QNetworkReply::NoError)
+                    // A redirect that is not followed tells its error before the reply finishes:
+                    // its status is known only then.
+                    if (client->isFinished() || (client->error() != QNetworkReply::NoError && !fetch.status()))
                         throw DownloadError(DownloadFailure::network);
                     co_await fetch.changed();
                     continue;
@@ -154,7 +165,7 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
                 const ContentRange range = parseContentRange(client->rawHeader("Content-Range"));
                 if (status == 416 && have > 0) {
                     if (range.total == have) {
-                        onProgress(have, have);
+                        onProgress(have, have, false);
                         co_return AttemptOutcome{HttpDownloadResult{have, contentType}, false};
                     }
                     if (allowRestart) co_return AttemptOutcome{std::nullopt, true};
@@ -187,7 +198,7 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
                     total = length;
                 writer = std::make_unique<PartFileWriter>(
                     part, append, [&fetch] { fetch.wake(); }, options.write);
-                onProgress(have, total);
+                onProgress(have, total, false);
                 reported = 0;
             }
 
@@ -203,7 +214,7 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
             if (writer->written() != reported) {
                 reported = writer->written();
                 fetch.keepAlive();
-                onProgress(have + reported, total);
+                onProgress(have + reported, total, true);
             }
             if (client->error() != QNetworkReply::NoError && client->bytesAvailable() == 0)
                 throw DownloadError(DownloadFailure::network);
@@ -233,7 +244,7 @@ QCoro::Task<AttemptOutcome> attemptDownload(QString url, QMap<QString, QString> 
         writer->finish();
         while (!writer->closed())
             co_await fetch.changed();
-        if (onProgress && writer->written() != reported) onProgress(have + writer->written(), total);
+        if (writer->written() != reported) onProgress(have + writer->written(), total, true);
     }
     if (abort->aborted()) throw *abort->aborted();
     std::rethrow_exception(failure);
@@ -276,16 +287,12 @@ QCoro::Task<BodyEnd> confirmBodyEnd(QString url, QMap<QString, QString> headers,
     co_return end;
 }
 
-} // namespace
-
-QCoro::Task<HttpDownloadResult> downloadToPart(QString url, QMap<QString, QString> headers, QString part,
-                                               DownloadProgress onProgress,
-                                               std::shared_ptr<DownloadAbort> abort,
-                                               std::optional<qint64> knownTotal, bool allowRestart,
-                                               HttpDownloadOptions options)
+// The whole transfer, restart and confirmation included, on the thread that runs it.
+QCoro::Task<HttpDownloadResult> transferHere(QString url, QMap<QString, QString> headers, QString part,
+                                             TransferProgress onProgress, std::shared_ptr<DownloadAbort> abort,
+                                             std::optional<qint64> knownTotal, bool allowRestart,
+                                             HttpDownloadOptions options)
 {
-    if (!onProgress) onProgress = [](qint64, std::optional<qint64>) {};
-    if (!abort) abort = std::make_shared<DownloadAbort>();
     QCoro::Task<AttemptOutcome> attempt =
         attemptDownload(url, headers, part, onProgress, abort, knownTotal, allowRestart, options);
     AttemptOutcome outcome = co_await std::move(attempt);
@@ -300,8 +307,156 @@ QCoro::Task<HttpDownloadResult> downloadToPart(QString url, QMap<QString, QStrin
     if (outcome.result) co_return *outcome.result;
     ::unlink(QFile::encodeName(part).constData());
     QCoro::Task<HttpDownloadResult> again =
-        downloadToPart(url, headers, part, onProgress, abort, std::nullopt, false, options);
+        transferHere(url, headers, part, onProgress, abort, std::nullopt, false, options);
     co_return co_await std::move(again);
+}
+
+struct TransferReport {
+    qint64 bytes = 0;
+    std::optional<qint64> total;
+    bool step = false;
+};
+
+// What the transfer's thread hands to the caller's: reports in order, then the end. Posting
+// goes to the caller's receiver while the caller is there.
+struct TransferChannel {
+    std::mutex mutex;
+    std::deque<TransferReport> reports;
+    std::optional<HttpDownloadResult> result;
+    std::exception_ptr failure;
+    bool done = false;
+    bool callerGone = false;
+    bool threadEnding = false; // nothing may be posted to the transfer's host any more
+    bool drainPosted = false;
+    QObject* receiver = nullptr;    // the caller's, on its thread
+    std::function<void()> drain;    // runs there
+
+    // With the mutex held.
+    void post()
+    {
+        if (drainPosted || callerGone) return;
+        drainPosted = true;
+        QMetaObject::invokeMethod(receiver, drain, Qt::QueuedConnection);
+    }
+
+    void report(qint64 bytes, std::optional<qint64> total, bool step)
+    {
+        std::lock_guard lock(mutex);
+        // Counts of bytes the caller has not taken yet are merged: no more than one per turn of
+        // its event loop. The first report of a total and every other kind stay as they are.
+        if (step && !reports.empty() && reports.back().step && reports.back().total == total)
+            reports.back().bytes = bytes;
+        else
+            reports.push_back({bytes, total, step});
+        post();
+    }
+};
+
+// Holds the transfer's coroutine on its thread until that thread ends.
+class TransferHost : public QObject {
+public:
+    std::optional<QCoro::Task<void>> task;
+};
+
+QCoro::Task<void> runTransfer(QString url, QMap<QString, QString> headers, QString part,
+                              std::shared_ptr<DownloadAbort> abort, std::optional<qint64> knownTotal,
+                              bool allowRestart, HttpDownloadOptions options,
+                              std::shared_ptr<TransferChannel> channel)
+{
+    std::optional<HttpDownloadResult> result;
+    std::exception_ptr failure;
+    try {
+        TransferProgress onProgress = [channel](qint64 bytes, std::optional<qint64> total, bool step) {
+            channel->report(bytes, total, step);
+        };
+        auto transfer = transferHere(url, headers, part, onProgress, abort, knownTotal, allowRestart, options);
+        result = co_await std::move(transfer);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::lock_guard lock(channel->mutex);
+    channel->result = result;
+    channel->failure = failure;
+    channel->done = true;
+    channel->post();
+    // The thread ends with the transfer, whether or not the caller is still there to hear it.
+    channel->threadEnding = true;
+    QThread::currentThread()->quit();
+}
+
+} // namespace
+
+QCoro::Task<HttpDownloadResult> downloadToPart(QString url, QMap<QString, QString> headers, QString part,
+                                               DownloadProgress onProgress,
+                                               std::shared_ptr<DownloadAbort> abort,
+                                               std::optional<qint64> knownTotal, bool allowRestart,
+                                               HttpDownloadOptions options)
+{
+    if (!onProgress) onProgress = [](qint64, std::optional<qint64>) {};
+    if (!abort) abort = std::make_shared<DownloadAbort>();
+    if (abort->aborted()) throw *abort->aborted();
+
+    // The transfer runs on a thread of its own: the client's per-chunk work, the reads and the
+    // hand-over to the writer never take turns with the UI's event loop.
+    LoopWakeup wakeup;
+    QObject receiver;
+    auto channel = std::make_shared<TransferChannel>();
+    channel->receiver = &receiver;
+    channel->drain = [&channel = *channel, &onProgress, &wakeup] {
+        std::deque<TransferReport> reports;
+        {
+            std::lock_guard lock(channel.mutex);
+            reports.swap(channel.reports);
+            channel.drainPosted = false;
+        }
+        for (const TransferReport& report : reports)
+            onProgress(report.bytes, report.total);
+        wakeup.notify();
+    };
+    auto* thread = new QThread;
+    thread->setObjectName(QStringLiteral("download"));
+    auto* host = new TransferHost;
+    host->moveToThread(thread);
+    QObject::connect(thread, &QThread::finished, host, &QObject::deleteLater);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+
+    // The caller's token stops the transfer on its thread; the transfer's own token is only
+    // touched there.
+    auto transferAbort = std::make_shared<DownloadAbort>();
+    const auto stopTransfer = [host, transferAbort, &channel = *channel](bool keepRecord) {
+        std::lock_guard lock(channel.mutex);
+        if (channel.threadEnding) return;
+        QMetaObject::invokeMethod(
+            host, [transferAbort, keepRecord] { transferAbort->abort(keepRecord); }, Qt::QueuedConnection);
+    };
+    abort->setClient([stopTransfer, token = abort.get()] {
+        stopTransfer(!token->aborted() || token->aborted()->keepRecord());
+    });
+    // However this coroutine ends, a transfer still running is stopped.
+    const auto release = qScopeGuard([&] {
+        abort->setClient({});
+        stopTransfer(false);
+        std::lock_guard lock(channel->mutex);
+        channel->callerGone = true;
+    });
+    QMetaObject::invokeMethod(
+        host,
+        [=] {
+            host->task.emplace(
+                runTransfer(url, headers, part, transferAbort, knownTotal, allowRestart, options, channel));
+        },
+        Qt::QueuedConnection);
+
+    for (;;) {
+        {
+            std::lock_guard lock(channel->mutex);
+            if (channel->done && channel->reports.empty()) break;
+        }
+        co_await wakeup.wait();
+    }
+    if (channel->failure) std::rethrow_exception(channel->failure);
+    co_return *channel->result;
 }
 
 DownloadTransfer httpDownloadTransfer(HttpDownloadOptions options)

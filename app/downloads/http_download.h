@@ -33,7 +33,8 @@ struct HttpDownloadOptions {
 // download starts over once (as for a 416 that is not "already complete"). A body whose length
 // was not announced is done only once a second request for what follows it confirms its end;
 // when the server cannot tell, the download fails with unconfirmedEnd. Progress counts bytes on
-// disk. Throws only DownloadAborted and DownloadError; the bytes written stay.
+// disk. Throws only DownloadAborted and DownloadError; the bytes written stay. The transfer runs
+// on a thread of its own; progress and the end are told on the calling thread, in order.
 QCoro::Task<HttpDownloadResult> downloadToPart(QString url, QMap<QString, QString> headers, QString part,
                                                DownloadProgress onProgress,
                                                std::shared_ptr<DownloadAbort> abort,

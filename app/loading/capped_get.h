@@ -50,7 +50,8 @@ enum class FetchStop { connectLimit, headLimit, stallLimit, totalLimit, tooLarge
 // One request whose limits and redirect rule are kept here, read by a coroutine at its own pace:
 // the caller checks what it needs, reads what it wants, and awaits changed() until something
 // happens (bytes, the head, the end, a limit, a failure or wake()). A limit that passes aborts
-// the reply and is told by stopped(). Lives on the UI thread; the reply is deleted with it.
+// the reply and is told by stopped(). Lives on the thread that made it, which runs an event loop
+// (the UI thread or a worker's); the reply is deleted with it.
 class CappedReply {
 public:
     CappedReply(QNetworkAccessManager& network, QNetworkRequest request, FetchOptions options = {});

@@ -1,16 +1,17 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QMetaObject>
+#include <QObject>
 
 #include <coroutine>
 #include <memory>
 #include <utility>
 
-// Lets one coroutine on the UI thread sleep until something it watches may have changed.
-// The coroutine checks its conditions, then awaits wait(); any source (a reply's signal, a
-// timer, the worker's messages) calls notify(). The coroutine always resumes from the event
-// loop, never inside the notifying signal, so it may delete the sender afterwards.
+// Lets one coroutine sleep until something it watches may have changed. The coroutine checks its
+// conditions, then awaits wait(); any source (a reply's signal, a timer, the worker's messages)
+// calls notify(). The coroutine always resumes from the event loop of the thread that made the
+// wakeup (the UI thread, or a worker with an event loop of its own), never inside the notifying
+// signal, so it may delete the sender afterwards.
 class LoopWakeup {
 public:
     LoopWakeup() = default;
@@ -23,7 +24,7 @@ public:
         if (!m_waiter || m_posted) return;
         m_posted = true;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            &m_receiver,
             [this, alive = m_alive] {
                 if (!*alive) return;
                 m_posted = false;
@@ -42,6 +43,7 @@ public:
     Awaiter wait() { return Awaiter{*this}; }
 
 private:
+    QObject m_receiver; // of the making thread; what is posted to it dies with it
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::coroutine_handle<> m_waiter;
     bool m_posted = false;

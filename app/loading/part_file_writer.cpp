@@ -25,6 +25,11 @@ int makePartFolders(const QByteArray& path)
     return errno;
 }
 
+// Writeback of the part is started every this many bytes, and the window before is waited for:
+// the disk works while the body arrives instead of all at the end, and the dirty pages a fast
+// transfer leaves in the page cache stay bounded.
+constexpr off_t writebackWindow = off_t(8) << 20;
+
 [[noreturn]] void throwFileFailure(int error)
 {
     throw DownloadError(failureOfFileError(error));
@@ -54,6 +59,7 @@ PartFileWriter::PartFileWriter(const QString& path, bool append, std::function<v
         throwFileFailure(S_ISREG(info.st_mode) ? error : EINVAL);
     }
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    if (append) fileEnd_ = writebackStarted_ = writebackWaited_ = info.st_size;
     thread_ = std::thread([this] { run(); });
 }
 
@@ -106,6 +112,18 @@ void PartFileWriter::signalChange()
         Qt::QueuedConnection);
 }
 
+void PartFileWriter::startWriteback(off_t end)
+{
+    if (end - writebackStarted_ < writebackWindow) return;
+    // Failures here are left to the final sync, which reports them.
+    if (writebackStarted_ > writebackWaited_)
+        ::sync_file_range(fd_, writebackWaited_, writebackStarted_ - writebackWaited_,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    writebackWaited_ = writebackStarted_;
+    ::sync_file_range(fd_, writebackStarted_, end - writebackStarted_, SYNC_FILE_RANGE_WRITE);
+    writebackStarted_ = end;
+}
+
 void PartFileWriter::run()
 {
     std::unique_lock lock(mutex_);
@@ -146,6 +164,8 @@ void PartFileWriter::run()
             written_ += n;
         }
         waiting_ -= chunk.size();
+        fileEnd_ += done;
+        if (!failure) startWriteback(fileEnd_);
         lock.lock();
         if (failure) {
             error_ = failure;

@@ -45,6 +45,8 @@ public:
 private:
     void run();
     void signalChange();
+    // On the writing thread, after bytes up to the file offset `end` were written.
+    void startWriteback(off_t end);
 
     int fd_ = -1;
     WriteCall write_;
@@ -60,5 +62,8 @@ private:
     bool finishing_ = false;
     bool stopping_ = false;
     std::optional<int> error_;
+    off_t fileEnd_ = 0; // file offsets, for the writing thread only
+    off_t writebackStarted_ = 0;
+    off_t writebackWaited_ = 0;
     std::thread thread_;
 };

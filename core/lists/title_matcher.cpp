@@ -14,10 +14,63 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace search_detail {
 
 namespace {
+
+// findUnits eight places at a time.
+const char16_t* findUnitsNarrow(const char16_t* at, const char16_t* end, char16_t first, char16_t second)
+{
+    using Units = char16_t __attribute__((vector_size(16)));
+    using Words = quint64 __attribute__((vector_size(16)));
+    if (second != 0) {
+        if (end - at < 2) return end;
+        --end; // the last place that can hold both
+    }
+    const Units firsts = {first, first, first, first, first, first, first, first};
+    const Units seconds = {second, second, second, second, second, second, second, second};
+    for (; end - at >= 8; at += 8) {
+        Units here;
+        std::memcpy(&here, at, sizeof here);
+        Units found = here == firsts;
+        if (second != 0) {
+            Units after;
+            std::memcpy(&after, at + 1, sizeof after);
+            found &= after == seconds;
+        }
+        const Words any = reinterpret_cast<Words>(found);
+        if (any[0] | any[1]) break;
+    }
+    for (; at != end; ++at) {
+        if (at[0] == first && (second == 0 || at[1] == second)) return at;
+    }
+    return second != 0 ? end + 1 : end;
+}
+
+#if defined(__x86_64__)
+// findUnits sixteen places at a time, on a processor with AVX2; the rest of the text eight at a
+// time.
+__attribute__((target("avx2"))) const char16_t* findUnitsWide(const char16_t* at, const char16_t* end,
+                                                              char16_t first, char16_t second)
+{
+    // The last place whose pair is read whole: the second unit of a place stands one further.
+    const char16_t* const last = second != 0 && end - at >= 1 ? end - 1 : end;
+    const __m256i firsts = _mm256_set1_epi16(short(first));
+    const __m256i seconds = _mm256_set1_epi16(short(second));
+    for (; last - at >= 16; at += 16) {
+        __m256i found = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), firsts);
+        if (second != 0)
+            found = _mm256_and_si256(
+                found, _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)), seconds));
+        if (const auto mask = unsigned(_mm256_movemask_epi8(found))) return at + __builtin_ctz(mask) / 2;
+    }
+    return findUnitsNarrow(at, end, first, second);
+}
+#endif
 
 bool isSurrogate(char16_t c)
 {
@@ -86,6 +139,15 @@ const LoweringFacts& loweringFacts()
 }
 
 } // namespace
+
+const char16_t* findUnits(const char16_t* at, const char16_t* end, char16_t first, char16_t second)
+{
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) return findUnitsWide(at, end, first, second);
+#endif
+    return findUnitsNarrow(at, end, first, second);
+}
 
 const char16_t* loweringUnits()
 {

@@ -14,34 +14,8 @@ namespace search_detail {
 using UnitLanes = char16_t __attribute__((vector_size(16)));
 
 // The first place in [at, end) where `first` stands, followed by `second` unless that is 0; end
-// when there is none. Eight places at a time.
-inline const char16_t* findUnits(const char16_t* at, const char16_t* end, char16_t first, char16_t second)
-{
-    using Units = char16_t __attribute__((vector_size(16)));
-    using Words = quint64 __attribute__((vector_size(16)));
-    if (second != 0) {
-        if (end - at < 2) return end;
-        --end; // the last place that can hold both
-    }
-    const Units firsts = {first, first, first, first, first, first, first, first};
-    const Units seconds = {second, second, second, second, second, second, second, second};
-    for (; end - at >= 8; at += 8) {
-        Units here;
-        std::memcpy(&here, at, sizeof here);
-        Units found = here == firsts;
-        if (second != 0) {
-            Units after;
-            std::memcpy(&after, at + 1, sizeof after);
-            found &= after == seconds;
-        }
-        const Words any = reinterpret_cast<Words>(found);
-        if (any[0] | any[1]) break;
-    }
-    for (; at != end; ++at) {
-        if (at[0] == first && (second == 0 || at[1] == second)) return at;
-    }
-    return second != 0 ? end + 1 : end;
-}
+// when there is none. Sixteen places at a time where the processor can, else eight.
+const char16_t* findUnits(const char16_t* at, const char16_t* end, char16_t first, char16_t second);
 
 // A unit whose lowering is not one unit is marked with a surrogate, which no such lowering is.
 constexpr char16_t kNotOneUnit = 0xD800;

@@ -80,3 +80,32 @@ TEST(TitleMatcher, KnownCases)
         EXPECT_EQ(matcher.matches(QString::fromUtf8(c.title)), c.matches) << c.title << " / " << c.query;
     }
 }
+
+// The unit scan against a plain loop: every start and end around the 8- and 16-unit blocks,
+// a pair found at every place, a pair cut by the end, and one unit alone.
+TEST(TitleMatcher, FindUnitsAgreesWithAPlainLoopAcrossBlocks)
+{
+    const auto plain = [](const char16_t* at, const char16_t* end, char16_t first, char16_t second) {
+        for (; at != end; ++at)
+            if (*at == first && (second == 0 || (at + 1 != end && at[1] == second))) return at;
+        return end;
+    };
+    std::u16string text(70, u'a');
+    for (const size_t place : {size_t(0), size_t(7), size_t(8), size_t(15), size_t(16), size_t(31), size_t(33),
+                               size_t(47), size_t(69)}) {
+        std::u16string probe = text;
+        probe[place] = u'x';
+        if (place + 1 < probe.size()) probe[place + 1] = u'y';
+        const char16_t* const base = probe.data();
+        for (size_t from = 0; from <= 20; ++from) {
+            for (size_t to = from; to <= probe.size(); ++to) {
+                for (const auto& [first, second] : {std::pair(u'x', u'y'), std::pair(u'x', u'\0'),
+                                                    std::pair(u'y', u'\0'), std::pair(u'a', u'x')}) {
+                    EXPECT_EQ(search_detail::findUnits(base + from, base + to, first, second) - base,
+                              plain(base + from, base + to, first, second) - base)
+                        << place << ' ' << from << ' ' << to << ' ' << char(first) << char(second ? second : '0');
+                }
+            }
+        }
+    }
+}
