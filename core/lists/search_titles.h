@@ -108,12 +108,20 @@ public:
             qsizetype title = first;
             while (at < end && (at = search_detail::findUnits(at, end, anchorFirst, anchorSecond)) != end) {
                 const qsizetype start = (at - text) - anchor; // where the match would begin
-                // The title holding it: a few steps on, else searched (a rare pair skips many).
+                // The title holding it: a few steps on, else by steps that double, then halving
+                // the last one (a rare pair skips many titles, a common one few).
                 for (int step = 0; m_starts[title + 1] <= start; ++step) {
                     if (step == 8) {
-                        title = qsizetype(std::upper_bound(m_starts.begin() + title + 1, m_starts.begin() + last + 1,
+                        qsizetype low = title + 1; // a title starting at or before `start`
+                        qsizetype span = 8;
+                        while (low + span <= last && m_starts[low + span] <= start) {
+                            low += span;
+                            span *= 2;
+                        }
+                        const auto begin = m_starts.begin();
+                        title = qsizetype(std::upper_bound(begin + low + 1, begin + std::min(low + span, last + 1),
                                                            start) -
-                                          m_starts.begin()) -
+                                          begin) -
                                 1;
                         break;
                     }
