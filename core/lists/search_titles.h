@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -108,25 +107,8 @@ public:
             qsizetype title = first;
             while (at < end && (at = search_detail::findUnits(at, end, anchorFirst, anchorSecond)) != end) {
                 const qsizetype start = (at - text) - anchor; // where the match would begin
-                // The title holding it: a few steps on, else by steps that double, then halving
-                // the last one (a rare pair skips many titles, a common one few).
-                for (int step = 0; m_starts[title + 1] <= start; ++step) {
-                    if (step == 8) {
-                        qsizetype low = title + 1; // a title starting at or before `start`
-                        qsizetype span = 8;
-                        while (low + span <= last && m_starts[low + span] <= start) {
-                            low += span;
-                            span *= 2;
-                        }
-                        const auto begin = m_starts.begin();
-                        title = qsizetype(std::upper_bound(begin + low + 1, begin + std::min(low + span, last + 1),
-                                                           start) -
-                                          begin) -
-                                1;
-                        break;
-                    }
+                while (m_starts[title + 1] <= start)
                     ++title;
-                }
                 if (start + length <= m_starts[title + 1] &&
                     std::memcmp(text + start, wanted, size_t(length) * sizeof(char16_t)) == 0) {
                     if (!onMatch(k + (title - first))) return;
