@@ -9,6 +9,7 @@
 #include "app/l10n/app_version_text.h"
 #include "app/app/bundled_licenses.h"
 #include "app/habits/viewing_habits_controller.h"
+#include "app/tv_lists/tv_lists_pairings.h"
 #include "app/organize/channel_organizer.h"
 #include "app/downloads/download_controller.h"
 #include "app/update/forced_update_controller.h"
@@ -213,5 +214,6 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     services->forcedUpdate = std::make_unique<ForcedUpdateController>(
         store, AppVersion::tryParse(loadVersionCode()), updating());
     services->ads = std::make_shared<VastInterstitialService>(adTagTemplate());
+    services->tvListsPairings = std::make_unique<TvListsPairings>(TvListsPairings::relay());
     co_return services;
 }

@@ -35,6 +35,7 @@ class PlatformFolders;
 class PlayerPreferences;
 class PlaylistSnapshotCache;
 class SaveTrackingStore;
+class TvListsPairings;
 class UpdateController;
 class XtreamCategoriesCache;
 
@@ -115,6 +116,8 @@ struct AppServices {
     std::unique_ptr<ForcedUpdateController> forcedUpdate;
     // Made once and never enabled: no ad gate is created, so nothing ever asks it for an ad.
     std::shared_ptr<VastInterstitialService> ads;
+    // The phone-to-TV dialog's pairings at the build's relay.
+    std::unique_ptr<TvListsPairings> tvListsPairings;
 };
 
 // The main window's start-up up to the root view, each step awaited before the next: the data

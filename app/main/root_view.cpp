@@ -16,6 +16,7 @@
 #include "app/update/update_controller.h"
 #include "app/l10n/app_l10n_context.h"
 #include "app/main/app_services.h"
+#include "app/tv_lists/tv_lists_pairings.h"
 #include "app/main/home_fullscreen_route.h"
 #include "app/platform/qt_window_shell.h"
 #include "app/player/pip/pip_coordinator.h"
@@ -151,6 +152,7 @@ bool RootView::show()
         {QStringLiteral("parental"), cppOwned(services_.parental.get())},
         {QStringLiteral("mediaInfo"), cppOwned(services_.mediaInfo.get())},
         {QStringLiteral("preferences"), cppOwned(services_.preferences.get())},
+        {QStringLiteral("tvListsPairings"), cppOwned(services_.tvListsPairings.get())},
         {QStringLiteral("rootState"), cppOwned(&state_)},
         {QStringLiteral("lite"), services_.lite},
         {QStringLiteral("television"), services_.television},

@@ -26,6 +26,7 @@ AppWindow {
     property ParentalController parental: null
     property MediaInfoController mediaInfo: null
     property PlayerPreferences preferences: null
+    property TvListsPairings tvListsPairings: null
     property RootViewState rootState: null
     property bool lite: false
     property bool television: false
@@ -143,7 +144,9 @@ AppWindow {
                 downloads: app.downloads
             }
             // The phone-to-TV dialog of the welcome screen and the settings.
-            TvListsDialogHost {}
+            TvListsDialogHost {
+                pairings: app.tvListsPairings
+            }
 
             // The dialogs go up with the content while the on-screen keyboard floats over a field.
             Translate {

@@ -120,8 +120,8 @@ void RemoteImageSlot::deliver(const QImage& image, const QString& error)
 class RemoteImageFetcher : public QObject {
 public:
     RemoteImageFetcher(QQmlEngine& engine, std::shared_ptr<RemoteImageShared> shared,
-                       std::function<QNetworkAccessManager*(QObject*)> network)
-        : QObject(&engine), shared_(std::move(shared)), makeNetwork_(std::move(network))
+                       std::function<QNetworkAccessManager*(QObject*)> network, RemoteImageProvider::Grace grace)
+        : QObject(&engine), shared_(std::move(shared)), makeNetwork_(std::move(network)), grace_(std::move(grace))
     {
         ImageCacheBudget& budget = ImageCacheBudget::instance();
         const auto applyLimits = [this, &budget] {
@@ -166,14 +166,13 @@ public:
         if (found == fetches_.end()) return;
         std::erase_if(found->second.waiters, [](const Waiter& waiter) { return waiter.slot->isCancelled(); });
         if (!found->second.waiters.empty()) return;
-        QTimer::singleShot(abandonDelay, this,
-                           [this, url, reply = QPointer<QNetworkReply>(found->second.reply)] {
-                               abandonIfUnwanted(url, reply);
-                           });
+        grace_(this, [self = QPointer<RemoteImageFetcher>(this), url,
+                      reply = QPointer<QNetworkReply>(found->second.reply)] {
+            if (self) self->abandonIfUnwanted(url, reply);
+        });
     }
 
 private:
-    static constexpr std::chrono::milliseconds abandonDelay{1000};
 
     void abandonIfUnwanted(const QUrl& url, QNetworkReply* reply)
     {
@@ -240,6 +239,7 @@ private:
 
     std::shared_ptr<RemoteImageShared> shared_;
     std::function<QNetworkAccessManager*(QObject*)> makeNetwork_;
+    RemoteImageProvider::Grace grace_;
     QNetworkAccessManager* network_ = nullptr;
     std::map<QUrl, Fetch> fetches_;
 };
@@ -257,13 +257,20 @@ void RemoteImageResponse::cancel()
     }
 }
 
+RemoteImageProvider::Grace RemoteImageProvider::defaultGrace()
+{
+    return [](QObject* context, std::function<void()> abandon) {
+        QTimer::singleShot(std::chrono::seconds(1), context, std::move(abandon));
+    };
+}
+
 RemoteImageProvider::RemoteImageProvider(QQmlEngine& engine,
-                                         std::function<QNetworkAccessManager*(QObject*)> network)
+                                         std::function<QNetworkAccessManager*(QObject*)> network, Grace grace)
     : shared_(std::make_shared<RemoteImageShared>())
 {
     const ImageCacheBudget& budget = ImageCacheBudget::instance();
     shared_->cache = std::make_shared<DecodedImageCache>(budget.effectiveMaxBytes(), budget.maxImages());
-    shared_->fetcher = new RemoteImageFetcher(engine, shared_, std::move(network));
+    shared_->fetcher = new RemoteImageFetcher(engine, shared_, std::move(network), std::move(grace));
 }
 
 RemoteImageProvider::~RemoteImageProvider() = default;

@@ -21,8 +21,15 @@ class RemoteImageProvider : public QQuickAsyncImageProvider {
 public:
     static constexpr const char* id = "remote";
 
+    // Runs `abandon` after the grace a fetch nobody waits for any more gets, unless `context`
+    // is gone first.
+    using Grace = std::function<void(QObject* context, std::function<void()> abandon)>;
+    // A second.
+    static Grace defaultGrace();
+
     // `network` makes, on the engine's thread, the manager that fetches the pictures.
-    RemoteImageProvider(QQmlEngine& engine, std::function<QNetworkAccessManager*(QObject*)> network);
+    RemoteImageProvider(QQmlEngine& engine, std::function<QNetworkAccessManager*(QObject*)> network,
+                        Grace grace = defaultGrace());
     ~RemoteImageProvider() override;
 
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;

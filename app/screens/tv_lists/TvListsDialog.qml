@@ -11,6 +11,7 @@ Popup {
     objectName: "tv-lists-dialog"
 
     property AppController controller: null
+    property TvListsPairings pairings: null
     property bool destroyOnClose: false
     readonly property alias dialogState: tvListsState
     readonly property real areaWidth: parent ? parent.width : 884
@@ -41,6 +42,7 @@ Popup {
     TvListsDialogState {
         id: tvListsState
         controller: dialog.controller
+        pairings: dialog.pairings
         onCloseRequested: dialog.close()
         onNewCodeFocusRequested: focusLater.restart()
         onChanged: focusLater.restart()

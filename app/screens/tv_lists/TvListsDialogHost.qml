@@ -8,12 +8,13 @@ Item {
     objectName: "tv-lists-dialog-host"
 
     property TvListsDialog openDialog: null
+    property TvListsPairings pairings: null
 
     Connections {
         target: TvListsService
         function onDialogRequested(controller: AppController) {
             if (host.openDialog || !controller) return
-            const dialog = dialogComponent.createObject(host, { controller: controller })
+            const dialog = dialogComponent.createObject(host, { controller: controller, pairings: host.pairings })
             host.openDialog = dialog
             // Also closed while the window goes, the host perhaps gone first.
             dialog.closed.connect(function () { if (host) host.openDialog = null })

@@ -49,6 +49,13 @@ TvListsDialogState::~TvListsDialogState()
     dispose();
 }
 
+void TvListsDialogState::setPairings(TvListsPairings* pairings)
+{
+    if (pairings_ == pairings) return;
+    pairings_ = pairings;
+    emit pairingsChanged();
+}
+
 void TvListsDialogState::setController(AppController* controller)
 {
     if (controller_ == controller) return;
@@ -113,8 +120,7 @@ QCoro::Task<void> TvListsDialogState::start()
     pairingUrl_.clear();
     message_.clear();
     setPhase(Phase::opening);
-    const std::optional<QUrl> origin = tvListsBase();
-    if (!origin || !controller_) {
+    if (!pairings_ || !controller_) {
         becomeDead(Phase::unavailable);
         co_return;
     }
@@ -124,9 +130,12 @@ QCoro::Task<void> TvListsDialogState::start()
     if (!self || disposed_) co_return;
 
     if (!target_) target_ = std::make_shared<AppTvListsTarget>(*controller_);
-    const std::shared_ptr<TvListsTvSession> session(
-        new TvListsTvSession(TvListsTvApi(*origin), languageCode_, platform, *target_, times_),
-        [](TvListsTvSession* s) { s->deleteLater(); });
+    const std::shared_ptr<TvListsTvSession> session =
+        pairings_ && controller_ ? pairings_->open(languageCode_, platform, *target_, times_) : nullptr;
+    if (!session) {
+        becomeDead(Phase::unavailable);
+        co_return;
+    }
     session_ = session;
     connect(session.get(), &TvListsTvSession::phoneConnected, this, &TvListsDialogState::onPhoneConnected);
     connect(session.get(), &TvListsTvSession::applying, this, &TvListsDialogState::onApplying);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/tv_lists/app_tv_lists_target.h"
+#include "app/tv_lists/tv_lists_pairings.h"
 #include "app/tv_lists/tv_lists_tv_session.h"
 
 #include <QObject>
@@ -27,6 +28,8 @@ class TvListsDialogState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppController* controller READ controller WRITE setController NOTIFY controllerChanged)
+    // Opens the pairings; none: the dialog says the phone cannot be used.
+    Q_PROPERTY(TvListsPairings* pairings READ pairings WRITE setPairings NOTIFY pairingsChanged)
     Q_PROPERTY(QString phase READ phaseName NOTIFY changed)
     Q_PROPERTY(bool dead READ dead NOTIFY changed)
     Q_PROPERTY(QString pairingUrl READ pairingUrl NOTIFY changed)
@@ -47,6 +50,8 @@ public:
 
     AppController* controller() const { return controller_; }
     void setController(AppController* controller);
+    TvListsPairings* pairings() const { return pairings_; }
+    void setPairings(TvListsPairings* pairings);
 
     Phase phase() const { return phase_; }
     QString phaseName() const;
@@ -84,6 +89,7 @@ public:
 
 signals:
     void controllerChanged();
+    void pairingsChanged();
     void changed();
     // The dialog should close itself.
     void closeRequested();
@@ -102,6 +108,7 @@ private:
     void becomeDead(Phase phase);
 
     QPointer<AppController> controller_;
+    QPointer<TvListsPairings> pairings_;
     QMetaObject::Connection progressConnection_;
     std::shared_ptr<AppTvListsTarget> target_;
     std::shared_ptr<TvListsTvSession> session_;

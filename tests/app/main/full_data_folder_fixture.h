@@ -35,22 +35,6 @@ private:
 // The program on a full data folder, with the clicks a person makes there.
 class FullDataFolderTest : public MainWindowTest {
 protected:
-    void click(const QString& name)
-    {
-        QQuickItem* item = nullptr;
-        ASSERT_TRUE(spinUntil([&] {
-            item = find(name);
-            return item && item->isVisible() && item->isEnabled();
-        })) << name.toStdString();
-        QMetaObject::invokeMethod(item, "clicked");
-    }
-    bool opened(const QString& name)
-    {
-        return spinUntil([&] {
-            const QObject* dialog = find<QObject>(name);
-            return dialog != nullptr && dialog->property("opened").toBool();
-        });
-    }
     // From the first start's settings: parental control on, with the PIN typed twice and submitted.
     void turnPinOn(const QString& pin)
     {

@@ -124,6 +124,26 @@ protected:
         if (T* found = window()->findChild<T*>(name)) return found;
         return qobject_cast<T*>(itemNamed(window()->contentItem(), name));
     }
+    // A person's click on an element, once it shows and takes clicks.
+    void click(const QString& name)
+    {
+        QQuickItem* item = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            item = find(name);
+            return item && item->isVisible() && item->isEnabled();
+        })) << name.toStdString();
+        QMetaObject::invokeMethod(item, "clicked");
+    }
+    // A popup dialog by element key, once it has finished opening.
+    bool opened(const QString& name)
+    {
+        return spinUntil(
+            [&] {
+                const QObject* dialog = find<QObject>(name);
+                return dialog != nullptr && dialog->property("opened").toBool();
+            },
+            std::chrono::seconds(20));
+    }
     QString textOf(const QString& name) const
     {
         const QObject* item = find<QObject>(name);

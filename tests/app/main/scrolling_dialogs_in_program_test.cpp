@@ -66,19 +66,6 @@ protected:
         if (scroller->property("contentY").toDouble() == before) return QStringLiteral("the wheel moved nothing");
         return inView(item, scroller) ? QString() : last + QStringLiteral(" never came into view");
     }
-    void click(const QString& name)
-    {
-        QQuickItem* item = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (item = find(name)) != nullptr && item->isVisible(); })) << name.toStdString();
-        QMetaObject::invokeMethod(item, "clicked");
-    }
-    bool opened(const QString& name)
-    {
-        return spinUntil([&] {
-            const QObject* dialog = find<QObject>(name);
-            return dialog && dialog->property("opened").toBool();
-        });
-    }
 };
 
 } // namespace

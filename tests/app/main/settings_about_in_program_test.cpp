@@ -61,24 +61,6 @@ protected:
         ASSERT_TRUE(opened(QStringLiteral("settings-dialog")));
         ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("version-card")) != nullptr; }));
     }
-    void click(const QString& name)
-    {
-        QQuickItem* item = nullptr;
-        ASSERT_TRUE(spinUntil([&] {
-            item = find(name);
-            return item && item->isVisible() && item->isEnabled();
-        })) << name.toStdString();
-        QMetaObject::invokeMethod(item, "clicked");
-    }
-    bool opened(const QString& name)
-    {
-        return spinUntil(
-            [&] {
-                const QObject* dialog = find<QObject>(name);
-                return dialog != nullptr && dialog->property("opened").toBool();
-            },
-            std::chrono::seconds(20));
-    }
     bool shows(const QString& name, const QString& text)
     {
         return spinUntil([&] {

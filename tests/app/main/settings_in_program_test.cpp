@@ -41,15 +41,6 @@ protected:
         ASSERT_NE(button, nullptr);
         QMetaObject::invokeMethod(button, "clicked");
     }
-    void click(const QString& name)
-    {
-        QQuickItem* item = nullptr;
-        ASSERT_TRUE(spinUntil([&] {
-            item = find(name);
-            return item && item->isVisible();
-        })) << name.toStdString();
-        QMetaObject::invokeMethod(item, "clicked");
-    }
     // A real click, for elements that answer taps rather than a clicked signal.
     void tap(const QString& name)
     {
@@ -57,15 +48,6 @@ protected:
         ASSERT_TRUE(item && item->isVisible()) << name.toStdString();
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
-    }
-    // A popup dialog by element key, once it has finished opening.
-    bool opened(const QString& name)
-    {
-        const auto isOpen = [&] {
-            const QObject* dialog = find<QObject>(name);
-            return dialog != nullptr && dialog->property("opened").toBool();
-        };
-        return spinUntil(isOpen, std::chrono::seconds(20));
     }
     bool gone(const QString& name)
     {

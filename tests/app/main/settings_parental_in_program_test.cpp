@@ -83,24 +83,6 @@ protected:
         const int position = adultView();
         return position >= 0 && views()->viewAt(position).value(QStringLiteral("locked")).toBool();
     }
-    void click(const QString& name)
-    {
-        QQuickItem* item = nullptr;
-        ASSERT_TRUE(spinUntil([&] {
-            item = find(name);
-            return item && item->isVisible() && item->isEnabled();
-        })) << name.toStdString();
-        QMetaObject::invokeMethod(item, "clicked");
-    }
-    bool opened(const QString& name)
-    {
-        return spinUntil(
-            [&] {
-                const QObject* dialog = find<QObject>(name);
-                return dialog != nullptr && dialog->property("opened").toBool();
-            },
-            std::chrono::seconds(20));
-    }
     bool gone(const QString& name)
     {
         return spinUntil(

@@ -73,19 +73,10 @@ protected:
     {
         return spinUntil([&] { return focusedName() == QLatin1String(name); });
     }
-    void press(const QString& name)
-    {
-        QQuickItem* item = nullptr;
-        ASSERT_TRUE(spinUntil([&] {
-            item = find(name);
-            return item && item->isVisible() && item->isEnabled();
-        })) << name.toStdString();
-        QMetaObject::invokeMethod(item, "clicked");
-    }
     // The dialog open from the phone button, its pairing waiting.
     void openFromPhoneButton()
     {
-        press(QStringLiteral("tv-lists-phone"));
+        click(QStringLiteral("tv-lists-phone"));
         ASSERT_TRUE(inPhase("waiting")) << phase().toStdString();
         phone = std::make_unique<TestTvListsPhone>(relay, dialogState()->pairingUrl());
     }
@@ -225,7 +216,7 @@ TEST_F(TvListsInProgramTest, EveryPhaseIsWalkedWithTheRemote)
 
     // Without a relay a new code cannot be had: unavailable, New code focused, no request.
     overrideTvListsServiceAddress(QUrl());
-    press(QStringLiteral("tv-lists-close"));
+    click(QStringLiteral("tv-lists-close"));
     ASSERT_TRUE(dialogGone());
     TvListsService::instance()->showDialog(services().controller.get());
     ASSERT_TRUE(inPhase("unavailable"));
@@ -328,14 +319,14 @@ TEST_F(TvListsInProgramTest, ScreenshotsOfEveryPhase)
     ASSERT_TRUE(inPhase("expired"));
     QTest::qWait(300);
     shoot("expired");
-    press(QStringLiteral("tv-lists-new-code"));
+    click(QStringLiteral("tv-lists-new-code"));
     ASSERT_TRUE(inPhase("waiting"));
     relay.failNext("poll", HttpResponse::text(QByteArray(TvListsTvApi::maxReplyBytes + 1, ' ')));
     ASSERT_TRUE(inPhase("unreceived"));
     settleRemoteWindow(window());
     shoot("unreceived");
     overrideTvListsServiceAddress(QUrl());
-    press(QStringLiteral("tv-lists-new-code"));
+    click(QStringLiteral("tv-lists-new-code"));
     ASSERT_TRUE(inPhase("unavailable"));
     QTest::qWait(300);
     shoot("unavailable");

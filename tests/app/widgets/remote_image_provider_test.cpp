@@ -1,13 +1,15 @@
 #include <QBuffer>
+#include <QNetworkAccessManager>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickImageResponse>
 #include <QQuickTextureFactory>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/device/image_cache_budget.h"
 #include "app/widgets/decoded_image_cache.h"
@@ -219,8 +221,11 @@ TEST(RemoteImageProvider, AskingAgainRightAfterACancelJoinsTheRunningFetch)
     server.route("/logo.png", remoteProviderSlowPng(400));
     server.route("/gone.png", remoteProviderSlowPng(2500));
     QQmlEngine engine;
-    RemoteImageProvider* provider = remoteProviderOf(engine);
-    ASSERT_NE(provider, nullptr);
+    // The grace of a fetch nobody waits for ends when the test says.
+    std::vector<std::function<void()>> graces;
+    auto provider = std::make_unique<RemoteImageProvider>(
+        engine, [](QObject* parent) { return new QNetworkAccessManager(parent); },
+        [&graces](QObject*, std::function<void()> abandon) { graces.push_back(std::move(abandon)); });
 
     const QUrl logo = server.url("/logo.png");
     std::unique_ptr<QQuickImageResponse> first = remoteProviderAsk(*provider, logo, QSize(30, 30));
@@ -234,9 +239,10 @@ TEST(RemoteImageProvider, AskingAgainRightAfterACancelJoinsTheRunningFetch)
     const QUrl gone = server.url("/gone.png");
     std::unique_ptr<QQuickImageResponse> dropped = remoteProviderAsk(*provider, gone, QSize(30, 30));
     ASSERT_TRUE(spinUntil([&] { return server.requestCount("/gone.png") == 1; }));
+    const std::size_t earlier = graces.size();
     dropped->cancel();
-    // Past the provider's one-second grace for a fetch nobody waits on any more.
-    QTest::qWait(1500);
+    ASSERT_TRUE(spinUntil([&] { return graces.size() == earlier + 1; }));
+    graces.back()();
     EXPECT_EQ(remoteProviderLoad(*provider, gone, QSize(30, 30)).image.size(), QSize(30, 30));
     EXPECT_EQ(server.requestCount("/gone.png"), 2);
 }

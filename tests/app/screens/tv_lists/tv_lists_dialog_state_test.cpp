@@ -1,4 +1,5 @@
 #include "app/screens/tv_lists/tv_lists_dialog_state.h"
+#include "app/tv_lists/tv_lists_pairings.h"
 
 #include "app/l10n/message_functions.h"
 #include "app/l10n/app_localizations_lookup.h"
@@ -57,6 +58,7 @@ protected:
         dialog->setSessionTimes(times);
         dialog->setCloseDelay(closeDelay);
         dialog->setController(controller.get());
+        dialog->setPairings(&pairings);
         phases = std::make_unique<QStringList>();
         QObject::connect(dialog.get(), &TvListsDialogState::changed, dialog.get(), [this] {
             if (phases->isEmpty() || phases->last() != dialog->phaseName()) phases->append(dialog->phaseName());
@@ -85,6 +87,13 @@ protected:
     }
 
     LoopbackTvListsRelay relay;
+    // The program's pairings at the relay, counted.
+    int pairingsOpened = 0;
+    TvListsPairings pairings{[this](std::optional<QString> language, QString platform, TvListsTarget& target,
+                                    TvListsSessionTimes times) {
+        ++pairingsOpened;
+        return TvListsPairings::relay()(std::move(language), std::move(platform), target, times);
+    }};
     std::chrono::milliseconds closeDelay = 400ms;
     std::unique_ptr<TvListsDialogState> dialog;
     std::unique_ptr<QStringList> phases;
@@ -193,6 +202,7 @@ TEST_F(TvListsDialogStateTest, NewCodeClosesTheOldPairingAndOpensAnother)
     ASSERT_TRUE(spinUntil([&] { return !relay.hasPairing(oldId); }));
     EXPECT_EQ(relay.requestCount("close"), 1);
     EXPECT_EQ(relay.requestCount("open"), 2);
+    EXPECT_EQ(pairingsOpened, 2) << "each code is a new session";
     TestTvListsPhone next(relay, dialog->pairingUrl());
     EXPECT_TRUE(relay.hasPairing(next.keys().id));
 }
@@ -212,6 +222,7 @@ TEST_F(TvListsDialogStateTest, WithoutARelayItIsUnavailableWithoutARequest)
     overrideTvListsServiceAddress(QUrl());
     dialog = std::make_unique<TvListsDialogState>();
     dialog->setController(controller.get());
+    dialog->setPairings(&pairings);
     QSignalSpy focus(dialog.get(), &TvListsDialogState::newCodeFocusRequested);
     dialog->begin();
     EXPECT_EQ(dialog->phaseName(), QStringLiteral("unavailable"));
