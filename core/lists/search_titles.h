@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -108,17 +107,8 @@ public:
             qsizetype title = first;
             while (at < end && (at = search_detail::findUnits(at, end, anchorFirst, anchorSecond)) != end) {
                 const qsizetype start = (at - text) - anchor; // where the match would begin
-                // The title holding it: a few steps on, else searched (a rare pair skips many).
-                for (int step = 0; m_starts[title + 1] <= start; ++step) {
-                    if (step == 8) {
-                        title = qsizetype(std::upper_bound(m_starts.begin() + title + 1, m_starts.begin() + last + 1,
-                                                           start) -
-                                          m_starts.begin()) -
-                                1;
-                        break;
-                    }
+                while (m_starts[title + 1] <= start)
                     ++title;
-                }
                 if (start + length <= m_starts[title + 1] &&
                     std::memcmp(text + start, wanted, size_t(length) * sizeof(char16_t)) == 0) {
                     if (!onMatch(k + (title - first))) return;

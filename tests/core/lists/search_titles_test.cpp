@@ -74,3 +74,19 @@ TEST(SearchTitles, StopsAtTheCapAndKeepsTitlesApart)
     EXPECT_EQ(titles.at(1500), u"sport 5");
     EXPECT_EQ(viaTitles(titles, all, QString()).items.size(), 960);
 }
+
+// A match far from the last one is placed in its title by steps that double: every distance,
+// short and long, finds the title it lies in.
+TEST(SearchTitles, FarMatchesLandInTheirTitles)
+{
+    for (const int far : {0, 1, 7, 8, 9, 10, 15, 16, 17, 24, 25, 40, 41, 120, 1023, 1024, 1025, 1999}) {
+        QStringList shown(2000, QStringLiteral("ab"));
+        shown[far] = QStringLiteral("zq");
+        const SearchTitles titles =
+            SearchTitles::lowerCasedOf(shown.size(), [&](qsizetype i) { return shown[i]; });
+        QList<qsizetype> all(shown.size());
+        std::iota(all.begin(), all.end(), 0);
+        EXPECT_EQ(viaTitles(titles, all, QStringLiteral("zq")).items, QList<qsizetype>{far}) << far;
+        EXPECT_EQ(viaTitles(titles, all, QStringLiteral("bz")).items, QList<qsizetype>{}) << far;
+    }
+}
