@@ -1,5 +1,6 @@
 #include "app/main/app_services.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -29,6 +30,7 @@
 #include "app/platform/device_capabilities.h"
 #include "app/platform/platform_folders.h"
 #include "app/platform/reveal_in_folder.h"
+#include "app/player/pip/pip_coordinator.h"
 #include "app/player/player_preferences.h"
 #include "app/stores/app_data.h"
 #include "app/loading/orphan_file_sweep.h"
@@ -138,6 +140,10 @@ QCoro::Task<std::unique_ptr<AppServices>> openAppServices(StartupOptions options
     services->motion =
         startMotionPolicy(store, loadVersionCode().value_or(QString()), services->lite, device);
     services->clock = options.clock ? options.clock : appClock();
+    // Made before any player or QML engine asks for it. A platform without picture-in-picture
+    // (this one) gets the coordinator that never arms.
+    services->pip = new PipCoordinator(std::make_unique<NoPipPlatform>(), QCoreApplication::instance());
+    PipCoordinator::install(services->pip);
 
     // Loaders and caches.
     HttpPlaylistLoader::Options loaderOptions;

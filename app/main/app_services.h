@@ -17,6 +17,7 @@ class AppController;
 class VastInterstitialService;
 class ChannelOrganizer;
 class ViewingHabitsController;
+class PipCoordinator;
 class DataProtection;
 class DeviceCapabilities;
 class DownloadController;
@@ -92,6 +93,8 @@ struct AppServices {
     // The program a pop-out window runs; empty: this program itself.
     QString popOutProgram;
     MotionPolicy* motion = nullptr;
+    // The picture-in-picture bookkeeping over this system's platform; lives with the application.
+    PipCoordinator* pip = nullptr;
     AppClock clock;
     // The title bar's label ("v1.4.0 (12)"); empty when the version cannot be read.
     QString versionLabel;

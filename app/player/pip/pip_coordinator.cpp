@@ -27,11 +27,26 @@ const QStringList& PipCoordinator::diagnosticsKeys()
     return keys;
 }
 
+namespace {
+
+PipCoordinator*& installedPipCoordinator()
+{
+    static PipCoordinator* installed = nullptr;
+    return installed;
+}
+
+} // namespace
+
 PipCoordinator* PipCoordinator::instance()
 {
-    static PipCoordinator* coordinator =
-        new PipCoordinator(std::make_unique<NoPipPlatform>(), QCoreApplication::instance());
-    return coordinator;
+    PipCoordinator*& installed = installedPipCoordinator();
+    if (!installed) installed = new PipCoordinator(std::make_unique<NoPipPlatform>(), QCoreApplication::instance());
+    return installed;
+}
+
+void PipCoordinator::install(PipCoordinator* coordinator)
+{
+    installedPipCoordinator() = coordinator;
 }
 
 PipCoordinator* PipCoordinator::create(QQmlEngine*, QJSEngine*)

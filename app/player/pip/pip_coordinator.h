@@ -44,8 +44,12 @@ public:
     // The diagnostics members the coordinator adds to the platform's.
     static const QStringList& diagnosticsKeys();
 
-    // The process's coordinator, made on first use over NoPipPlatform.
+    // The process's coordinator: the one the program's root installed, or, where nothing was
+    // installed (tests and tools that make no root), one made on first use over NoPipPlatform.
     static PipCoordinator* instance();
+    // Makes `coordinator` the process's from now on. It must live as long as the application
+    // (players and QML engines made before a later install keep the one they took).
+    static void install(PipCoordinator* coordinator);
     static PipCoordinator* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
     // Tests make their own over a platform of theirs.

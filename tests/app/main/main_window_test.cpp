@@ -75,7 +75,12 @@ TEST_F(MainWindowWithListTest, TheHomePlayerIsThePlatformPlayerWithItsPreference
     ASSERT_NE(home, nullptr);
     auto* player = qobject_cast<PlayerController*>(home->property("player").value<QObject*>());
     ASSERT_NE(player, nullptr);
-    EXPECT_TRUE(PipCoordinator::instance()->watched().contains(player)) << "made by createPlatformPlayer";
+    // The root's picture-in-picture coordinator is the one players and the screens' QML meet.
+    ASSERT_NE(services().pip, nullptr);
+    EXPECT_EQ(PipCoordinator::instance(), services().pip);
+    const int pipType = qmlTypeId("Vexilo", 1, 0, "PipCoordinator");
+    EXPECT_EQ(qmlEngine(screen)->singletonInstance<PipCoordinator*>(pipType), services().pip);
+    EXPECT_TRUE(services().pip->watched().contains(player)) << "made by createPlatformPlayer";
     EXPECT_EQ(player->preferences(), services().preferences.get());
 }
 
