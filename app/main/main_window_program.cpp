@@ -62,8 +62,11 @@ QCoro::Task<bool> MainWindowProgram::run()
 
 void MainWindowProgram::prepareEngineOnceHomeShown()
 {
-    // After the frame that shows the loaded list (or a while after the window, for a home
-    // without one), so the start does not share its time with libmpv's loading.
+    // A while after the loaded list is shown (or after the window, for a home without one), so
+    // the start does not share its time with libmpv's loading. Not at the next frame: loading
+    // its ~150 libraries holds the dynamic loader's lock for 0.1-0.2 s, and the home's first
+    // build and frame, which come a little after the list, wait on that lock for the symbols
+    // and plugins they resolve. A click before then makes the player's core on a worker anyway.
     auto prepared = std::make_shared<bool>(false);
     const auto prepare = [prepared] {
         if (std::exchange(*prepared, true)) return;
@@ -71,19 +74,18 @@ void MainWindowProgram::prepareEngineOnceHomeShown()
     };
     QQuickWindow* window = rootView_->window();
     AppController* controller = services_->controller.get();
-    const auto afterNextFrame = [window, prepare] {
+    const auto afterTheHomeSettled = [window, prepare] {
         if (!window) return prepare();
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, prepare, Qt::SingleShotConnection);
-        window->update();
+        QTimer::singleShot(std::chrono::seconds(1), window, prepare);
     };
     const auto listShown = [controller] {
         return controller->phase() == PlaylistPhase::loaded || controller->phase() == PlaylistPhase::error;
     };
     if (listShown()) {
-        afterNextFrame();
+        afterTheHomeSettled();
     } else {
-        QObject::connect(controller, &AppController::phaseChanged, controller, [listShown, afterNextFrame] {
-            if (listShown()) afterNextFrame();
+        QObject::connect(controller, &AppController::phaseChanged, controller, [listShown, afterTheHomeSettled] {
+            if (listShown()) afterTheHomeSettled();
         });
     }
     QTimer::singleShot(std::chrono::seconds(3), controller, prepare);
