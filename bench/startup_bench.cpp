@@ -118,6 +118,20 @@ int runChild(int argc, char** argv)
     options.updateOrigin = QUrl(links);
     options.onlineProbe = []() -> QCoro::Task<bool> { co_return true; };
     const QString wanted = qEnvironmentVariable("VEXILO_STARTUP_ITEM");
+    // Watching on after the first frame: the UI thread's stretches, seen by a 1-ms probe timer
+    // (a stretch is the time between two of its ticks, when longer than a frame).
+    const int watchMs = qEnvironmentVariableIntValue("VEXILO_STARTUP_WATCH_MS");
+    std::vector<std::pair<double, double>> stretches; // boot ms at its start, length ms
+    double organizedAt = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    double lastTick = bootClockMs();
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const double now = bootClockMs();
+        if (now - lastTick > 16.0) stretches.emplace_back(lastTick, now - lastTick);
+        lastTick = now;
+    });
+    if (watchMs > 0) probe.start(1);
     MainWindowProgram program(engine, l10n, options);
     bool reported = false;
     // Waits for the loaded playlist's first browsable item of the chosen view, then for the
@@ -141,7 +155,23 @@ int runChild(int argc, char** argv)
                 std::printf("%s=%.3f:%.3f ", mark.name, mark.bootMs, mark.cpuMs);
             std::printf("\n");
             std::fflush(stdout);
-            QCoreApplication::exit(0);
+            if (watchMs <= 0) {
+                QCoreApplication::exit(0);
+                return;
+            }
+            // When a later organization is published: the home follows it.
+            ChannelOrganizer& organizer = program.services()->controller->organizer();
+            QObject::connect(&organizer, &ChannelOrganizer::changed, &app, [&organizer, &organizedAt] {
+                if (!organizedAt && organizer.organized() && !organizer.busy()) organizedAt = bootClockMs();
+            });
+            QTimer::singleShot(watchMs, &app, [&] {
+                // The stretches, "boot-ms:length-ms" each, then when the organization came.
+                for (const auto& [at, length] : stretches)
+                    std::printf("%.3f:%.3f ", at, length);
+                std::printf("\n%.3f\n", organizedAt);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
         }, Qt::QueuedConnection);
         window->update();
     });
@@ -150,6 +180,13 @@ int runChild(int argc, char** argv)
     poll.start(1);
     program.start();
     return app.exec();
+}
+
+// The organizer's profile file of the prepared list.
+QString& startupProfileFile()
+{
+    static QString path;
+    return path;
 }
 
 QString prepareData(const QString& root)
@@ -187,6 +224,7 @@ QString prepareData(const QString& root)
         profiles.write(playlistCacheKey(*source), live, made);
     };
     runOrganizeJob(organizing);
+    startupProfileFile() = profiles.pathFor(playlistCacheKey(*source));
     return root;
 }
 
@@ -248,12 +286,41 @@ void chooseHomeView(const QString& style, bool organized)
                                          organized ? QStringLiteral("on") : QStringLiteral("off")));
 }
 
+const QString& preparedStartupData()
+{
+    static QTemporaryDir root;
+    static const QString prepared = prepareData(root.path());
+    return prepared;
+}
+
+// One child's start: its output lines (the first frame's time and peak memory, the marks, then
+// when watched the stretches and the organization's time); empty when it showed no home.
+QList<QByteArray> runStartupChild(bool classic, int watchMs, double& startedMs)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VEXILO_STARTUP_CHILD"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("VEXILO_STARTUP_MARKS"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("VEXILO_STARTUP_LINKS"), startupLinkServer().origin());
+    environment.insert(QStringLiteral("VEXILO_STARTUP_ITEM"),
+                       classic ? QStringLiteral("channel-row") : QStringLiteral("gallery-card"));
+    if (watchMs > 0) environment.insert(QStringLiteral("VEXILO_STARTUP_WATCH_MS"), QString::number(watchMs));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    startedMs = bootClockMs();
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(60000)) child.kill();
+    child.waitForFinished(5000);
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    if (child.exitCode() != 0 || lines.value(0).trimmed().split(' ').size() != 2) return {};
+    return lines;
+}
+
 // range(0): 0 the gallery, waiting for a card; 1 the classic home, waiting for a channel row.
 // range(1): 1 with the organizer on (a new installation's default), 0 with it off.
 void StartupToBrowsableHome(benchmark::State& state)
 {
-    static QTemporaryDir root;
-    static const QString prepared = prepareData(root.path());
+    preparedStartupData();
     const bool classic = state.range(0) == 1;
     const bool organized = state.range(1) == 1;
     chooseHomeView(classic ? QStringLiteral("classic") : QStringLiteral("enhanced"), organized);
@@ -261,25 +328,13 @@ void StartupToBrowsableHome(benchmark::State& state)
     int reports = 0;
     std::map<std::string, double> splitTotals;
     for (auto _ : state) {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VEXILO_STARTUP_CHILD"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("VEXILO_STARTUP_MARKS"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("VEXILO_STARTUP_LINKS"), startupLinkServer().origin());
-        environment.insert(QStringLiteral("VEXILO_STARTUP_ITEM"),
-                           classic ? QStringLiteral("channel-row") : QStringLiteral("gallery-card"));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const double startedMs = bootClockMs();
-        child.start(QCoreApplication::applicationFilePath(), {});
-        if (!child.waitForFinished(60000)) child.kill();
-        child.waitForFinished(5000);
-        const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
-        const QList<QByteArray> values = lines.value(0).trimmed().split(' ');
-        if (child.exitCode() != 0 || values.size() != 2) {
+        double startedMs = 0;
+        const QList<QByteArray> lines = runStartupChild(classic, 0, startedMs);
+        if (lines.isEmpty()) {
             state.SkipWithError("the child process did not show the home's first browsable item");
             break;
         }
+        const QList<QByteArray> values = lines.value(0).trimmed().split(' ');
         const double ms = values.value(0).toDouble() - startedMs;
         state.SetIterationTime(ms / 1000.0);
         ++reports;
@@ -307,6 +362,76 @@ BENCHMARK(StartupToBrowsableHome)
     ->ArgsProduct({{0, 1}, {1, 0}})
     ->ArgNames({"classic", "organized"})
     ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The UI thread from the start to 5 s after the home first shows, seen by a 1-ms probe: its
+// longest stretch before the home showed and after it, and how many stretches after it passed
+// a frame (16 ms). range(1): 0 the organizer off; 1 on with its profiles on disk (the home shows
+// organized); 2 on without them (classified after the home shows, which then follows the
+// organization; organized_after_home_ms says when it came).
+void HomeAfterStart(benchmark::State& state)
+{
+    preparedStartupData();
+    constexpr int watchMs = 5000;
+    const bool classic = state.range(0) == 1;
+    const int organizer = int(state.range(1));
+    chooseHomeView(classic ? QStringLiteral("classic") : QStringLiteral("enhanced"), organizer > 0);
+    const QByteArray profiles = readWholeFile(startupProfileFile()).value_or(QByteArray());
+    double longestBefore = 0;
+    double longestAfter = 0;
+    double overFrame = 0;
+    double organizedAfter = 0;
+    int reports = 0;
+    for (auto _ : state) {
+        if (organizer == 2) QFile::remove(startupProfileFile());
+        double startedMs = 0;
+        const QList<QByteArray> lines = runStartupChild(classic, watchMs, startedMs);
+        if (lines.size() < 4) {
+            state.SkipWithError("the child process did not show the home's first browsable item");
+            break;
+        }
+        const double shownMs = lines.value(0).trimmed().split(' ').value(0).toDouble();
+        double before = 0;
+        double after = 0;
+        int over = 0;
+        QByteArray listed;
+        for (const QByteArray& pair : lines.value(2).trimmed().split(' ')) {
+            const qsizetype colon = pair.indexOf(':');
+            if (colon <= 0) continue;
+            const double at = pair.left(colon).toDouble();
+            const double length = pair.mid(colon + 1).toDouble();
+            if (at + length <= shownMs) {
+                before = std::max(before, length);
+            } else {
+                after = std::max(after, length);
+                ++over;
+                listed += QByteArray::number(at - shownMs, 'f', 0) + ":" + QByteArray::number(length, 'f', 0) + " ";
+            }
+        }
+        const double organizedAt = lines.value(3).trimmed().toDouble();
+        std::fprintf(stderr, "home after start %s, organizer %d: longest stretch before the home %.0f ms, after %.0f ms; "
+                     "after the home (ms from it:length) %s; organized %.0f ms after the home\n",
+                     classic ? "classic" : "gallery", organizer, before, after, listed.constData(),
+                     organizedAt > 0 ? organizedAt - shownMs : 0.0);
+        longestBefore = std::max(longestBefore, before);
+        longestAfter = std::max(longestAfter, after);
+        overFrame += over;
+        organizedAfter += organizedAt > 0 ? organizedAt - shownMs : 0.0;
+        ++reports;
+        state.SetIterationTime((shownMs - startedMs) / 1000.0);
+    }
+    if (organizer == 2 && !profiles.isEmpty()) writeWholeFile(startupProfileFile(), profiles);
+    if (reports == 0) return;
+    state.counters["longest_before_home_ms"] = longestBefore;
+    state.counters["longest_after_home_ms"] = longestAfter;
+    state.counters["over_frame_after_home"] = overFrame / reports;
+    state.counters["organized_after_home_ms"] = organizedAfter / reports;
+    state.SetLabel(std::string(classic ? "classic" : "gallery") +
+                   (organizer == 0 ? "" : organizer == 1 ? ", organized" : ", organized later"));
+}
+BENCHMARK(HomeAfterStart)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgNames({"classic", "organizer"})
+    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -350,14 +350,8 @@ void HomeViewsModel::onHomeChanged()
 
 void HomeViewsModel::applyViews(QList<HomeView> views)
 {
-    bool sameIds = views.size() == views_.size();
-    for (qsizetype i = 0; sameIds && i < views.size(); ++i)
-        sameIds = views.at(i).id() == views_.at(i).id();
     const bool countChanges = views.size() != views_.size();
-    if (sameIds) {
-        views_ = std::move(views);
-        if (!views_.isEmpty()) emit dataChanged(index(0), index(int(views_.size()) - 1));
-    } else {
+    if (!changeViewsInPlace(views)) {
         beginResetModel();
         views_ = std::move(views);
         endResetModel();
@@ -380,6 +374,63 @@ void HomeViewsModel::applyViews(QList<HomeView> views)
     emit currentChanged();
     // The front page only while the gallery shows or was asked for.
     if (home_.gallery() || galleryWanted_) gallery_->rebuild();
+}
+
+bool HomeViewsModel::changeViewsInPlace(const QList<HomeView>& views)
+{
+    // Views that stay keep their rows, and the items that show them (a later organization, say,
+    // changes the categories under the ones that stay): only views that come or go are
+    // inserted or removed, and one that stays but moved goes and comes. Repeated ids reset the
+    // list.
+    QHash<QString, qsizetype> oldAt;
+    for (qsizetype i = 0; i < views_.size(); ++i)
+        oldAt.insert(views_.at(i).id(), i);
+    if (oldAt.size() != views_.size()) return false;
+    QSet<QString> newIds;
+    QSet<QString> kept; // in the same order in both lists
+    qsizetype lastKept = -1;
+    for (const HomeView& view : views) {
+        if (newIds.contains(view.id())) return false;
+        newIds.insert(view.id());
+        const auto found = oldAt.constFind(view.id());
+        if (found != oldAt.cend() && *found > lastKept) {
+            kept.insert(view.id());
+            lastKept = *found;
+        }
+    }
+
+    // The ones that go, last run first.
+    for (qsizetype last = views_.size() - 1; last >= 0;) {
+        if (kept.contains(views_.at(last).id())) {
+            --last;
+            continue;
+        }
+        qsizetype first = last;
+        while (first > 0 && !kept.contains(views_.at(first - 1).id()))
+            --first;
+        beginRemoveRows({}, int(first), int(last));
+        views_.remove(first, last - first + 1);
+        endRemoveRows();
+        last = first - 1;
+    }
+    // The ones that come, in order; those that stay take their new fields.
+    for (qsizetype at = 0; at < views.size();) {
+        if (kept.contains(views.at(at).id())) {
+            views_[at] = views.at(at);
+            ++at;
+            continue;
+        }
+        qsizetype last = at;
+        while (last + 1 < views.size() && !kept.contains(views.at(last + 1).id()))
+            ++last;
+        beginInsertRows({}, int(at), int(last));
+        for (qsizetype i = at; i <= last; ++i)
+            views_.insert(i, views.at(i));
+        endInsertRows();
+        at = last + 1;
+    }
+    if (!views_.isEmpty()) emit dataChanged(index(0), index(int(views_.size()) - 1));
+    return true;
 }
 
 GalleryModel& HomeViewsModel::gallery()

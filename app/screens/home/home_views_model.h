@@ -135,6 +135,9 @@ private:
     QStringList viewIdsFor(const ChannelIndex& index);
     void onHomeChanged();
     void applyViews(QList<HomeView> views);
+    // Turns the views into these by removing and inserting rows; false, changing nothing, when
+    // that cannot be done.
+    bool changeViewsInPlace(const QList<HomeView>& views);
     void updateListModel(QObject* model, const HomeView& view);
     void refreshRowState();
     void onPlayerChanged();

@@ -254,6 +254,59 @@ TEST_F(OrganizerInProgramTest, TheHomesLiveCategoriesAreTheOrganizersAndSurviveA
         << viewLabels().join(", ").toStdString();
 }
 
+// An organization that comes after the home shows (the organizer switched on, another grouping)
+// changes the home's rows where they stand: the home's view, its sidebar and channel list and
+// the rows that stay are the same items as before.
+TEST_F(OrganizerInProgramTest, ALaterOrganizationUpdatesTheHomeInPlace)
+{
+    storeOrganizerSource();
+    seed(QStringLiteral("organizer_enabled"), QStringLiteral("off"));
+    seed(QStringLiteral("home_view"), QStringLiteral("classic"));
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(spinUntil([&] { return viewLabels().contains(QStringLiteral("Documentales")); }));
+    const auto shownRows = [this] {
+        QList<QQuickItem*> rows;
+        for (QQuickItem* row : itemsNamed(window()->contentItem(), QStringLiteral("channel-row")))
+            if (row->isVisible()) rows << row;
+        return rows;
+    };
+    const char* names[] = {"classic-home", "sidebar-list", "home-channel-panel", "channel-list"};
+    QList<QPointer<QQuickItem>> kept;
+    for (const char* name : names) {
+        QQuickItem* item = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (item = shownItem(QString::fromLatin1(name))) != nullptr; })) << name;
+        kept << QPointer<QQuickItem>(item);
+    }
+    ASSERT_TRUE(spinUntil([&] { return !shownRows().isEmpty(); }));
+    const int rebuilds = home()->rebuildCount();
+    // The sidebar's entries of the views that stay (all channels, favorites, history).
+    const auto entries = [this] {
+        QList<QQuickItem*> shown;
+        for (int row = 0; row < 3; ++row)
+            shown << shownItem(QStringLiteral("sidebar-entry-%1").arg(row));
+        return shown;
+    };
+    ASSERT_TRUE(spinUntil([&] { return !entries().contains(nullptr); }));
+    const QList<QQuickItem*> entriesBefore = entries();
+
+    const AppLocalizations& en = lookupAppLocalizations(AppLocale::fromTag(u"en"));
+    runTask(services().controller->organizer().setEnabled(true));
+    ASSERT_TRUE(spinUntil([&] { return organizedLabels({en.organizerGenreSports(), en.organizerGenreNews()}); },
+                          std::chrono::seconds(30)))
+        << viewLabels().join(", ").toStdString();
+    runTask(services().controller->organizer().setDimension(ChannelDimension::country));
+    ASSERT_TRUE(spinUntil([&] { return viewLabels().contains(QStringLiteral("United States")); },
+                          std::chrono::seconds(30)))
+        << viewLabels().join(", ").toStdString();
+    spinUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_GT(home()->rebuildCount(), rebuilds);
+    for (int i = 0; i < kept.size(); ++i) {
+        EXPECT_TRUE(kept[i]) << names[i] << " was made again";
+        EXPECT_EQ(kept[i].data(), shownItem(QString::fromLatin1(names[i]))) << names[i];
+    }
+    EXPECT_EQ(entries(), entriesBefore) << "the entries of the views that stay were made again";
+}
+
 // With the organization on disk, the list is first shown organized: the home is not built from
 // the provider's groups and then again from the organizer's.
 TEST_F(OrganizerInProgramTest, AfterARestartTheListIsShownOrganizedFromTheStart)

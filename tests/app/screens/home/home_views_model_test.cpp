@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -505,6 +506,16 @@ TEST_F(HomeViewsTest, AGroupViewKeepsItsIdAcrossAReorderAndARenameIsAnotherView)
     const qsizetype sport = h.viewIds().indexOf("group|Sport");
     h.chooseView(int(sport));
     turn();
+    // The views that come, go or move are inserted and removed where they stand; the rest of the
+    // rows (and what shows them) stay.
+    QAbstractItemModelTester tester(&views(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&views(), &QAbstractItemModel::modelReset);
+    const auto rowIds = [this] {
+        QStringList ids;
+        for (int row = 0; row < views().rowCount(); ++row)
+            ids << views().data(views().index(row), HomeViewsModel::idRole).toString();
+        return ids;
+    };
 
     // Sport first in the file: its view moves, the selection follows it.
     QByteArray reordered = homeViewsPlaylist();
@@ -517,6 +528,7 @@ TEST_F(HomeViewsTest, AGroupViewKeepsItsIdAcrossAReorderAndARenameIsAnotherView)
     EXPECT_NE(h.viewIds().indexOf("group|Sport"), sport);
     EXPECT_EQ(h.viewIndex(), h.viewIds().indexOf("group|Sport"));
     EXPECT_EQ(views().currentIndex(), h.viewIndex());
+    EXPECT_EQ(rowIds(), h.viewIds());
 
     QByteArray renamed = homeViewsPlaylist();
     renamed.replace("group-title=\"Sport\"", "group-title=\"Sports\"");
@@ -527,6 +539,8 @@ TEST_F(HomeViewsTest, AGroupViewKeepsItsIdAcrossAReorderAndARenameIsAnotherView)
     EXPECT_FALSE(h.viewIds().contains("group|Sport"));
     EXPECT_TRUE(h.viewIds().contains("group|Sports"));
     EXPECT_EQ(h.viewIndex(), 0);
+    EXPECT_EQ(rowIds(), h.viewIds());
+    EXPECT_EQ(resets.count(), 0);
 }
 
 TEST_F(HomeViewsTest, ContinueWatchingOnlyAboveATallUnlockedAllViewOfMoviesOrSeries)
