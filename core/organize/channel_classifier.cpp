@@ -14,32 +14,25 @@
 
 namespace {
 
-// What the text inside one pair of brackets of a name is.
-struct Segment {
-    enum class Kind { unknown, region, flags };
-    Kind kind = Kind::unknown;
-    QString region;
-    QList<TagMeaning> tags;
-    std::optional<ChannelQuality> quality;
-    bool backup = false;
-    bool always247 = false;
-};
-
 // Every character that is neither a letter, a number nor a blank becomes a blank (`keep`
 // false: goes).
 QString lettersNumbersAndBlanks(QStringView text, bool keep)
 {
-    QString out;
-    out.reserve(text.size());
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* const units = reinterpret_cast<char16_t*>(out.data());
+    qsizetype size = 0;
     for (qsizetype i = 0; i < text.size();) {
-        int units = 1;
-        const char32_t c = codePointAt(text, i, &units);
-        if (c == ' ' || isLetterOrNumber(c))
-            out.append(text.sliced(i, units));
-        else if (keep)
-            out.append(u' ');
-        i += units;
+        int width = 1;
+        const char32_t c = codePointAt(text, i, &width);
+        if (c == ' ' || isLetterOrNumber(c)) {
+            units[size++] = text[i].unicode();
+            if (width == 2) units[size++] = text[i + 1].unicode();
+        } else if (keep) {
+            units[size++] = u' ';
+        }
+        i += width;
     }
+    out.truncate(size);
     return out;
 }
 
@@ -87,7 +80,9 @@ QString withoutBlanksAndH(QStringView text)
     return out;
 }
 
-Segment segmentKind(QStringView text)
+} // namespace
+
+ChannelClassifier::Segment ChannelClassifier::classifySegment(QStringView text)
 {
     const ChannelVocabulary& vocabulary = ChannelVocabulary::shared();
     Segment segment;
@@ -135,7 +130,17 @@ Segment segmentKind(QStringView text)
     return segment;
 }
 
-} // namespace
+const ChannelClassifier::Segment& ChannelClassifier::segmentOf(QStringView inner)
+{
+    // Lists repeat a few bracketed texts ("HD", "Backup", "East") on thousands of names.
+    QString key = inner.toString();
+    auto found = m_segments.constFind(key);
+    if (found == m_segments.cend()) {
+        if (m_segments.size() >= maxCachedSegments) m_segments.clear();
+        found = m_segments.insert(std::move(key), classifySegment(inner));
+    }
+    return found.value();
+}
 
 namespace {
 
@@ -301,10 +306,18 @@ std::optional<std::pair<QString, QString>> trailingRegion(QStringView text)
 
 ChannelQuality qualityOfToken(QStringView token)
 {
-    QString plain;
-    for (const QChar c : foldText(token)) {
-        if (c != u'.' && !isPatternSpace(c.unicode())) plain.append(c);
+    // Tokens are short: folded into a buffer of their own, without "." and blanks.
+    QVarLengthArray<char16_t, 16> kept;
+    bool ascii = true;
+    for (const QChar c : token)
+        ascii = ascii && c.unicode() < 0x80;
+    // Folding ASCII is lowering it.
+    const QString folded = ascii ? QString() : foldText(token);
+    for (const QChar c : ascii ? token : QStringView(folded)) {
+        const char16_t u = c.unicode();
+        if (u != u'.' && !isPatternSpace(u)) kept.append(ascii && u >= 'A' && u <= 'Z' ? char16_t(u + 0x20) : u);
     }
+    const QStringView plain(kept.data(), kept.size());
     if (plain == QLatin1StringView("fullhd")) return ChannelQuality::fhd;
     if (plain.startsWith(QLatin1StringView("h26")) || plain == QLatin1StringView("hevc"))
         return ChannelQuality::unknown;
@@ -440,7 +453,7 @@ ChannelProfile ChannelClassifier::run(QStringView rawName, const std::optional<Q
     QList<QStringView> regionSegments;
     qsizetype copied = 0;
     forEachBracketSegment(rest, [&](const BracketSegment& bracket) {
-        const Segment segment = segmentKind(bracket.inner);
+        const Segment& segment = segmentOf(bracket.inner);
         if (segment.kind == Segment::Kind::flags) {
             for (const TagMeaning& meaning : segment.tags)
                 tag(meaning);

@@ -29,6 +29,7 @@ struct ChannelTexts {
 class ChannelClassifier {
 public:
     static constexpr int maxCachedGroups = 5000;
+    static constexpr int maxCachedSegments = 5000;
 
     ChannelProfile classify(const Channel& channel);
     ChannelProfile classify(const ChannelTexts& channel);
@@ -48,15 +49,29 @@ private:
         bool adult = false;
     };
 
+    // What the text inside one pair of brackets of a name is, learnt once per distinct text.
+    struct Segment {
+        enum class Kind { unknown, region, flags };
+        Kind kind = Kind::unknown;
+        QString region;
+        QList<TagMeaning> tags;
+        std::optional<ChannelQuality> quality;
+        bool backup = false;
+        bool always247 = false;
+    };
+
     template <class GuideId>
     ChannelProfile run(QStringView name, const std::optional<QString>& group, const GuideId& guideId,
                        const std::optional<QString>& country, const std::optional<QString>& language);
     const GroupInfo& groupInfo(QStringView title, const QString& group);
     static GroupInfo classifyGroup(QStringView title);
+    const Segment& segmentOf(QStringView inner);
+    static Segment classifySegment(QStringView text);
     std::optional<QLatin1StringView> declaredCountry(const std::optional<QString>& attribute);
     std::optional<QLatin1StringView> declaredLanguage(const std::optional<QString>& attribute);
 
     QHash<QString, GroupInfo> m_groups;
+    QHash<QString, Segment> m_segments;
     const GroupInfo* m_lastGroup = nullptr;
     QString m_lastTitle;
     qint64 m_groupLookups = 0;

@@ -87,51 +87,47 @@ constexpr QLatin1StringView operator""_l1(const char* text, size_t size)
 
 qsizetype qualityTokenEnd(QStringView text, qsizetype at)
 {
-    // Every token begins with one of these.
-    switch (asciiLetter(text[at].unicode()) ? asciiLetter(text[at].unicode()) : text[at].unicode()) {
+    // Tokens sharing a first letter are tried in the order the pattern lists them.
+    const char16_t first = text[at].unicode();
+    switch (asciiLetter(first) ? asciiLetter(first) : first) {
     case u'4':
+        if (const qsizetype end = literalToken(text, at, "4k"_l1); end >= 0) return end;
+        return withOptional(text, at, "480"_l1, "p"_l1);
     case u'u':
+        return literalToken(text, at, "uhd"_l1);
     case u'f':
+        if (const qsizetype end = literalToken(text, at, "fhd"_l1); end >= 0) return end;
+        if (literalAt(text, at, "full"_l1)) {
+            qsizetype p = at + 4;
+            if (spaceAt(text, p) && literalAt(text, p + 1, "hd"_l1)) ++p;
+            return literalToken(text, p, "hd"_l1);
+        }
+        return -1;
     case u'h':
+        for (const QLatin1StringView literal : {"hd"_l1, "hevc"_l1}) {
+            if (const qsizetype end = literalToken(text, at, literal); end >= 0) return end;
+        }
+        {
+            qsizetype p = at + 1;
+            if (p < text.size() && text[p] == u'.') ++p;
+            if (literalAt(text, p, "26"_l1) && p + 2 < text.size() && (text[p + 2] == u'4' || text[p + 2] == u'5') &&
+                noLetterAt(text, p + 3))
+                return p + 3;
+        }
+        return -1;
     case u's':
+        return literalToken(text, at, "sd"_l1);
     case u'2':
+        return withOptional(text, at, "2160"_l1, "p"_l1);
     case u'1':
+        return withOptional(text, at, "1080"_l1, "pi"_l1);
     case u'7':
+        return withOptional(text, at, "720"_l1, "p"_l1);
     case u'5':
-        break;
+        return withOptional(text, at, "576"_l1, "p"_l1);
     default:
         return -1;
     }
-    for (const QLatin1StringView literal : {"4k"_l1, "uhd"_l1, "fhd"_l1}) {
-        if (const qsizetype end = literalToken(text, at, literal); end >= 0) return end;
-    }
-    if (literalAt(text, at, QLatin1StringView("full"))) {
-        qsizetype p = at + 4;
-        if (spaceAt(text, p) && literalAt(text, p + 1, QLatin1StringView("hd"))) ++p;
-        if (const qsizetype end = literalToken(text, p, QLatin1StringView("hd")); end >= 0) return end;
-    }
-    for (const QLatin1StringView literal : {"hd"_l1, "sd"_l1, "hevc"_l1}) {
-        if (const qsizetype end = literalToken(text, at, literal); end >= 0) return end;
-    }
-    if (letterAt(text, at, u'h')) {
-        qsizetype p = at + 1;
-        if (p < text.size() && text[p] == u'.') ++p;
-        if (literalAt(text, p, QLatin1StringView("26")) && p + 2 < text.size() &&
-            (text[p + 2] == u'4' || text[p + 2] == u'5') && noLetterAt(text, p + 3))
-            return p + 3;
-    }
-    if (const qsizetype end = withOptional(text, at, QLatin1StringView("2160"), QLatin1StringView("p"));
-        end >= 0)
-        return end;
-    if (const qsizetype end = withOptional(text, at, QLatin1StringView("1080"), QLatin1StringView("pi"));
-        end >= 0)
-        return end;
-    for (const char* literal : {"720", "576", "480"}) {
-        if (const qsizetype end = withOptional(text, at, QLatin1StringView(literal), QLatin1StringView("p"));
-            end >= 0)
-            return end;
-    }
-    return -1;
 }
 
 qsizetype backupTokenEnd(QStringView text, qsizetype at)
@@ -170,16 +166,45 @@ qsizetype always247TokenEnd(QStringView text, qsizetype at)
     return -1;
 }
 
+// Whether a token of a kind can begin with the unit: every token begins with one of a few
+// letters or digits (non-ASCII: only the Kelvin sign and the long s fold to a letter).
+struct TokenStarts {
+    bool ascii[128] = {};
+    bool kelvinOrLongS = false;
+
+    constexpr TokenStarts(const char* starts)
+    {
+        for (const char* c = starts; *c; ++c) {
+            ascii[size_t(*c)] = true;
+            if (*c >= 'a' && *c <= 'z') ascii[size_t(*c - 0x20)] = true;
+            if (*c == 'k' || *c == 's') kelvinOrLongS = true;
+        }
+    }
+    bool operator()(char16_t c) const
+    {
+        return c < 128 ? ascii[c] : kelvinOrLongS && (c == 0x212A || c == 0x017F);
+    }
+};
+
+constexpr TokenStarts kQualityStarts("4ufhs2175");
+constexpr TokenStarts kBackupStarts("br");
+constexpr TokenStarts kAlways247Starts("2n");
+
 // Every match of a token (found on the original text, left to right) becomes one blank.
 template <class TokenEnd>
-QString replaceTokens(const QString& original, TokenEnd tokenEnd,
+QString replaceTokens(const QString& original, const TokenStarts& starts, TokenEnd tokenEnd,
                       const std::function<void(QStringView)>& onToken)
 {
     const QStringView text = original;
+    const char16_t* units = text.utf16();
     QString out;
     qsizetype copied = 0;
     for (qsizetype at = 0; at < text.size();) {
-        // The token is tried first: it fails on its first unit almost everywhere.
+        // Almost no unit can begin a token: those are passed over without trying one.
+        if (!starts(units[at])) {
+            ++at;
+            continue;
+        }
         qsizetype end = tokenEnd(text, at);
         if (end >= 0 && !noLetterBefore(text, at)) end = -1;
         if (end < 0) {
@@ -299,22 +324,6 @@ inline bool isTidySeparator(char16_t c)
     }
 }
 
-// Runs of two or more blanks become one, then the ends are trimmed.
-QString collapseBlanks(QStringView text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        if (isPatternSpace(text[i].unicode()) && spaceAt(text, i + 1)) {
-            out.append(u' ');
-            i = skipSpaces(text, i);
-            continue;
-        }
-        out.append(text[i++]);
-    }
-    return trimText(out);
-}
-
 } // namespace
 
 bool isLetterOrNumberFolding(char32_t c)
@@ -380,22 +389,23 @@ void forEachBracketSegment(QStringView text, const std::function<void(const Brac
 
 QString replaceQualityTokens(const QString& text, const std::function<void(QStringView)>& onToken)
 {
-    return replaceTokens(text, qualityTokenEnd, onToken);
+    return replaceTokens(text, kQualityStarts, qualityTokenEnd, onToken);
 }
 
 QString replaceBackupTokens(const QString& text, const std::function<void()>& onToken)
 {
-    return replaceTokens(text, backupTokenEnd, [&](QStringView) { onToken(); });
+    return replaceTokens(text, kBackupStarts, backupTokenEnd, [&](QStringView) { onToken(); });
 }
 
 QString replaceAlways247Tokens(const QString& text, const std::function<void()>& onToken)
 {
-    return replaceTokens(text, always247TokenEnd, [&](QStringView) { onToken(); });
+    return replaceTokens(text, kAlways247Starts, always247TokenEnd, [&](QStringView) { onToken(); });
 }
 
 bool containsAlways247Token(QStringView text)
 {
     for (qsizetype at = 0; at < text.size(); ++at) {
+        if (!kAlways247Starts(text[at].unicode())) continue;
         if (always247TokenEnd(text, at) >= 0 && noLetterBefore(text, at)) return true;
     }
     return false;
@@ -403,15 +413,17 @@ bool containsAlways247Token(QStringView text)
 
 std::optional<TimeShift> matchTimeShift(QStringView text)
 {
-    for (qsizetype start = 0; start < text.size(); ++start) {
-        const QChar c = text[start];
-        for (const qsizetype sign :
-             {start == 0 ? qsizetype(0) : qsizetype(-1),
-              isPatternSpace(c.unicode()) || c == u'(' || c == u'[' ? start + 1 : qsizetype(-1)}) {
-            if (sign < 0) continue;
-            const qsizetype end = shiftAt(text, sign);
-            if (end >= 0) return TimeShift{start, text.sliced(sign, end - sign)};
+    // The match that starts first: a sign at the very start, or after a blank or bracket (where
+    // the match starts).
+    for (qsizetype sign = 0; sign < text.size(); ++sign) {
+        const QChar c = text[sign];
+        if (c != u'+' && c != u'-') continue;
+        if (sign > 0) {
+            const QChar before = text[sign - 1];
+            if (!isPatternSpace(before.unicode()) && before != u'(' && before != u'[') continue;
         }
+        const qsizetype end = shiftAt(text, sign);
+        if (end >= 0) return TimeShift{sign == 0 ? 0 : sign - 1, text.sliced(sign, end - sign)};
     }
     return std::nullopt;
 }
@@ -458,36 +470,59 @@ QString tidyName(const QString& original)
 {
     if (isTidy(original)) return original;
     const QStringView text = original;
-    // Empty brackets go first: "Canal ( )" is "Canal".
-    QString unbracketed;
-    unbracketed.reserve(text.size());
+    // One pass into one buffer: empty brackets become a blank ("Canal ( )" is "Canal"), then a
+    // run of two or more blanks becomes one (a lone one stays as it is).
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* const units = reinterpret_cast<char16_t*>(out.data());
+    qsizetype size = 0;
+    qsizetype blanks = 0;
+    char16_t firstBlank = u' ';
+    const auto put = [&](char16_t c) {
+        if (isPatternSpace(c)) {
+            if (blanks++ == 0) firstBlank = c;
+            return;
+        }
+        if (blanks) units[size++] = blanks == 1 ? firstBlank : u' ';
+        blanks = 0;
+        units[size++] = c;
+    };
     for (qsizetype i = 0; i < text.size();) {
-        const QChar c = text[i];
+        const char16_t c = text[i].unicode();
         if (c == u'(' || c == u'[') {
             const qsizetype p = skipSpaces(text, i + 1);
             if (p < text.size() && text[p] == (c == u'(' ? u')' : u']')) {
-                unbracketed.append(u' ');
+                put(u' ');
                 i = p + 1;
                 continue;
             }
         }
-        unbracketed.append(c);
+        put(c);
         ++i;
     }
-    QString collapsed = collapseBlanks(unbracketed);
+    if (blanks) units[size++] = blanks == 1 ? firstBlank : u' ';
+    // Then the ends: blanks, separators, blanks again.
+    QStringView tidy = trimText(QStringView(units, size));
     qsizetype begin = 0;
-    qsizetype end = collapsed.size();
-    while (begin < end && isTidySeparator(collapsed[begin].unicode()))
+    qsizetype end = tidy.size();
+    while (begin < end && isTidySeparator(tidy[begin].unicode()))
         ++begin;
-    while (end > begin && isTidySeparator(collapsed[end - 1].unicode()))
+    while (end > begin && isTidySeparator(tidy[end - 1].unicode()))
         --end;
-    return collapseBlanks(QStringView(collapsed).sliced(begin, end - begin));
+    tidy = trimText(tidy.sliced(begin, end - begin));
+    std::memmove(units, tidy.utf16(), size_t(tidy.size()) * sizeof(char16_t));
+    out.truncate(tidy.size());
+    return out;
 }
 
 QString lettersNumbersAndPlus(QStringView text)
 {
-    QString out;
-    out.reserve(text.size());
-    forEachWord(text, [&out](QStringView word) { out.append(word); });
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* const units = reinterpret_cast<char16_t*>(out.data());
+    qsizetype size = 0;
+    forEachWord(text, [&](QStringView word) {
+        std::memcpy(units + size, word.utf16(), size_t(word.size()) * sizeof(char16_t));
+        size += word.size();
+    });
+    out.truncate(size);
     return out;
 }

@@ -197,6 +197,26 @@ TEST(ChannelClassifier, GroupCacheHoldsFiveThousandTitles)
     EXPECT_EQ(first[3].countryCode(), QLatin1StringView("MX"));
 }
 
+TEST(ChannelClassifier, BracketTextsLearntOnceGiveTheSameProfiles)
+{
+    // What a bracketed text means is kept per classifier; more distinct texts than it keeps
+    // empty the cache, and nothing a name says changes with it.
+    const QStringList known = {QStringLiteral("ESPN (HD) [Backup]"), QStringLiteral("Canal 5 (East)"),
+                               QStringLiteral("HBO (+1)"), QStringLiteral("Cine (Estreno) [MX]")};
+    const auto texts = [](const QString& name) { return ChannelTexts{name, {}, {}, {}, {}}; };
+    ChannelClassifier classifier;
+    for (int i = 0; i <= ChannelClassifier::maxCachedSegments + 10; ++i) {
+        const QString name = i % 500 < 4 ? known[i % 500] : QStringLiteral("Canal (Sala %1)").arg(i);
+        ChannelClassifier fresh;
+        ASSERT_EQ(classifier.classify(texts(name)), fresh.classify(texts(name))) << name.toStdString();
+    }
+    const ChannelProfile espn = classifier.classify(texts(known[0]));
+    EXPECT_EQ(espn.cleanName(), QStringLiteral("ESPN"));
+    EXPECT_TRUE(espn.backup());
+    EXPECT_EQ(espn.quality(), ChannelQuality::hd);
+    EXPECT_EQ(classifier.classify(texts(known[1])).region(), QStringLiteral("east"));
+}
+
 TEST(ChannelClassifier, ClassifiesAWholeList)
 {
     ChannelFields fields;
