@@ -2,6 +2,7 @@
 
 #include "core/epg/xml_text.h"
 #include "core/epg/xmltv_time.h"
+#include "core/util/same_bytes.h"
 
 #include <simdjson.h>
 
@@ -46,10 +47,33 @@ constexpr std::array<unsigned char, 256> nameClasses = [] {
     return classes;
 }();
 
+#if defined(__SSE2__)
+// The bytes among 16 that cannot go on in a name (isNameChar false), one bit each.
+unsigned notNameMask(const char* at)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                         _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+    // "-", ".", the digits and ":" (0x2D to 0x3A), but not "/".
+    const __m128i punctuation = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')),
+                                                 _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x2C)),
+                                                               _mm_cmplt_epi8(v, _mm_set1_epi8(0x3B))));
+    const __m128i high = _mm_cmplt_epi8(v, _mm_setzero_si128());
+    const __m128i underscore = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
+    const __m128i name = _mm_or_si128(_mm_or_si128(letter, punctuation), _mm_or_si128(high, underscore));
+    return ~unsigned(_mm_movemask_epi8(name)) & 0xFFFFu;
+}
+#endif
+
 size_t nameLength(std::string_view s)
 {
     if (s.empty() || !(nameClasses[static_cast<unsigned char>(s[0])] & 1)) return 0;
     size_t n = 1;
+#if defined(__SSE2__)
+    for (; n + 16 <= s.size(); n += 16)
+        if (const unsigned stop = notNameMask(s.data() + n)) return n + size_t(__builtin_ctz(stop));
+#endif
     while (n < s.size() && (nameClasses[static_cast<unsigned char>(s[n])] & 2))
         ++n;
     return n;
@@ -59,26 +83,6 @@ size_t nameLength(std::string_view s)
 template <size_t N> bool sameName(std::string_view s, const char (&literal)[N])
 {
     return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
-}
-
-// Equality of two short texts (names), compared inline rather than by a call.
-bool sameBytes(std::string_view a, std::string_view b)
-{
-    const size_t n = a.size();
-    if (n != b.size()) return false;
-    if (n < 8) {
-        for (size_t i = 0; i < n; ++i)
-            if (a[i] != b[i]) return false;
-        return true;
-    }
-    const auto word = [](const char* at) {
-        quint64 w;
-        std::memcpy(&w, at, sizeof w);
-        return w;
-    };
-    for (size_t i = 0; i + 8 < n; i += 8)
-        if (word(a.data() + i) != word(b.data() + i)) return false;
-    return word(a.data() + n - 8) == word(b.data() + n - 8);
 }
 
 // The first "<" at or after `from`, or s.size(). Mostly a few bytes away (the white space
