@@ -1,4 +1,5 @@
-// Start-up of the main window with a stored 300,000-entry playlist, in a fresh process each run:
+// Start-up of the main window with a stored 300,000-entry playlist and the organizer's profiles
+// of it, in a fresh process each run:
 // the program's services, the application controller reading the snapshot, and the root view,
 // measured from the moment the process is started to the first frame that shows a browsable
 // item of the chosen home view (a gallery card, or a channel row of the classic home). The
@@ -36,12 +37,15 @@
 #include "app/l10n/app_l10n_context.h"
 #include "app/main/app_bootstrap.h"
 #include "app/main/main_window_program.h"
+#include "app/organize/channel_organizer.h"
+#include "app/organize/organizer_profile_cache.h"
 #include "app/stores/app_data.h"
 #include "app/stores/secure_key_value_store.h"
 #include "bench/support/loopback_body_server.h"
 #include "bench/support/m3u_playlist_generator.h"
 #include "bench/support/process_memory.h"
 #include "core/m3u/m3u_chunked_parser.h"
+#include "core/organize/organize_job.h"
 #include "core/models/playlist_binary_writer.h"
 #include "core/snapshots/playlist_cache_key.h"
 #include "core/sources/m3u_url_source.h"
@@ -173,13 +177,24 @@ QString prepareData(const QString& root)
     QFile file(QDir(folder).filePath(QStringLiteral("playlist_") + playlistCacheKey(*source) + QStringLiteral(".vlist")));
     openPrivateFile(file, QIODevice::WriteOnly | QIODevice::Truncate);
     writePlaylistBinarySync(file, *playlist);
+    // The organizer's profiles of the list, as an earlier run leaves them: the organizer is on
+    // by default, so a start shows the organized list.
+    const FileOrganizerProfileCache profiles(folder);
+    OrganizeJobInput organizing;
+    organizing.playlist = playlist;
+    organizing.label = [](const QString& key) { return key; };
+    organizing.profileStore.write = [&profiles, &source](const QList<ChannelPtr>& live, const ChannelProfileList& made) {
+        profiles.write(playlistCacheKey(*source), live, made);
+    };
+    runOrganizeJob(organizing);
     return root;
 }
 
 // Where one start's time went, in milliseconds: from the start of the process to its main, the
 // services (data folder, stores, controllers), the QML load of the window, the snapshot read (on
-// a worker, beside the two before), how long after the QML load the list was shown, the first
-// home build with the list, from there to the frame that shows the item, and the whole start.
+// a worker, beside the two before), the organization of the read list, how long after the QML
+// load the list was shown, the first home build with the list, from there to the frame that
+// shows the item, and the whole start.
 // Each in wall time and in the CPU time the whole process used meanwhile (every thread; before
 // main: the loader).
 struct StartupSpan {
@@ -215,6 +230,7 @@ std::vector<StartupSpan> startupSplitOf(const QByteArray& line, double startedMs
             span("services", "main", "services"),
             span("qml", "services", "qml-loaded"),
             span("snapshot", "snapshot-start", "snapshot-read"),
+            span("organize", "snapshot-read", "playlist-organized"),
             listWait,
             span("home_build", "home-build-start", "home-built"),
             span("frame", "home-built", "first-frame"),
@@ -222,20 +238,25 @@ std::vector<StartupSpan> startupSplitOf(const QByteArray& line, double startedMs
                         at.count("first-frame") ? at["first-frame"].cpu : 0.0}};
 }
 
-// The home view the next child opens with ("enhanced": the gallery, "classic": the channel list).
-void chooseHomeView(const QString& style)
+// The home view the next child opens with ("enhanced": the gallery, "classic": the channel list),
+// and whether the organizer is on.
+void chooseHomeView(const QString& style, bool organized)
 {
     AppData data = QCoro::waitFor(AppData::open());
     QCoro::waitFor(data.store->setString(QStringLiteral("home_view"), style));
+    QCoro::waitFor(data.store->setString(QString::fromLatin1(ChannelOrganizer::enabledKey),
+                                         organized ? QStringLiteral("on") : QStringLiteral("off")));
 }
 
 // range(0): 0 the gallery, waiting for a card; 1 the classic home, waiting for a channel row.
+// range(1): 1 with the organizer on (a new installation's default), 0 with it off.
 void StartupToBrowsableHome(benchmark::State& state)
 {
     static QTemporaryDir root;
     static const QString prepared = prepareData(root.path());
     const bool classic = state.range(0) == 1;
-    chooseHomeView(classic ? QStringLiteral("classic") : QStringLiteral("enhanced"));
+    const bool organized = state.range(1) == 1;
+    chooseHomeView(classic ? QStringLiteral("classic") : QStringLiteral("enhanced"), organized);
     double peakMiB = 0;
     int reports = 0;
     std::map<std::string, double> splitTotals;
@@ -272,16 +293,20 @@ void StartupToBrowsableHome(benchmark::State& state)
             splitTotals[std::string(part.name) + "_ms"] += part.wall;
             splitTotals[std::string(part.name) + "_cpu_ms"] += part.cpu;
         }
-        std::fprintf(stderr, "start-up %s (ms)\n  wall: %s\n  CPU:  %s\n", classic ? "classic" : "gallery",
+        std::fprintf(stderr, "start-up %s%s (ms)\n  wall: %s\n  CPU:  %s\n", classic ? "classic" : "gallery",
+                     organized ? ", organized" : "",
                      wall.chopped(2).constData(), cpu.chopped(2).constData());
     }
     if (reports == 0) return;
     for (const auto& [name, total] : splitTotals) state.counters[name] = total / reports;
     state.counters["peak_MiB"] = peakMiB;
     state.counters["entries"] = kEntries;
-    state.SetLabel(classic ? "classic" : "gallery");
+    state.SetLabel(std::string(classic ? "classic" : "gallery") + (organized ? ", organized" : ""));
 }
-BENCHMARK(StartupToBrowsableHome)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartupToBrowsableHome)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"classic", "organized"})
+    ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

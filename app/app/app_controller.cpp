@@ -65,15 +65,8 @@ QCoro::Task<void> appControllerOrganizeAhead(std::shared_ptr<ChannelOrganizer> o
                                              QString cacheKey, EpgGuidePtr guide, QString sourceId)
 {
     if (!playlist || !organizer->enabled()) co_return;
-    const auto* files = dynamic_cast<const FileOrganizerProfileCache*>(&organizer->profiles());
-    if (!files) co_return;
-    const QString path = files->pathFor(cacheKey);
-    bool known = false;
-    try {
-        QCoro::Task<bool> looking = runOffThread([path] { return QFileInfo::exists(path); });
-        known = co_await std::move(looking);
-    } catch (const std::exception&) {
-    }
+    QCoro::Task<bool> looking = organizer->profilesStored(cacheKey);
+    const bool known = co_await std::move(looking);
     if (!known || !organizer->enabled()) co_return;
     const auto published = AsyncResult<bool>::make();
     ChannelOrganizer* watched = organizer.get();
@@ -723,6 +716,9 @@ QCoro::Task<void> AppController::loadSelected(bool refresh)
         QElapsedTimer stopwatch;
         stopwatch.start();
         startupMark("snapshot-start");
+        // The organization of the list is known once its profiles are: their file is read
+        // beside the snapshot rather than after it.
+        m_organizer->readProfilesAhead(cacheKey);
         QCoro::Task<std::optional<PlaylistSnapshot>> reading = snapshots->read(cacheKey);
         const std::optional<PlaylistSnapshot> copy = co_await std::move(reading);
         startupMark("snapshot-read");

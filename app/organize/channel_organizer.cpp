@@ -1,8 +1,11 @@
 #include "app/organize/channel_organizer.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
+#include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/organize/organizer_labels.h"
 #include "app/l10n/app_localizations.h"
@@ -12,6 +15,7 @@
 #include "core/util/ascii_case.h"
 #include "core/util/console_log.h"
 #include "core/util/error_text.h"
+#include "core/util/off_thread.h"
 #include "core/util/start_detached.h"
 
 namespace {
@@ -250,7 +254,18 @@ QCoro::Task<void> ChannelOrganizer::runWork(Want want, const AppLocalizations* l
             jobInput.keptProfiles = keptProfiles_;
             jobInput.guide = want.basis.guide;
             std::shared_ptr<OrganizerProfileCache> cache = profiles_;
-            jobInput.profileStore.read = [cache, key = cacheKey_](const QList<ChannelPtr>& live) {
+            // A read ahead serves one organization of its key; one of another key lets it go.
+            const QFuture<std::shared_ptr<OrganizerProfileCache::ReadAhead>> ahead =
+                aheadKey_ == cacheKey_ ? ahead_ : QFuture<std::shared_ptr<OrganizerProfileCache::ReadAhead>>();
+            aheadKey_.clear();
+            ahead_ = {};
+            jobInput.profileStore.read = [cache, key = cacheKey_,
+                                          ahead](const QList<ChannelPtr>& live) -> std::optional<ChannelProfileList> {
+                if (ahead.isValid()) {
+                    const std::shared_ptr<OrganizerProfileCache::ReadAhead> found = ahead.result();
+                    if (found && found->missing) return std::nullopt;
+                    if (found && found->stored) return takeProfilesFor(*found->stored, live);
+                }
                 return cache->read(key, live);
             };
             OrganizeJobResultPtr result;
@@ -320,6 +335,36 @@ void ChannelOrganizer::resetInput()
     requested_.reset();
     computing_ = false;
     busy_ = false;
+}
+
+void ChannelOrganizer::readProfilesAhead(const QString& cacheKey)
+{
+    if (!enabled()) return;
+    aheadKey_ = cacheKey;
+    ahead_ = QtConcurrent::run([cache = profiles_, cacheKey] {
+        return std::make_shared<OrganizerProfileCache::ReadAhead>(cache->readAhead(cacheKey));
+    });
+}
+
+QCoro::Task<bool> ChannelOrganizer::profilesStored(QString cacheKey)
+{
+    // Nothing here is used once the task waits: the organizer may go meanwhile.
+    const auto* files = dynamic_cast<const FileOrganizerProfileCache*>(profiles_.get());
+    const QString path = files ? files->pathFor(cacheKey) : QString();
+    try {
+        if (aheadKey_ == cacheKey && ahead_.isValid()) {
+            QFuture<std::shared_ptr<OrganizerProfileCache::ReadAhead>> reading = ahead_;
+            const std::shared_ptr<OrganizerProfileCache::ReadAhead> found = co_await reading;
+            if (found && found->stored) co_return true;
+            if (found && found->missing) co_return false;
+        }
+        // Only files are looked for: another store (a test's) is never waited for.
+        if (path.isEmpty()) co_return false;
+        QCoro::Task<bool> looking = runOffThread([path] { return QFileInfo::exists(path); });
+        co_return co_await std::move(looking);
+    } catch (const std::exception&) {
+        co_return false;
+    }
 }
 
 QCoro::Task<void> ChannelOrganizer::forgetSource(QString sourceId)

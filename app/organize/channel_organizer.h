@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -101,6 +102,14 @@ public:
     virtual PlaylistPtr apply(PlaylistPtr playlist, const QString& snapshotCacheKey, EpgGuidePtr guide,
                       const AppLocalizations& l10n, const QString& sourceId);
 
+    // Starts reading the profiles stored for a list's cache key on a worker before the list
+    // itself is read (at start-up, beside its snapshot): the next organization of that key takes
+    // them instead of reading the file after the list. Nothing while off.
+    void readProfilesAhead(const QString& cacheKey);
+    // Whether the key's profiles may be on disk (a file this organizer reads is there): without
+    // them, organizing means classifying from nothing.
+    QCoro::Task<bool> profilesStored(QString cacheKey);
+
     // A removed source: its edits and its profile files go; its input too.
     QCoro::Task<void> forgetSource(QString sourceId);
 
@@ -150,6 +159,9 @@ private:
     std::optional<QString> sourceId_;
     QString cacheKey_;
     std::shared_ptr<const ChannelProfileList> keptProfiles_;
+    // The profile file read ahead for that key; taken by the next organization.
+    QString aheadKey_;
+    QFuture<std::shared_ptr<OrganizerProfileCache::ReadAhead>> ahead_;
     LiveOrganizationPtr organization_;
     std::optional<Basis> organizedBasis_;
     PlaylistPtr output_;

@@ -38,6 +38,23 @@ QString FileOrganizerProfileCache::pathFor(const QString& cacheKey) const
     return QDir(directory_).filePath(filePrefix + safeName(cacheKey) + fileSuffix);
 }
 
+OrganizerProfileCache::ReadAhead FileOrganizerProfileCache::readAhead(const QString& cacheKey) const
+{
+    ReadAhead found;
+    try {
+        QFile file(pathFor(cacheKey));
+        if (!file.open(QIODevice::ReadOnly)) {
+            found.missing = !file.exists();
+            return found;
+        }
+        GzipInflatingSource source(file, maxInflatedBytes);
+        found.stored = readStoredProfilesJson(source);
+    } catch (const std::exception&) {
+        found.stored.reset();
+    }
+    return found;
+}
+
 std::optional<ChannelProfileList> FileOrganizerProfileCache::read(const QString& cacheKey,
                                                                   const QList<ChannelPtr>& channels) const
 {

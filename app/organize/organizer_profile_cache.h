@@ -8,6 +8,7 @@
 
 #include "core/models/channel.h"
 #include "core/organize/channel_profile_list.h"
+#include "core/organize/profile_cache_json.h"
 
 // The organizer's classifications of a playlist's live channels, one gzip JSON file per
 // playlist cache key: "organized_" + the safe key + ".json.gz". A source keeps one file, the
@@ -15,7 +16,22 @@
 // read and write block on the file: the organizing worker calls them, never the UI thread.
 class OrganizerProfileCache {
 public:
+    // What a read before the list is known finds of a key's file.
+    struct ReadAhead {
+        bool missing = false; // there is no file: the list has no known organization
+        // Null when the file is to be read with the list (another layout, a damaged text, or a
+        // cache that cannot read ahead).
+        std::optional<StoredProfiles> stored;
+    };
+
     virtual ~OrganizerProfileCache() = default;
+
+    // The key's file, read and decoded before its list is (blocks, as read does).
+    virtual ReadAhead readAhead(const QString& cacheKey) const
+    {
+        Q_UNUSED(cacheKey);
+        return {};
+    }
 
     // The profiles of the key's file when it was written for these very channels.
     virtual std::optional<ChannelProfileList> read(const QString& cacheKey,
@@ -34,6 +50,7 @@ public:
     const QString& directory() const { return directory_; }
     QString pathFor(const QString& cacheKey) const;
 
+    ReadAhead readAhead(const QString& cacheKey) const override;
     std::optional<ChannelProfileList> read(const QString& cacheKey,
                                            const QList<ChannelPtr>& channels) const override;
     void write(const QString& cacheKey, const QList<ChannelPtr>& channels,
@@ -47,6 +64,7 @@ private:
 // Used when the cache folder cannot be prepared: reads nothing, keeps nothing.
 class NoOrganizerProfileCache final : public OrganizerProfileCache {
 public:
+    ReadAhead readAhead(const QString&) const override { return ReadAhead{true, std::nullopt}; }
     std::optional<ChannelProfileList> read(const QString&, const QList<ChannelPtr>&) const override
     {
         return std::nullopt;

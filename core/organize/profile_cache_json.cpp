@@ -351,10 +351,10 @@ size_t profileJsonElementEnd(std::string_view text, size_t from)
 
 // The profile list after its opening bracket, through the end of the content: the complete
 // elements in the window are read as one batch by a parser kept for the whole list.
-std::optional<ChannelProfileList> profileJsonList(ProfileJsonWindow& window, qsizetype count)
+std::optional<ChannelProfileList> profileJsonList(ProfileJsonWindow& window, qsizetype count, qsizetype reserve)
 {
     ChannelProfileList profiles;
-    profiles.reserve(count);
+    profiles.reserve(reserve);
     ProfileJsonRegions regions;
     od::parser parser;
     std::string batch;
@@ -528,10 +528,39 @@ std::optional<ChannelProfileList> readProfilesJson(JsonByteSource& source, const
     // working the channels' fingerprint out.
     const std::string fileFingerprint(fingerprint);
     if (!fileFingerprint.starts_with(std::to_string(channels.size()) + ':')) return std::nullopt;
-    std::optional<ChannelProfileList> profiles = profileJsonList(window, channels.size());
+    std::optional<ChannelProfileList> profiles = profileJsonList(window, channels.size(), channels.size());
     if (!profiles) return std::nullopt;
     if (QString::fromUtf8(fileFingerprint.data(), qsizetype(fileFingerprint.size())) != channelsFingerprint())
         return std::nullopt;
     profiles->squeeze();
     return profiles;
+}
+
+std::optional<StoredProfiles> readStoredProfilesJson(JsonByteSource& source)
+{
+    ProfileJsonWindow window(source);
+    std::string_view header;
+    if (!profileJsonHeader(window, header)) return std::nullopt;
+    StoredProfiles stored;
+    stored.fingerprint = QString::fromUtf8(header.data(), qsizetype(header.size()));
+    // The length the fingerprint begins with is the file's word: it bounds the list, but only
+    // what a usual list needs is reserved before the profiles are there.
+    constexpr qsizetype mostReserved = qsizetype(1) << 18;
+    const qsizetype colon = stored.fingerprint.indexOf(u':');
+    bool number = false;
+    const qlonglong count = stored.fingerprint.first(std::max<qsizetype>(colon, 0)).toLongLong(&number);
+    if (colon <= 0 || !number || count < 0 || count > std::numeric_limits<int>::max()) return std::nullopt;
+    std::optional<ChannelProfileList> profiles =
+        profileJsonList(window, qsizetype(count), std::min(qsizetype(count), mostReserved));
+    if (!profiles) return std::nullopt;
+    profiles->squeeze();
+    stored.profiles = std::move(*profiles);
+    return stored;
+}
+
+std::optional<ChannelProfileList> takeProfilesFor(StoredProfiles& stored, const QList<ChannelPtr>& channels)
+{
+    if (stored.profiles.size() != channels.size() || stored.fingerprint != fingerprintChannels(channels))
+        return std::nullopt;
+    return std::move(stored.profiles);
 }

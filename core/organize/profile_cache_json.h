@@ -37,3 +37,15 @@ std::optional<ChannelProfileList> profilesFromJson(QByteArrayView json, const QL
 // caller may work it out meanwhile; a list of another length is left before that.
 std::optional<ChannelProfileList> readProfilesJson(JsonByteSource& source, const QList<ChannelPtr>& channels,
                                                    const std::function<QString()>& channelsFingerprint);
+
+// Content read before the channels it belongs to are known: the fingerprint it was written for
+// and its profiles, as many as that fingerprint's length says.
+struct StoredProfiles {
+    QString fingerprint;
+    ChannelProfileList profiles;
+};
+// The content in the layout this program writes, read without the channels; nothing for any
+// other layout (read that with the channels) or a damaged text.
+std::optional<StoredProfiles> readStoredProfilesJson(JsonByteSource& source);
+// The stored profiles, moved out, when they were written for exactly these channels.
+std::optional<ChannelProfileList> takeProfilesFor(StoredProfiles& stored, const QList<ChannelPtr>& channels);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
@@ -17,6 +18,23 @@ std::optional<QString> FilePlaylistSnapshotCache::pathFor(const QString& cacheKe
     return QDir(m_folder).filePath(snapshot_files::fileNameForKey(cacheKey));
 }
 
+namespace {
+
+// Reads one snapshot file on the calling thread, with the console line of its size and time.
+PlaylistPtr readPlaylistSnapshotNow(const QString& path)
+{
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    QFile file(path);
+    PlaylistPtr playlist = file.open(QIODevice::ReadOnly) ? readPlaylistBinarySync(file) : nullptr;
+    consoleLine(QStringLiteral("Copia de la lista leída: %1 entradas en %2 ms")
+                    .arg(playlist ? QString::number(playlist->channels().size()) : QStringLiteral("null"))
+                    .arg(stopwatch.elapsed()));
+    return playlist;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<PlaylistSnapshot>> FilePlaylistSnapshotCache::read(QString cacheKey) const
 {
     const QString path = *pathFor(cacheKey);
@@ -29,13 +47,18 @@ QCoro::Task<std::optional<PlaylistSnapshot>> FilePlaylistSnapshotCache::read(QSt
         QCoro::Task<bool> converting = convertLegacySnapshot(path);
         if (!co_await converting) co_return std::nullopt;
     }
-    // The rest of the read runs on workers: the calling thread is the UI thread at start-up.
-    QFuture<QDateTime> dating = QtConcurrent::run([path] { return QFileInfo(path).lastModified(); });
-    const QDateTime savedAt = co_await dating;
-    QCoro::Task<PlaylistPtr> reading = readPlaylistSnapshot(path);
-    PlaylistPtr playlist = co_await reading;
-    if (!playlist) co_return std::nullopt;
-    co_return PlaylistSnapshot{std::move(playlist), savedAt};
+    // The date and the entries in one go on a worker: the calling thread is the UI thread at
+    // start-up, busy loading the window meanwhile, and a turn of it between the two would hold
+    // the read back until the window is loaded.
+    QFuture<PlaylistSnapshot> reading = QtConcurrent::run([path] {
+        PlaylistSnapshot read;
+        read.savedAt = QFileInfo(path).lastModified();
+        read.playlist = readPlaylistSnapshotNow(path);
+        return read;
+    });
+    PlaylistSnapshot read = co_await reading;
+    if (!read.playlist) co_return std::nullopt;
+    co_return read;
 }
 
 QCoro::Task<void> FilePlaylistSnapshotCache::remove(QString sourceId) const
@@ -70,12 +93,8 @@ std::shared_ptr<PlaylistSnapshotCache> createPlaylistSnapshotCache(const QString
 
 QCoro::Task<PlaylistPtr> readPlaylistSnapshot(QString path)
 {
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    QCoro::Task<PlaylistPtr> reading = readPlaylistBinary(path);
-    PlaylistPtr playlist = co_await reading;
-    consoleLine(QStringLiteral("Copia de la lista leída: %1 entradas en %2 ms")
-                    .arg(playlist ? QString::number(playlist->channels().size()) : QStringLiteral("null"))
-                    .arg(stopwatch.elapsed()));
-    co_return playlist;
+    // The future is made outside the co_await expression: GCC 12 destroys temporaries captured
+    // there twice.
+    QFuture<PlaylistPtr> reading = QtConcurrent::run(readPlaylistSnapshotNow, path);
+    co_return co_await reading;
 }

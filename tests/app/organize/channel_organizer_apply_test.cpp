@@ -62,6 +62,11 @@ public:
         if (found) ++hits;
         return found;
     }
+    ReadAhead readAhead(const QString& key) const override
+    {
+        ++readsAhead;
+        return file.readAhead(key);
+    }
     void write(const QString& key, const QList<ChannelPtr>& channels, const ChannelProfileList& profiles) const override
     {
         file.write(key, channels, profiles);
@@ -70,7 +75,7 @@ public:
     QCoro::Task<void> remove(QString sourceId) const override { return file.remove(std::move(sourceId)); }
 
     FileOrganizerProfileCache file;
-    mutable std::atomic<int> reads{0}, hits{0}, writes{0};
+    mutable std::atomic<int> reads{0}, hits{0}, writes{0}, readsAhead{0};
 };
 
 bool applyTestWait(const std::function<bool()>& done, int limitMs = 30000)
@@ -192,6 +197,40 @@ TEST_F(OrganizerApplyTest, AfterARestartTheOrganizationComesFromTheProfileFile)
     EXPECT_EQ(applyTestCategories(*organized(reloaded)), first);
     EXPECT_EQ(cache->hits, 1);
     EXPECT_EQ(cache->writes, 0) << "nothing classified afresh";
+}
+
+// At start-up the profile file is read beside the snapshot: the list's organization takes what
+// was read ahead (no second read, nothing classified) when it was written for that very list.
+TEST_F(OrganizerApplyTest, ProfilesReadAheadOrganizeTheirOwnListOnly)
+{
+    const QString first = applyTestCategories(*organized(applyTestPlaylist()));
+    ASSERT_TRUE(applyTestWait([&] { return cache->writes == 1; }));
+
+    organizer = makeOrganizer();
+    organizer->readProfilesAhead("S1_key");
+    EXPECT_TRUE(runTask(organizer->profilesStored("S1_key")));
+    EXPECT_EQ(applyTestCategories(*organized(applyTestPlaylist())), first);
+    EXPECT_EQ(cache->readsAhead, 1);
+    EXPECT_EQ(cache->reads, 0) << "the file is not read again with the list";
+    EXPECT_EQ(cache->writes, 0) << "nothing classified afresh";
+
+    // Read ahead for a list that has changed since: classified afresh, and stored.
+    organizer = makeOrganizer();
+    organizer->readProfilesAhead("S1_key");
+    const PlaylistPtr grown = applyTestPlaylist(1);
+    organized(grown);
+    ASSERT_TRUE(applyTestWait([&] { return cache->writes == 1; }));
+    EXPECT_EQ(cache->reads, 0);
+    EXPECT_TRUE(organizer->organized());
+
+    // No file: nothing to wait for. Off: nothing read.
+    organizer = makeOrganizer();
+    organizer->readProfilesAhead("S9_key");
+    EXPECT_FALSE(runTask(organizer->profilesStored("S9_key")));
+    runTask(store->setString("organizer_enabled", "off"));
+    organizer = makeOrganizer();
+    organizer->readProfilesAhead("S1_key");
+    EXPECT_EQ(cache->readsAhead, 0);
 }
 
 TEST_F(OrganizerApplyTest, EditsAGuideAndTheCountryReorganizeFromTheKeptProfiles)

@@ -258,3 +258,46 @@ TEST(ProfileCacheJson, ContentInPiecesOrLaidOutOtherwiseReadsTheSame)
         }
     }
 }
+
+// Read before the list is known, the content gives its profiles to exactly the list it was
+// written for; the length its fingerprint claims bounds the list but is not trusted further.
+TEST(ProfileCacheJson, ContentReadAheadServesOnlyItsOwnList)
+{
+    const QList<ChannelPtr> channels = profileCacheChannels();
+    const ChannelProfileList profiles = classifyChannels(channels);
+    const QByteArray json = profilesToJson(channels, profiles);
+    const auto readAhead = [](const QByteArray& text) {
+        JsonMemorySource source(std::string_view(text.constData(), size_t(text.size())));
+        return readStoredProfilesJson(source);
+    };
+
+    std::optional<StoredProfiles> stored = readAhead(json);
+    ASSERT_TRUE(stored);
+    StoredProfiles again = *stored;
+    const std::optional<ChannelProfileList> taken = takeProfilesFor(*stored, channels);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(*taken, profiles);
+
+    QList<ChannelPtr> renamed = channels;
+    ChannelFields fields = profileCacheFields();
+    fields.url = QStringLiteral("http://panel.test/live/u/p/9.ts");
+    renamed[4] = Channel::create(fields);
+    EXPECT_FALSE(takeProfilesFor(again, renamed)) << "a list of the same length with another channel";
+    EXPECT_FALSE(takeProfilesFor(again, channels.mid(0, 4))) << "a shorter list";
+
+    const QByteArray claimed = QByteArray(json).replace("\"fp\":\"5:", "\"fp\":\"2000000000:");
+    const struct {
+        const char* what;
+        QByteArray text;
+    } unreadable[] = {
+        {"a length far beyond its profiles", claimed},
+        {"no length", QByteArray(json).replace("\"fp\":\"5:", "\"fp\":\":")},
+        {"a negative length", QByteArray(json).replace("\"fp\":\"5:", "\"fp\":\"-5:")},
+        {"more profiles than its length", QByteArray(json).replace("\"fp\":\"5:", "\"fp\":\"4:")},
+        {"cut", json.left(json.size() / 2)},
+        // Another layout is read with the list instead.
+        {"laid out otherwise", QByteArray(json).replace("{\"v\":1,", "{ \"v\": 1,")},
+    };
+    for (const auto& c : unreadable)
+        EXPECT_FALSE(readAhead(c.text)) << c.what;
+}
