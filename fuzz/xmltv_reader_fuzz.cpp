@@ -43,12 +43,17 @@ PackedEpgFilter filterFor(uint8_t choice)
 
 const char* const kSeeds[] = {
     ("<?xml version=\"1.0\"?>\n<tv><channel id=\"la1.es\"><display-name>La 1</display-name>"
-    "<icon src=\"i.png\"/></channel><programme start=\"20240301120000 +0000\" stop=\"20240301130000 +0000\" "
-    "channel=\"la1.es\"><title lang=\"es\">A &amp; B</title><desc>d&#233;</desc><category>c</category>"
-    "<icon src='p.jpg'/></programme></tv>"),
+     "<icon src=\"i.png\"/></channel><programme start=\"20240301120000 +0000\" stop=\"20240301130000 +0000\" "
+     "channel=\"la1.es\"><title lang=\"es\">A &amp; B</title><desc>d&#233;</desc><category>c</category>"
+     "<icon src='p.jpg'/></programme></tv>"),
     ("<!DOCTYPE tv [<!ELEMENT tv ANY>]><tv><!-- c --><?pi x?><programme channel='BBC1.UK' "
-    "start='20240301120000' stop='20240301140000 +0100'><title><![CDATA[x<y]]></title></programme></tv>"),
+     "start='20240301120000' stop='20240301140000 +0100'><title><![CDATA[x<y]]></title></programme></tv>"),
     "\xEF\xBB\xBF<tv><x><channel id='a'><display-name>Canal Sur HD</display-name></channel></x></tv>",
+    // A dropped programme whose body holds what could end it early.
+    ("<tv><channel id='la1.es'/><programme channel='x' start='20240301120000' stop='20240301130000'>"
+     "<title>a</title><!-- </programme> --><programme channel='la1.es'><t/></programme><programme/>"
+     "<![CDATA[</programme>]]><?p </programme>?><programmes/></programme ><programme channel='la1.es' "
+     "start='20240301120000 +0000' stop='20240301130000 +0000'><title>b</title></programme></tv>"),
 };
 
 } // namespace

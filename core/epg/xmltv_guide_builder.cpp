@@ -42,6 +42,9 @@ bool isTrimCodePoint(char32_t c)
 // White space (the trim set) taken off both ends of UTF-8 text.
 std::string_view trimUtf8(std::string_view s)
 {
+    // Printable ASCII at both ends: nothing to take off.
+    const auto printable = [](char c) { return c > 0x20 && c < 0x7F; };
+    if (!s.empty() && printable(s.front()) && printable(s.back())) return s;
     size_t b = 0;
     while (b < s.size()) {
         size_t length = 1;

@@ -2,6 +2,7 @@
 
 #include "core/epg/xml_text.h"
 #include "core/epg/xmltv_time.h"
+#include "core/util/same_bytes.h"
 
 #include <simdjson.h>
 
@@ -11,6 +12,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -43,13 +47,42 @@ constexpr std::array<unsigned char, 256> nameClasses = [] {
     return classes;
 }();
 
+#if defined(__SSE2__)
+// The bytes among 16 that cannot go on in a name (isNameChar false), one bit each.
+unsigned notNameMask(const char* at)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                         _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+    // "-", ".", the digits and ":" (0x2D to 0x3A), but not "/".
+    const __m128i punctuation = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')),
+                                                 _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x2C)),
+                                                               _mm_cmplt_epi8(v, _mm_set1_epi8(0x3B))));
+    const __m128i high = _mm_cmplt_epi8(v, _mm_setzero_si128());
+    const __m128i underscore = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
+    const __m128i name = _mm_or_si128(_mm_or_si128(letter, punctuation), _mm_or_si128(high, underscore));
+    return ~unsigned(_mm_movemask_epi8(name)) & 0xFFFFu;
+}
+#endif
+
 size_t nameLength(std::string_view s)
 {
     if (s.empty() || !(nameClasses[static_cast<unsigned char>(s[0])] & 1)) return 0;
     size_t n = 1;
+#if defined(__SSE2__)
+    for (; n + 16 <= s.size(); n += 16)
+        if (const unsigned stop = notNameMask(s.data() + n)) return n + size_t(__builtin_ctz(stop));
+#endif
     while (n < s.size() && (nameClasses[static_cast<unsigned char>(s[n])] & 2))
         ++n;
     return n;
+}
+
+// Equality with a literal, compared inline rather than by a call.
+template <size_t N> bool sameName(std::string_view s, const char (&literal)[N])
+{
+    return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
 }
 
 // The first "<" at or after `from`, or s.size(). Mostly a few bytes away (the white space
@@ -78,6 +111,49 @@ unsigned tagSpecialMask(const char* at)
     const __m128i angles =
         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
     return unsigned(_mm_movemask_epi8(_mm_or_si128(quotes, angles)));
+}
+
+// Where a "<" opens "<p", "</p", "<!" or "<?" among the 16 positions from `at` (18 bytes read),
+// one bit each: the only markup a skimmed element's body is looked at for.
+unsigned skimMask(const char* at)
+{
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2));
+    const __m128i opens = _mm_cmpeq_epi8(b0, _mm_set1_epi8('<'));
+    const __m128i closesP =
+        _mm_and_si128(_mm_cmpeq_epi8(b1, _mm_set1_epi8('/')), _mm_cmpeq_epi8(b2, _mm_set1_epi8('p')));
+    const __m128i other = _mm_or_si128(
+        _mm_cmpeq_epi8(b1, _mm_set1_epi8('p')),
+        _mm_or_si128(_mm_cmpeq_epi8(b1, _mm_set1_epi8('!')), _mm_cmpeq_epi8(b1, _mm_set1_epi8('?'))));
+    return unsigned(_mm_movemask_epi8(_mm_and_si128(opens, _mm_or_si128(closesP, other))));
+}
+#endif
+
+#if defined(__x86_64__)
+// skimMask 32 positions at a time, on a processor with AVX2: the first hit from `i`, or where
+// fewer than 34 bytes are left (with `found` false).
+__attribute__((target("avx2"))) size_t skimWide(const char* base, size_t i, size_t size, bool& found)
+{
+    found = false;
+    for (; i + 34 <= size; i += 32) {
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i + 1));
+        const __m256i b2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i + 2));
+        const __m256i opens = _mm256_cmpeq_epi8(b0, _mm256_set1_epi8('<'));
+        const __m256i closesP = _mm256_and_si256(_mm256_cmpeq_epi8(b1, _mm256_set1_epi8('/')),
+                                                 _mm256_cmpeq_epi8(b2, _mm256_set1_epi8('p')));
+        const __m256i other = _mm256_or_si256(_mm256_cmpeq_epi8(b1, _mm256_set1_epi8('p')),
+                                              _mm256_or_si256(_mm256_cmpeq_epi8(b1, _mm256_set1_epi8('!')),
+                                                              _mm256_cmpeq_epi8(b1, _mm256_set1_epi8('?'))));
+        const auto mask =
+            unsigned(_mm256_movemask_epi8(_mm256_and_si256(opens, _mm256_or_si256(closesP, other))));
+        if (mask) {
+            found = true;
+            return i + size_t(__builtin_ctz(mask));
+        }
+    }
+    return i;
 }
 #endif
 
@@ -204,6 +280,10 @@ void XmltvReader::process(bool atEnd)
             continue;
         }
         if (m_pos >= m_in.size()) return;
+        if (m_skimming) {
+            if (!skipDropped(atEnd)) return;
+            continue;
+        }
         if (m_in[m_pos] == '<') {
             if (!processMarkup(atEnd)) return;
             continue;
@@ -429,11 +509,65 @@ bool XmltvReader::processOtherMarkup(bool atEnd)
     return needMore(Long::tag, avail);
 }
 
+// The body of a programme dropped at its start tag is passed over looking only at what can end
+// it: its end tag, programme elements nested in it, and comments, CDATA sections and
+// processing instructions (which may hold an end tag's text); these are read as usual. Other
+// markup in it is not checked. False when the bytes at hand cannot tell.
+bool XmltvReader::skipDropped(bool atEnd)
+{
+    const char* base = m_in.data();
+    const size_t size = m_in.size();
+    size_t i = m_pos;
+    for (;;) {
+        size_t at = size;
+#if defined(__x86_64__)
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide) {
+            bool found = false;
+            i = skimWide(base, i, size, found);
+            if (found) at = i;
+        }
+#endif
+#if defined(__SSE2__)
+        for (; at == size && i + 18 <= size; i += 16) {
+            if (const unsigned mask = skimMask(base + i)) {
+                at = i + size_t(__builtin_ctz(mask));
+                break;
+            }
+        }
+#endif
+        if (at == size) {
+            const void* less = std::memchr(base + i, '<', size - i);
+            if (less) at = size_t(static_cast<const char*>(less) - base);
+        }
+        if (at == size) {
+            account(size - m_pos);
+            m_pos = size;
+            return true;
+        }
+        account(at - m_pos);
+        m_pos = at;
+        const std::string_view rest(base + at, size - at);
+        if (rest.size() >= 2 && (rest[1] == '!' || rest[1] == '?')) return processMarkup(atEnd);
+        // "<programme" or "</programme" ended by anything but a name's character.
+        const std::string_view name = rest.size() >= 2 && rest[1] == '/' ? "</programme" : "<programme";
+        const size_t have = std::min(rest.size(), name.size());
+        if (sameBytes(rest.substr(0, have), name.substr(0, have))) {
+            if (rest.size() <= name.size()) {
+                if (!atEnd) return false;
+            } else if (!(nameClasses[static_cast<unsigned char>(rest[name.size()])] & 2)) {
+                return processMarkup(atEnd);
+            }
+        }
+        i = at + 1;
+    }
+}
+
 void XmltvReader::endTag(size_t end)
 {
     const std::string_view inner(m_in.data() + m_pos + 2, end - m_pos - 2);
     // Nearly always the open element's name, then ">".
-    if (!m_stack.empty() && inner == m_stack.back()) {
+    if (!m_stack.empty() && sameBytes(inner, m_stack.back())) {
         account(end + 1 - m_pos);
         m_pos = end + 1;
         closeElement();
@@ -475,8 +609,40 @@ bool XmltvReader::startTag(size_t end)
 
 namespace {
 
-// Calls onAttribute(name, raw value) for each attribute; false when the syntax is wrong or a
-// name repeats.
+// The closing quote of a value that starts at `from`, or npos; `plain` tells whether the value
+// holds nothing to decode (no reference, "<" or control character), so it can be taken as is.
+size_t attributeValueEnd(std::string_view s, size_t from, char quote, bool& plain)
+{
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i q = _mm_set1_epi8(quote);
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i control = _mm_set1_epi8(0x1F);
+    for (; i + 16 <= s.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const auto quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, q)));
+        const auto specials = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                           _mm_cmpeq_epi8(_mm_min_epu8(v, control), v))));
+        if (quotes) {
+            const unsigned at = unsigned(__builtin_ctz(quotes));
+            if (specials & ((1u << at) - 1)) plain = false;
+            return i + at;
+        }
+        if (specials) plain = false;
+    }
+#endif
+    for (; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == static_cast<unsigned char>(quote)) return i;
+        if (c == '&' || c == '<' || c < 0x20) plain = false;
+    }
+    return std::string_view::npos;
+}
+
+// Calls onAttribute(name, raw value, plain) for each attribute; false when the syntax is wrong
+// or a name repeats.
 template <typename OnAttribute> bool forEachAttribute(std::string_view s, OnAttribute&& onAttribute)
 {
     std::string_view seen[16];
@@ -500,12 +666,13 @@ template <typename OnAttribute> bool forEachAttribute(std::string_view s, OnAttr
             ++i;
         if (i == s.size() || (s[i] != '"' && s[i] != '\'')) return false;
         const char quote = s[i];
-        const size_t close = s.find(quote, i + 1);
+        bool plain = true;
+        const size_t close = attributeValueEnd(s, i + 1, quote, plain);
         if (close == std::string_view::npos) return false;
         for (size_t k = 0; k < seenCount; ++k)
-            if (seen[k] == name) return false;
+            if (sameBytes(seen[k], name)) return false;
         if (seenCount < 16) seen[seenCount++] = name;
-        if (!onAttribute(name, s.substr(i + 1, close - i - 1))) return false;
+        if (!onAttribute(name, s.substr(i + 1, close - i - 1), plain)) return false;
         i = close + 1;
     }
 }
@@ -517,35 +684,53 @@ void XmltvReader::openElement(std::string_view name, std::string_view attributes
     if (m_rootClosed) fail("contenido después del elemento raíz");
     m_seenRoot = true;
     if (m_stack.size() + 1 > maxDepth) fail("anidamiento demasiado profundo");
-    const auto read =
-        [&](std::initializer_list<std::pair<std::string_view, std::pair<std::string*, bool*>>> wanted) {
-            const bool ok = forEachAttribute(attributes, [&](std::string_view attr, std::string_view raw) {
-                for (const auto& [key, target] : wanted) {
-                    if (attr != key) continue;
-                    if (!decodeAttribute(raw, *target.first)) return false;
-                    *target.second = true;
-                }
+    // `target(name)` gives where an attribute's decoded value goes, or null to only check it.
+    const auto read = [&](auto&& target) {
+        const bool ok =
+            forEachAttribute(attributes, [&](std::string_view attr, std::string_view raw, bool plain) {
+                const std::pair<std::string*, bool*> into = target(attr);
+                if (!into.first) return true;
+                if (plain)
+                    into.first->assign(raw);
+                else if (!decodeAttribute(raw, *into.first))
+                    return false;
+                *into.second = true;
                 return true;
             });
-            if (!ok) fail("atributos mal formados");
+        if (!ok) fail("atributos mal formados");
+    };
+    const auto checkOnly = [](std::string_view) { return std::pair<std::string*, bool*>{}; };
+    const auto only = [](std::string_view key, std::string* text, bool* has) {
+        return [=](std::string_view attr) {
+            return sameBytes(attr, key) ? std::pair{text, has} : std::pair<std::string*, bool*>{};
         };
-    if (m_selected == Selected::none && (name == "channel" || name == "programme")) {
+    };
+    const bool isProgramme = sameName(name, "programme");
+    if (m_selected == Selected::none && (isProgramme || sameName(name, "channel"))) {
         m_selectedDepth = m_stack.size() + 1;
         m_skip = false;
         m_tooBig = false;
         m_field = Field::none;
         m_seenIcon = false;
-        if (name == "channel") {
+        if (!isProgramme) {
             m_selected = Selected::channel;
             m_channel = {};
-            read({{"id", {&m_channel.id, &m_channel.hasId}}});
+            read(only("id", &m_channel.id, &m_channel.hasId));
         } else {
             m_selected = Selected::programme;
-            m_programme = {};
+            // Cleared in place: the strings keep their storage from one programme to the next.
             XmltvProgrammeElement& p = m_programme;
-            read({{"channel", {&p.channel, &p.hasChannel}},
-                  {"start", {&p.start, &p.hasStart}},
-                  {"stop", {&p.stop, &p.hasStop}}});
+            for (std::string* text :
+                 {&p.channel, &p.start, &p.stop, &p.title, &p.description, &p.category, &p.icon})
+                text->clear();
+            p.hasChannel = p.hasStart = p.hasStop = false;
+            p.hasTitle = p.hasDescription = p.hasCategory = p.hasIcon = false;
+            read([&p](std::string_view attr) {
+                if (sameName(attr, "channel")) return std::pair{&p.channel, &p.hasChannel};
+                if (sameName(attr, "start")) return std::pair{&p.start, &p.hasStart};
+                if (sameName(attr, "stop")) return std::pair{&p.stop, &p.hasStop};
+                return std::pair<std::string*, bool*>{};
+            });
             // What the builder would surely drop is passed over without collecting its texts.
             if (!p.hasChannel || !m_builder.mayKeepChannel(p.channel)) {
                 m_skip = true;
@@ -555,41 +740,42 @@ void XmltvReader::openElement(std::string_view name, std::string_view attributes
                 if (!start || !stop || !(*stop > *start) || !m_builder.filter().inWindow(*start, *stop))
                     m_skip = true;
             }
+            m_skimming = m_skip && !empty;
         }
     } else if (m_selected != Selected::none && !m_skip && m_stack.size() == m_selectedDepth) {
         bool attributesRead = false;
         if (m_selected == Selected::channel) {
-            if (name == "display-name") {
+            if (sameName(name, "display-name")) {
                 m_channel.displayNames.emplace_back();
                 m_field = Field::displayName;
-            } else if (name == "icon" && !m_seenIcon) {
+            } else if (sameName(name, "icon") && !m_seenIcon) {
                 m_seenIcon = true;
-                read({{"src", {&m_channel.icon, &m_channel.hasIcon}}});
+                read(only("src", &m_channel.icon, &m_channel.hasIcon));
                 attributesRead = true;
             }
         } else {
             XmltvProgrammeElement& p = m_programme;
-            if (name == "title" && !p.hasTitle) {
+            if (sameName(name, "title") && !p.hasTitle) {
                 p.hasTitle = true;
                 m_field = Field::title;
-            } else if (name == "desc" && !p.hasDescription) {
+            } else if (sameName(name, "desc") && !p.hasDescription) {
                 p.hasDescription = true;
                 m_field = Field::description;
-            } else if (name == "category" && !p.hasCategory) {
+            } else if (sameName(name, "category") && !p.hasCategory) {
                 p.hasCategory = true;
                 m_field = Field::category;
-            } else if (name == "icon" && !m_seenIcon) {
+            } else if (sameName(name, "icon") && !m_seenIcon) {
                 m_seenIcon = true;
-                read({{"src", {&p.icon, &p.hasIcon}}});
+                read(only("src", &p.icon, &p.hasIcon));
                 attributesRead = true;
             }
         }
         // The children of a kept element are checked like everything inside it.
-        if (!attributesRead && !attributes.empty()) read({});
+        if (!attributesRead && !attributes.empty()) read(checkOnly);
         if (m_field != Field::none) m_fieldDepth = m_stack.size() + 1;
     } else if (!attributes.empty() && m_selected != Selected::none && !m_skip) {
         // Attributes inside kept elements are checked as a reader would.
-        read({});
+        read(checkOnly);
     }
     m_stack.emplace_back(name);
 }
@@ -614,6 +800,7 @@ void XmltvReader::finishSelected()
     }
     m_selected = Selected::none;
     m_field = Field::none;
+    m_skimming = false;
 }
 
 void XmltvReader::beginLong(Long kind)

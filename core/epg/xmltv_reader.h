@@ -51,6 +51,7 @@ private:
     void process(bool atEnd);
     bool processMarkup(bool atEnd);
     bool processOtherMarkup(bool atEnd);
+    bool skipDropped(bool atEnd);
     size_t startTagEnd(std::string_view rest);
     void processText(std::string_view text);
     bool startTag(size_t end);
@@ -79,6 +80,7 @@ private:
     Selected m_selected = Selected::none;
     size_t m_selectedDepth = 0; // stack size with the selected element on it
     bool m_skip = false;        // passed over: surely dropped, or too big
+    bool m_skimming = false;    // dropped from its start tag: its body is skimmed, not parsed
     bool m_tooBig = false;
     size_t m_selectedBytes = 0;
     XmltvChannelElement m_channel;

@@ -272,3 +272,62 @@ TEST(XmltvReader, LargeChunksCutAnywhereReadAsTheWhole)
         EXPECT_EQ(readIn(bad, {}, chunk).error, wholeBad.error) << chunk;
     }
 }
+
+// A programme dropped at its start tag is passed over looking only for what can end it; every
+// well-formed body reads as before, wherever the chunks cut it.
+TEST(XmltvReader, DroppedProgrammesArePassedOver)
+{
+    // Channel "a" is wanted, "x" is not.
+    const QByteArray kept = "<channel id=\"a\"/>" + programme("a", kStart, kStop, "<title>Kept</title>");
+    const QStringList kExpected{"c:a=", "p:a=Kept|-|-|-"};
+    const auto dropped = [](const QByteArray& inner) { return programme("x", kStart, kStop, inner); };
+    struct Case {
+        const char* what;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"a nested programme",
+         dropped("<programme channel=\"a\"><title>In</title></programme><title>T</title>")},
+        {"a nested empty programme", dropped("<programme channel=\"a\"/><programme/><title>T</title>")},
+        {"end tags in a comment, a CDATA section and an instruction",
+         dropped("<!-- </programme> --><desc><![CDATA[</programme><programme>]]></desc><?p </programme>?>")},
+        {"names that only start alike",
+         dropped("<programmes><programme-x/></programmes><p>x</p><programme2 a=\"1\"></programme2>")},
+        {"an end tag with white space", programme("x", kStart, kStop).chopped(2) + " \n>\n"},
+        {"an empty dropped programme", "<programme channel=\"x\" start=\"" + kStart + "\"/>"},
+        // Only what can end the element is read: other faults inside it pass unseen.
+        {"mismatched tags in a dropped programme", dropped("<title></desc><a b=\"<\">")},
+    };
+    const PackedEpgFilter filter = filterOf({"a"}, {});
+    for (const Case& c : cases) {
+        const QByteArray xml = tv(c.body + kept);
+        const Outcome out = read(xml, filter);
+        ASSERT_TRUE(out.guide) << c.what << " " << out.error.toStdString();
+        EXPECT_EQ(summary(*out.guide), kExpected) << c.what;
+        // Every cut of the end tag, and of the markup before it.
+        for (qsizetype chunk = 2; chunk < 24; ++chunk) {
+            const Outcome part = readIn(xml, filter, chunk);
+            ASSERT_TRUE(part.guide) << c.what << " " << chunk << " " << part.error.toStdString();
+            EXPECT_EQ(part.guide->toJson(), out.guide->toJson()) << c.what << " " << chunk;
+        }
+    }
+
+    // A dropped programme cut short, or never closed, still fails the guide.
+    for (const QByteArray& xml :
+         {tv(dropped("<title>T</title>")).chopped(20),
+          tv(dropped("<title>T</title>").replace("</programme>", "")), tv(dropped("<!-- </programme> ")),
+          tv(dropped("<title>T</title>")).chopped(8)}) {
+        const Outcome out = read(xml, filter);
+        EXPECT_FALSE(out.guide) << xml.toStdString();
+        EXPECT_TRUE(out.error.startsWith(QStringLiteral("La guía no es XML válido"))) << xml.toStdString();
+    }
+
+    // Its bytes still count toward the bound on one element.
+    QByteArray big = tv(dropped("<desc>" + QByteArray(XmltvReader::maxElementBytes, 'd') + "</desc>") + kept);
+    for (const qsizetype chunk : {qsizetype(4096), big.size()}) {
+        const Outcome out = readIn(big, filter, chunk);
+        ASSERT_TRUE(out.guide) << out.error.toStdString();
+        EXPECT_EQ(out.dropped, 1) << chunk;
+        EXPECT_EQ(summary(*out.guide), kExpected) << chunk;
+    }
+}
