@@ -126,7 +126,7 @@ void PartFileWriter::flushWrites()
     off_t waited = 0;
     {
         std::lock_guard lock(mutex_);
-        started = waited = flushedEnd_;
+        started = waited = writebackStarted_ = flushedEnd_;
     }
     for (;;) {
         off_t end = 0;
@@ -146,6 +146,8 @@ void PartFileWriter::flushWrites()
         if (end > started) {
             ::sync_file_range(fd_, started, end - started, SYNC_FILE_RANGE_WRITE);
             started = end;
+            std::lock_guard lock(mutex_);
+            writebackStarted_ = started;
         }
         const off_t waitTo = writerHeld ? started : started - maxInFlight;
         if (waitTo <= waited) continue;
@@ -230,7 +232,8 @@ void PartFileWriter::run()
         }
         lock.lock();
         fileEnd_ += done;
-        if (fileEnd_ - flushedEnd_ >= writebackWindow) flushWake_.notify_one();
+        if (fileEnd_ - writebackStarted_ >= writebackWindow || fileEnd_ - flushedEnd_ > maxUnflushed)
+            flushWake_.notify_one();
         // Past the bound the disk sets the pace.
         flushed_.wait(lock, [this] { return stopping_ || fileEnd_ - flushedEnd_ <= maxUnflushed; });
         lock.unlock();

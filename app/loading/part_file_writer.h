@@ -63,8 +63,10 @@ private:
     bool finishing_ = false;
     bool stopping_ = false;
     std::optional<int> error_;
-    // File offsets, under the mutex: the end written, and the end whose writeback is done.
+    // File offsets, under the mutex: the end written, the end whose writeback was started, and
+    // the end whose writeback is done.
     off_t fileEnd_ = 0;
+    off_t writebackStarted_ = 0;
     off_t flushedEnd_ = 0;
     bool flushStopping_ = false;
     std::condition_variable flushWake_; // the flushing thread waits for writes
