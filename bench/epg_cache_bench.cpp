@@ -1,11 +1,11 @@
 // The guide cache's file form over a generated snapshot of 1,000,000 programmes on 5,000
 // channels (titles and descriptions in seven languages, categories, icons; the week of a guide
-// of about 560 MB of XMLTV): writing (the guide's JSON streamed through gzip level 6 into the
-// file) and reading back (the file inflated in pieces, the JSON read as it streams, the compact
-// guide built as it goes), each on one thread as the cache's workers run them; writing
-// compresses its 1 MiB members on a few threads (writeWithThreads compares their counts: same
-// file, 1, 2, 4 or 8 compressing threads). The old file form (one gzip member, as zlib writes it) is
-// read too. peak_MB is the peak resident memory of one operation above what the process held
+// of about 560 MB of XMLTV): writing (the guide's JSON streamed through gzip level 4 into the
+// file, synced) and reading back (the file inflated in pieces a few ahead on a thread of the
+// reader's own, the JSON read as it streams, the compact guide built as it goes), each called on
+// one thread as the cache's workers run them; writing compresses its 1 MiB members on a few
+// threads (writeWithThreads compares their counts: same file, 1, 2, 4 or 8 compressing threads,
+// without the sync). The old file form (one gzip member, as zlib writes it) is read too. peak_MB is the peak resident memory of one operation above what the process held
 // before it; CPU is the calling thread's time, which a busy machine moves less than the wall
 // time, and process_cpu_s the whole process's (every compressing thread) per operation.
 #include "bench/support/guide_generator.h"
@@ -86,8 +86,8 @@ void writeSnapshotFile(benchmark::State& state)
 }
 BENCHMARK(writeSnapshotFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// range(0): compressing threads; range(1): the gzip level (1 and 4 show what a faster level
-// would give: less CPU, a bigger file).
+// range(0): compressing threads; range(1): the gzip level (the cache writes 4; 1 and 6 show what
+// another level would give: processor time against file size).
 void writeWithThreads(benchmark::State& state)
 {
     const EpgSnapshot& value = snapshot();
@@ -111,9 +111,9 @@ void writeWithThreads(benchmark::State& state)
 }
 BENCHMARK(writeWithThreads)
     ->ArgNames({"threads", "level"})
-    ->ArgsProduct({{1, 2, 4, 8}, {6}})
+    ->ArgsProduct({{1, 2, 4, 8}, {4}})
     ->Args({8, 1})
-    ->Args({8, 4})
+    ->Args({8, 6})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

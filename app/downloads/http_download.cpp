@@ -1,5 +1,6 @@
 #include "app/downloads/http_download.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -7,6 +8,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <deque>
@@ -339,17 +341,65 @@ struct TransferChannel {
         QMetaObject::invokeMethod(receiver, drain, Qt::QueuedConnection);
     }
 
+    // Counts of bytes are merged until the next post; the first report of a total and every
+    // other kind are kept as they are and posted at once.
     void report(qint64 bytes, std::optional<qint64> total, bool step)
     {
         std::lock_guard lock(mutex);
-        // Counts of bytes the caller has not taken yet are merged: no more than one per turn of
-        // its event loop. The first report of a total and every other kind stay as they are.
         if (step && !reports.empty() && reports.back().step && reports.back().total == total)
             reports.back().bytes = bytes;
         else
             reports.push_back({bytes, total, step});
-        post();
+        if (!step) post();
     }
+
+    void flush()
+    {
+        std::lock_guard lock(mutex);
+        if (!reports.empty()) post();
+    }
+};
+
+// Counts of bytes reach the caller at most every this often: a UI thread hears a download a few
+// times a second, never once per chunk.
+constexpr std::chrono::milliseconds downloadProgressInterval{100};
+
+// On the transfer's thread: posts merged counts no more often than downloadProgressInterval, and
+// the last one before a pause in the flow once the interval has passed.
+class DownloadProgressPacer {
+public:
+    explicit DownloadProgressPacer(std::shared_ptr<TransferChannel> channel) : channel_(std::move(channel))
+    {
+        later_.setSingleShot(true);
+        QObject::connect(&later_, &QTimer::timeout, &later_, [this] { post(); });
+    }
+
+    void report(qint64 bytes, std::optional<qint64> total, bool step)
+    {
+        channel_->report(bytes, total, step);
+        if (!step) {
+            sincePost_.start();
+            return;
+        }
+        const std::chrono::milliseconds since{sincePost_.isValid() ? sincePost_.elapsed()
+                                                                   : downloadProgressInterval.count()};
+        if (since >= downloadProgressInterval)
+            post();
+        else if (!later_.isActive())
+            later_.start(downloadProgressInterval - since);
+    }
+
+private:
+    void post()
+    {
+        later_.stop();
+        sincePost_.start();
+        channel_->flush();
+    }
+
+    std::shared_ptr<TransferChannel> channel_;
+    QElapsedTimer sincePost_;
+    QTimer later_;
 };
 
 // Holds the transfer's coroutine on its thread until that thread ends.
@@ -366,8 +416,9 @@ QCoro::Task<void> runTransfer(QString url, QMap<QString, QString> headers, QStri
     std::optional<HttpDownloadResult> result;
     std::exception_ptr failure;
     try {
-        TransferProgress onProgress = [channel](qint64 bytes, std::optional<qint64> total, bool step) {
-            channel->report(bytes, total, step);
+        DownloadProgressPacer pacer(channel);
+        TransferProgress onProgress = [&pacer](qint64 bytes, std::optional<qint64> total, bool step) {
+            pacer.report(bytes, total, step);
         };
         auto transfer = transferHere(url, headers, part, onProgress, abort, knownTotal, allowRestart, options);
         result = co_await std::move(transfer);
@@ -404,14 +455,17 @@ QCoro::Task<HttpDownloadResult> downloadToPart(QString url, QMap<QString, QStrin
     channel->receiver = &receiver;
     channel->drain = [&channel = *channel, &onProgress, &wakeup] {
         std::deque<TransferReport> reports;
+        bool done = false;
         {
             std::lock_guard lock(channel.mutex);
             reports.swap(channel.reports);
             channel.drainPosted = false;
+            done = channel.done;
         }
         for (const TransferReport& report : reports)
             onProgress(report.bytes, report.total);
-        wakeup.notify();
+        // Only the end wakes the waiting coroutine.
+        if (done) wakeup.notify();
     };
     auto* thread = new QThread;
     thread->setObjectName(QStringLiteral("download"));

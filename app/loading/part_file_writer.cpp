@@ -25,10 +25,16 @@ int makePartFolders(const QByteArray& path)
     return errno;
 }
 
-// Writeback of the part is started every this many bytes, and the window before is waited for:
-// the disk works while the body arrives instead of all at the end, and the dirty pages a fast
-// transfer leaves in the page cache stay bounded.
+// Writeback of the part is started every this many bytes, so the disk works while the body
+// arrives instead of all at the end; up to maxInFlight of it stays queued at the disk, which
+// keeps the disk busy, before the oldest is waited for.
 constexpr off_t writebackWindow = off_t(8) << 20;
+constexpr off_t maxInFlight = off_t(32) << 20;
+// Written bytes whose writeback is not done yet, at most: a disk that is slower than the
+// network slows the writes past this, so the page cache holds a bounded share of a big file
+// and the final sync a bounded wait; a disk that merely pauses does not slow them.
+constexpr off_t maxUnflushed = off_t(64) << 20;
+constexpr off_t pageBytes = 4096;
 
 [[noreturn]] void throwFileFailure(int error)
 {
@@ -59,7 +65,7 @@ PartFileWriter::PartFileWriter(const QString& path, bool append, std::function<v
         throwFileFailure(S_ISREG(info.st_mode) ? error : EINVAL);
     }
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-    if (append) fileEnd_ = writebackStarted_ = writebackWaited_ = info.st_size;
+    if (append) fileEnd_ = flushedEnd_ = info.st_size;
     thread_ = std::thread([this] { run(); });
 }
 
@@ -70,6 +76,7 @@ PartFileWriter::~PartFileWriter()
         stopping_ = true;
     }
     wake_.notify_all();
+    flushed_.notify_all();
     thread_.join();
     if (fd_ >= 0) ::close(fd_);
 }
@@ -112,27 +119,73 @@ void PartFileWriter::signalChange()
         Qt::QueuedConnection);
 }
 
-void PartFileWriter::startWriteback(off_t end)
+void PartFileWriter::flushWrites()
 {
-    if (end - writebackStarted_ < writebackWindow) return;
     // Failures here are left to the final sync, which reports them.
-    if (writebackStarted_ > writebackWaited_)
-        ::sync_file_range(fd_, writebackWaited_, writebackStarted_ - writebackWaited_,
+    off_t started = 0;
+    off_t waited = 0;
+    {
+        std::lock_guard lock(mutex_);
+        started = waited = writebackStarted_ = flushedEnd_;
+    }
+    for (;;) {
+        off_t end = 0;
+        bool writerHeld = false;
+        {
+            std::unique_lock lock(mutex_);
+            // A held writer is let go as soon as the writeback already started is done.
+            flushWake_.wait(lock, [&] {
+                return flushStopping_ || fileEnd_ - started >= writebackWindow ||
+                       (started > waited && fileEnd_ - flushedEnd_ > maxUnflushed);
+            });
+            if (flushStopping_) return;
+            // Whole pages only: the page being filled is left to the next window.
+            end = fileEnd_ / pageBytes * pageBytes;
+            writerHeld = fileEnd_ - flushedEnd_ > maxUnflushed;
+        }
+        if (end > started) {
+            ::sync_file_range(fd_, started, end - started, SYNC_FILE_RANGE_WRITE);
+            started = end;
+            std::lock_guard lock(mutex_);
+            writebackStarted_ = started;
+        }
+        const off_t waitTo = writerHeld ? started : started - maxInFlight;
+        if (waitTo <= waited) continue;
+        ::sync_file_range(fd_, waited, waitTo - waited,
                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-    writebackWaited_ = writebackStarted_;
-    ::sync_file_range(fd_, writebackStarted_, end - writebackStarted_, SYNC_FILE_RANGE_WRITE);
-    writebackStarted_ = end;
+        waited = waitTo;
+        {
+            std::lock_guard lock(mutex_);
+            flushedEnd_ = waited;
+        }
+        flushed_.notify_one();
+    }
 }
 
 void PartFileWriter::run()
 {
+    std::thread flusher([this] { flushWrites(); });
+    // The flushing thread uses the file: it ends before the file is closed, whichever way.
+    const auto stopFlusher = [&] {
+        {
+            std::lock_guard lock(mutex_);
+            flushStopping_ = true;
+        }
+        flushWake_.notify_one();
+        if (flusher.joinable()) flusher.join();
+    };
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || finishing_ || !queue_.empty(); });
-        if (stopping_) return;
+        if (stopping_) {
+            lock.unlock();
+            stopFlusher();
+            return;
+        }
         if (queue_.empty()) {
             // finishing, everything written
             lock.unlock();
+            stopFlusher();
             const bool synced = ::fdatasync(fd_) == 0;
             const int syncError = errno;
             const bool closedCleanly = ::close(fd_) == 0;
@@ -164,10 +217,9 @@ void PartFileWriter::run()
             written_ += n;
         }
         waiting_ -= chunk.size();
-        fileEnd_ += done;
-        if (!failure) startWriteback(fileEnd_);
-        lock.lock();
         if (failure) {
+            stopFlusher();
+            lock.lock();
             error_ = failure;
             queue_.clear();
             waiting_ = 0;
@@ -178,6 +230,12 @@ void PartFileWriter::run()
             signalChange();
             return;
         }
+        lock.lock();
+        fileEnd_ += done;
+        if (fileEnd_ - writebackStarted_ >= writebackWindow || fileEnd_ - flushedEnd_ > maxUnflushed)
+            flushWake_.notify_one();
+        // Past the bound the disk sets the pace.
+        flushed_.wait(lock, [this] { return stopping_ || fileEnd_ - flushedEnd_ <= maxUnflushed; });
         lock.unlock();
         signalChange();
         lock.lock();

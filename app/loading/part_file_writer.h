@@ -17,7 +17,8 @@
 // holds the UI thread. The file is opened without following a link, created 0600, and must be
 // a regular file. Chunks are handed over in order with push; whoever pushes keeps waiting()
 // bounded. onChange runs on the creating thread after bytes were written, after an error and
-// once the file is closed.
+// once the file is closed. A second thread pushes what was written on to the disk as it comes,
+// so a disk that pauses does not pause the writes, and the final sync has little left.
 class PartFileWriter {
 public:
     // How bytes reach the file (the system's write by default; tests inject failures).
@@ -45,8 +46,8 @@ public:
 private:
     void run();
     void signalChange();
-    // On the writing thread, after bytes up to the file offset `end` were written.
-    void startWriteback(off_t end);
+    // The flushing thread: starts writeback of what was written and waits for older writeback.
+    void flushWrites();
 
     int fd_ = -1;
     WriteCall write_;
@@ -62,8 +63,13 @@ private:
     bool finishing_ = false;
     bool stopping_ = false;
     std::optional<int> error_;
-    off_t fileEnd_ = 0; // file offsets, for the writing thread only
+    // File offsets, under the mutex: the end written, the end whose writeback was started, and
+    // the end whose writeback is done.
+    off_t fileEnd_ = 0;
     off_t writebackStarted_ = 0;
-    off_t writebackWaited_ = 0;
+    off_t flushedEnd_ = 0;
+    bool flushStopping_ = false;
+    std::condition_variable flushWake_; // the flushing thread waits for writes
+    std::condition_variable flushed_;   // the writing thread waits for the flushing one
     std::thread thread_;
 };

@@ -9,30 +9,94 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
 namespace {
 
 // The most a snapshot file may inflate to; a damaged file never makes the reader go further.
 constexpr qint64 snapshotMaxInflated = qint64(4) << 30;
 
-// Writes to an open file, remembering a failure.
+// The gzip level of the stored form. Level 6 made about 6 % smaller files at twice the
+// compressing work, which decided how long a big guide took to store; inflating level 4 costs a
+// few percent more, and the reader inflates ahead on a thread of its own.
+constexpr int snapshotGzipLevel = 4;
+
+// Writes to an open file, remembering a failure. The disk starts taking each few megabytes as
+// they are written, so the sync at the end waits for the last ones only; the hint is given on a
+// thread of its own, as it may wait for the disk's queue while members are still compressing.
 class SnapshotFileSink final : public ByteSink {
 public:
     explicit SnapshotFileSink(QFile& file) : m_file(file) {}
+    ~SnapshotFileSink() override
+    {
+        if (!m_thread.joinable()) return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
     void write(std::string_view bytes) override
     {
-        if (m_ok && m_file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) m_ok = false;
+        if (!m_ok) return;
+        if (m_file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) m_ok = false;
+        m_written += qint64(bytes.size());
+        if (m_ok && m_written - m_started >= kWritebackBytes) {
+            m_ok = m_file.flush();
+            startWriteback(m_started, m_written - m_started);
+            m_started = m_written;
+        }
     }
     bool ok() const { return m_ok; }
 
 private:
+    static constexpr qint64 kWritebackBytes = qint64(8) << 20;
+
+    void startWriteback(qint64 from, qint64 length)
+    {
+        if (!m_thread.joinable()) m_thread = std::thread([this, descriptor = m_file.handle()] { run(descriptor); });
+        {
+            std::lock_guard lock(m_mutex);
+            m_ranges.emplace_back(from, length);
+        }
+        m_changed.notify_all();
+    }
+    void run(int descriptor)
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stopping || !m_ranges.empty(); });
+            if (m_ranges.empty()) return; // stopping, every range handed over
+            const auto [from, length] = m_ranges.front();
+            m_ranges.pop_front();
+            lock.unlock();
+            ::startWriteback(descriptor, from, length);
+            lock.lock();
+        }
+    }
+
     QFile& m_file;
+    qint64 m_written = 0;
+    qint64 m_started = 0;
     bool m_ok = true;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::pair<qint64, qint64>> m_ranges;
+    bool m_stopping = false;
+    std::thread m_thread;
 };
 
 std::optional<EpgSnapshot> readInflated(QIODevice& device)
 {
     try {
-        GzipInflatingSource source(device, snapshotMaxInflated);
+        // A big guide parses while its next members inflate, where a second core can take them.
+        GzipInflatingSource source(device, snapshotMaxInflated, std::thread::hardware_concurrency() > 1);
         return epg_snapshot_codec::readJson(source);
     } catch (const GzipStreamError&) {
         return std::nullopt;
@@ -134,7 +198,7 @@ bool writeFile(const EpgSnapshot& snapshot, const QString& path)
     if (!openPrivateFile(file, QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     SnapshotFileSink sink(file);
     // A week's guide is hundreds of members: they compress on a few cores.
-    GzipMemberWriter gzip(sink, 6, gzipMemberWriterThreads());
+    GzipMemberWriter gzip(sink, snapshotGzipLevel, gzipMemberWriterThreads());
     writeJson(snapshot, gzip);
     return gzip.finish() && sink.ok() && file.flush() && syncFile(file);
 }
@@ -142,7 +206,7 @@ bool writeFile(const EpgSnapshot& snapshot, const QString& path)
 QByteArray encode(const EpgSnapshot& snapshot)
 {
     ByteArraySink sink;
-    GzipMemberWriter gzip(sink, 6, gzipMemberWriterThreads());
+    GzipMemberWriter gzip(sink, snapshotGzipLevel, gzipMemberWriterThreads());
     writeJson(snapshot, gzip);
     if (!gzip.finish()) return {};
     return std::move(sink.bytes());

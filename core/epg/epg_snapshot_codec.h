@@ -24,7 +24,7 @@ void writeJson(const EpgSnapshot& snapshot, ByteSink& sink);
 std::optional<EpgSnapshot> readJson(JsonByteSource& source);
 std::optional<EpgSnapshot> tryParse(const QByteArray& json);
 
-// Streams the gzip file (level 6, in members of at most 1 MiB of text) to `path` and flushes it;
+// Streams the gzip file (level 4, in members of at most 1 MiB of text) to `path` and flushes it;
 // false on any failure.
 bool writeFile(const EpgSnapshot& snapshot, const QString& path);
 // The whole file's bytes (for tests and benchmarks).

@@ -8,10 +8,75 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
-GzipInflatingSource::GzipInflatingSource(QIODevice& input, qint64 maxInflated)
-    : m_input(input), m_maxInflated(maxInflated), m_zlib(std::make_unique<z_stream_s>())
+// Pieces inflated on the source's thread, handed to the caller in order: the thread fills free
+// pieces while the caller copies out the oldest full one.
+struct GzipInflatingSource::Ahead {
+    struct Piece {
+        std::unique_ptr<char[]> bytes{new char[gzipMemberPlainBytes]};
+        size_t size = 0;
+        size_t taken = 0;
+        std::exception_ptr failure;
+    };
+    static constexpr int kPieces = 3;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::unique_ptr<Piece>> owned;
+    std::vector<Piece*> free;
+    std::deque<Piece*> full;
+    bool stopping = false;
+    bool ended = false; // the caller has seen the end or a failure
+    std::thread thread;
+
+    ~Ahead()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        if (thread.joinable()) thread.join();
+    }
+
+    void run(GzipInflatingSource& source)
+    {
+        for (;;) {
+            Piece* piece = nullptr;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return stopping || !free.empty(); });
+                if (stopping) return;
+                piece = free.back();
+                free.pop_back();
+            }
+            piece->size = 0;
+            piece->taken = 0;
+            try {
+                piece->size = source.inflateNext(piece->bytes.get(), gzipMemberPlainBytes);
+            } catch (...) {
+                piece->failure = std::current_exception();
+            }
+            const bool last = piece->size == 0 || piece->failure;
+            {
+                std::lock_guard lock(mutex);
+                full.push_back(piece);
+            }
+            changed.notify_all();
+            if (last) return;
+        }
+    }
+};
+
+GzipInflatingSource::GzipInflatingSource(QIODevice& input, qint64 maxInflated, bool ahead)
+    : m_input(input), m_maxInflated(maxInflated), m_zlib(std::make_unique<z_stream_s>()), m_aheadWanted(ahead)
 {
     // A member of a full window compresses to at most this (stored blocks and the gzip frame).
     m_memberBound = gzipMemberPlainBytes + gzipMemberPlainBytes / 16 + 4096;
@@ -23,6 +88,7 @@ GzipInflatingSource::GzipInflatingSource(QIODevice& input, qint64 maxInflated)
 
 GzipInflatingSource::~GzipInflatingSource()
 {
+    m_ahead.reset(); // stops the thread before what it inflates with goes
     libdeflate_free_decompressor(m_decompressor);
     if (m_zlibReady) inflateEnd(m_zlib.get());
 }
@@ -57,6 +123,48 @@ void GzipInflatingSource::count(size_t produced)
 }
 
 size_t GzipInflatingSource::read(char* out, size_t room)
+{
+    if (!m_aheadWanted) return inflateNext(out, room);
+    if (!m_ahead) {
+        m_ahead = std::make_unique<Ahead>();
+        for (int i = 0; i < Ahead::kPieces; ++i) {
+            m_ahead->owned.push_back(std::make_unique<Ahead::Piece>());
+            m_ahead->free.push_back(m_ahead->owned.back().get());
+        }
+        m_ahead->thread = std::thread([this, ahead = m_ahead.get()] { ahead->run(*this); });
+    }
+    Ahead& ahead = *m_ahead;
+    if (ahead.ended) return 0;
+    Ahead::Piece* piece = nullptr;
+    {
+        std::unique_lock lock(ahead.mutex);
+        ahead.changed.wait(lock, [&ahead] { return !ahead.full.empty(); });
+        piece = ahead.full.front();
+    }
+    if (piece->failure) {
+        ahead.ended = true;
+        std::rethrow_exception(piece->failure);
+    }
+    if (piece->size == 0) {
+        ahead.ended = true;
+        return 0;
+    }
+    const size_t take = std::min(room, piece->size - piece->taken);
+    std::memcpy(out, piece->bytes.get() + piece->taken, take);
+    piece->taken += take;
+    if (piece->taken == piece->size) {
+        {
+            std::lock_guard lock(ahead.mutex);
+            ahead.full.pop_front();
+            ahead.free.push_back(piece);
+        }
+        ahead.changed.notify_all();
+    }
+    return take;
+}
+
+// The next inflated bytes at `out`, 0 at the end.
+size_t GzipInflatingSource::inflateNext(char* out, size_t room)
 {
     for (;;) {
         if (m_streaming) {

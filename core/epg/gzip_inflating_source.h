@@ -21,9 +21,13 @@ public:
 // fits a window (those of GzipMemberWriter) is inflated at once by libdeflate, and any other
 // (one big member, as older writers made) by streaming zlib. Every member is checked (CRC and
 // size), and trailing bytes that are not a member fail. Throws GzipStreamError.
+//
+// With `ahead`, the device is read and inflated on a thread of the source's own, a few pieces
+// ahead of the caller, who then only parses: the device is not touched by the caller's thread
+// while the source lives.
 class GzipInflatingSource final : public JsonByteSource {
 public:
-    GzipInflatingSource(QIODevice& input, qint64 maxInflated);
+    GzipInflatingSource(QIODevice& input, qint64 maxInflated, bool ahead = false);
     ~GzipInflatingSource() override;
     GzipInflatingSource(const GzipInflatingSource&) = delete;
     GzipInflatingSource& operator=(const GzipInflatingSource&) = delete;
@@ -31,9 +35,10 @@ public:
     size_t read(char* out, size_t room) override;
     size_t minimumRoom() const override;
 
-    qint64 inflatedBytes() const { return m_inflated; }
-
 private:
+    struct Ahead;
+
+    size_t inflateNext(char* out, size_t room);
     bool topUp(size_t want);
     size_t inflateStreaming(char* out, size_t room);
     void count(size_t produced);
@@ -51,4 +56,6 @@ private:
     std::unique_ptr<z_stream_s> m_zlib;
     bool m_zlibReady = false;
     bool m_streaming = false;
+    bool m_aheadWanted = false;
+    std::unique_ptr<Ahead> m_ahead;
 };

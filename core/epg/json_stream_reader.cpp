@@ -340,6 +340,32 @@ JsonStreamReader::Number JsonStreamReader::readNumber()
 {
     const char first = nextSignificant();
     if (first != '-' && !jsonStreamIsDigit(first)) fail("a number was expected");
+    {
+        // The usual number, an integer of at most nineteen digits (which always fit) ending inside
+        // the window, is read in one pass; anything else takes the whole way below.
+        const char* p = m_p;
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        const char* const digits = p;
+        std::uint64_t magnitude = 0;
+        while (p < m_end && jsonStreamIsDigit(*p)) {
+            magnitude = magnitude * 10 + std::uint64_t(*p - '0');
+            ++p;
+        }
+        const ptrdiff_t count = p - digits;
+        if (p < m_end && !jsonStreamIsNumberChar(*p) && count >= 1 && count <= 19 &&
+            (*digits != '0' || count == 1)) {
+            m_p = p;
+            Number result;
+            result.isInteger = true;
+            const auto limit = std::uint64_t(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
+            if (magnitude > limit)
+                result.outOfRange = true;
+            else
+                result.value = negative ? std::int64_t(std::uint64_t(0) - magnitude) : std::int64_t(magnitude);
+            return result;
+        }
+    }
     // The whole token in the window.
     size_t n = 0;
     for (;;) {

@@ -3,6 +3,26 @@
 #include "core/epg/epg_text_store.h"
 
 #include <charconv>
+#include <cstdint>
+
+namespace {
+
+// Whether any of the eight bytes is a control character, '"' or '\\' (each test is exact for
+// "any": a borrow only marks bytes above one that is marked already).
+inline bool jsonWordNeedsEscape(const char* at)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    const std::uint64_t quote = word ^ (ones * '"');
+    const std::uint64_t backslash = word ^ (ones * '\\');
+    const std::uint64_t marked =
+        ((word - ones * 0x20) & ~word) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash);
+    return marked & highs;
+}
+
+} // namespace
 
 void JsonTextWriter::string(std::string_view utf8)
 {
@@ -10,6 +30,10 @@ void JsonTextWriter::string(std::string_view utf8)
     m_buffer.push_back('"');
     size_t run = 0;
     for (size_t i = 0; i < utf8.size(); ++i) {
+        // Texts rarely hold anything to escape: eight bytes at a time are passed over.
+        while (i + 8 <= utf8.size() && !jsonWordNeedsEscape(utf8.data() + i))
+            i += 8;
+        if (i == utf8.size()) break;
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (c >= 0x20 && c != '"' && c != '\\') continue;
         m_buffer.append(utf8.data() + run, i - run);

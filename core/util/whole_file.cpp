@@ -94,6 +94,17 @@ bool syncFile(QFile& file)
     return file.flush() && ::fsync(file.handle()) == 0;
 }
 
+void startWriteback(int descriptor, qint64 from, qint64 length)
+{
+#ifdef __linux__
+    ::sync_file_range(descriptor, from, length, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(descriptor);
+    Q_UNUSED(from);
+    Q_UNUSED(length);
+#endif
+}
+
 bool syncFolder(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

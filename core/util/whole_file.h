@@ -31,6 +31,11 @@ void narrowToOwner(const QString& path);
 // Flushes the open file's bytes to disk (fsync); false on failure.
 bool syncFile(QFile& file);
 
+// Asks the system to start writing an open file's bytes from `from` (up to `length`, already
+// flushed to it) to disk, so a later syncFile of a big file waits only for the rest. A hint: it
+// never fails, but may wait while the disk's queue is full.
+void startWriteback(int descriptor, qint64 from, qint64 length);
+
 // Flushes a folder's entries (a rename just made in it) to disk; false on failure.
 bool syncFolder(const QString& path);
 

@@ -406,6 +406,42 @@ TEST_F(HttpDownloadTest, PauseAndDeleteInAStall)
     EXPECT_EQ(download(server.url("/stall")).abortedKeepRecord, false);
 }
 
+TEST_F(HttpDownloadTest, ProgressReachesTheCallerAFewTimesASecond)
+{
+    // 120 writes 10 ms apart: about 1.2 s of small pieces, each of which is written on arrival.
+    HttpResponse trickle = HttpResponse::text(body.left(120 * 2000));
+    trickle.chunkSize = 2000;
+    trickle.chunkDelayMs = 10;
+    server.route("/trickle", trickle);
+    QElapsedTimer clock;
+    clock.start();
+    const TransferOutcome run = download(server.url("/trickle"));
+    const qint64 elapsedMs = clock.elapsed();
+    ASSERT_TRUE(run.result);
+    // Ten a second at most, besides the first count and the last.
+    EXPECT_LE(run.progress.size(), elapsedMs / 100 + 3) << elapsedMs;
+    EXPECT_GE(run.progress.size(), 3);
+    EXPECT_EQ(run.progress.last().first, 120 * 2000);
+    for (qsizetype i = 1; i < run.progress.size(); ++i)
+        EXPECT_GE(run.progress[i].first, run.progress[i - 1].first);
+}
+
+TEST_F(HttpDownloadTest, ABodyLargerThanTheWritebackBoundArrivesWhole)
+{
+    // Past the bytes a download may leave unflushed, and not a multiple of a page.
+    const QByteArray big = bodyOf((qint64(80) << 20) + 4099, 'k');
+    HttpResponse response = HttpResponse::text(big);
+    response.sendWindow = qint64(1) << 20;
+    response.honourRange = true;
+    server.route("/big", response);
+    // Resumed from an offset that is not a page's either.
+    writeFile("Film.mkv.part", big.left(5000));
+    const TransferOutcome run = download(server.url("/big"));
+    ASSERT_TRUE(run.result);
+    EXPECT_EQ(run.result->bytes, big.size());
+    EXPECT_TRUE(partBytes() == big);
+}
+
 TEST_F(HttpDownloadTest, FileFailures)
 {
     server.route("/film", HttpResponse::text(body));

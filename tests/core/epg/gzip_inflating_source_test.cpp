@@ -37,13 +37,16 @@ QByteArray gzipSourceMembers(const QByteArray& text)
 }
 
 // Everything the source gives, or nothing when it fails.
+// Each test reads as the caller's thread does and with the source inflating ahead.
+bool gzipSourceAhead = false;
+
 std::optional<QByteArray> gzipSourceInflate(const QByteArray& file, qint64 cap = qint64(1) << 32)
 {
     QBuffer buffer;
     buffer.setData(file);
     buffer.open(QIODevice::ReadOnly);
     try {
-        GzipInflatingSource source(buffer, cap);
+        GzipInflatingSource source(buffer, cap, gzipSourceAhead);
         std::vector<char> window(source.minimumRoom());
         QByteArray out;
         while (const size_t n = source.read(window.data(), window.size()))
@@ -56,7 +59,18 @@ std::optional<QByteArray> gzipSourceInflate(const QByteArray& file, qint64 cap =
 
 } // namespace
 
-TEST(GzipInflatingSource, ReadsMembersOldSingleStreamsAndMixes)
+class GzipInflatingSourceTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { gzipSourceAhead = GetParam(); }
+    void TearDown() override { gzipSourceAhead = false; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Reading, GzipInflatingSourceTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "InflatingAhead" : "OnTheCallersThread");
+                         });
+
+TEST_P(GzipInflatingSourceTest, ReadsMembersOldSingleStreamsAndMixes)
 {
     const QByteArray text = gzipSourceText(qsizetype(3.5 * double(gzipMemberPlainBytes)));
     const QByteArray members = gzipSourceMembers(text);
@@ -73,7 +87,7 @@ TEST(GzipInflatingSource, ReadsMembersOldSingleStreamsAndMixes)
     EXPECT_FALSE(gzipSourceInflate(single, text.size() - 1));
 }
 
-TEST(GzipInflatingSource, DamageFails)
+TEST_P(GzipInflatingSourceTest, DamageFails)
 {
     const QByteArray text = gzipSourceText(qsizetype(2.5 * double(gzipMemberPlainBytes)));
     const QByteArray members = gzipSourceMembers(text);
@@ -101,4 +115,24 @@ TEST(GzipInflatingSource, DamageFails)
     };
     for (const auto& c : cases)
         EXPECT_FALSE(gzipSourceInflate(c.bytes)) << c.what;
+}
+
+TEST(GzipInflatingSource, DroppedPartWayWhileInflatingAhead)
+{
+    // The source's thread is a few members ahead, waiting for room: dropping the source stops it.
+    const QByteArray text = gzipSourceText(qsizetype(6.5 * double(gzipMemberPlainBytes)));
+    const QByteArray members = gzipSourceMembers(text);
+    QBuffer buffer;
+    buffer.setData(members);
+    buffer.open(QIODevice::ReadOnly);
+    for (const int reads : {0, 1, 2}) {
+        buffer.seek(0);
+        GzipInflatingSource source(buffer, qint64(1) << 32, true);
+        std::vector<char> window(source.minimumRoom());
+        QByteArray out;
+        for (int i = 0; i < reads; ++i)
+            out.append(window.data(), qsizetype(source.read(window.data(), window.size())));
+        EXPECT_EQ(out, text.left(out.size()));
+        EXPECT_EQ(out.size(), qsizetype(reads * gzipMemberPlainBytes));
+    }
 }
