@@ -85,19 +85,19 @@ template <size_t N> bool sameName(std::string_view s, const char (&literal)[N])
     return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
 }
 
-// The first `c` at or after `from`, or s.size(). Mostly a few bytes away (the white space
-// between two tags, the end of an end tag), where memchr's call costs more than the search.
-size_t nextByte(std::string_view s, size_t from, char c)
+// The first "<" at or after `from`, or s.size(). Mostly a few bytes away (the white space
+// between two tags), where memchr's call costs more than the search.
+size_t nextLess(std::string_view s, size_t from)
 {
 #if defined(__SSE2__)
     if (from + 16 <= s.size()) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + from));
-        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))))
+        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('<'))))
             return from + size_t(__builtin_ctz(unsigned(mask)));
         from += 16;
     }
 #endif
-    const void* at = std::memchr(s.data() + from, c, s.size() - from);
+    const void* at = std::memchr(s.data() + from, '<', s.size() - from);
     return at ? size_t(static_cast<const char*>(at) - s.data()) : s.size();
 }
 
@@ -289,7 +289,7 @@ void XmltvReader::process(bool atEnd)
             continue;
         }
         const char* base = m_in.data();
-        size_t end = nextByte(m_in, m_pos, '<');
+        size_t end = nextLess(m_in, m_pos);
         const bool found = end < m_in.size();
         if (!found && !atEnd) {
             // Text that goes on in the next chunk: pass a long run now, never splitting a
@@ -354,8 +354,8 @@ bool XmltvReader::processMarkup(bool atEnd)
     // on in the next chunk, below.
     const std::string_view rest = m_in.substr(m_pos);
     if (rest.size() >= 2 && rest[1] == '/') {
-        const size_t gt = nextByte(rest, 2, '>');
-        if (gt < rest.size()) {
+        const size_t gt = rest.find('>', 2);
+        if (gt != std::string_view::npos) {
             m_seenMarkup = true;
             endTag(m_pos + gt);
             return true;
