@@ -3,14 +3,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-void CappedReply::ReplyRelease::operator()(QNetworkReply* reply) const
-{
-    QObject::disconnect(reply, nullptr, nullptr, nullptr);
-    if (!reply->isFinished()) reply->abort();
-    // The caller may be running inside one of the reply's own signals.
-    reply->deleteLater();
-}
-
 CappedReply::CappedReply(QNetworkAccessManager& network, QNetworkRequest request, FetchOptions options)
     : m_options(std::move(options))
 {
@@ -23,7 +15,7 @@ CappedReply::CappedReply(QNetworkAccessManager& network, QNetworkRequest request
         reply = network.post(request, m_options.payload);
     else
         reply = network.sendCustomRequest(request, m_options.method, m_options.payload);
-    m_reply.reset(reply);
+    m_reply = reply;
     if (m_options.readBuffer > 0) reply->setReadBufferSize(m_options.readBuffer);
 
     const FetchLimits& limits = m_options.limits;
@@ -55,6 +47,8 @@ CappedReply::CappedReply(QNetworkAccessManager& network, QNetworkRequest request
     });
     // A reset or a refusal is told here, possibly before the reply counts as finished.
     QObject::connect(reply, &QNetworkReply::errorOccurred, &m_context, [this] { m_wakeup.notify(); });
+    // Its client went (a service torn down under a request): nothing of the reply may be touched.
+    QObject::connect(reply, &QObject::destroyed, &m_context, [this] { stop(FetchStop::closed); });
     if (m_options.allowRedirect) {
         QObject::connect(reply, &QNetworkReply::redirected, &m_context, [this](const QUrl& target) {
             if (m_options.allowRedirect(target))
@@ -65,7 +59,15 @@ CappedReply::CappedReply(QNetworkAccessManager& network, QNetworkRequest request
     }
 }
 
-CappedReply::~CappedReply() = default;
+CappedReply::~CappedReply()
+{
+    QNetworkReply* const reply = m_reply.data();
+    if (!reply) return;
+    QObject::disconnect(reply, nullptr, nullptr, nullptr);
+    if (!reply->isFinished()) reply->abort();
+    // The caller may be running inside one of the reply's own signals.
+    reply->deleteLater();
+}
 
 void CappedReply::onSent()
 {
@@ -78,7 +80,7 @@ void CappedReply::onSent()
 
 LoopWakeup::Awaiter CappedReply::changed()
 {
-    if (m_sent && m_options.limits.stall && !m_stall.isActive() && !m_reply->isFinished())
+    if (m_sent && m_options.limits.stall && !m_stall.isActive() && m_reply && !m_reply->isFinished())
         m_stall.start(*m_options.limits.stall);
     return m_wakeup.wait();
 }
@@ -86,23 +88,29 @@ LoopWakeup::Awaiter CappedReply::changed()
 bool CappedReply::headArrived() const
 {
     const std::optional<int> code = status();
-    return code && !(*code >= 300 && *code < 400 && !m_reply->isFinished());
+    return code && m_reply && !(*code >= 300 && *code < 400 && !m_reply->isFinished());
 }
 
 std::optional<int> CappedReply::status() const
 {
+    if (!m_reply) return std::nullopt;
     const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     return code.isValid() ? std::optional<int>(code.toInt()) : std::nullopt;
 }
 
 bool CappedReply::ended() const
 {
-    return m_reply->isFinished() && m_reply->bytesAvailable() == 0;
+    return !m_reply || (m_reply->isFinished() && m_reply->bytesAvailable() == 0);
+}
+
+bool CappedReply::failed() const
+{
+    return !m_reply || m_reply->error() != QNetworkReply::NoError;
 }
 
 QByteArray CappedReply::read(qint64 most)
 {
-    if (m_stopped || most <= 0) return {};
+    if (m_stopped || most <= 0 || !m_reply) return {};
     QByteArray bytes = m_reply->read(std::min(most, m_reply->bytesAvailable()));
     if (bytes.isEmpty()) return bytes;
     m_stall.stop();
@@ -121,7 +129,7 @@ void CappedReply::keepAlive()
 
 void CappedReply::abort()
 {
-    if (!m_reply->isFinished()) m_reply->abort();
+    if (m_reply && !m_reply->isFinished()) m_reply->abort();
 }
 
 void CappedReply::stop(FetchStop why)
@@ -131,8 +139,10 @@ void CappedReply::stop(FetchStop why)
     for (QTimer* timer : {&m_connect, &m_head, &m_stall, &m_total})
         timer->stop();
     // From a timer or the caller's coroutine; a redirect's signal is left before the abort.
-    if (why == FetchStop::refusedRedirect)
-        QMetaObject::invokeMethod(m_reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
+    if (!m_reply) {
+        // Gone with its client: nothing to abort.
+    } else if (why == FetchStop::refusedRedirect)
+        QMetaObject::invokeMethod(m_reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
     else
         abort();
     m_wakeup.notify();
@@ -161,7 +171,7 @@ QCoro::Task<CappedGetResult> cappedFetch(QNetworkAccessManager* network, QNetwor
     result.tooLarge = fetch.stopped() == FetchStop::tooLarge;
     if (result.timedOut || result.tooLarge) co_return result;
     result.status = fetch.status();
-    result.networkError = fetch.reply().error() != QNetworkReply::NoError;
+    result.networkError = fetch.failed();
     if (result.succeeded()) result.pieces = std::move(pieces);
     co_return result;
 }

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
@@ -16,7 +18,7 @@
 #include "app/loading/loop_wakeup.h"
 
 class QNetworkAccessManager;
-class QNetworkReply;
+
 
 // The time and size limits of one request. Each one left empty does not apply.
 struct FetchLimits {
@@ -44,14 +46,16 @@ struct FetchOptions {
     std::function<bool(const QUrl& target)> allowRedirect;
 };
 
-// What ended a request before its answer did.
-enum class FetchStop { connectLimit, headLimit, stallLimit, totalLimit, tooLarge, refusedRedirect };
+// What ended a request before its answer did. `closed`: the network client was deleted, and with
+// it the reply, while the request was under way (its owner went away).
+enum class FetchStop { connectLimit, headLimit, stallLimit, totalLimit, tooLarge, refusedRedirect, closed };
 
 // One request whose limits and redirect rule are kept here, read by a coroutine at its own pace:
 // the caller checks what it needs, reads what it wants, and awaits changed() until something
 // happens (bytes, the head, the end, a limit, a failure or wake()). A limit that passes aborts
 // the reply and is told by stopped(). Lives on the thread that made it, which runs an event loop
-// (the UI thread or a worker's); the reply is deleted with it.
+// (the UI thread or a worker's); the reply is deleted with it, or first by its client, which then
+// stops the request as `closed`.
 class CappedReply {
 public:
     CappedReply(QNetworkAccessManager& network, QNetworkRequest request, FetchOptions options = {});
@@ -59,6 +63,7 @@ public:
     CappedReply(const CappedReply&) = delete;
     CappedReply& operator=(const CappedReply&) = delete;
 
+    // Only while the request has not stopped as `closed`.
     QNetworkReply& reply() const { return *m_reply; }
     // Await as `co_await fetch.changed();`. Resumes from the event loop, never inside a signal.
     LoopWakeup::Awaiter changed();
@@ -72,6 +77,8 @@ public:
     // Nothing more will come: the reply finished and its bytes were read.
     bool ended() const;
     qint64 received() const { return m_received; }
+    // The reply finished with an error, or went with its client.
+    bool failed() const;
 
     // At most `most` bytes of the body; past the size limit nothing, and the request stops.
     QByteArray read(qint64 most);
@@ -85,12 +92,9 @@ private:
     void stop(FetchStop why);
     void onSent();
 
-    struct ReplyRelease {
-        void operator()(QNetworkReply* reply) const;
-    };
-
     FetchOptions m_options;
-    std::unique_ptr<QNetworkReply, ReplyRelease> m_reply;
+    // The client deletes its replies when it goes: never used once it is null.
+    QPointer<QNetworkReply> m_reply;
     LoopWakeup m_wakeup;
     QObject m_context; // holds the connections: they end before the members they use
     QTimer m_connect;

@@ -166,12 +166,15 @@ void PartFileWriter::run()
 {
     std::thread flusher([this] { flushWrites(); });
     // The flushing thread uses the file: it ends before the file is closed, whichever way.
-    const auto stopFlusher = [&] {
+    const auto askFlusherToStop = [&] {
         {
             std::lock_guard lock(mutex_);
             flushStopping_ = true;
         }
         flushWake_.notify_one();
+    };
+    const auto stopFlusher = [&] {
+        askFlusherToStop();
         if (flusher.joinable()) flusher.join();
     };
     std::unique_lock lock(mutex_);
@@ -185,9 +188,12 @@ void PartFileWriter::run()
         if (queue_.empty()) {
             // finishing, everything written
             lock.unlock();
-            stopFlusher();
+            // The sync starts the tail's writeback while the flushing thread still waits for
+            // what it started.
+            askFlusherToStop();
             const bool synced = ::fdatasync(fd_) == 0;
             const int syncError = errno;
+            stopFlusher();
             const bool closedCleanly = ::close(fd_) == 0;
             const int closeError = errno;
             lock.lock();

@@ -131,7 +131,7 @@ size_t GzipInflatingSource::read(char* out, size_t room)
             m_ahead->owned.push_back(std::make_unique<Ahead::Piece>());
             m_ahead->free.push_back(m_ahead->owned.back().get());
         }
-        m_ahead->thread = std::thread([this] { m_ahead->run(*this); });
+        m_ahead->thread = std::thread([this, ahead = m_ahead.get()] { ahead->run(*this); });
     }
     Ahead& ahead = *m_ahead;
     if (ahead.ended) return 0;

@@ -108,3 +108,38 @@ TEST(CappedReplyTest, ARefusedRedirectEndsTheRequestUnfollowed)
         EXPECT_EQ(server.requestCount("/target"), allowed ? 1 : 0);
     }
 }
+
+// A client torn down under a request (its owner went) deletes the reply: the request stops as
+// closed at once, and nothing touches the deleted reply, neither the limits' timers nor the end.
+TEST(CappedReplyTest, ARequestWhoseClientIsDeletedStopsAsClosed)
+{
+    LoopbackHttpServer server;
+    HttpResponse late = HttpResponse::text("late");
+    late.headerDelayMs = 10000;
+    server.route("/late", late);
+    for (const bool generic : {false, true}) {
+        auto network = std::make_unique<QNetworkAccessManager>();
+        QTimer teardown;
+        QObject::connect(&teardown, &QTimer::timeout, [&] {
+            if (network && server.requestCount("/late") > 0) network.reset();
+        });
+        teardown.start(5);
+        const int before = server.requestCount("/late");
+        if (generic) {
+            const CappedGetResult result =
+                runTask(cappedFetch(network.get(), QNetworkRequest(server.url("/late")), 10s, 1 << 20), 3s);
+            EXPECT_TRUE(result.networkError);
+            EXPECT_FALSE(result.timedOut);
+            EXPECT_FALSE(result.status);
+        } else {
+            FetchOptions options;
+            options.limits.total = 10s;
+            options.limits.stall = 8s;
+            const CappedReadOutcome outcome =
+                runTask(cappedReadAll(network.get(), server.url("/late"), options, 0ms), 3s);
+            EXPECT_EQ(outcome.stop, FetchStop::closed);
+        }
+        EXPECT_EQ(network, nullptr);
+        EXPECT_EQ(server.requestCount("/late"), before + 1);
+    }
+}
