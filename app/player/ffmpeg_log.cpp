@@ -6,6 +6,7 @@
 #include <mpv/client.h>
 
 #include <cstdarg>
+#include <utility>
 #include <dlfcn.h>
 
 namespace {
@@ -82,4 +83,26 @@ void FfmpegLog::take()
 {
     instance();
     if (const FfmpegSetCallback set = ffmpegLogFunctions().setCallback) set(&ffmpegLogLine);
+}
+
+void FfmpegLog::holdFirstCore()
+{
+    static mpv_handle* held = nullptr;
+    static const bool started = [] {
+        if (!QCoreApplication::instance()) return false;
+        mpv_handle* core = mpv_create();
+        if (!core) return false;
+        for (const char* name : {"config", "terminal", "load-scripts", "ytdl", "osc", "input-default-bindings",
+                                 "load-stats-overlay", "load-osd-console", "load-auto-profiles"})
+            mpv_set_option_string(core, name, "no");
+        mpv_set_option_string(core, "idle", "yes");
+        if (mpv_initialize(core) < 0) {
+            mpv_terminate_destroy(core);
+            return false;
+        }
+        held = core;
+        qAddPostRoutine([] { mpv_terminate_destroy(std::exchange(held, nullptr)); });
+        return true;
+    }();
+    Q_UNUSED(started);
 }

@@ -15,6 +15,10 @@ public:
     // Takes FFmpeg's log (again): a core's start may just have handed it to that core. Nothing
     // when libmpv's FFmpeg cannot be found.
     static void take();
+    // Starts, once, a core that plays nothing and is kept until the program ends, ahead of any
+    // core that plays. libmpv gives FFmpeg's log back to stderr when the core it gave the log to
+    // ends: that would undo take() in the middle of the next core's opening.
+    static void holdFirstCore();
 
 signals:
     // A warning or error of FFmpeg; level is "warn" or "error", as libmpv names them.

@@ -149,6 +149,7 @@ MpvPlayer::MpvPlayer(const Options& options, QObject* parent) : QObject(parent)
     }();
     Q_UNUSED(registered);
 
+    FfmpegLog::holdFirstCore();
     handle_ = mpv_create();
     if (!handle_) throw MpvError(MPV_ERROR_NOMEM, QStringLiteral("no se pudo crear el reproductor"));
     for (const auto& [name, value] : options) {

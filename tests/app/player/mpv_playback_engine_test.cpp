@@ -103,6 +103,31 @@ TEST_F(MpvEngineTest, TheHttpStatusOfAFailedOpeningIsNamedAfterInstancesMadeAhea
     }
 }
 
+// The core libmpv gave FFmpeg's log to ends in the middle of the next one's opening (libmpv then
+// gives the log back to stderr): that opening's failure still names its HTTP status.
+TEST_F(MpvEngineTest, TheHttpStatusOfAFailedOpeningIsNamedRightAfterAZap)
+{
+    serveFile("/clip.mp4", MediaClips::mp4());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto playing = makeEngine();
+        runTask(playing->open(request(server.url("/clip.mp4"))));
+        auto next = makeEngine();
+        QCoro::Task<void> opening = next->open(request(server.url("/missing.ts")));
+        ASSERT_TRUE(spinUntil([&] { return next->player() != nullptr; }, 10s));
+        QCoro::Task<void> leaving = playing->dispose(); // runs on while the next one opens
+        QString failure = QStringLiteral("opened");
+        try {
+            runTask(std::move(opening), 20s);
+        } catch (const PlaybackException& error) {
+            failure = error.message();
+        }
+        EXPECT_TRUE(failure.contains(QLatin1String("404"))) << failure.toStdString();
+        runTask(std::move(leaving));
+        runTask(next->dispose());
+    }
+}
+
 // A fast zap: the next play's core starts while the last one still plays, and that one goes
 // while the next opens. Each failed opening still names its HTTP status.
 TEST_F(MpvEngineTest, AZapsFailedOpeningNamesItsHttpStatusWhileAndAfterTheLastCoreLives)
