@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/player/ffmpeg_log.h"
 #include "core/util/header_text.h"
 #include "core/util/off_thread.h"
 
@@ -171,6 +172,11 @@ MpvPlayer::MpvPlayer(const Options& options, QObject* parent) : QObject(parent)
         mpv_terminate_destroy(std::exchange(handle_, nullptr));
         throw MpvError(rc, QStringLiteral("el reproductor no arrancó: %1").arg(errorText(rc)));
     }
+    // FFmpeg's lines reach every core, whichever libmpv gave the log to.
+    FfmpegLog::take();
+    connect(FfmpegLog::instance(), &FfmpegLog::line, this, [this](const QString& level, const QString& text) {
+        emitLog(QStringLiteral("ffmpeg"), level, text);
+    });
 }
 
 MpvPlayer::~MpvPlayer()

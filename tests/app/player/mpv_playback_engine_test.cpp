@@ -103,6 +103,25 @@ TEST_F(MpvEngineTest, TheHttpStatusOfAFailedOpeningIsNamedAfterInstancesMadeAhea
     }
 }
 
+// A fast zap: the next play's core starts while the last one still plays, and that one goes
+// while the next opens. Each failed opening still names its HTTP status.
+TEST_F(MpvEngineTest, AZapsFailedOpeningNamesItsHttpStatusWhileAndAfterTheLastCoreLives)
+{
+    serveFile("/clip.mp4", MediaClips::mp4());
+    auto playing = makeEngine();
+    runTask(playing->open(request(server.url("/clip.mp4"))));
+    auto next = makeEngine();
+    const QString whileLiving = openFailure(*next, request(server.url("/missing.ts")));
+    EXPECT_TRUE(whileLiving.contains(QLatin1String("404"))) << whileLiving.toStdString();
+    runTask(playing->dispose());
+    playing.reset();
+    auto after = makeEngine();
+    const QString afterItWent = openFailure(*after, request(server.url("/missing.ts")));
+    EXPECT_TRUE(afterItWent.contains(QLatin1String("404"))) << afterItWent.toStdString();
+    runTask(after->dispose());
+    runTask(next->dispose());
+}
+
 TEST_F(MpvEngineTest, StartsAtTheRequestedPosition)
 {
     serveFile("/clip.mp4", MediaClips::mp4());
