@@ -189,6 +189,12 @@ int mpv_render_context_render(mpv_render_context* ctx, mpv_render_param* params)
     return function ? function(ctx, params) : MPV_ERROR_UNINITIALIZED;
 }
 
+uint64_t mpv_render_context_update(mpv_render_context* ctx)
+{
+    VEXILO_MPV_FUNCTION(mpv_render_context_update);
+    return function ? function(ctx) : 0;
+}
+
 void mpv_render_context_free(mpv_render_context* ctx)
 {
     VEXILO_MPV_FUNCTION(mpv_render_context_free);

@@ -173,6 +173,28 @@ void MpvVideoOutput::freeContext(const void* owner)
 void MpvVideoOutput::freeLocked()
 {
     if (!context_) return;
+    // libmpv's video output waits up to 0.2 s for a frame it queued to be drawn, and the free
+    // waits for that output to end: a view gone before drawing it (the next channel's view
+    // replaced it) would stall this thread, and the UI thread syncing with it, that long.
+    // Taking the frame undrawn lets the output end at once.
+    if (mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME) {
+        int skip = 1;
+        mpv_opengl_fbo none{0, 1, 1, 0};
+        int size[2] = {1, 1};
+        size_t stride = 4;
+        unsigned char pixel[4] = {};
+        mpv_render_param glParams[] = {
+            {MPV_RENDER_PARAM_OPENGL_FBO, &none},
+            {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        mpv_render_param softwareParams[] = {
+            {MPV_RENDER_PARAM_SW_SIZE, size},      {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
+            {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, pixel},
+            {MPV_RENDER_PARAM_SKIP_RENDERING, &skip}, {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        mpv_render_context_render(context_, software_ ? softwareParams : glParams);
+    }
     mpv_render_context_free(std::exchange(context_, nullptr));
     owner_ = nullptr;
     drawers_.clear();
