@@ -364,10 +364,11 @@ BENCHMARK(StartupToBrowsableHome)
     ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The UI thread from the start to 5 s after the home first shows, seen by a 1-ms probe: its
-// longest stretch before the home showed and after it, and how many stretches after it passed
-// a frame (16 ms). range(1): 0 the organizer off; 1 on with its profiles on disk (the home shows
-// organized); 2 on without them (classified after the home shows, which then follows the
-// organization; organized_after_home_ms says when it came).
+// longest stretch before the home showed and after it (of a stretch that spans that moment,
+// only the part past it), and how many stretches after it passed a frame (16 ms). range(1): 0
+// the organizer off; 1 on with its profiles on disk (the home shows organized); 2 on without
+// them (classified after the home shows, which then follows the organization;
+// organized_after_home_ms says when it came).
 void HomeAfterStart(benchmark::State& state)
 {
     preparedStartupData();
@@ -401,11 +402,17 @@ void HomeAfterStart(benchmark::State& state)
             const double length = pair.mid(colon + 1).toDouble();
             if (at + length <= shownMs) {
                 before = std::max(before, length);
-            } else {
-                after = std::max(after, length);
-                ++over;
-                listed += QByteArray::number(at - shownMs, 'f', 0) + ":" + QByteArray::number(length, 'f', 0) + " ";
+                continue;
             }
+            // The stretch that ends with the frame showing the home (its polish and drawing run on
+            // this thread offscreen) is the start's, but for what runs past that moment.
+            const double past = at < shownMs ? at + length - shownMs : length;
+            if (at < shownMs) before = std::max(before, shownMs - at);
+            if (past <= 16.0) continue;
+            after = std::max(after, past);
+            ++over;
+            listed += QByteArray::number(std::max(at, shownMs) - shownMs, 'f', 0) + ":" +
+                      QByteArray::number(past, 'f', 0) + " ";
         }
         const double organizedAt = lines.value(3).trimmed().toDouble();
         std::fprintf(stderr, "home after start %s, organizer %d: longest stretch before the home %.0f ms, after %.0f ms; "

@@ -7,8 +7,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "app/organize/organizer_labels.h"
 #include "app/l10n/app_localizations.h"
+#include "app/organize/organizer_labels.h"
 #include "app/platform/system_locales.h"
 #include "core/models/library_keys.h"
 #include "core/organize/organize_job.h"
@@ -16,16 +16,10 @@
 #include "core/util/console_log.h"
 #include "core/util/error_text.h"
 #include "core/util/off_thread.h"
+#include "core/util/release_off_thread.h"
 #include "core/util/start_detached.h"
 
 namespace {
-
-// Hands the last references of a big organized list to a worker: freeing a few hundred
-// thousand channels and entries would otherwise hold the UI thread for tens of milliseconds.
-template <typename... Held> void organizerReleaseAway(Held&&... held)
-{
-    QThreadPool::globalInstance()->start([... kept = std::forward<Held>(held)]() mutable { ((kept = {}), ...); });
-}
 
 CategoryLabelFunction organizerLabelFunction(const AppLocalizations* l10n)
 {
@@ -298,13 +292,13 @@ QCoro::Task<void> ChannelOrganizer::runWork(Want want, const AppLocalizations* l
         co_return;
     }
     if (!current() || !output) {
-        organizerReleaseAway(std::move(organization), std::move(profiles), std::move(output));
+        releaseOffThread(std::move(organization), std::move(profiles), std::move(output));
         co_return;
     }
     if (origin == OrganizeProfileOrigin::classified) saveProfiles(input->catalog().live, profiles);
-    organizerReleaseAway(std::exchange(output_, std::move(output)),
-                         std::exchange(organization_, std::move(organization)),
-                         profiles ? std::exchange(keptProfiles_, std::move(profiles)) : nullptr);
+    releaseOffThread(std::exchange(output_, std::move(output)),
+                     std::exchange(organization_, std::move(organization)),
+                     profiles ? std::exchange(keptProfiles_, std::move(profiles)) : nullptr);
     organizedBasis_ = want.basis;
     outputWant_ = want;
     requested_.reset();
@@ -327,8 +321,8 @@ void ChannelOrganizer::resetInput()
     ++generation_;
     ++jobGeneration_;
     jobStop_.request_stop();
-    organizerReleaseAway(std::exchange(input_, nullptr), std::exchange(keptProfiles_, nullptr),
-                         std::exchange(organization_, nullptr), std::exchange(output_, nullptr));
+    releaseOffThread(std::exchange(input_, nullptr), std::exchange(keptProfiles_, nullptr),
+                     std::exchange(organization_, nullptr), std::exchange(output_, nullptr));
     sourceId_.reset();
     organizedBasis_.reset();
     outputWant_.reset();

@@ -27,43 +27,69 @@ constexpr int galleryFeaturedLimit = 12;
 constexpr int galleryHeroPages = 6;
 constexpr int galleryHistoryLimit = 40;
 
-// Two shelves are the same shelf when their title and the view they open are.
-bool gallerySameShelf(const GalleryRow& a, const GalleryRow& b)
+// What finds a shelf again across rebuilds.
+QString galleryShelfKey(const GalleryRow& row)
 {
-    return a.view == b.view && a.label == b.label;
+    return row.id.isEmpty() ? QStringLiteral("label|") + row.label : row.id;
 }
 
 } // namespace
 
 // --- rows model ---
 
-GalleryRowsModel::GalleryRowsModel(QObject* parent) : QAbstractListModel(parent) {}
+GalleryRowsModel::GalleryRowsModel(QObject* parent) : InPlaceListModel(parent) {}
 
 GalleryRowsModel::~GalleryRowsModel()
 {
     qDeleteAll(models_);
+    qDeleteAll(retired_);
 }
 
 void GalleryRowsModel::setRows(QList<GalleryRow> rows)
 {
-    bool same = rows.size() == rows_.size();
-    for (qsizetype i = 0; same && i < rows.size(); ++i)
-        same = gallerySameShelf(rows.at(i), rows_.at(i));
-    if (same) {
+    for (GalleryItemListModel* model : std::as_const(retired_))
+        model->deleteLater();
+    retired_.clear();
+    const bool countChanges = rows.size() != rows_.size();
+    QStringList before;
+    before.reserve(rows_.size());
+    for (const GalleryRow& row : std::as_const(rows_))
+        before.append(galleryShelfKey(row));
+    QStringList after;
+    after.reserve(rows.size());
+    for (const GalleryRow& row : std::as_const(rows))
+        after.append(galleryShelfKey(row));
+    const std::optional<QList<ListChange>> steps = listChanges(before, after);
+    if (!steps) {
+        beginResetModel();
         rows_ = std::move(rows);
-        for (qsizetype i = 0; i < rows_.size(); ++i)
-            if (GalleryItemListModel* model = models_.at(i)) model->setItems(rows_.at(i).items);
+        for (GalleryItemListModel* model : std::as_const(models_))
+            if (model) retired_.append(model);
+        // A page of a big list has a thousand shelves, and a screen shows a few: a shelf's cards
+        // model is made when it is first asked for.
+        models_ = QList<GalleryItemListModel*>(rows_.size(), nullptr);
+        endResetModel();
+        if (countChanges) emit countChanged();
         return;
     }
-    const bool countChanges = rows.size() != rows_.size();
-    beginResetModel();
-    rows_ = std::move(rows);
-    qDeleteAll(models_);
-    // A page of a big list has a thousand shelves, and a screen shows a few: a shelf's cards
-    // model is made when it is first asked for.
-    models_ = QList<GalleryItemListModel*>(rows_.size(), nullptr);
-    endResetModel();
+    const QList<GalleryItemListModel*> none(rows.size(), nullptr);
+    applyListChanges(*steps, [&](const ListChange& step) {
+        if (step.kind == ListChange::Kind::remove)
+            for (qsizetype i = step.first; i <= step.last; ++i)
+                if (models_.at(i)) retired_.append(models_.at(i));
+        applyListChange(rows_, step, rows);
+        applyListChange(models_, step, none);
+    });
     if (countChanges) emit countChanged();
+    // The shelves that stayed take their new fields and cards.
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const bool fieldsChange =
+            rows_.at(i).label != rows.at(i).label || rows_.at(i).view != rows.at(i).view;
+        rows_[i] = rows.at(i);
+        if (GalleryItemListModel* model = models_.at(i)) model->setItems(rows_.at(i).items);
+        if (fieldsChange)
+            emit dataChanged(index(int(i)), index(int(i)), {labelRole, viewRole, Qt::DisplayRole});
+    }
 }
 
 GalleryItemListModel* GalleryRowsModel::itemsAt(int row) const
@@ -141,14 +167,20 @@ GalleryRowsModel* GalleryModel::rowsObject() const
     return rows_.get();
 }
 
-QVariantList GalleryModel::chips() const
+bool GalleryModel::chipsCurrent() const
 {
-    // Read by the page at every change of the content; the same shelves give the same list.
     const QList<GalleryRow>& rows = rows_->rows();
     bool same = chipsOf_.has_value() && chipsOf_->size() == rows.size();
     for (qsizetype i = 0; same && i < rows.size(); ++i)
         same = chipsOf_->at(i).second == rows.at(i).view.value_or(-1) && chipsOf_->at(i).first == rows.at(i).label;
-    if (same) return chips_;
+    return same;
+}
+
+QVariantList GalleryModel::chips() const
+{
+    // The same shelves give the same list.
+    if (chipsCurrent()) return chips_;
+    const QList<GalleryRow>& rows = rows_->rows();
     QVariantList chips;
     QList<std::pair<QString, int>> shelves;
     shelves.reserve(rows.size());
@@ -276,8 +308,8 @@ GalleryContent GalleryModel::galleryContent(const QList<HomeView>& views,
             items.reserve(continuing.size());
             for (const ContinueItem& entry : continuing)
                 items.append(itemOfContinue(entry));
-            content.rows.append(
-                {home().l10n().libraryContinueWatching(), GalleryItems::ofItems(items), std::nullopt});
+            content.rows.append({home().l10n().libraryContinueWatching(), GalleryItems::ofItems(items),
+                                 std::nullopt, QStringLiteral("continue")});
         }
     }
     for (qsizetype i = 0; i < views.size(); ++i) {
@@ -289,14 +321,14 @@ GalleryContent GalleryModel::galleryContent(const QList<HomeView>& views,
         switch (view.kind) {
         case HomeViewKind::all:
         case HomeViewKind::events:
-            content.featured =
-                GalleryRow{home().l10n().galleryFeatured(), items.first(galleryFeaturedLimit), int(i)};
+            content.featured = GalleryRow{home().l10n().galleryFeatured(), items.first(galleryFeaturedLimit),
+                                          int(i), view.id()};
             break;
         case HomeViewKind::group:
-            content.rows.append({view.label, items, int(i)});
+            content.rows.append({view.label, items, int(i), view.id()});
             break;
         case HomeViewKind::suggestions:
-            content.rows.prepend({view.label, items, int(i)});
+            content.rows.prepend({view.label, items, int(i), view.id()});
             break;
         default:
             break;
@@ -329,7 +361,7 @@ QList<GalleryRow> GalleryModel::historyRows(const ChannelIndex& index) const
         rows.append({label,
                      GalleryItems::ofChannels(entries,
                                               [self](const ChannelPtr& c) { return self->itemOfChannel(c); }),
-                     std::nullopt});
+                     std::nullopt, QStringLiteral("history|") + QString::number(int(kind))});
     }
     return rows;
 }
@@ -349,6 +381,7 @@ void GalleryModel::rebuild()
         if (views.at(i).kind == HomeViewKind::all) allView_ = int(i);
     rows_->setRows(content.rows);
     emit contentChanged();
+    if (!chipsCurrent()) emit chipsChanged();
 }
 
 // --- actions ---

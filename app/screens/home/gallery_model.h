@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -12,6 +11,7 @@
 
 #include "app/screens/home/gallery/gallery_item.h"
 #include "app/screens/home/home_view.h"
+#include "app/widgets/in_place_list_model.h"
 #include "core/library/continue_watching.h"
 #include "core/lists/channel_index.h"
 #include "core/lists/xtream_categories.h"
@@ -22,11 +22,13 @@ class HomeController;
 class HomeViewsModel;
 
 // One shelf: its title, its cards and the view its see-all action opens (none for continue
-// watching and the history rows).
+// watching and the history rows), and what finds it again across rebuilds: its view's id, or
+// another of its own ("" : its title).
 struct GalleryRow {
     QString label;
     GalleryItems items;
     std::optional<int> view;
+    QString id;
 };
 
 struct GalleryContent {
@@ -35,8 +37,9 @@ struct GalleryContent {
 };
 
 // The shelves of a gallery page as a model: label, view (-1 for none) and the cards' model.
-// A rebuild that gives the same shelves keeps their models and only refreshes their cards.
-class GalleryRowsModel : public QAbstractListModel {
+// A rebuild changes the shelves where they stand: one whose id stays keeps its row and its cards'
+// model (so the item that shows it), and takes its new fields and cards.
+class GalleryRowsModel : public InPlaceListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the gallery")
@@ -64,6 +67,9 @@ private:
     QList<GalleryRow> rows_;
     // One per row, null until asked for.
     mutable QList<GalleryItemListModel*> models_;
+    // Those of the shelves that went: their items may still be shown until the view lets them
+    // go, so they are deleted at the next change.
+    QList<GalleryItemListModel*> retired_;
 };
 
 // What the gallery view shows, whatever its layout: cards built from entries, series and
@@ -78,7 +84,7 @@ class GalleryModel : public QObject {
     Q_PROPERTY(QString featuredLabel READ featuredLabel NOTIFY contentChanged)
     Q_PROPERTY(GalleryItemListModel* featuredPages READ featuredPagesObject CONSTANT)
     Q_PROPERTY(GalleryRowsModel* rows READ rowsObject CONSTANT)
-    Q_PROPERTY(QVariantList chips READ chips NOTIFY contentChanged)
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
     Q_PROPERTY(int allView READ allView NOTIFY contentChanged)
     Q_PROPERTY(bool panelHasRatings READ panelHasRatings NOTIFY contentChanged)
     Q_PROPERTY(bool panelHasAdded READ panelHasAdded NOTIFY contentChanged)
@@ -143,6 +149,8 @@ public:
 
 signals:
     void contentChanged();
+    // Only when the chips differ: a page makes its chips again at each.
+    void chipsChanged();
     void detailChanged();
 
 private:
@@ -154,6 +162,8 @@ private:
     std::optional<GalleryRow> featuredRow_;
     GalleryItemPtr detailItem_;
     QString detailSource_;
+    // Whether the last chips are those of the shelves.
+    bool chipsCurrent() const;
     // The last chips and the shelves they came from.
     mutable QVariantList chips_;
     mutable std::optional<QList<std::pair<QString, int>>> chipsOf_; // title and view (-1 none)

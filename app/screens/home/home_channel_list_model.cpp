@@ -7,11 +7,12 @@
 #include "app/screens/home/home_controller.h"
 #include "app/screens/home/home_library.h"
 #include "app/screens/home/home_views_model.h"
+#include "core/lists/channel_list_changes.h"
 #include "core/models/library_keys.h"
 #include "core/util/start_detached.h"
 
 HomeChannelListModel::HomeChannelListModel(HomeViewsModel& views, QObject* parent)
-    : QAbstractListModel(parent), views_(views)
+    : InPlaceListModel(parent), views_(views)
 {
 }
 
@@ -22,10 +23,11 @@ void HomeChannelListModel::setList(QList<ChannelPtr> list)
         return;
     }
     const bool countChanges = list.size() != list_.size();
-    beginResetModel();
+    applyListChanges(channelListChanges(list_, list),
+                     [&](const ListChange& step) { applyListChange(list_, step, list); });
+    // The rows that stay show their new entries (an organized name, another group).
     list_ = std::move(list);
-    ++resets_;
-    endResetModel();
+    if (!list_.isEmpty()) emit dataChanged(index(0), index(int(list_.size()) - 1));
     if (countChanges) emit countChanged();
 }
 

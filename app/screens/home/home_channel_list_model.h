@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/widgets/in_place_list_model.h"
 #include "core/models/channel.h"
 
 class HomeViewsModel;
@@ -12,7 +12,7 @@ class HomeViewsModel;
 // index, never copied). Row fields are worked out in data(), so only the rows a view shows cost
 // anything; what changes per row (favorite, detached, selected, playing, progress) is
 // announced with dataChanged.
-class HomeChannelListModel : public QAbstractListModel {
+class HomeChannelListModel : public InPlaceListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the home views")
@@ -39,6 +39,9 @@ public:
     HomeChannelListModel(HomeViewsModel& views, QObject* parent = nullptr);
 
     // A list equal to the current one (shared, or the same entries) keeps the rows as they are.
+    // Another changes them where they stand, never resetting: where the change is narrow enough
+    // to say row by row, entries whose stream stays (a reload's, an organization's new entries)
+    // keep their rows; otherwise the rows are places that show the new list's entries.
     void setList(QList<ChannelPtr> list);
     const QList<ChannelPtr>& list() const { return list_; }
     int count() const { return int(list_.size()); }
@@ -54,13 +57,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int resets() const { return resets_; }
-
 signals:
     void countChanged();
 
 private:
     HomeViewsModel& views_;
     QList<ChannelPtr> list_;
-    int resets_ = 0;
 };

@@ -1,4 +1,5 @@
 #include "app/screens/home/home_controller.h"
+#include "core/util/release_off_thread.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFuture>
@@ -271,19 +272,20 @@ void HomeController::recordProgress(bool force)
 
 std::shared_ptr<ChannelIndex> HomeController::indexFor(const PlaylistPtr& playlist, const AppLocalizations& l10n)
 {
+    // An index replaced is freed on a worker: a big list's tables take tens of milliseconds.
     if (!playlist) {
-        index_.reset();
+        if (index_) releaseOffThread(std::exchange(index_, nullptr));
         return nullptr;
     }
     if (index_ && index_->playlist() == playlist) {
         // Another language labels the categories anew; nothing else changes.
         if (index_->labels().localeName != l10n.localeName())
-            index_ = ChannelIndex::create(playlist, homeIndexLabels(l10n));
+            releaseOffThread(std::exchange(index_, ChannelIndex::create(playlist, homeIndexLabels(l10n))));
         return index_;
     }
     const std::optional<QString> source = sourceId();
     const bool sameSource = indexSourceId_.has_value() && indexSourceId_ == source;
-    index_ = ChannelIndex::create(playlist, homeIndexLabels(l10n));
+    releaseOffThread(std::exchange(index_, ChannelIndex::create(playlist, homeIndexLabels(l10n))));
     indexSourceId_ = source;
     // A reload of the same source keeps the view; another source starts at its first view.
     if (!sameSource) {

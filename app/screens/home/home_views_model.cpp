@@ -40,8 +40,7 @@ QString HomeViewsModel::panelName(Panel panel)
     return {};
 }
 
-HomeViewsModel::HomeViewsModel(HomeController& home, QObject* parent)
-    : QAbstractListModel(parent), home_(home)
+HomeViewsModel::HomeViewsModel(HomeController& home, QObject* parent) : InPlaceListModel(parent), home_(home)
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     connect(&home_, &HomeController::changed, this, &HomeViewsModel::onHomeChanged);
@@ -380,55 +379,22 @@ bool HomeViewsModel::changeViewsInPlace(const QList<HomeView>& views)
 {
     // Views that stay keep their rows, and the items that show them (a later organization, say,
     // changes the categories under the ones that stay): only views that come or go are
-    // inserted or removed, and one that stays but moved goes and comes. Repeated ids reset the
-    // list.
-    QHash<QString, qsizetype> oldAt;
-    for (qsizetype i = 0; i < views_.size(); ++i)
-        oldAt.insert(views_.at(i).id(), i);
-    if (oldAt.size() != views_.size()) return false;
-    QSet<QString> newIds;
-    QSet<QString> kept; // in the same order in both lists
-    qsizetype lastKept = -1;
-    for (const HomeView& view : views) {
-        if (newIds.contains(view.id())) return false;
-        newIds.insert(view.id());
-        const auto found = oldAt.constFind(view.id());
-        if (found != oldAt.cend() && *found > lastKept) {
-            kept.insert(view.id());
-            lastKept = *found;
-        }
-    }
-
-    // The ones that go, last run first.
-    for (qsizetype last = views_.size() - 1; last >= 0;) {
-        if (kept.contains(views_.at(last).id())) {
-            --last;
-            continue;
-        }
-        qsizetype first = last;
-        while (first > 0 && !kept.contains(views_.at(first - 1).id()))
-            --first;
-        beginRemoveRows({}, int(first), int(last));
-        views_.remove(first, last - first + 1);
-        endRemoveRows();
-        last = first - 1;
-    }
-    // The ones that come, in order; those that stay take their new fields.
-    for (qsizetype at = 0; at < views.size();) {
-        if (kept.contains(views.at(at).id())) {
-            views_[at] = views.at(at);
-            ++at;
-            continue;
-        }
-        qsizetype last = at;
-        while (last + 1 < views.size() && !kept.contains(views.at(last + 1).id()))
-            ++last;
-        beginInsertRows({}, int(at), int(last));
-        for (qsizetype i = at; i <= last; ++i)
-            views_.insert(i, views.at(i));
-        endInsertRows();
-        at = last + 1;
-    }
+    // inserted or removed (or take the place of one that goes), and one that stays but moved
+    // goes and comes. Repeated ids reset the list.
+    QStringList before;
+    before.reserve(views_.size());
+    for (const HomeView& view : std::as_const(views_))
+        before.append(view.id());
+    QStringList after;
+    after.reserve(views.size());
+    for (const HomeView& view : views)
+        after.append(view.id());
+    // No moves: the sidebar's filter would take one as a reset.
+    const std::optional<QList<ListChange>> steps = listChanges(before, after, 0, ListMoves::none);
+    if (!steps) return false;
+    applyListChanges(*steps, [&](const ListChange& step) { applyListChange(views_, step, views); });
+    // Those that stay take their new fields.
+    views_ = views;
     if (!views_.isEmpty()) emit dataChanged(index(0), index(int(views_.size()) - 1));
     return true;
 }

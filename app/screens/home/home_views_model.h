@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QPointer>
@@ -12,6 +11,7 @@
 #include <optional>
 
 #include "app/screens/home/home_view.h"
+#include "app/widgets/in_place_list_model.h"
 #include "core/epg/epg_guide.h"
 #include "core/lists/channel_index.h"
 
@@ -28,7 +28,7 @@ class HomeController;
 // model of its own, kept across rebuilds by view id. What the views hold of the library
 // (favorites, history, suggestions, what the parental lock hides) comes from the home's
 // HomeLibrary.
-class HomeViewsModel : public QAbstractListModel {
+class HomeViewsModel : public InPlaceListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the home controller")
@@ -135,8 +135,8 @@ private:
     QStringList viewIdsFor(const ChannelIndex& index);
     void onHomeChanged();
     void applyViews(QList<HomeView> views);
-    // Turns the views into these by removing and inserting rows; false, changing nothing, when
-    // that cannot be done.
+    // Turns the views into these by removing, moving and inserting rows; false, changing
+    // nothing, when that cannot be done.
     bool changeViewsInPlace(const QList<HomeView>& views);
     void updateListModel(QObject* model, const HomeView& view);
     void refreshRowState();

@@ -6,13 +6,16 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
-#include "app/organize/channel_organizer.h"
 #include "app/l10n/app_localizations_lookup.h"
+#include "app/organize/channel_organizer.h"
 #include "app/player/player_preferences.h"
+#include "app/screens/home/gallery_model.h"
 #include "app/screens/home/home_controller.h"
+#include "app/screens/home/home_views_model.h"
 #include "main_window_fixture.h"
 #include "tests/support/item_tree.h"
 #include "tests/support/program_screenshot.h"
@@ -41,6 +44,34 @@ QByteArray organizerProgramList()
                 "\nhttp://example.test/live/u/p/" + QByteArray::number(++n) + ".ts\n";
     return text;
 }
+
+// Collects what Qt's item views warn of while it lives (a view making a row the model no longer
+// has), passing every message on.
+class OrganizerViewWarnings {
+public:
+    OrganizerViewWarnings() { previous() = qInstallMessageHandler(&OrganizerViewWarnings::handle); }
+    ~OrganizerViewWarnings() { qInstallMessageHandler(previous()); }
+    OrganizerViewWarnings(const OrganizerViewWarnings&) = delete;
+    OrganizerViewWarnings& operator=(const OrganizerViewWarnings&) = delete;
+    const QStringList& warnings() const { return seen(); }
+
+private:
+    static QStringList& seen()
+    {
+        static QStringList messages;
+        return messages;
+    }
+    static QtMessageHandler& previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (message.startsWith(QLatin1String("DelegateModel"))) seen().append(message);
+        if (previous()) previous()(type, context, message);
+    }
+};
 
 class OrganizerInProgramTest : public MainWindowWithListTest {
 protected:
@@ -278,6 +309,16 @@ TEST_F(OrganizerInProgramTest, ALaterOrganizationUpdatesTheHomeInPlace)
         kept << QPointer<QQuickItem>(item);
     }
     ASSERT_TRUE(spinUntil([&] { return !shownRows().isEmpty(); }));
+    // Once the list has made the rows of its height.
+    spinUntil([] { return false; }, std::chrono::milliseconds(300));
+    // The row shown for each stream.
+    const auto rowsByStream = [&] {
+        QHash<QString, QQuickItem*> rows;
+        for (QQuickItem* row : shownRows())
+            rows.insert(row->property("favoriteKey").toString(), row);
+        return rows;
+    };
+    const QHash<QString, QQuickItem*> rowsBefore = rowsByStream();
     const int rebuilds = home()->rebuildCount();
     // The sidebar's entries of the views that stay (all channels, favorites, history).
     const auto entries = [this] {
@@ -305,6 +346,76 @@ TEST_F(OrganizerInProgramTest, ALaterOrganizationUpdatesTheHomeInPlace)
         EXPECT_EQ(kept[i].data(), shownItem(QString::fromLatin1(names[i]))) << names[i];
     }
     EXPECT_EQ(entries(), entriesBefore) << "the entries of the views that stay were made again";
+    // A channel that stays (an organized entry of the same stream) is shown in the same row.
+    const QHash<QString, QQuickItem*> rowsAfter = rowsByStream();
+    int stayed = 0;
+    for (auto it = rowsAfter.cbegin(); it != rowsAfter.cend(); ++it) {
+        if (!rowsBefore.contains(it.key())) continue;
+        ++stayed;
+        EXPECT_EQ(it.value(), rowsBefore.value(it.key()))
+            << it.value()->property("name").toString().toStdString() << "'s row was made again";
+    }
+    EXPECT_GE(stayed, 8);
+}
+
+// The gallery follows an organization that comes after it shows where it stands: its list,
+// the shelves it shows (now the organized ones) and their cards are the same items, the shelves
+// are never reset, and no item view warns of a row it was making.
+TEST_F(OrganizerInProgramTest, ALaterOrganizationUpdatesTheGalleryInPlace)
+{
+    OrganizerViewWarnings views;
+    storeOrganizerSource();
+    seed(QStringLiteral("organizer_enabled"), QStringLiteral("off"));
+    seed(QStringLiteral("home_view"), QStringLiteral("enhanced"));
+    ASSERT_TRUE(start());
+    window()->resize(1280, 800);
+    // The shown shelves, top first, and the cards of the first.
+    const auto shelves = [this] {
+        QList<QQuickItem*> found;
+        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (!item->isVisible()) return;
+            if (item->objectName().startsWith(QLatin1String("gallery-shelf-"))) found << item;
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(window()->contentItem());
+        std::sort(found.begin(), found.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+        });
+        return found;
+    };
+    const auto label = [](QQuickItem* shelf) { return shelf->property("label").toString(); };
+    ASSERT_TRUE(spinUntil([&] {
+        return !shelves().isEmpty() && label(shelves().first()) == QStringLiteral("USA | Deportes");
+    })) << (shelves().isEmpty() ? std::string() : label(shelves().first()).toStdString());
+    QQuickItem* list = shownItem(QStringLiteral("gallery-list"));
+    ASSERT_TRUE(list);
+    const QPointer<QQuickItem> firstShelf(shelves().first());
+    QList<QQuickItem*> cards;
+    ASSERT_TRUE(spinUntil(
+        [&] { return !(cards = itemsNamed(firstShelf, QStringLiteral("gallery-card"))).isEmpty(); }));
+    const QPointer<QQuickItem> firstCard(cards.first());
+    GalleryRowsModel* rows = home()->views().gallery().rowsObject();
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+
+    const AppLocalizations& en = lookupAppLocalizations(AppLocale::fromTag(u"en"));
+    runTask(services().controller->organizer().setEnabled(true));
+    ASSERT_TRUE(spinUntil(
+        [&] { return !shelves().isEmpty() && label(shelves().first()) == en.organizerGenreSports(); },
+        std::chrono::seconds(30)))
+        << label(shelves().first()).toStdString();
+    EXPECT_EQ(shelves().first(), firstShelf.data()) << "the first shelf's item was made again";
+    EXPECT_TRUE(firstCard) << "the first shelf's first card was made again";
+    EXPECT_EQ(shownItem(QStringLiteral("gallery-list")), list);
+    runTask(services().controller->organizer().setDimension(ChannelDimension::country));
+    ASSERT_TRUE(spinUntil([&] { return label(shelves().first()) == QStringLiteral("United States"); },
+                          std::chrono::seconds(30)))
+        << label(shelves().first()).toStdString();
+    EXPECT_EQ(shelves().first(), firstShelf.data());
+    EXPECT_TRUE(firstCard);
+    EXPECT_EQ(resets.size(), 0);
+    stop();
+    EXPECT_TRUE(views.warnings().isEmpty()) << views.warnings().join(u'\n').toStdString();
 }
 
 // With the organization on disk, the list is first shown organized: the home is not built from

@@ -2,11 +2,12 @@
 
 #include "app/screens/home/channel_panel/channel_panel_guide_rows.h"
 
-#include "app/l10n/date_formats.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_lookup.h"
+#include "app/l10n/date_formats.h"
 #include "app/widgets/epg/epg_grid_controller.h"
 #include "core/lists/channel_index.h"
+#include "core/lists/channel_list_changes.h"
 #include "core/lists/title_matcher.h"
 #include "core/models/library_keys.h"
 #include "core/models/text_rules.h"
@@ -24,8 +25,8 @@ QString channelPanelTwoDigits(int value)
 } // namespace
 
 ChannelPanelModel::ChannelPanelModel(ChannelPanelServices services, QObject* parent)
-    : QAbstractListModel(parent), services_(std::move(services)),
-      gridController_(new EpgGridController(this)), guideRows_(new ChannelPanelGuideRows(*this, this))
+    : InPlaceListModel(parent), services_(std::move(services)), gridController_(new EpgGridController(this)),
+      guideRows_(new ChannelPanelGuideRows(*this, this))
 {
     connect(gridController_, &EpgGridController::changed, this, &ChannelPanelModel::changed);
 }
@@ -36,9 +37,10 @@ ChannelPanelModel::~ChannelPanelModel() = default;
 
 void ChannelPanelModel::setChannels(QList<ChannelPtr> channels, std::shared_ptr<const ChannelIndex> index)
 {
+    QList<ChannelPtr> shown = filtered();
     channels_ = std::move(channels);
     index_ = std::move(index);
-    rebuild();
+    rebuild(std::move(shown));
 }
 
 void ChannelPanelModel::setGuide(ChannelPanelGuide guide)
@@ -132,9 +134,11 @@ void ChannelPanelModel::pickSpanHours(int hours)
     emit changed();
 }
 
-// A new list or query resets the rows; otherwise (the minute tick, a new guide, a favorite) the
-// rows stay, so the list keeps its scroll position, and only their fields are read again.
-void ChannelPanelModel::rebuild()
+// A new list or query changes the rows where they stand (channels whose stream stays keep their
+// rows, or the rows show the new channels in place), so the items that show them are kept;
+// otherwise (the minute tick, a new guide, a favorite) the rows stay and only their fields are
+// read again. Either way the list keeps its scroll position.
+void ChannelPanelModel::rebuild(std::optional<QList<ChannelPtr>> shown)
 {
     const int before = rowCount();
     const QString wanted = lowerCased(QStringView(query_).trimmed());
@@ -145,9 +149,14 @@ void ChannelPanelModel::rebuild()
             emit dataChanged(index(0), index(before - 1),
                              {StatusRole, LiveRole, EventRole, FavoriteRole, SelectedRole, DetachedRole});
     } else {
-        beginResetModel();
+        QList<ChannelPtr> rows = shown ? std::move(*shown) : filtered();
         refilter();
-        endResetModel();
+        const QList<ChannelPtr> after = filtered();
+        const QList<ListChange> steps = channelListChanges(rows, after);
+        changing_ = std::move(rows);
+        applyListChanges(steps, [&](const ListChange& step) { applyListChange(*changing_, step, after); });
+        changing_.reset();
+        if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1));
     }
     updateGuideRows();
     emit changed();
@@ -321,7 +330,7 @@ const QList<ChannelPtr>& ChannelPanelModel::eventChannels() const
         QList<std::pair<EpgTime, ChannelPtr>> found;
         const qsizetype count = channelCount();
         for (qsizetype row = 0; row < count; ++row) {
-            const ChannelPtr& channel = everyChannel_ ? channels_[row] : channels_[filtered_[row]];
+            const ChannelPtr channel = channelAt(int(row));
             const std::optional<QString> id = guide->resolveChannelId(*channel);
             if (!id) continue;
             const QList<Programme> programmes = guide->between(*id, start, end);
@@ -381,6 +390,7 @@ std::optional<ChannelEventStatus> ChannelPanelModel::eventStatus(const Channel& 
 ChannelPtr ChannelPanelModel::channelAt(int row) const
 {
     if (row < 0 || row >= channelCount()) return nullptr;
+    if (changing_) return changing_->at(row);
     return everyChannel_ ? channels_[row] : channels_[filtered_[row]];
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QDateTime>
 #include <QSet>
 #include <QString>
@@ -13,6 +12,7 @@
 
 #include "app/loading/playlist_phase.h"
 #include "app/widgets/epg/epg_grid_controller.h"
+#include "app/widgets/in_place_list_model.h"
 #include "core/epg/epg_guide.h"
 #include "core/epg/programme.h"
 #include "core/models/channel.h"
@@ -59,7 +59,7 @@ struct ChannelPanelServices {
 // mode is offered and on, the span of time the guide covers and where it opens, the channels
 // a guide read from channel names lists, the rows' event status lines, and the taps. The rows
 // of the model are the channels that pass the search. Everything runs on the UI thread.
-class ChannelPanelModel : public QAbstractListModel {
+class ChannelPanelModel : public InPlaceListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the home screen for each live view")
@@ -154,7 +154,11 @@ public:
     bool toolbarInline() const { return guideMode() && panelWidth_ >= inlineToolbarWidth; }
     bool derivedNote() const { return guideMode() && guide_.phase == EpgPhase::ready && guide_.fromNames; }
     bool refreshing() const { return guideMode() && guide_.refreshing; }
-    int channelCount() const { return int(everyChannel_ ? channels_.size() : filtered_.size()); }
+    int channelCount() const
+    {
+        if (changing_) return int(changing_->size());
+        return int(everyChannel_ ? channels_.size() : filtered_.size());
+    }
     QString countText() const;
     Body body() const;
     QString bodyName() const;
@@ -210,7 +214,8 @@ private:
     QString clockText(const QDateTime& time) const;
     // Runs the search again when the query or the list object changed; true when it ran.
     bool refilter();
-    void rebuild();
+    // `shown`: the rows before, when the list they came from is gone already.
+    void rebuild(std::optional<QList<ChannelPtr>> shown = std::nullopt);
     // The grid's rows follow the body; kept empty unless the grid shows.
     void updateGuideRows();
     std::optional<Programme> programmeAt(const ChannelPtr& channel, const QDateTime& start) const;
@@ -240,6 +245,8 @@ private:
     const ChannelPtr* filteredData_ = nullptr;
     qsizetype filteredSize_ = -1;
     quint64 filterGeneration_ = 0;
+    // While the rows change step by step, the rows as they stand.
+    std::optional<QList<ChannelPtr>> changing_;
 
     struct EventMemo {
         const EpgGuide* guide = nullptr;

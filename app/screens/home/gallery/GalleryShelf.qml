@@ -161,6 +161,8 @@ Column {
 
     // The start margin changes with the phone breakpoint: a list at its start stays there.
     onPhoneChanged: startKeeper.restart()
+    // The place shows another shelf (the gallery's shelves changed where they stand): its start.
+    onLabelChanged: list.positionViewAtBeginning()
     Timer {
         id: startKeeper
         interval: 0

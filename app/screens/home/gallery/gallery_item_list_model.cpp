@@ -2,6 +2,8 @@
 
 #include "app/screens/home/gallery/gallery_tile_size.h"
 
+#include <algorithm>
+
 GalleryItemListModel::GalleryItemListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void GalleryItemListModel::setItems(GalleryItems items)
@@ -11,11 +13,27 @@ void GalleryItemListModel::setItems(GalleryItems items)
         if (!items_.isEmpty()) emit dataChanged(index(0), index(int(items_.size()) - 1));
         return;
     }
-    const bool countChanges = items.size() != items_.size();
-    beginResetModel();
-    items_ = std::move(items);
-    endResetModel();
-    if (countChanges) emit countChanged();
+    // Other cards: the cards shown take the new items where they stand (a card is a place in the
+    // list, whatever it shows), so none is made again; only the rows past the shorter list come
+    // or go.
+    const qsizetype before = items_.size();
+    const qsizetype after = items.size();
+    const bool posterBefore = poster();
+    if (after < before) {
+        beginRemoveRows({}, int(after), int(before) - 1);
+        items_ = std::move(items);
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows({}, int(before), int(after) - 1);
+        items_ = std::move(items);
+        endInsertRows();
+    } else {
+        items_ = std::move(items);
+    }
+    const qsizetype kept = std::min(before, after);
+    if (kept > 0) emit dataChanged(index(0), index(int(kept) - 1));
+    // The shape of the cards is announced with the count.
+    if (before != after || poster() != posterBefore) emit countChanged();
 }
 
 bool GalleryItemListModel::poster() const

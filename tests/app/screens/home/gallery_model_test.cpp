@@ -1,4 +1,6 @@
+#include <QAbstractItemModelTester>
 #include <QDir>
+#include <QSignalSpy>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <map>
@@ -345,6 +347,63 @@ TEST_F(GalleryModelTest, FrontPageRowsPerTab)
     EXPECT_EQ(chipLabels().size(), 2);
     EXPECT_TRUE(gallery().panelHasRatings());
     EXPECT_TRUE(gallery().panelHasAdded());
+}
+
+// A rebuild changes the shelves where they stand: a shelf whose view stays keeps its row and
+// its cards' model, a place whose shelf goes shows the one that comes, and neither the shelves
+// nor any cards' model is ever reset.
+TEST_F(GalleryModelTest, ShelvesChangeWhereTheyStand)
+{
+    parental.setLocked(true);
+    HomeController& h = start();
+    GalleryRowsModel& rows = gallery().rows();
+    QAbstractItemModelTester rowsTester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy rowsReset(&rows, &QAbstractItemModel::modelReset);
+    const auto labels = [&] {
+        QStringList shown;
+        for (const GalleryRow& row : rows.rows())
+            shown << row.label;
+        return shown;
+    };
+    ASSERT_EQ(labels(), QStringList({"News", "Sport", "Extra"}));
+    QList<GalleryItemListModel*> cards;
+    for (int row = 0; row < rows.count(); ++row)
+        cards << rows.itemsAt(row);
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> cardTesters;
+    QList<std::shared_ptr<QSignalSpy>> cardResets;
+    for (GalleryItemListModel* model : std::as_const(cards)) {
+        cardTesters.push_back(std::make_unique<QAbstractItemModelTester>(
+            model, QAbstractItemModelTester::FailureReportingMode::Fatal));
+        cardResets << std::make_shared<QSignalSpy>(model, &QAbstractItemModel::modelReset);
+    }
+    QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+
+    // A suggestions shelf comes first: one row inserted, the others keep theirs.
+    suggested = {entry("Sport Three")};
+    emit library.changed();
+    turn();
+    EXPECT_EQ(labels(), QStringList({"For you", "News", "Sport", "Extra"}));
+    EXPECT_EQ(inserted.size(), 1);
+    for (int row = 1; row < rows.count(); ++row)
+        EXPECT_EQ(rows.itemsAt(row), cards.at(row - 1)) << row;
+    EXPECT_EQ(galleryTitles(rows.itemsAt(0)->items()), QStringList({"Sport Three"}));
+
+    // Another tab: the places show its shelves, with their cards, and the rest go.
+    GalleryItemListModel* first = rows.itemsAt(0);
+    h.setTab(HomeController::Tab::movies);
+    turn();
+    ASSERT_EQ(labels(), QStringList({"Drama"}));
+    EXPECT_EQ(rows.itemsAt(0), first);
+    EXPECT_EQ(galleryTitles(first->items()), galleryTitles(rows.rows().at(0).items));
+    EXPECT_EQ(rows.data(rows.index(0), GalleryRowsModel::labelRole).toString(), "Drama");
+    h.setTab(HomeController::Tab::live);
+    turn();
+    EXPECT_EQ(labels(), QStringList({"For you", "News", "Sport", "Extra"}));
+    for (int row = 0; row < rows.count(); ++row)
+        EXPECT_EQ(galleryTitles(rows.itemsAt(row)->items()), galleryTitles(rows.rows().at(row).items)) << row;
+    EXPECT_EQ(rowsReset.size(), 0);
+    for (const std::shared_ptr<QSignalSpy>& resets : std::as_const(cardResets))
+        EXPECT_EQ(resets->size(), 0);
 }
 
 TEST_F(GalleryModelTest, EventsAreFeaturedOnTheLiveTab)

@@ -640,14 +640,14 @@ TEST_F(HomeViewsTest, ListModelsKeepTheirRowsAcrossRebuildsAndSignalRowState)
     auto* all = qobject_cast<HomeChannelListModel*>(views().listModel(0));
     ASSERT_TRUE(all);
     EXPECT_EQ(all->count(), 4);
-    const int resets = all->resets();
+    QSignalSpy resets(all, &QAbstractItemModel::modelReset);
     QSignalSpy changed(all, &QAbstractItemModel::dataChanged);
 
     // A favorite toggle rebuilds: the same shared list, no reset, the star announced.
     runTask(homeLibrary().toggleFavoriteChannel(entry("Sport One")));
     turn();
     EXPECT_EQ(views().listModel(0), all);
-    EXPECT_EQ(all->resets(), resets);
+    EXPECT_EQ(resets.size(), 0);
     EXPECT_GE(changed.size(), 1);
     const int sport = homeViewsRowOfUrl(*all, entry("Sport One")->url());
     EXPECT_TRUE(all->data(all->index(sport), HomeChannelListModel::favoriteRole).toBool());

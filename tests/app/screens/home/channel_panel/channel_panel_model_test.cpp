@@ -1,3 +1,5 @@
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include "app/l10n/date_formats.h"
@@ -8,6 +10,8 @@
 #include "core/models/library_keys.h"
 
 #include <QTimeZone>
+
+#include <algorithm>
 
 namespace {
 
@@ -270,6 +274,62 @@ TEST_F(ChannelPanelModelTest, SearchTrimsAndLowersTheQueryAndKeepsTheOrder)
         }
         EXPECT_EQ(panel->body(), ChannelPanelModel::Body::noMatches);
     }
+}
+
+// A new list (a reload's or an organization's new entries) or query changes the rows where
+// they stand, never resetting them: a row whose stream stays keeps its row while the change is
+// narrow, and a wide one shows the new channels in the rows as they stand.
+TEST_F(ChannelPanelModelTest, ANewListOrQueryChangesTheRowsWhereTheyStand)
+{
+    auto panel = make();
+    QAbstractItemModelTester tester(panel.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(panel.get(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(panel.get(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(panel.get(), &QAbstractItemModel::rowsInserted);
+    const auto listOf = [](const QStringList& shown) {
+        QList<ChannelPtr> list;
+        for (const QString& name : shown)
+            list << channelPanelChannel(name);
+        return list;
+    };
+    const auto rowNames = [&] {
+        QStringList shown;
+        for (int row = 0; row < panel->rowCount(); ++row)
+            shown << panel->data(panel->index(row), ChannelPanelModel::NameRole).toString();
+        return shown;
+    };
+    panel->setChannels(listOf({"A", "B", "C", "D", "E"}));
+    ASSERT_EQ(rowNames(), QStringList({"A", "B", "C", "D", "E"}));
+    removed.clear();
+    inserted.clear();
+
+    // The same streams again (new entries): the rows stay.
+    const QPersistentModelIndex c = panel->index(2);
+    panel->setChannels(listOf({"A", "B", "C", "D", "E"}));
+    EXPECT_EQ(removed.size() + inserted.size(), 0);
+    EXPECT_EQ(c.row(), 2);
+
+    // Two go, one comes, the rest keep their rows.
+    panel->setChannels(listOf({"B", "C", "X", "D"}));
+    EXPECT_EQ(rowNames(), QStringList({"B", "C", "X", "D"}));
+    EXPECT_EQ(c.row(), 1);
+    panel->setQuery(QStringLiteral("x"));
+    EXPECT_EQ(rowNames(), QStringList({"X"}));
+    panel->setQuery(QString());
+    EXPECT_EQ(rowNames(), QStringList({"B", "C", "X", "D"}));
+
+    // Thousands reordered: the rows show them where they stand.
+    QStringList many;
+    for (int i = 0; i < 3000; ++i)
+        many << QStringLiteral("ch%1").arg(i);
+    panel->setChannels(listOf(many));
+    const QPersistentModelIndex first = panel->index(0);
+    QStringList fewer = many.mid(500);
+    std::reverse(fewer.begin(), fewer.end());
+    panel->setChannels(listOf(fewer));
+    EXPECT_EQ(rowNames(), fewer);
+    EXPECT_EQ(first.row(), 0);
+    EXPECT_EQ(resets.size(), 0);
 }
 
 TEST_F(ChannelPanelModelTest, EventStatusOfNameAnnouncedEvents)
