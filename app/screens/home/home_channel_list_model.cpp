@@ -23,8 +23,15 @@ void HomeChannelListModel::setList(QList<ChannelPtr> list)
         return;
     }
     const bool countChanges = list.size() != list_.size();
-    applyListChanges(channelListChanges(list_, list),
-                     [&](const ListChange& step) { applyListChange(list_, step, list); });
+    const QList<ListChange> steps = channelListChanges(list_, list);
+    qsizetype left = steps.size();
+    applyListChanges(steps, [&](const ListChange& step) {
+        // The last step leaves the new list, taken whole: a big list is not copied to be cut.
+        if (--left == 0)
+            list_ = list;
+        else
+            applyListChange(list_, step, list);
+    });
     // The rows that stay show their new entries (an organized name, another group).
     list_ = std::move(list);
     if (!list_.isEmpty()) emit dataChanged(index(0), index(int(list_.size()) - 1));

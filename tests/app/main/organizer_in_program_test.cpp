@@ -525,3 +525,61 @@ TEST_F(OrganizerInProgramTest, Screenshots)
         forgetRememberedAppLocale();
     }
 }
+
+// Both home views before and after an organization that comes once they show (the organizer
+// switched on): wide, narrow, in Arabic, and with --television at 1280×720, for a person to look
+// at, when VEXILO_ORGANIZER_SHOTS names an output folder.
+TEST_F(OrganizerInProgramTest, ScreenshotsOfALaterOrganization)
+{
+    const QString out = qEnvironmentVariable(organizerShotsVariable);
+    if (out.isEmpty()) GTEST_SKIP() << "set " << organizerShotsVariable << " to an output folder";
+    if (!qEnvironmentVariableIsSet(organizerShotsChild)) {
+        rerunTestUnderXvfb(organizerShotsChild,
+                           QStringLiteral("OrganizerInProgramTest.ScreenshotsOfALaterOrganization"), true);
+        return;
+    }
+    ASSERT_TRUE(QDir().mkpath(out));
+    storeOrganizerSource();
+    struct Shot {
+        const char* view;
+        bool television;
+        bool arabic;
+    };
+    for (const Shot& shot :
+         {Shot{"classic", false, false}, Shot{"classic", false, true}, Shot{"classic", true, false},
+          Shot{"enhanced", false, false}, Shot{"enhanced", false, true}, Shot{"enhanced", true, false}}) {
+        const QString view = QString::fromLatin1(shot.view);
+        const QString name = QStringLiteral("later-organization-%1%2%3")
+                                 .arg(view, shot.television ? QStringLiteral("-tv") : QString(),
+                                      shot.arabic ? QStringLiteral("-arabic") : QString());
+        seed(QStringLiteral("organizer_enabled"), QStringLiteral("off"));
+        seed(QStringLiteral("home_view"), view);
+        options.television = shot.television;
+        ASSERT_TRUE(start());
+        window()->setMinimumSize(QSize(600, 500));
+        const QSize size = shot.television ? QSize(1280, 720) : QSize(1280, 800);
+        window()->resize(size);
+        spinUntil([&] { return window()->size() == size; });
+        if (shot.arabic) runTask(services().preferences->setAppLocale(AppLocale::fromTag(u"ar")));
+        ASSERT_TRUE(spinUntil([&] { return viewLabels().contains(QStringLiteral("Documentales")); }));
+        spinUntil([] { return false; }, std::chrono::milliseconds(400));
+        saveWindowScreenshot(window(), out, name + QStringLiteral("-before"));
+
+        runTask(services().controller->organizer().setEnabled(true));
+        const AppLocalizations& texts = lookupAppLocalizations(currentLocale());
+        ASSERT_TRUE(spinUntil([&] { return viewLabels().contains(texts.organizerGenreSports()); },
+                              std::chrono::seconds(30)));
+        spinUntil([] { return false; }, std::chrono::milliseconds(400));
+        saveWindowScreenshot(window(), out, name);
+        if (!shot.television && !shot.arabic) {
+            window()->resize(700, 800);
+            spinUntil([&] { return window()->width() == 700; });
+            spinUntil([] { return false; }, std::chrono::milliseconds(400));
+            saveWindowScreenshot(window(), out, name + QStringLiteral("-narrow"));
+        }
+        if (shot.arabic) runTask(services().preferences->setAppLocale(std::nullopt));
+        stop();
+        forgetRememberedAppLocale();
+    }
+    options.television = false;
+}
