@@ -5,9 +5,10 @@
 // item of the chosen home view (a gallery card, or a channel row of the classic home). The
 // parent generates the playlist's snapshot once in a temporary data folder (under the program's
 // own application name, so the child finds it) and starts itself as the child; the child reports
-// the time of that frame and its peak resident memory. Every link of the list (logos, artwork,
-// streams, guides) and the update service point at a loopback server of the parent, so nothing
-// is looked up outside the machine.
+// the time of that frame and its peak resident memory. The children draw offscreen, but for the
+// row that draws on a private Xvfb with OpenGL. Every link of the list (logos, artwork, streams,
+// guides) and the update service point at a loopback server of the parent, so nothing is looked
+// up outside the machine.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <clocale>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 #include <cstdio>
@@ -52,6 +54,7 @@
 #include "core/util/service_host.h"
 #include "core/util/startup_marks.h"
 #include "core/util/whole_file.h"
+#include "tests/support/private_x_server.h"
 
 Q_IMPORT_QML_PLUGIN(VexiloPlugin)
 
@@ -293,12 +296,47 @@ const QString& preparedStartupData()
     return prepared;
 }
 
+// The display of a private X server (Xvfb with Mesa's software OpenGL) for the starts drawn on
+// screen, started once; empty when it cannot start. The bench's own environment stays as it was:
+// only those children are pointed at it.
+const QString& startupScreen()
+{
+    static PrivateXServer server;
+    static const QString display = [] {
+        const char* kept[] = {"DISPLAY", "QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "WAYLAND_DISPLAY",
+                              "QT_DISABLE_SHADER_DISK_CACHE", "MESA_SHADER_CACHE_DISABLE"};
+        std::vector<std::pair<const char*, std::optional<QByteArray>>> before;
+        for (const char* name : kept)
+            before.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        const bool started = server.start();
+        const QString shown = started ? qEnvironmentVariable("DISPLAY") : QString();
+        if (!started) std::fprintf(stderr, "%s\n", qPrintable(server.error()));
+        for (const auto& [name, value] : before) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+        return shown;
+    }();
+    return display;
+}
+
 // One child's start: its output lines (the first frame's time and peak memory, the marks, then
-// when watched the stretches and the organization's time); empty when it showed no home.
-QList<QByteArray> runStartupChild(bool classic, int watchMs, double& startedMs)
+// when watched the stretches and the organization's time); empty when it showed no home. `onScreen`:
+// drawn on the private X server with OpenGL, Qt's and Mesa's shader caches kept in the bench's own
+// cache folder (XDG_CACHE_HOME), as every start after the first finds them.
+QList<QByteArray> runStartupChild(bool classic, int watchMs, double& startedMs, bool onScreen = false)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (onScreen) {
+        environment.insert(QStringLiteral("DISPLAY"), startupScreen());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        for (const char* name : {"QT_QUICK_BACKEND", "WAYLAND_DISPLAY", "QT_DISABLE_SHADER_DISK_CACHE",
+                                 "MESA_SHADER_CACHE_DISABLE"})
+            environment.remove(QString::fromLatin1(name));
+    }
     environment.insert(QStringLiteral("VEXILO_STARTUP_CHILD"), QStringLiteral("1"));
     environment.insert(QStringLiteral("VEXILO_STARTUP_MARKS"), QStringLiteral("1"));
     environment.insert(QStringLiteral("VEXILO_STARTUP_LINKS"), startupLinkServer().origin());
@@ -316,6 +354,36 @@ QList<QByteArray> runStartupChild(bool classic, int watchMs, double& startedMs)
     return lines;
 }
 
+// One timed start: its time as the iteration's, its split printed and added to `splitTotals`.
+// False when the child showed no home.
+bool timeStartupChild(benchmark::State& state, bool classic, bool organized, bool onScreen, double& peakMiB,
+                      std::map<std::string, double>& splitTotals)
+{
+    double startedMs = 0;
+    const QList<QByteArray> lines = runStartupChild(classic, 0, startedMs, onScreen);
+    if (lines.isEmpty()) {
+        state.SkipWithError("the child process did not show the home's first browsable item");
+        return false;
+    }
+    const QList<QByteArray> values = lines.value(0).trimmed().split(' ');
+    const double ms = values.value(0).toDouble() - startedMs;
+    state.SetIterationTime(ms / 1000.0);
+    peakMiB = std::max(peakMiB, values.value(1).toDouble() / 1048576.0);
+    const std::vector<StartupSpan> split = startupSplitOf(lines.value(1), startedMs);
+    QByteArray wall;
+    QByteArray cpu;
+    for (const StartupSpan& part : split) {
+        wall += QByteArray(part.name) + ' ' + QByteArray::number(part.wall, 'f', 0) + ", ";
+        cpu += QByteArray(part.name) + ' ' + QByteArray::number(part.cpu, 'f', 0) + ", ";
+        splitTotals[std::string(part.name) + "_ms"] += part.wall;
+        splitTotals[std::string(part.name) + "_cpu_ms"] += part.cpu;
+    }
+    std::fprintf(stderr, "start-up %s%s%s (ms)\n  wall: %s\n  CPU:  %s\n", classic ? "classic" : "gallery",
+                 organized ? ", organized" : "", onScreen ? ", on screen" : "", wall.chopped(2).constData(),
+                 cpu.chopped(2).constData());
+    return true;
+}
+
 // range(0): 0 the gallery, waiting for a card; 1 the classic home, waiting for a channel row.
 // range(1): 1 with the organizer on (a new installation's default), 0 with it off.
 void StartupToBrowsableHome(benchmark::State& state)
@@ -328,29 +396,8 @@ void StartupToBrowsableHome(benchmark::State& state)
     int reports = 0;
     std::map<std::string, double> splitTotals;
     for (auto _ : state) {
-        double startedMs = 0;
-        const QList<QByteArray> lines = runStartupChild(classic, 0, startedMs);
-        if (lines.isEmpty()) {
-            state.SkipWithError("the child process did not show the home's first browsable item");
-            break;
-        }
-        const QList<QByteArray> values = lines.value(0).trimmed().split(' ');
-        const double ms = values.value(0).toDouble() - startedMs;
-        state.SetIterationTime(ms / 1000.0);
+        if (!timeStartupChild(state, classic, organized, false, peakMiB, splitTotals)) break;
         ++reports;
-        peakMiB = std::max(peakMiB, values.value(1).toDouble() / 1048576.0);
-        const std::vector<StartupSpan> split = startupSplitOf(lines.value(1), startedMs);
-        QByteArray wall;
-        QByteArray cpu;
-        for (const StartupSpan& part : split) {
-            wall += QByteArray(part.name) + ' ' + QByteArray::number(part.wall, 'f', 0) + ", ";
-            cpu += QByteArray(part.name) + ' ' + QByteArray::number(part.cpu, 'f', 0) + ", ";
-            splitTotals[std::string(part.name) + "_ms"] += part.wall;
-            splitTotals[std::string(part.name) + "_cpu_ms"] += part.cpu;
-        }
-        std::fprintf(stderr, "start-up %s%s (ms)\n  wall: %s\n  CPU:  %s\n", classic ? "classic" : "gallery",
-                     organized ? ", organized" : "",
-                     wall.chopped(2).constData(), cpu.chopped(2).constData());
     }
     if (reports == 0) return;
     for (const auto& [name, total] : splitTotals) state.counters[name] = total / reports;
@@ -362,6 +409,37 @@ BENCHMARK(StartupToBrowsableHome)
     ->ArgsProduct({{0, 1}, {1, 0}})
     ->ArgNames({"classic", "organized"})
     ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The same start drawn on screen: a 1920x1200 Xvfb with Mesa's software OpenGL, warm (one
+// unmeasured start first fills Qt's and Mesa's shader caches in the bench's cache folder), the
+// organizer on with its profiles on disk. range(0) as above.
+void BrowsableOnScreen(benchmark::State& state)
+{
+    preparedStartupData();
+    if (startupScreen().isEmpty()) {
+        state.SkipWithError("no X server (is the xvfb package installed?)");
+        return;
+    }
+    const bool classic = state.range(0) == 1;
+    chooseHomeView(classic ? QStringLiteral("classic") : QStringLiteral("enhanced"), true);
+    double startedMs = 0;
+    if (runStartupChild(classic, 0, startedMs, true).isEmpty()) {
+        state.SkipWithError("the child process did not show the home's first browsable item");
+        return;
+    }
+    double peakMiB = 0;
+    int reports = 0;
+    std::map<std::string, double> splitTotals;
+    for (auto _ : state) {
+        if (!timeStartupChild(state, classic, true, true, peakMiB, splitTotals)) break;
+        ++reports;
+    }
+    if (reports == 0) return;
+    for (const auto& [name, total] : splitTotals) state.counters[name] = total / reports;
+    state.counters["peak_MiB"] = peakMiB;
+    state.SetLabel(std::string(classic ? "classic" : "gallery") + ", organized, on screen, warm");
+}
+BENCHMARK(BrowsableOnScreen)->ArgName("classic")->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The UI thread from the start to 5 s after the home first shows, seen by a 1-ms probe: its
 // longest stretch before the home showed and after it, and how many stretches after it passed
