@@ -4,8 +4,9 @@
 // the stream's request at a loopback server (stream_ms, later_stream_ms) and to the window's
 // first frame that shows the picture (frame_ms, later_frame_ms); frame_ratio is the first play's
 // frame time over the later one's; reaction_ms is the click to the first frame drawn after it (the
-// view's reaction to the click). The player view and libmpv's OpenGL view draw on a private
-// Xvfb (Mesa's software OpenGL), with the shader caches warm as on every start after the first:
+// view's reaction to the click); ui_stretch_ms the longest the UI thread went without running a
+// 1-ms timer from the click to the picture, the click's own work included. The player view and
+// libmpv's OpenGL view draw on a private Xvfb (Mesa's software OpenGL), with the shader caches warm as on every start after the first:
 // Qt's, Mesa's and libmpv's caches kept in the bench's own folder and filled by an unmeasured run.
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
@@ -63,6 +65,39 @@ struct FirstPlayTimes {
     double stream = 0;
     double frame = 0;
     double reaction = 0;
+    double uiStretch = 0;
+};
+
+// The longest gap between two runs of a 1-ms timer on the UI thread since the last reset.
+class FirstPlayUiProbe {
+public:
+    FirstPlayUiProbe()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { mark(); });
+        timer_.start(1);
+    }
+    void reset()
+    {
+        longest_ = 0;
+        last_ = firstPlayBootMs();
+    }
+    double longestMs()
+    {
+        mark();
+        return longest_;
+    }
+
+private:
+    void mark()
+    {
+        const double now = firstPlayBootMs();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+    QTimer timer_;
+    double last_ = 0;
+    double longest_ = 0;
 };
 
 int runFirstPlayChild(int argc, char** argv)
@@ -135,6 +170,7 @@ int runFirstPlayChild(int argc, char** argv)
 
     std::vector<QCoro::Task<void>> plays;
     FirstPlayTimes times[3];
+    FirstPlayUiProbe probe;
     for (int i = 1; i <= 2; ++i) {
         ChannelFields fields;
         fields.name = QStringLiteral("Canal %1").arg(i);
@@ -143,6 +179,7 @@ int runFirstPlayChild(int argc, char** argv)
         firstPlayRedAt = 0;
         firstPlayFrameAfterClickAt = 0;
         firstPlayWatch = notWatching;
+        probe.reset();
         const double clicked = firstPlayBootMs();
         window.window()->setProperty("entry", QVariant::fromValue(ChannelRef(entry)));
         plays.push_back(controller->play(entry));
@@ -153,11 +190,12 @@ int runFirstPlayChild(int argc, char** argv)
             },
                        std::chrono::seconds(20)))
             return 3;
-        times[i] = {requestedAt[i] - clicked, firstPlayRedAt - clicked, firstPlayFrameAfterClickAt - clicked};
+        times[i] = {requestedAt[i] - clicked, firstPlayRedAt - clicked, firstPlayFrameAfterClickAt - clicked,
+                    probe.longestMs()};
         spinUntil([] { return false; }, std::chrono::milliseconds(1000));
     }
-    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", times[1].stream, times[1].frame, times[2].stream, times[2].frame,
-                times[1].reaction, times[2].reaction);
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", times[1].stream, times[1].frame, times[2].stream,
+                times[2].frame, times[1].reaction, times[2].reaction, times[1].uiStretch, times[2].uiStretch);
     std::fflush(stdout);
     controller.reset();
     return 0;
@@ -172,7 +210,7 @@ double firstPlayMedian(std::vector<double> values)
 void FirstAndLaterPlay(benchmark::State& state)
 {
     static QTemporaryDir cache;
-    std::vector<double> columns[6];
+    std::vector<double> columns[8];
     bool warmed = false;
     for (auto _ : state) {
         for (int run = warmed ? 0 : -1; run < 1; ++run) {
@@ -191,19 +229,19 @@ void FirstAndLaterPlay(benchmark::State& state)
             if (!child.waitForFinished(60000)) child.kill();
             child.waitForFinished(5000);
             const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-            if (child.exitCode() != 0 || values.size() != 6) {
+            if (child.exitCode() != 0 || values.size() != 8) {
                 state.SkipWithError("the child process did not show both plays");
                 return;
             }
             warmed = true;
             if (run < 0) continue; // the shader cache's run
-            for (int i = 0; i < 6; ++i) columns[i].push_back(values[i].toDouble());
+            for (int i = 0; i < 8; ++i) columns[i].push_back(values[i].toDouble());
             state.SetIterationTime(values[1].toDouble() / 1000.0);
             std::fprintf(stderr,
-                         "first play: stream %s ms, frame %s ms, reaction %s ms; "
-                         "later play: stream %s ms, frame %s ms, reaction %s ms\n",
-                         values[0].constData(), values[1].constData(), values[4].constData(), values[2].constData(),
-                         values[3].constData(), values[5].constData());
+                         "first play: stream %s ms, frame %s ms, reaction %s ms, UI stretch %s ms; "
+                         "later play: stream %s ms, frame %s ms, reaction %s ms, UI stretch %s ms\n",
+                         values[0].constData(), values[1].constData(), values[4].constData(), values[6].constData(),
+                         values[2].constData(), values[3].constData(), values[5].constData(), values[7].constData());
         }
     }
     state.counters["stream_ms"] = firstPlayMedian(columns[0]);
@@ -211,6 +249,7 @@ void FirstAndLaterPlay(benchmark::State& state)
     state.counters["later_stream_ms"] = firstPlayMedian(columns[2]);
     state.counters["later_frame_ms"] = firstPlayMedian(columns[3]);
     state.counters["reaction_ms"] = std::max(firstPlayMedian(columns[4]), firstPlayMedian(columns[5]));
+    state.counters["ui_stretch_ms"] = std::max(firstPlayMedian(columns[6]), firstPlayMedian(columns[7]));
     if (firstPlayMedian(columns[3]) > 0)
         state.counters["frame_ratio"] = firstPlayMedian(columns[1]) / firstPlayMedian(columns[3]);
 }
