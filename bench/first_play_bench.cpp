@@ -6,8 +6,9 @@
 // frame time over the later one's; reaction_ms is the click to the first frame drawn after it (the
 // view's reaction to the click); ui_stretch_ms the longest the UI thread went without running a
 // 1-ms timer from the click to the picture, the click's own work included. The player view and
-// libmpv's OpenGL view draw on a private Xvfb (Mesa's software OpenGL), with the shader caches warm as on every start after the first:
-// Qt's, Mesa's and libmpv's caches kept in the bench's own folder and filled by an unmeasured run.
+// libmpv's OpenGL view draw on a private Xvfb (Mesa's software OpenGL), with the shader caches
+// warm as on every start after the first: Qt's, Mesa's and libmpv's caches kept in the bench's
+// own folder and filled by an unmeasured run.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
