@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <clocale>
 #include <map>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -140,9 +141,14 @@ int runChild(int argc, char** argv)
     // Waits for the loaded playlist's first browsable item of the chosen view, then for the
     // frame that shows it.
     QTimer poll;
+    bool watchingWindow = false;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         AppServices* services = program.services();
         if (!services || !program.rootView() || !program.rootView()->window()) return;
+        if (!std::exchange(watchingWindow, true))
+            // The window's first frame: from then on a stretch of the UI thread shows.
+            QObject::connect(program.rootView()->window(), &QQuickWindow::frameSwapped, &app,
+                             [] { startupMark("window-shown"); });
         if (services->controller->phase() != PlaylistPhase::loaded) return;
         QQuickWindow* window = program.rootView()->window();
         const QRectF shown(0, 0, window->width(), window->height());
@@ -232,7 +238,8 @@ QString prepareData(const QString& root)
 }
 
 // Where one start's time went, in milliseconds: from the start of the process to its main, the
-// services (data folder, stores, controllers), the QML load of the window, the snapshot read (on
+// services (data folder, stores, controllers), the QML load of the window, from the start to the
+// window's first frame (the window on screen), the snapshot read (on
 // a worker, beside the two before), the organization of the read list, how long after the QML
 // load the list was shown, the first home build with the list, from there to the frame that
 // shows the item, and the whole start.
@@ -264,12 +271,15 @@ std::vector<StartupSpan> startupSplitOf(const QByteArray& line, double startedMs
     };
     StartupSpan process{"process"};
     if (at.count("main")) process = {"process", at["main"].boot - startedMs, at["main"].cpu};
+    StartupSpan window{"window"};
+    if (at.count("window-shown")) window = {"window", at["window-shown"].boot - startedMs, at["window-shown"].cpu};
     StartupSpan listWait = span("list_wait", "qml-loaded", "playlist-shown");
     // The list came before the window: nothing was waited for.
     if (listWait.wall < 0) listWait = {"list_wait"};
     return {process,
             span("services", "main", "services"),
             span("qml", "services", "qml-loaded"),
+            window,
             span("snapshot", "snapshot-start", "snapshot-read"),
             span("organize", "snapshot-read", "playlist-organized"),
             listWait,
@@ -442,7 +452,8 @@ void BrowsableOnScreen(benchmark::State& state)
 BENCHMARK(BrowsableOnScreen)->ArgName("classic")->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The UI thread from the start to 5 s after the home first shows, seen by a 1-ms probe: its
-// longest stretch before the home showed and after it, and how many stretches after it passed
+// longest stretch before the home showed (and of those, the longest that the window's first frame
+// came before: one a user sees) and after it, and how many stretches after it passed
 // a frame (16 ms). range(1): 0 the organizer off; 1 on with its profiles on disk (the home shows
 // organized); 2 on without them (classified after the home shows, which then follows the
 // organization; organized_after_home_ms says when it came).
@@ -455,6 +466,7 @@ void HomeAfterStart(benchmark::State& state)
     chooseHomeView(classic ? QStringLiteral("classic") : QStringLiteral("enhanced"), organizer > 0);
     const QByteArray profiles = readWholeFile(startupProfileFile()).value_or(QByteArray());
     double longestBefore = 0;
+    double longestOnScreen = 0; // of those before the home, the ones that ended after the window's first frame
     double longestAfter = 0;
     double overFrame = 0;
     double organizedAfter = 0;
@@ -468,6 +480,10 @@ void HomeAfterStart(benchmark::State& state)
             break;
         }
         const double shownMs = lines.value(0).trimmed().split(' ').value(0).toDouble();
+        double windowMs = shownMs;
+        for (const QByteArray& pair : lines.value(1).trimmed().split(' '))
+            if (pair.startsWith("window-shown=")) windowMs = pair.mid(13).split(':').value(0).toDouble();
+        double onScreen = 0;
         double before = 0;
         double after = 0;
         int over = 0;
@@ -479,6 +495,7 @@ void HomeAfterStart(benchmark::State& state)
             const double length = pair.mid(colon + 1).toDouble();
             if (at + length <= shownMs) {
                 before = std::max(before, length);
+                if (at + length > windowMs) onScreen = std::max(onScreen, length);
             } else {
                 after = std::max(after, length);
                 ++over;
@@ -486,11 +503,13 @@ void HomeAfterStart(benchmark::State& state)
             }
         }
         const double organizedAt = lines.value(3).trimmed().toDouble();
-        std::fprintf(stderr, "home after start %s, organizer %d: longest stretch before the home %.0f ms, after %.0f ms; "
-                     "after the home (ms from it:length) %s; organized %.0f ms after the home\n",
-                     classic ? "classic" : "gallery", organizer, before, after, listed.constData(),
+        std::fprintf(stderr, "home after start %s, organizer %d: longest stretch before the home %.0f ms (%.0f ms of "
+                     "them with the window on screen), after %.0f ms; after the home (ms from it:length) %s; "
+                     "organized %.0f ms after the home\n",
+                     classic ? "classic" : "gallery", organizer, before, onScreen, after, listed.constData(),
                      organizedAt > 0 ? organizedAt - shownMs : 0.0);
         longestBefore = std::max(longestBefore, before);
+        longestOnScreen = std::max(longestOnScreen, onScreen);
         longestAfter = std::max(longestAfter, after);
         overFrame += over;
         organizedAfter += organizedAt > 0 ? organizedAt - shownMs : 0.0;
@@ -500,6 +519,7 @@ void HomeAfterStart(benchmark::State& state)
     if (organizer == 2 && !profiles.isEmpty()) writeWholeFile(startupProfileFile(), profiles);
     if (reports == 0) return;
     state.counters["longest_before_home_ms"] = longestBefore;
+    state.counters["longest_on_screen_before_home_ms"] = longestOnScreen;
     state.counters["longest_after_home_ms"] = longestAfter;
     state.counters["over_frame_after_home"] = overFrame / reports;
     state.counters["organized_after_home_ms"] = organizedAfter / reports;
