@@ -452,8 +452,8 @@ void BrowsableOnScreen(benchmark::State& state)
 BENCHMARK(BrowsableOnScreen)->ArgName("classic")->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The UI thread from the start to 5 s after the home first shows, seen by a 1-ms probe: its
-// longest stretch before the home showed (and of those, the longest that the window's first frame
-// came before: one a user sees) and after it, and how many stretches after it passed
+// longest stretch before the home showed (and of those, the longest after the window's first
+// frame: one a user sees as a freeze) and after it, and how many stretches after it passed
 // a frame (16 ms). range(1): 0 the organizer off; 1 on with its profiles on disk (the home shows
 // organized); 2 on without them (classified after the home shows, which then follows the
 // organization; organized_after_home_ms says when it came).
@@ -466,7 +466,7 @@ void HomeAfterStart(benchmark::State& state)
     chooseHomeView(classic ? QStringLiteral("classic") : QStringLiteral("enhanced"), organizer > 0);
     const QByteArray profiles = readWholeFile(startupProfileFile()).value_or(QByteArray());
     double longestBefore = 0;
-    double longestOnScreen = 0; // of those before the home, the ones that ended after the window's first frame
+    double longestOnScreen = 0; // of those before the home, the ones after the window's first frame
     double longestAfter = 0;
     double overFrame = 0;
     double organizedAfter = 0;
@@ -495,7 +495,7 @@ void HomeAfterStart(benchmark::State& state)
             const double length = pair.mid(colon + 1).toDouble();
             if (at + length <= shownMs) {
                 before = std::max(before, length);
-                if (at + length > windowMs) onScreen = std::max(onScreen, length);
+                if (at >= windowMs) onScreen = std::max(onScreen, length);
             } else {
                 after = std::max(after, length);
                 ++over;
