@@ -198,7 +198,9 @@ inline PlaylistPtr readBytes(QByteArray file)
     EXPECT_TRUE(onDisk.flush() && onDisk.seek(0));
     const PlaylistPtr fromDisk = readPlaylistBinarySync(onDisk);
     EXPECT_EQ(read == nullptr, fromDisk == nullptr);
-    if (read && fromDisk) EXPECT_EQ(dump(*read), dump(*fromDisk));
+    if (read && fromDisk) {
+        EXPECT_EQ(dump(*read), dump(*fromDisk));
+    }
     return read;
 }
 
