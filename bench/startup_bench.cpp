@@ -394,6 +394,23 @@ bool timeStartupChild(benchmark::State& state, bool classic, bool organized, boo
     return true;
 }
 
+// The row's timed starts, with the mean of their split, their peak memory and the list's size as
+// counters.
+void timeStartups(benchmark::State& state, bool classic, bool organized, bool onScreen)
+{
+    double peakMiB = 0;
+    int reports = 0;
+    std::map<std::string, double> splitTotals;
+    for (auto _ : state) {
+        if (!timeStartupChild(state, classic, organized, onScreen, peakMiB, splitTotals)) break;
+        ++reports;
+    }
+    if (reports == 0) return;
+    for (const auto& [name, total] : splitTotals) state.counters[name] = total / reports;
+    state.counters["peak_MiB"] = peakMiB;
+    state.counters["entries"] = kEntries;
+}
+
 // range(0): 0 the gallery, waiting for a card; 1 the classic home, waiting for a channel row.
 // range(1): 1 with the organizer on (a new installation's default), 0 with it off.
 void StartupToBrowsableHome(benchmark::State& state)
@@ -402,17 +419,7 @@ void StartupToBrowsableHome(benchmark::State& state)
     const bool classic = state.range(0) == 1;
     const bool organized = state.range(1) == 1;
     chooseHomeView(classic ? QStringLiteral("classic") : QStringLiteral("enhanced"), organized);
-    double peakMiB = 0;
-    int reports = 0;
-    std::map<std::string, double> splitTotals;
-    for (auto _ : state) {
-        if (!timeStartupChild(state, classic, organized, false, peakMiB, splitTotals)) break;
-        ++reports;
-    }
-    if (reports == 0) return;
-    for (const auto& [name, total] : splitTotals) state.counters[name] = total / reports;
-    state.counters["peak_MiB"] = peakMiB;
-    state.counters["entries"] = kEntries;
+    timeStartups(state, classic, organized, false);
     state.SetLabel(std::string(classic ? "classic" : "gallery") + (organized ? ", organized" : ""));
 }
 BENCHMARK(StartupToBrowsableHome)
@@ -437,16 +444,7 @@ void BrowsableOnScreen(benchmark::State& state)
         state.SkipWithError("the child process did not show the home's first browsable item");
         return;
     }
-    double peakMiB = 0;
-    int reports = 0;
-    std::map<std::string, double> splitTotals;
-    for (auto _ : state) {
-        if (!timeStartupChild(state, classic, true, true, peakMiB, splitTotals)) break;
-        ++reports;
-    }
-    if (reports == 0) return;
-    for (const auto& [name, total] : splitTotals) state.counters[name] = total / reports;
-    state.counters["peak_MiB"] = peakMiB;
+    timeStartups(state, classic, true, true);
     state.SetLabel(std::string(classic ? "classic" : "gallery") + ", organized, on screen, warm");
 }
 BENCHMARK(BrowsableOnScreen)->ArgName("classic")->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
