@@ -21,12 +21,12 @@ namespace {
 
 namespace od = simdjson::ondemand;
 
-// Both hashes are kept modulo 2^30, which wrapping 32-bit arithmetic keeps too: the text is
-// the same whether each step is masked or only the end. Four units at a time, so a step does
-// not wait for the one before it.
 // Below this many channels a share of the fingerprint is not worth a thread.
 constexpr qsizetype kFingerprintChannelsPerThread = 65536;
 
+// Both hashes are kept modulo 2^30, which wrapping 32-bit arithmetic keeps too: the text is
+// the same whether each step is masked or only the end. Four units at a time, so a step does
+// not wait for the one before it.
 class ProfileFingerprint {
 public:
     void feed(QStringView text)
@@ -83,7 +83,6 @@ public:
     }
 
 private:
-
     static quint32 power(quint32 base, quint64 exponent)
     {
         quint32 result = 1;
