@@ -3,8 +3,12 @@
 // after the first has played a second. Each is measured from the play's start (the click) to
 // the stream's request at a loopback server (stream_ms, later_stream_ms) and to the window's
 // first frame that shows the picture (frame_ms, later_frame_ms); frame_ratio is the first play's
-// frame time over the later one's. The player view and libmpv's OpenGL view draw on a private
-// Xvfb (Mesa's software OpenGL), with libmpv's shader cache warm (a run before the measured ones).
+// frame time over the later one's; reaction_ms is the click to the first frame drawn after it (the
+// view's reaction to the click); ui_stretch_ms the longest the UI thread went without running a
+// 1-ms timer from the click to the picture, the click's own work included. The player view and
+// libmpv's OpenGL view draw on a private Xvfb (Mesa's software OpenGL), with the shader caches
+// warm as on every start after the first: Qt's, Mesa's and libmpv's caches kept in the bench's
+// own folder and filled by an unmeasured run.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -13,6 +17,7 @@
 #include <QProcess>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
@@ -53,12 +58,47 @@ double firstPlayBootMs()
 // a click the watch waits for a frame without it (the previous play's picture gone), then for
 // one with it.
 std::atomic<double> firstPlayRedAt{0};
+std::atomic<double> firstPlayFrameAfterClickAt{0};
 enum FirstPlayWatch { notWatching, awaitingOther, awaitingRed };
 std::atomic<int> firstPlayWatch{notWatching};
 
 struct FirstPlayTimes {
     double stream = 0;
     double frame = 0;
+    double reaction = 0;
+    double uiStretch = 0;
+};
+
+// The longest gap between two runs of a 1-ms timer on the UI thread since the last reset.
+class FirstPlayUiProbe {
+public:
+    FirstPlayUiProbe()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { mark(); });
+        timer_.start(1);
+    }
+    void reset()
+    {
+        longest_ = 0;
+        last_ = firstPlayBootMs();
+    }
+    double longestMs()
+    {
+        mark();
+        return longest_;
+    }
+
+private:
+    void mark()
+    {
+        const double now = firstPlayBootMs();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+    QTimer timer_;
+    double last_ = 0;
+    double longest_ = 0;
 };
 
 int runFirstPlayChild(int argc, char** argv)
@@ -100,6 +140,8 @@ int runFirstPlayChild(int argc, char** argv)
         [quick] {
             const int watch = firstPlayWatch;
             if (watch == notWatching) return;
+            double none = 0;
+            firstPlayFrameAfterClickAt.compare_exchange_strong(none, firstPlayBootMs());
             QOpenGLContext* context = QOpenGLContext::currentContext();
             if (!context) return;
             const qreal ratio = quick->effectiveDevicePixelRatio();
@@ -129,13 +171,16 @@ int runFirstPlayChild(int argc, char** argv)
 
     std::vector<QCoro::Task<void>> plays;
     FirstPlayTimes times[3];
+    FirstPlayUiProbe probe;
     for (int i = 1; i <= 2; ++i) {
         ChannelFields fields;
         fields.name = QStringLiteral("Canal %1").arg(i);
         fields.url = server.url(QStringLiteral("/live/%1.mp4").arg(i)).toString();
         const ChannelPtr entry = Channel::create(fields);
         firstPlayRedAt = 0;
+        firstPlayFrameAfterClickAt = 0;
         firstPlayWatch = notWatching;
+        probe.reset();
         const double clicked = firstPlayBootMs();
         window.window()->setProperty("entry", QVariant::fromValue(ChannelRef(entry)));
         plays.push_back(controller->play(entry));
@@ -146,10 +191,12 @@ int runFirstPlayChild(int argc, char** argv)
             },
                        std::chrono::seconds(20)))
             return 3;
-        times[i] = {requestedAt[i] - clicked, firstPlayRedAt - clicked};
+        times[i] = {requestedAt[i] - clicked, firstPlayRedAt - clicked, firstPlayFrameAfterClickAt - clicked,
+                    probe.longestMs()};
         spinUntil([] { return false; }, std::chrono::milliseconds(1000));
     }
-    std::printf("%.3f %.3f %.3f %.3f\n", times[1].stream, times[1].frame, times[2].stream, times[2].frame);
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", times[1].stream, times[1].frame, times[2].stream,
+                times[2].frame, times[1].reaction, times[2].reaction, times[1].uiStretch, times[2].uiStretch);
     std::fflush(stdout);
     controller.reset();
     return 0;
@@ -164,7 +211,7 @@ double firstPlayMedian(std::vector<double> values)
 void FirstAndLaterPlay(benchmark::State& state)
 {
     static QTemporaryDir cache;
-    std::vector<double> columns[4];
+    std::vector<double> columns[8];
     bool warmed = false;
     for (auto _ : state) {
         for (int run = warmed ? 0 : -1; run < 1; ++run) {
@@ -173,28 +220,37 @@ void FirstAndLaterPlay(benchmark::State& state)
             environment.insert(QStringLiteral("VEXILO_FIRST_PLAY_CHILD"), QStringLiteral("1"));
             environment.insert(QStringLiteral("VEXILO_FIRST_PLAY_CACHE"), cache.path());
             environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.filePath(QStringLiteral("xdg")));
+            // The private X server keeps tests' shader caches off; a user's start has them, and
+            // here they live in the bench's own folder.
+            environment.remove(QStringLiteral("QT_DISABLE_SHADER_DISK_CACHE"));
+            environment.remove(QStringLiteral("MESA_SHADER_CACHE_DISABLE"));
             child.setProcessEnvironment(environment);
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             child.start(QCoreApplication::applicationFilePath(), {});
             if (!child.waitForFinished(60000)) child.kill();
             child.waitForFinished(5000);
             const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-            if (child.exitCode() != 0 || values.size() != 4) {
+            if (child.exitCode() != 0 || values.size() != 8) {
                 state.SkipWithError("the child process did not show both plays");
                 return;
             }
             warmed = true;
             if (run < 0) continue; // the shader cache's run
-            for (int i = 0; i < 4; ++i) columns[i].push_back(values[i].toDouble());
+            for (int i = 0; i < 8; ++i) columns[i].push_back(values[i].toDouble());
             state.SetIterationTime(values[1].toDouble() / 1000.0);
-            std::fprintf(stderr, "first play: stream %s ms, frame %s ms; later play: stream %s ms, frame %s ms\n",
-                         values[0].constData(), values[1].constData(), values[2].constData(), values[3].constData());
+            std::fprintf(stderr,
+                         "first play: stream %s ms, frame %s ms, reaction %s ms, UI stretch %s ms; "
+                         "later play: stream %s ms, frame %s ms, reaction %s ms, UI stretch %s ms\n",
+                         values[0].constData(), values[1].constData(), values[4].constData(), values[6].constData(),
+                         values[2].constData(), values[3].constData(), values[5].constData(), values[7].constData());
         }
     }
     state.counters["stream_ms"] = firstPlayMedian(columns[0]);
     state.counters["frame_ms"] = firstPlayMedian(columns[1]);
     state.counters["later_stream_ms"] = firstPlayMedian(columns[2]);
     state.counters["later_frame_ms"] = firstPlayMedian(columns[3]);
+    state.counters["reaction_ms"] = std::max(firstPlayMedian(columns[4]), firstPlayMedian(columns[5]));
+    state.counters["ui_stretch_ms"] = std::max(firstPlayMedian(columns[6]), firstPlayMedian(columns[7]));
     if (firstPlayMedian(columns[3]) > 0)
         state.counters["frame_ratio"] = firstPlayMedian(columns[1]) / firstPlayMedian(columns[3]);
 }

@@ -5,9 +5,10 @@
 // item of the chosen home view (a gallery card, or a channel row of the classic home). The
 // parent generates the playlist's snapshot once in a temporary data folder (under the program's
 // own application name, so the child finds it) and starts itself as the child; the child reports
-// the time of that frame and its peak resident memory. Every link of the list (logos, artwork,
-// streams, guides) and the update service point at a loopback server of the parent, so nothing
-// is looked up outside the machine.
+// the time of that frame and its peak resident memory. The children draw offscreen, but for the
+// row that draws on a private Xvfb with OpenGL. Every link of the list (logos, artwork, streams,
+// guides) and the update service point at a loopback server of the parent, so nothing is looked
+// up outside the machine.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,6 +28,8 @@
 #include <algorithm>
 #include <clocale>
 #include <map>
+#include <utility>
+#include <optional>
 #include <string>
 #include <vector>
 #include <cstdio>
@@ -52,6 +55,7 @@
 #include "core/util/service_host.h"
 #include "core/util/startup_marks.h"
 #include "core/util/whole_file.h"
+#include "tests/support/private_x_server.h"
 
 Q_IMPORT_QML_PLUGIN(VexiloPlugin)
 
@@ -137,9 +141,14 @@ int runChild(int argc, char** argv)
     // Waits for the loaded playlist's first browsable item of the chosen view, then for the
     // frame that shows it.
     QTimer poll;
+    bool watchingWindow = false;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         AppServices* services = program.services();
         if (!services || !program.rootView() || !program.rootView()->window()) return;
+        if (!std::exchange(watchingWindow, true))
+            // The window's first frame: from then on a stretch of the UI thread shows.
+            QObject::connect(program.rootView()->window(), &QQuickWindow::frameSwapped, &app,
+                             [] { startupMark("window-shown"); });
         if (services->controller->phase() != PlaylistPhase::loaded) return;
         QQuickWindow* window = program.rootView()->window();
         const QRectF shown(0, 0, window->width(), window->height());
@@ -229,7 +238,8 @@ QString prepareData(const QString& root)
 }
 
 // Where one start's time went, in milliseconds: from the start of the process to its main, the
-// services (data folder, stores, controllers), the QML load of the window, the snapshot read (on
+// services (data folder, stores, controllers), the QML load of the window, from the start to the
+// window's first frame (the window on screen), the snapshot read (on
 // a worker, beside the two before), the organization of the read list, how long after the QML
 // load the list was shown, the first home build with the list, from there to the frame that
 // shows the item, and the whole start.
@@ -261,12 +271,15 @@ std::vector<StartupSpan> startupSplitOf(const QByteArray& line, double startedMs
     };
     StartupSpan process{"process"};
     if (at.count("main")) process = {"process", at["main"].boot - startedMs, at["main"].cpu};
+    StartupSpan window{"window"};
+    if (at.count("window-shown")) window = {"window", at["window-shown"].boot - startedMs, at["window-shown"].cpu};
     StartupSpan listWait = span("list_wait", "qml-loaded", "playlist-shown");
     // The list came before the window: nothing was waited for.
     if (listWait.wall < 0) listWait = {"list_wait"};
     return {process,
             span("services", "main", "services"),
             span("qml", "services", "qml-loaded"),
+            window,
             span("snapshot", "snapshot-start", "snapshot-read"),
             span("organize", "snapshot-read", "playlist-organized"),
             listWait,
@@ -293,12 +306,47 @@ const QString& preparedStartupData()
     return prepared;
 }
 
+// The display of a private X server (Xvfb with Mesa's software OpenGL) for the starts drawn on
+// screen, started once; empty when it cannot start. The bench's own environment stays as it was:
+// only those children are pointed at it.
+const QString& startupScreen()
+{
+    static PrivateXServer server;
+    static const QString display = [] {
+        const char* kept[] = {"DISPLAY", "QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "WAYLAND_DISPLAY",
+                              "QT_DISABLE_SHADER_DISK_CACHE", "MESA_SHADER_CACHE_DISABLE"};
+        std::vector<std::pair<const char*, std::optional<QByteArray>>> before;
+        for (const char* name : kept)
+            before.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        const bool started = server.start();
+        const QString shown = started ? qEnvironmentVariable("DISPLAY") : QString();
+        if (!started) std::fprintf(stderr, "%s\n", qPrintable(server.error()));
+        for (const auto& [name, value] : before) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+        return shown;
+    }();
+    return display;
+}
+
 // One child's start: its output lines (the first frame's time and peak memory, the marks, then
-// when watched the stretches and the organization's time); empty when it showed no home.
-QList<QByteArray> runStartupChild(bool classic, int watchMs, double& startedMs)
+// when watched the stretches and the organization's time); empty when it showed no home. `onScreen`:
+// drawn on the private X server with OpenGL, Qt's and Mesa's shader caches kept in the bench's own
+// cache folder (XDG_CACHE_HOME), as every start after the first finds them.
+QList<QByteArray> runStartupChild(bool classic, int watchMs, double& startedMs, bool onScreen = false)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (onScreen) {
+        environment.insert(QStringLiteral("DISPLAY"), startupScreen());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        for (const char* name : {"QT_QUICK_BACKEND", "WAYLAND_DISPLAY", "QT_DISABLE_SHADER_DISK_CACHE",
+                                 "MESA_SHADER_CACHE_DISABLE"})
+            environment.remove(QString::fromLatin1(name));
+    }
     environment.insert(QStringLiteral("VEXILO_STARTUP_CHILD"), QStringLiteral("1"));
     environment.insert(QStringLiteral("VEXILO_STARTUP_MARKS"), QStringLiteral("1"));
     environment.insert(QStringLiteral("VEXILO_STARTUP_LINKS"), startupLinkServer().origin());
@@ -316,6 +364,53 @@ QList<QByteArray> runStartupChild(bool classic, int watchMs, double& startedMs)
     return lines;
 }
 
+// One timed start: its time as the iteration's, its split printed and added to `splitTotals`.
+// False when the child showed no home.
+bool timeStartupChild(benchmark::State& state, bool classic, bool organized, bool onScreen, double& peakMiB,
+                      std::map<std::string, double>& splitTotals)
+{
+    double startedMs = 0;
+    const QList<QByteArray> lines = runStartupChild(classic, 0, startedMs, onScreen);
+    if (lines.isEmpty()) {
+        state.SkipWithError("the child process did not show the home's first browsable item");
+        return false;
+    }
+    const QList<QByteArray> values = lines.value(0).trimmed().split(' ');
+    const double ms = values.value(0).toDouble() - startedMs;
+    state.SetIterationTime(ms / 1000.0);
+    peakMiB = std::max(peakMiB, values.value(1).toDouble() / 1048576.0);
+    const std::vector<StartupSpan> split = startupSplitOf(lines.value(1), startedMs);
+    QByteArray wall;
+    QByteArray cpu;
+    for (const StartupSpan& part : split) {
+        wall += QByteArray(part.name) + ' ' + QByteArray::number(part.wall, 'f', 0) + ", ";
+        cpu += QByteArray(part.name) + ' ' + QByteArray::number(part.cpu, 'f', 0) + ", ";
+        splitTotals[std::string(part.name) + "_ms"] += part.wall;
+        splitTotals[std::string(part.name) + "_cpu_ms"] += part.cpu;
+    }
+    std::fprintf(stderr, "start-up %s%s%s (ms)\n  wall: %s\n  CPU:  %s\n", classic ? "classic" : "gallery",
+                 organized ? ", organized" : "", onScreen ? ", on screen" : "", wall.chopped(2).constData(),
+                 cpu.chopped(2).constData());
+    return true;
+}
+
+// The row's timed starts, with the mean of their split, their peak memory and the list's size as
+// counters.
+void timeStartups(benchmark::State& state, bool classic, bool organized, bool onScreen)
+{
+    double peakMiB = 0;
+    int reports = 0;
+    std::map<std::string, double> splitTotals;
+    for (auto _ : state) {
+        if (!timeStartupChild(state, classic, organized, onScreen, peakMiB, splitTotals)) break;
+        ++reports;
+    }
+    if (reports == 0) return;
+    for (const auto& [name, total] : splitTotals) state.counters[name] = total / reports;
+    state.counters["peak_MiB"] = peakMiB;
+    state.counters["entries"] = kEntries;
+}
+
 // range(0): 0 the gallery, waiting for a card; 1 the classic home, waiting for a channel row.
 // range(1): 1 with the organizer on (a new installation's default), 0 with it off.
 void StartupToBrowsableHome(benchmark::State& state)
@@ -324,38 +419,7 @@ void StartupToBrowsableHome(benchmark::State& state)
     const bool classic = state.range(0) == 1;
     const bool organized = state.range(1) == 1;
     chooseHomeView(classic ? QStringLiteral("classic") : QStringLiteral("enhanced"), organized);
-    double peakMiB = 0;
-    int reports = 0;
-    std::map<std::string, double> splitTotals;
-    for (auto _ : state) {
-        double startedMs = 0;
-        const QList<QByteArray> lines = runStartupChild(classic, 0, startedMs);
-        if (lines.isEmpty()) {
-            state.SkipWithError("the child process did not show the home's first browsable item");
-            break;
-        }
-        const QList<QByteArray> values = lines.value(0).trimmed().split(' ');
-        const double ms = values.value(0).toDouble() - startedMs;
-        state.SetIterationTime(ms / 1000.0);
-        ++reports;
-        peakMiB = std::max(peakMiB, values.value(1).toDouble() / 1048576.0);
-        const std::vector<StartupSpan> split = startupSplitOf(lines.value(1), startedMs);
-        QByteArray wall;
-        QByteArray cpu;
-        for (const StartupSpan& part : split) {
-            wall += QByteArray(part.name) + ' ' + QByteArray::number(part.wall, 'f', 0) + ", ";
-            cpu += QByteArray(part.name) + ' ' + QByteArray::number(part.cpu, 'f', 0) + ", ";
-            splitTotals[std::string(part.name) + "_ms"] += part.wall;
-            splitTotals[std::string(part.name) + "_cpu_ms"] += part.cpu;
-        }
-        std::fprintf(stderr, "start-up %s%s (ms)\n  wall: %s\n  CPU:  %s\n", classic ? "classic" : "gallery",
-                     organized ? ", organized" : "",
-                     wall.chopped(2).constData(), cpu.chopped(2).constData());
-    }
-    if (reports == 0) return;
-    for (const auto& [name, total] : splitTotals) state.counters[name] = total / reports;
-    state.counters["peak_MiB"] = peakMiB;
-    state.counters["entries"] = kEntries;
+    timeStartups(state, classic, organized, false);
     state.SetLabel(std::string(classic ? "classic" : "gallery") + (organized ? ", organized" : ""));
 }
 BENCHMARK(StartupToBrowsableHome)
@@ -363,11 +427,34 @@ BENCHMARK(StartupToBrowsableHome)
     ->ArgNames({"classic", "organized"})
     ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// The same start drawn on screen: a 1920x1200 Xvfb with Mesa's software OpenGL, warm (one
+// unmeasured start first fills Qt's and Mesa's shader caches in the bench's cache folder), the
+// organizer on with its profiles on disk. range(0) as above.
+void BrowsableOnScreen(benchmark::State& state)
+{
+    preparedStartupData();
+    if (startupScreen().isEmpty()) {
+        state.SkipWithError("no X server (is the xvfb package installed?)");
+        return;
+    }
+    const bool classic = state.range(0) == 1;
+    chooseHomeView(classic ? QStringLiteral("classic") : QStringLiteral("enhanced"), true);
+    double startedMs = 0;
+    if (runStartupChild(classic, 0, startedMs, true).isEmpty()) {
+        state.SkipWithError("the child process did not show the home's first browsable item");
+        return;
+    }
+    timeStartups(state, classic, true, true);
+    state.SetLabel(std::string(classic ? "classic" : "gallery") + ", organized, on screen, warm");
+}
+BENCHMARK(BrowsableOnScreen)->ArgName("classic")->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
 // The UI thread from the start to 5 s after the home first shows, seen by a 1-ms probe: its
-// longest stretch before the home showed and after it (of a stretch that spans that moment,
-// only the part past it), and how many stretches after it passed a frame (16 ms). range(1): 0
-// the organizer off; 1 on with its profiles on disk (the home shows organized); 2 on without
-// them (classified after the home shows, which then follows the organization;
+// longest stretch before the home showed (and of those, the longest after the window's first
+// frame: one a user sees as a freeze) and after it (of a stretch that spans that moment, only
+// the part past it), and how many stretches after it passed a frame (16 ms). range(1): 0 the
+// organizer off; 1 on with its profiles on disk (the home shows organized); 2 on without them
+// (classified after the home shows, which then follows the organization;
 // organized_after_home_ms says when it came).
 void HomeAfterStart(benchmark::State& state)
 {
@@ -378,6 +465,7 @@ void HomeAfterStart(benchmark::State& state)
     chooseHomeView(classic ? QStringLiteral("classic") : QStringLiteral("enhanced"), organizer > 0);
     const QByteArray profiles = readWholeFile(startupProfileFile()).value_or(QByteArray());
     double longestBefore = 0;
+    double longestOnScreen = 0; // of those before the home, the ones after the window's first frame
     double longestAfter = 0;
     double overFrame = 0;
     double organizedAfter = 0;
@@ -391,6 +479,10 @@ void HomeAfterStart(benchmark::State& state)
             break;
         }
         const double shownMs = lines.value(0).trimmed().split(' ').value(0).toDouble();
+        double windowMs = shownMs;
+        for (const QByteArray& pair : lines.value(1).trimmed().split(' '))
+            if (pair.startsWith("window-shown=")) windowMs = pair.mid(13).split(':').value(0).toDouble();
+        double onScreen = 0;
         double before = 0;
         double after = 0;
         int over = 0;
@@ -402,12 +494,16 @@ void HomeAfterStart(benchmark::State& state)
             const double length = pair.mid(colon + 1).toDouble();
             if (at + length <= shownMs) {
                 before = std::max(before, length);
+                if (at >= windowMs) onScreen = std::max(onScreen, length);
                 continue;
             }
             // The stretch that ends with the frame showing the home (its polish and drawing run on
             // this thread offscreen) is the start's, but for what runs past that moment.
             const double past = at < shownMs ? at + length - shownMs : length;
-            if (at < shownMs) before = std::max(before, shownMs - at);
+            if (at < shownMs) {
+                before = std::max(before, shownMs - at);
+                if (at >= windowMs) onScreen = std::max(onScreen, shownMs - at);
+            }
             if (past <= 16.0) continue;
             after = std::max(after, past);
             ++over;
@@ -415,11 +511,13 @@ void HomeAfterStart(benchmark::State& state)
                       QByteArray::number(past, 'f', 0) + " ";
         }
         const double organizedAt = lines.value(3).trimmed().toDouble();
-        std::fprintf(stderr, "home after start %s, organizer %d: longest stretch before the home %.0f ms, after %.0f ms; "
-                     "after the home (ms from it:length) %s; organized %.0f ms after the home\n",
-                     classic ? "classic" : "gallery", organizer, before, after, listed.constData(),
+        std::fprintf(stderr, "home after start %s, organizer %d: longest stretch before the home %.0f ms (%.0f ms of "
+                     "them with the window on screen), after %.0f ms; after the home (ms from it:length) %s; "
+                     "organized %.0f ms after the home\n",
+                     classic ? "classic" : "gallery", organizer, before, onScreen, after, listed.constData(),
                      organizedAt > 0 ? organizedAt - shownMs : 0.0);
         longestBefore = std::max(longestBefore, before);
+        longestOnScreen = std::max(longestOnScreen, onScreen);
         longestAfter = std::max(longestAfter, after);
         overFrame += over;
         organizedAfter += organizedAt > 0 ? organizedAt - shownMs : 0.0;
@@ -429,6 +527,7 @@ void HomeAfterStart(benchmark::State& state)
     if (organizer == 2 && !profiles.isEmpty()) writeWholeFile(startupProfileFile(), profiles);
     if (reports == 0) return;
     state.counters["longest_before_home_ms"] = longestBefore;
+    state.counters["longest_on_screen_before_home_ms"] = longestOnScreen;
     state.counters["longest_after_home_ms"] = longestAfter;
     state.counters["over_frame_after_home"] = overFrame / reports;
     state.counters["organized_after_home_ms"] = organizedAfter / reports;

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <memory>
 
 #include "app/app/app_controller.h"
 #include "app/l10n/app_localizations_lookup.h"
@@ -40,9 +41,10 @@ QCoro::Task<bool> MainWindowProgram::run()
         services_ = co_await std::move(opening);
         startupMark("services");
         rootView_ = std::make_unique<RootView>(engine_, l10n_, *services_);
-        const bool shown = rootView_->show();
+        const bool shown = rootView_->load();
         startupMark("qml-loaded");
         if (shown) {
+            revealOnceHomeBuilt();
             prepareEngineOnceHomeShown();
             // Said once, also for a failure before the window showed (a full disk at start).
             services_->store->onFirstFailure([folder = services_->dataDirectory] {
@@ -58,6 +60,29 @@ QCoro::Task<bool> MainWindowProgram::run()
     }
     QCoreApplication::exit(1);
     co_return false;
+}
+
+void MainWindowProgram::revealOnceHomeBuilt()
+{
+    // A window shown while the list is still read would draw its loading view and then freeze
+    // while the home is built under the user's eyes, its frames taking the processor from the
+    // read meanwhile. It shows once the list is shown and the home built with it (that is queued
+    // at the list's change, so a turn later), or by the limit.
+    RootView* view = rootView_.get();
+    AppController* controller = services_->controller.get();
+    if (controller->phase() != PlaylistPhase::loading) {
+        view->reveal();
+        return;
+    }
+    auto watching = std::make_shared<QMetaObject::Connection>();
+    const auto reveal = [view, watching] {
+        QObject::disconnect(*watching);
+        view->reveal();
+    };
+    *watching = QObject::connect(controller, &AppController::phaseChanged, view, [view, controller, reveal] {
+        if (controller->phase() != PlaylistPhase::loading) QTimer::singleShot(0, view, reveal);
+    });
+    QTimer::singleShot(revealLimit, view, reveal);
 }
 
 void MainWindowProgram::prepareEngineOnceHomeShown()

@@ -21,10 +21,15 @@ public:
     MainWindowProgram(QQmlApplicationEngine& engine, AppL10nContext& l10n, StartupOptions options = {});
     ~MainWindowProgram();
 
+    // A stored list's home shows in the window's first frame when it is built by then: the window
+    // waits this long at most after it is made (a list still downloading shows its progress).
+    static constexpr std::chrono::milliseconds revealLimit{500};
+
     // Starts the start-up in the event loop; the window shows when it is done. When the window
     // cannot be made, the event loop ends with status 1.
     void start();
-    // The start-up alone, for callers that await it; true once the window shows.
+    // The start-up alone, for callers that await it; true once the window is made (it shows
+    // with the home, or by revealLimit).
     QCoro::Task<bool> run();
     // After the event loop: closes the home screens, then waits for the pending writes.
     void finish();
@@ -33,6 +38,7 @@ public:
     RootView* rootView() const { return rootView_.get(); }
 
 private:
+    void revealOnceHomeBuilt();
     void prepareEngineOnceHomeShown();
 
     QQmlApplicationEngine& engine_;

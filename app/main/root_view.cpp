@@ -5,6 +5,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <utility>
+
 #include "app/ads/ad_presenter.h"
 #include "app/app/app_controller.h"
 #include "app/downloads/download_controller.h"
@@ -137,7 +139,7 @@ void RootView::followLanguage()
     if (wanted != l10n_.fixedLocale()) l10n_.setFixedLocale(wanted);
 }
 
-bool RootView::show()
+bool RootView::load()
 {
     const auto cppOwned = [](QObject* object) {
         if (object) QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
@@ -169,6 +171,12 @@ bool RootView::show()
     new DialogWheel(window_);
     // Ad pages go on the window's ad navigator (none is ever shown: ads are not enabled).
     adPresenter_ = std::make_unique<AdPresenter>(window_->findChild<QObject*>(QStringLiteral("ad-navigator")));
+    return true;
+}
+
+void RootView::reveal()
+{
+    if (!window_ || std::exchange(revealed_, true)) return;
 
     // The program draws its own title bar; when the window manager will not let it, the system's
     // frame stays and the window shows as it is.
@@ -182,5 +190,4 @@ bool RootView::show()
         frame_.reset();
         window_->show();
     }
-    return true;
 }

@@ -63,8 +63,8 @@ private:
 };
 
 // The root view of the main window: the window with the shell around every screen and the router,
-// given every service; its language follows the player preferences. The window's frame is set up
-// when the window is made, and the window is shown once, with the frame.
+// given every service; its language follows the player preferences. The window is made hidden and
+// shown once, with its frame.
 class RootView : public QObject {
     Q_OBJECT
 public:
@@ -72,9 +72,11 @@ public:
              QObject* parent = nullptr);
     ~RootView() override;
 
-    // Makes the window, sets up the program's own frame (the system's frame stays when that fails,
-    // with a console line) and shows it. False when the window could not be made.
-    bool show();
+    // Makes the window, not shown yet. False when it could not be made.
+    bool load();
+    // Sets up the program's own frame (the system's frame stays when that fails, with a console
+    // line) and shows the window; once, later calls do nothing.
+    void reveal();
 
     QQuickWindow* window() const { return window_; }
     RootViewState& state() { return state_; }
@@ -91,6 +93,7 @@ private:
     LifecycleLog lifecycle_;
     QPointer<QQuickWindow> window_;
     std::unique_ptr<QtWindowShell> shell_;
+    bool revealed_ = false;
     std::unique_ptr<WindowManagerFrame> frame_;
     std::unique_ptr<AdPresenter> adPresenter_;
 };

@@ -5,10 +5,16 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -249,6 +255,157 @@ void writeEntryTail(PlaylistBinaryOut& out, const Channel& channel)
 // ---------------------------------------------------------------------------------------------
 // Reading
 
+// The blocks of a stream read and inflated on a thread of its own, a few ahead of the reader.
+struct PlaylistBinaryIn::Ahead {
+    // What the thread made of the next block.
+    struct Made {
+        enum Kind { block, over, ended, damaged } kind = over;
+        std::unique_ptr<char[]> data;
+        qsizetype length = 0;
+        qint64 filePosition = 0; // after the block
+        const char* failure = nullptr;
+    };
+    // Blocks inflated and not yet taken: enough for the reader never to wait on a steady run.
+    static constexpr size_t kMostReady = 4;
+
+    Ahead(int descriptor, qint64 start, qint64 end) : m_descriptor(descriptor), m_position(start), m_end(end)
+    {
+        m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
+    }
+    ~Ahead()
+    {
+        m_thread.request_stop();
+        m_thread.join();
+    }
+
+    Made take()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_ready.empty(); });
+        Made made = std::move(m_ready.front());
+        m_ready.pop_front();
+        m_changed.notify_all();
+        return made;
+    }
+    void giveBack(std::unique_ptr<char[]> block)
+    {
+        if (!block) return;
+        const std::lock_guard lock(m_mutex);
+        if (m_free.size() < kMostReady + 2) m_free.push_back(std::move(block));
+    }
+
+private:
+    void run(std::stop_token stop)
+    {
+        libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+        QByteArray compressed;
+        for (;;) {
+            std::unique_ptr<char[]> block;
+            {
+                std::unique_lock lock(m_mutex);
+                if (!m_changed.wait(lock, stop, [this] { return m_ready.size() < kMostReady; })) break;
+                if (!m_free.empty()) {
+                    block = std::move(m_free.back());
+                    m_free.pop_back();
+                }
+            }
+            Made made = next(decompressor, compressed, std::move(block));
+            const bool last = made.kind != Made::block;
+            {
+                const std::lock_guard lock(m_mutex);
+                m_ready.push_back(std::move(made));
+            }
+            m_changed.notify_all();
+            if (last) break;
+        }
+        if (decompressor) libdeflate_free_decompressor(decompressor);
+    }
+
+    // The next block, as PlaylistBinaryIn::nextBlock reads it.
+    Made next(libdeflate_decompressor* decompressor, QByteArray& compressed, std::unique_ptr<char[]> block)
+    {
+        Made made;
+        if (!decompressor) {
+            made.kind = Made::damaged;
+            made.failure = "sin memoria para descomprimir";
+            return made;
+        }
+        char length[4];
+        if (m_end - m_position < 4 || pread(m_descriptor, length, 4, m_position) != 4) return made;
+        const quint32 size = readLe32(length);
+        made.kind = Made::damaged;
+        made.failure = "bloque incompleto";
+        if (qint64(size) > m_end - m_position - 4) return made;
+        compressed.resize(qsizetype(size));
+        for (qint64 done = 0; done < qint64(size);) {
+            const ssize_t got = pread(m_descriptor, compressed.data() + done, size_t(size - done),
+                                      m_position + 4 + done);
+            if (got <= 0) return made;
+            done += got;
+        }
+        m_position += 4 + qint64(size);
+        if (!block) block.reset(new char[kPlaylistBinaryBlockSize]);
+        size_t produced = 0;
+        if (libdeflate_zlib_decompress(decompressor, compressed.constData(), size, block.get(),
+                                       kPlaylistBinaryBlockSize, &produced) != LIBDEFLATE_SUCCESS) {
+            made.failure = "bloque dañado";
+            return made;
+        }
+        made.kind = produced == 0 ? Made::ended : Made::block;
+        made.failure = nullptr;
+        made.data = std::move(block);
+        made.length = qsizetype(produced);
+        made.filePosition = m_position;
+        return made;
+    }
+
+    const int m_descriptor;
+    qint64 m_position;
+    const qint64 m_end;
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    std::deque<Made> m_ready;
+    std::vector<std::unique_ptr<char[]>> m_free;
+    std::jthread m_thread; // last: it goes first
+};
+
+void PlaylistBinaryIn::inflateAhead(int descriptor)
+{
+    if (m_ahead || m_ended || descriptor < 0) return;
+    m_ahead = std::make_unique<Ahead>(descriptor, m_filePos, m_end);
+}
+
+bool PlaylistBinaryIn::nextAheadBlock()
+{
+    if (m_ended) return false;
+    Ahead::Made made = m_ahead->take();
+    switch (made.kind) {
+    case Ahead::Made::over:
+        // Nothing more will come: later asks answer the same at once.
+        m_ended = true;
+        return false;
+    case Ahead::Made::damaged: m_ended = true; throw PlaylistBinaryFormatError(made.failure);
+    case Ahead::Made::ended:
+        m_ahead->giveBack(std::move(made.data));
+        m_filePos = made.filePosition;
+        m_ended = true;
+        return false;
+    case Ahead::Made::block: break;
+    }
+    // Texts of the record being read may still point into the block at hand.
+    if (m_keepBlock) {
+        m_kept.push_back(std::move(m_block));
+        m_keepBlock = false;
+    } else {
+        m_ahead->giveBack(std::move(m_block));
+    }
+    m_block = std::move(made.data);
+    m_filePos = made.filePosition;
+    m_pos = 0;
+    m_len = made.length;
+    return true;
+}
+
 PlaylistBinaryIn::PlaylistBinaryIn(QIODevice& file, qint64 start, qint64 end)
     : m_file(&file), m_filePos(start), m_end(end), m_block(new char[kPlaylistBinaryBlockSize]),
       m_decompressor(libdeflate_alloc_decompressor())
@@ -261,7 +418,7 @@ PlaylistBinaryIn::PlaylistBinaryIn(PlaylistBinaryIn&& other) noexcept
       m_pos(other.m_pos), m_len(other.m_len), m_ended(other.m_ended),
       m_compressed(std::move(other.m_compressed)), m_scratch(std::move(other.m_scratch)),
       m_decompressor(std::exchange(other.m_decompressor, nullptr)), m_keepBlock(other.m_keepBlock),
-      m_kept(std::move(other.m_kept)), m_spare(std::move(other.m_spare))
+      m_kept(std::move(other.m_kept)), m_spare(std::move(other.m_spare)), m_ahead(std::move(other.m_ahead))
 {
     other.m_pos = other.m_len = 0;
     other.m_end = other.m_filePos;
@@ -280,6 +437,7 @@ void PlaylistBinaryIn::limit(qint64 end)
 
 bool PlaylistBinaryIn::nextBlock()
 {
+    if (m_ahead) return nextAheadBlock();
     if (m_ended || m_end - m_filePos < 4) return false;
     char length[4];
     if (!m_file->seek(m_filePos) || m_file->read(length, 4) != 4) return false;
@@ -446,7 +604,10 @@ void PlaylistBinaryIn::appendStringBytes(RecordTexts& out, quint64 size)
 void PlaylistBinaryIn::releaseKeptBlocks()
 {
     for (std::unique_ptr<char[]>& block : m_kept) {
-        if (m_spare.size() < kMostKeptBlocks) m_spare.push_back(std::move(block));
+        if (m_ahead)
+            m_ahead->giveBack(std::move(block));
+        else if (m_spare.size() < kMostKeptBlocks)
+            m_spare.push_back(std::move(block));
     }
     m_kept.clear();
 }

@@ -218,7 +218,15 @@ public:
     // Ends the stream at `end` of the file; raises when the blocks read so far pass it.
     void limit(qint64 end);
 
+    // From here on the next blocks are read with the descriptor (the device's own, open for
+    // reading) and inflated ahead on a thread of their own, so that decoding a block overlaps
+    // inflating the next ones. The stream gives and refuses what it would without.
+    void inflateAhead(int descriptor);
+
 private:
+    struct Ahead;
+    bool nextAheadBlock();
+
     // Blocks that keptString keeps readable beyond the one at hand: a record spans two blocks
     // at most unless it holds texts of many kilobytes, which are copied then.
     static constexpr size_t kMostKeptBlocks = 2;
@@ -249,6 +257,7 @@ private:
     bool m_keepBlock = false; // keptString pointed into the block at hand
     std::vector<std::unique_ptr<char[]>> m_kept;
     std::vector<std::unique_ptr<char[]>> m_spare; // kept ones let go, reused
+    std::unique_ptr<Ahead> m_ahead;
 };
 
 // Writes the fields of an entry record before the group field (name, URL, guide id, guide

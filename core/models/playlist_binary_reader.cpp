@@ -100,6 +100,9 @@ PlaylistPtr read(QIODevice& file)
 {
     OpenedPlaylistBinary opened = openPlaylistBinary(file);
     PlaylistBinaryIn& in = opened.entries;
+    // Inflating takes about a third of a read: a file's blocks are inflated ahead on another
+    // thread while this one decodes.
+    if (const auto* opens = qobject_cast<QFile*>(&file)) in.inflateAhead(opens->handle());
 
     const quint64 count = opened.header.count;
     QList<ChannelPtr> entries;

@@ -6,6 +6,7 @@
 #include "core/organize/genre_lexicon.h"
 
 #include <QHashFunctions>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -24,17 +25,16 @@ namespace {
 // Below this many channels a share of per-channel work is not worth a thread.
 constexpr qsizetype kOrganizerChannelsPerThread = 8192;
 
-qsizetype organizerRunCount(qsizetype count)
+qsizetype organizerRunCount(qsizetype count, int threads)
 {
-    const qsizetype threads = qsizetype(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    if (threads <= 0) threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     return std::clamp<qsizetype>(count / kOrganizerChannelsPerThread, 1, threads);
 }
 
-// work(run, from, to) over [0, count) in organizerRunCount(count) runs on threads of their own,
-// the calling thread taking the first; a failure of any run is thrown here once all have ended.
-template <class Work> void organizerInRuns(qsizetype count, const Work& work)
+// work(run, from, to) over [0, count) in `runs` runs on threads of their own, the calling thread
+// taking the first; a failure of any run is thrown here once all have ended.
+template <class Work> void organizerInRuns(qsizetype count, qsizetype runs, const Work& work)
 {
-    const qsizetype runs = organizerRunCount(count);
     if (runs == 1) {
         work(qsizetype(0), qsizetype(0), count);
         return;
@@ -127,6 +127,7 @@ bool organizerReliableTvgId(const Channel& channel, std::string& joined, std::st
         id = lowered;
     }
     if (units < 2) return false;
+    if (id.size() > 7) return true; // longer than any placeholder
     static constexpr std::array<std::string_view, 6> placeholders = {"none", "null",    "n/a",
                                                                      "na",   "unknown", "nil"};
     return std::find(placeholders.begin(), placeholders.end(), id) == placeholders.end();
@@ -286,8 +287,9 @@ int organizerCountryRank(QLatin1StringView country, QStringView deviceCountry)
 class LiveOrganizer {
 public:
     // What needs neither profiles nor guide genres is done at once.
-    LiveOrganizer(const QList<ChannelPtr>& channels, const ChannelEdits& edits)
-        : m_channels(channels), m_edits(edits), m_groups(channels.size()), m_seed(QHashSeed::globalSeed())
+    LiveOrganizer(const QList<ChannelPtr>& channels, const ChannelEdits& edits, int threads)
+        : m_channels(channels), m_edits(edits), m_threads(threads), m_groups(channels.size()),
+          m_seed(QHashSeed::globalSeed())
     {
         collectEditedKeys();
         readContentKeys();
@@ -309,6 +311,8 @@ public:
     }
 
 private:
+    qsizetype runsFor(qsizetype count) const { return organizerRunCount(count, m_threads); }
+
     enum EditFlag : quint8 { splitFlag = 1, renameFlag = 2, hideFlag = 4, moveFlag = 8, mergeFlag = 16 };
     static constexpr quint32 noId = 0xFFFFFFFFu;
 
@@ -378,7 +382,7 @@ private:
         QString* const keys = m_keys.data();
         const bool anyEdited = !m_editedSlots.empty();
         std::vector<int> editedKeyAt(anyEdited ? size_t(n) : 0, -1);
-        organizerInRuns(n, [&](qsizetype, qsizetype from, qsizetype to) {
+        organizerInRuns(n, runsFor(n), [&](qsizetype, qsizetype from, qsizetype to) {
             for (qsizetype i = from; i < to; ++i) {
                 keys[i] = contentKey(*m_channels[i]);
                 if (!anyEdited) continue;
@@ -410,16 +414,16 @@ private:
         constexpr int maxCopiesById = 12;
         const qsizetype n = m_channels.size();
         // Each channel's id, trimmed and lower-cased, and its hash, worked out on a few threads
-        // into texts of each run; then numbered in list order.
+        // into texts of each run.
         struct IdOf {
             size_t hash = 0;
             quint32 offset = 0;
             quint32 length = noId;
         };
         std::vector<IdOf> idOf(static_cast<size_t>(n));
-        std::vector<std::string> texts(size_t(organizerRunCount(n)));
+        std::vector<std::string> texts(size_t(runsFor(n)));
         const size_t seed = QHashSeed::globalSeed();
-        organizerInRuns(n, [&](qsizetype run, qsizetype from, qsizetype to) {
+        organizerInRuns(n, runsFor(n), [&](qsizetype run, qsizetype from, qsizetype to) {
             std::string& text = texts[size_t(run)];
             text.reserve(size_t(to - from) * 12);
             std::string joined;
@@ -431,32 +435,46 @@ private:
                 text.append(id);
             }
         });
-        // Copies share ids: about one distinct id for every two channels.
-        OrganizerIdTable ids(n / 2);
-        std::vector<int> firsts;
-        std::vector<int> sizes;
-        std::vector<int> slotOf(size_t(n), -1);
-        qsizetype run = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            while (i >= n * (run + 1) / qsizetype(texts.size()))
-                ++run;
-            const IdOf& known = idOf[size_t(i)];
-            if (known.length == noId) continue;
-            const auto [slot, added] =
-                ids.intern(std::string_view(texts[size_t(run)]).substr(known.offset, known.length), known.hash);
-            if (added) {
-                firsts.push_back(int(i));
-                sizes.push_back(0);
+        // The ids are split among a few threads by their hash, each numbering its ids in list
+        // order (an id is named by its first channel) and noting which channels join which; the
+        // joins are then made here.
+        const qsizetype shards = runsFor(n);
+        std::vector<std::vector<std::pair<int, int>>> joins(static_cast<size_t>(shards));
+        organizerInRuns(n, runsFor(n), [&](qsizetype shard, qsizetype, qsizetype) {
+            const auto mine = [&](const IdOf& known) {
+                return known.length != noId && qsizetype((known.hash >> 48) % size_t(shards)) == shard;
+            };
+            // Copies share ids: about one distinct id for every two channels.
+            OrganizerIdTable ids(n / 2 / shards);
+            std::vector<int> firsts;
+            std::vector<int> sizes;
+            std::vector<int> slotOf(size_t(n), -1);
+            qsizetype run = 0;
+            for (qsizetype i = 0; i < n; ++i) {
+                while (i >= n * (run + 1) / qsizetype(texts.size()))
+                    ++run;
+                const IdOf& known = idOf[size_t(i)];
+                if (!mine(known)) continue;
+                const auto [slot, added] =
+                    ids.intern(std::string_view(texts[size_t(run)]).substr(known.offset, known.length), known.hash);
+                if (added) {
+                    firsts.push_back(int(i));
+                    sizes.push_back(0);
+                }
+                slotOf[size_t(i)] = slot;
+                ++sizes[size_t(slot)];
             }
-            slotOf[size_t(i)] = slot;
-            ++sizes[size_t(slot)];
-        }
-        // An id that a dozen channels or more carry names a package, not a channel.
-        for (size_t i = 0; i < slotOf.size(); ++i) {
-            const int slot = slotOf[i];
-            if (slot >= 0 && sizes[size_t(slot)] <= maxCopiesById)
-                m_groups.unite(int(i), firsts[size_t(slot)]);
-        }
+            // An id that a dozen channels or more carry names a package, not a channel.
+            std::vector<std::pair<int, int>>& joined = joins[size_t(shard)];
+            for (qsizetype i = 0; i < n; ++i) {
+                const int slot = slotOf[size_t(i)];
+                if (slot >= 0 && sizes[size_t(slot)] <= maxCopiesById && firsts[size_t(slot)] != int(i))
+                    joined.emplace_back(int(i), firsts[size_t(slot)]);
+            }
+        });
+        for (const std::vector<std::pair<int, int>>& shardJoins : joins)
+            for (const auto& [channel, first] : shardJoins)
+                m_groups.unite(channel, first);
     }
 
     // Copies of one name join their group's first channel; when the group holds copies of more
@@ -467,7 +485,7 @@ private:
         const qsizetype n = m_channels.size();
         std::vector<size_t> hashOf(static_cast<size_t>(n));
         const size_t seed = QHashSeed::globalSeed();
-        organizerInRuns(n, [&](qsizetype, qsizetype from, qsizetype to) {
+        organizerInRuns(n, runsFor(n), [&](qsizetype, qsizetype from, qsizetype to) {
             for (qsizetype i = from; i < to; ++i)
                 if (joinsByName(i))
                     hashOf[size_t(i)] = OrganizerNameGroups::hashOf(m_profiles->groupKey(i), m_profiles->facts(i), seed);
@@ -475,10 +493,10 @@ private:
         // The names are split among a few threads by their hash, each finding the groups of its
         // names in list order (a group is named by its first channel) and noting which channels
         // join which; the joins are then made here.
-        const qsizetype shards = organizerRunCount(n);
+        const qsizetype shards = runsFor(n);
         std::vector<std::vector<std::pair<int, int>>> joins(static_cast<size_t>(shards));
         std::vector<int> groupOf(size_t(n), -1);
-        organizerInRuns(n, [&](qsizetype shard, qsizetype, qsizetype) {
+        organizerInRuns(n, runsFor(n), [&](qsizetype shard, qsizetype, qsizetype) {
             const auto mine = [&](qsizetype i) {
                 return joinsByName(i) && qsizetype((hashOf[size_t(i)] >> 48) % size_t(shards)) == shard;
             };
@@ -589,10 +607,11 @@ private:
         rootOf = {};
         cursor = {};
 
-        // Each entry depends on its group alone: made in runs on a few threads. A run's entries
-        // live in one block that every pointer to them shares: one allocation per run, not one
-        // per entry.
-        std::vector<std::shared_ptr<std::vector<LiveEntry>>> blocks(size_t(organizerRunCount(groups)));
+        // Each entry depends on its group alone: made in runs on a few threads, as many as the
+        // channels call for (a list of big groups has few of them). A run's entries live in one
+        // block that every pointer to them shares: one allocation per run, not one per entry.
+        const qsizetype entryRuns = std::clamp<qsizetype>(runsFor(n), 1, std::max<qsizetype>(groups, 1));
+        std::vector<std::shared_ptr<std::vector<LiveEntry>>> blocks(static_cast<size_t>(entryRuns));
         std::vector<qsizetype> blockFrom(blocks.size());
         std::vector<const LiveEntry*> entryAt(static_cast<size_t>(groups));
         auto copyBlock = std::make_shared<std::vector<ChannelPtr>>(size_t(sharedCopies));
@@ -606,7 +625,7 @@ private:
         // Detached before the runs, which then only write through the pointers.
         QString* const keyAt = keys.data();
         QString* const channelKey = m_keys.data();
-        organizerInRuns(groups, [&](qsizetype run, qsizetype from, qsizetype to) {
+        organizerInRuns(groups, entryRuns, [&](qsizetype run, qsizetype from, qsizetype to) {
             auto block = std::make_shared<std::vector<LiveEntry>>();
             block->reserve(size_t(to - from));
             blocks[size_t(run)] = block;
@@ -654,6 +673,8 @@ private:
         for (LiveKeyIndex::Copy& copy : copies)
             copy.entry = placeOf[copy.entry];
         LiveKeyIndex index(keys, copies, keyHashes);
+        // Freeing a text per channel takes milliseconds that the result need not wait for.
+        QThreadPool::globalInstance()->start([released = std::move(keys)]() mutable { released = {}; });
         return std::make_shared<const LiveOrganization>(std::move(visible), std::move(hidden),
                                                         std::move(index), deviceCountry);
     }
@@ -747,6 +768,7 @@ private:
 
     const QList<ChannelPtr>& m_channels;
     const ChannelEdits& m_edits;
+    const int m_threads;
     const QHash<QString, QString>* m_guideGenres = nullptr; // set when finished
     const ChannelProfileList* m_profiles = nullptr;
     bool m_finished = false;
@@ -764,15 +786,15 @@ private:
 
 LiveOrganizationPtr organizeLive(const QList<ChannelPtr>& channels, const ChannelEdits& edits,
                                  const QHash<QString, QString>& guideGenres, const QString& deviceCountry,
-                                 const ChannelProfileList& profiles)
+                                 const ChannelProfileList& profiles, int threads)
 {
     if (profiles.size() != channels.size())
         throw std::invalid_argument("organizeLive: one profile per channel expected");
-    return LiveOrganizer(channels, edits).finish(guideGenres, deviceCountry, profiles);
+    return LiveOrganizer(channels, edits, threads).finish(guideGenres, deviceCountry, profiles);
 }
 
 PreparedLiveOrganization::PreparedLiveOrganization(const QList<ChannelPtr>& channels, const ChannelEdits& edits)
-    : m_organizer(std::make_shared<LiveOrganizer>(channels, edits))
+    : m_organizer(std::make_shared<LiveOrganizer>(channels, edits, 0))
 {
 }
 

@@ -17,10 +17,11 @@
 // and hidden as edited, visible ones ordered by country rank and then list position.
 // `guideGenres` maps a raw tvg-id to a guide category text (may be empty); `deviceCountry` is
 // upper case (may be empty). Pure: runs on any thread. std::invalid_argument when the profiles
-// do not match the channels.
+// do not match the channels. `threads` bounds the threads a big list is worked on with (0: as
+// many as the machine offers, up to four); the result does not depend on it.
 LiveOrganizationPtr organizeLive(const QList<ChannelPtr>& channels, const ChannelEdits& edits,
                                  const QHash<QString, QString>& guideGenres, const QString& deviceCountry,
-                                 const ChannelProfileList& profiles);
+                                 const ChannelProfileList& profiles, int threads = 0);
 
 // organizeLive in two steps: the first (content keys, joins by guide id) needs neither profiles
 // nor guide genres, so it may run while the profiles are still being read. The channels and

@@ -9,15 +9,20 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
 
 namespace od = simdjson::ondemand;
+
+// Below this many channels a share of the fingerprint is not worth a thread.
+constexpr qsizetype kFingerprintChannelsPerThread = 65536;
 
 // Both hashes are kept modulo 2^30, which wrapping 32-bit arithmetic keeps too: the text is
 // the same whether each step is masked or only the end. Four units at a time, so a step does
@@ -62,7 +67,30 @@ public:
                QString::number(m_h2 & mask, 16) + QStringLiteral(":2");
     }
 
+    // A fingerprint starting from nothing, fed what came after this one's texts: both as if
+    // this one had been fed the whole (the hashes are polynomials in the units fed).
+    static ProfileFingerprint part()
+    {
+        ProfileFingerprint empty;
+        empty.m_h1 = empty.m_h2 = 0;
+        return empty;
+    }
+    void append(const ProfileFingerprint& later)
+    {
+        m_h1 = m_h1 * power(a1, later.m_units) + later.m_h1;
+        m_h2 = m_h2 * power(b1, later.m_units) + later.m_h2;
+        m_units += later.m_units;
+    }
+
 private:
+    static quint32 power(quint32 base, quint64 exponent)
+    {
+        quint32 result = 1;
+        for (; exponent; exponent >>= 1, base *= base)
+            if (exponent & 1) result *= base;
+        return result;
+    }
+
     static constexpr quint32 mask = (1u << 30) - 1;
     static constexpr quint32 a1 = 31, a2 = a1 * a1, a3 = a2 * a1, a4 = a3 * a1;
     static constexpr quint32 b1 = 131, b2 = b1 * b1, b3 = b2 * b1, b4 = b3 * b1;
@@ -71,6 +99,7 @@ private:
     {
         m_h1 = m_h1 * a1 + c;
         m_h2 = m_h2 * b1 + c;
+        ++m_units;
     }
     template <class Unit> void steps(const Unit* units, size_t count)
     {
@@ -88,10 +117,12 @@ private:
         }
         m_h1 = h1;
         m_h2 = h2;
+        m_units += count;
     }
 
     quint32 m_h1 = 7;
     quint32 m_h2 = 13;
+    quint64 m_units = 0; // how many units were fed
 };
 
 void profileJsonCode(JsonTextWriter& out, QLatin1StringView code)
@@ -445,16 +476,45 @@ std::optional<ChannelProfileList> profileJsonList(ProfileJsonWindow& window, qsi
 
 QString fingerprintChannels(const QList<ChannelPtr>& channels)
 {
+    const auto feed = [&channels](ProfileFingerprint& fingerprint, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const Channel& channel = *channels[i];
+            fingerprint.feed(channel.urlUtf8());
+            fingerprint.feed(channel.nameView());
+            fingerprint.feed(channel.group());
+            fingerprint.feed(channel.tvgIdUtf8());
+            fingerprint.feed(channel.country());
+            fingerprint.feed(channel.language());
+        }
+    };
+    // A big list is fed in parts on a few threads, then the parts are put together in order.
+    const qsizetype count = channels.size();
+    const qsizetype parts = std::clamp<qsizetype>(count / kFingerprintChannelsPerThread, 1,
+                                                  qsizetype(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
     ProfileFingerprint fingerprint;
-    for (const ChannelPtr& channel : channels) {
-        fingerprint.feed(channel->urlUtf8());
-        fingerprint.feed(channel->nameView());
-        fingerprint.feed(channel->group());
-        fingerprint.feed(channel->tvgIdUtf8());
-        fingerprint.feed(channel->country());
-        fingerprint.feed(channel->language());
+    if (parts == 1) {
+        feed(fingerprint, 0, count);
+        return fingerprint.text(count);
     }
-    return fingerprint.text(channels.size());
+    std::vector<ProfileFingerprint> later(size_t(parts - 1), ProfileFingerprint::part());
+    std::vector<std::exception_ptr> failures(size_t(parts - 1));
+    {
+        std::vector<std::jthread> helpers;
+        for (qsizetype part = 1; part < parts; ++part)
+            helpers.emplace_back([&, part] {
+                try {
+                    feed(later[size_t(part - 1)], count * part / parts, count * (part + 1) / parts);
+                } catch (...) {
+                    failures[size_t(part - 1)] = std::current_exception();
+                }
+            });
+        feed(fingerprint, 0, count / parts);
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    for (const ProfileFingerprint& part : later)
+        fingerprint.append(part);
+    return fingerprint.text(count);
 }
 
 void writeProfilesJson(ByteSink& sink, const QList<ChannelPtr>& channels, const ChannelProfileList& profiles)

@@ -65,6 +65,53 @@ TEST_F(MainWindowWithListTest, AStoredPlaylistOpensFromItsSnapshotWithoutAReques
     EXPECT_EQ(reminders->sourceId(), std::optional(services().controller->selectedSourceId()));
 }
 
+// A stored list's home is built before the window shows: its first frame already shows the
+// list, never the loading view, and no building of the home shows as a freeze.
+TEST_F(MainWindowWithListTest, TheWindowsFirstFrameShowsTheStoredListsHome)
+{
+    storeSourceWithSnapshot(25);
+    engine = std::make_unique<QQmlApplicationEngine>();
+    l10n = std::make_unique<AppL10nContext>(*engine);
+    program = std::make_unique<MainWindowProgram>(*engine, *l10n, options);
+    ASSERT_TRUE(runTask(program->run(), std::chrono::seconds(30)));
+    // The snapshot is still being read.
+    ASSERT_EQ(services().controller->phase(), PlaylistPhase::loading);
+    EXPECT_FALSE(window()->isVisible());
+    std::optional<PlaylistPhase> phaseAtFirstFrame;
+    bool loadingAtFirstFrame = false;
+    qsizetype rowsAtFirstFrame = 0;
+    QObject::connect(window(), &QQuickWindow::frameSwapped, window(), [&] {
+        if (phaseAtFirstFrame) return;
+        phaseAtFirstFrame = services().controller->phase();
+        const QQuickItem* loading = find(QStringLiteral("list-loading"));
+        loadingAtFirstFrame = loading && loading->isVisible();
+        for (const QString& name : {QStringLiteral("channel-row"), QStringLiteral("gallery-card")})
+            rowsAtFirstFrame += itemsNamed(window()->contentItem(), name).size();
+    });
+    ASSERT_TRUE(spinUntil([&] { return phaseAtFirstFrame.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_EQ(*phaseAtFirstFrame, PlaylistPhase::loaded);
+    EXPECT_FALSE(loadingAtFirstFrame);
+    EXPECT_GT(rowsAtFirstFrame, 0);
+}
+
+// A list that is still downloading does not keep the window back: it shows within the limit,
+// with the loading view.
+TEST_F(MainWindowWithListTest, AListStillDownloadingShowsTheWindowWithItsProgress)
+{
+    const PlaylistSourcePtr stored = source(QStringLiteral("/slow.m3u"));
+    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
+    HttpResponse stalled = HttpResponse::text(channelList(50));
+    stalled.stallAfterBytes = 10;
+    server.route("/slow.m3u", stalled);
+    ASSERT_TRUE(start());
+    EXPECT_EQ(services().controller->phase(), PlaylistPhase::loading);
+    ASSERT_TRUE(spinUntil([&] {
+        const QQuickItem* loading = find(QStringLiteral("list-loading"));
+        return loading && loading->isVisible();
+    }));
+}
+
 TEST_F(MainWindowWithListTest, TheHomePlayerIsThePlatformPlayerWithItsPreferences)
 {
     storeSourceWithSnapshot(3);

@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -51,7 +52,7 @@ inline QByteArray writeV3(const Playlist& playlist)
     return buffer.data();
 }
 
-inline PlaylistPtr readBytes(QByteArray file)
+inline PlaylistPtr readFromMemory(QByteArray file)
 {
     QBuffer buffer(&file);
     buffer.open(QIODevice::ReadOnly);
@@ -186,6 +187,23 @@ inline QStringList dump(const Playlist& p)
 // A playlist with every kind of field: live channels, movies and series, groups shared between
 // kinds, entries without a group, guide names equal to, unlike or missing from the name,
 // headers, catch-up, country and language, non-ASCII texts and a preferred category order.
+// The file read from memory, and also from a file on disk, whose blocks are inflated ahead on
+// another thread: both must read the same playlist, or both nothing.
+inline PlaylistPtr readBytes(QByteArray file)
+{
+    const PlaylistPtr read = readFromMemory(file);
+    QTemporaryFile onDisk;
+    EXPECT_TRUE(onDisk.open());
+    EXPECT_EQ(onDisk.write(file), file.size());
+    EXPECT_TRUE(onDisk.flush() && onDisk.seek(0));
+    const PlaylistPtr fromDisk = readPlaylistBinarySync(onDisk);
+    EXPECT_EQ(read == nullptr, fromDisk == nullptr);
+    if (read && fromDisk) {
+        EXPECT_EQ(dump(*read), dump(*fromDisk));
+    }
+    return read;
+}
+
 inline std::shared_ptr<const Playlist> variedPlaylist()
 {
     QList<ChannelPtr> list;

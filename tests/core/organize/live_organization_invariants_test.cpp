@@ -205,3 +205,38 @@ TEST(LiveOrganizationInvariants, CopiesOfOneNameShareAnEntryBestFirstOnABigList)
     }
     EXPECT_GT(checkedNames, 1000);
 }
+
+// Worked on several threads, a big list with edits is organized exactly as on one: the same
+// entries in the same order, each with the same copies, profile, name, moves and flags.
+TEST(LiveOrganizationInvariants, SeveralThreadsOrganizeABigListAsOneDoes)
+{
+    const QList<ChannelPtr> channels = invariantChannels();
+    const ChannelEdits edits = invariantEdits(channels);
+    const ChannelProfileList profiles = classifyChannels(channels);
+    const QHash<QString, QString> guideGenres = {{channels[5]->tvgId().value_or(QString()), QStringLiteral("Sports")}};
+    const LiveOrganizationPtr one = organizeLive(channels, edits, guideGenres, QStringLiteral("MX"), profiles, 1);
+    const LiveOrganizationPtr several = organizeLive(channels, edits, guideGenres, QStringLiteral("MX"), profiles, 4);
+    const auto sameEntries = [](const QList<LiveEntryPtr>& a, const QList<LiveEntryPtr>& b) {
+        ASSERT_EQ(a.size(), b.size());
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            const LiveEntry& x = *a[i];
+            const LiveEntry& y = *b[i];
+            ASSERT_EQ(x.channels.size(), y.channels.size()) << i;
+            for (qsizetype k = 0; k < x.channels.size(); ++k)
+                EXPECT_EQ(x.channels[k], y.channels[k]) << i;
+            EXPECT_TRUE(x.profile == y.profile) << i;
+            EXPECT_EQ(x.name, y.name) << i;
+            EXPECT_EQ(x.moves.list(), y.moves.list()) << i;
+            EXPECT_EQ(x.position, y.position) << i;
+            EXPECT_EQ(x.hidden, y.hidden) << i;
+            EXPECT_EQ(x.adult, y.adult) << i;
+        }
+    };
+    sameEntries(one->entries(), several->entries());
+    sameEntries(one->hiddenEntries(), several->hiddenEntries());
+    // Copies are joined across the threads' shares: far fewer entries than channels.
+    EXPECT_LT(one->entries().size() + one->hiddenEntries().size(), channels.size() * 4 / 5);
+    EXPECT_EQ(one->keyCount(), several->keyCount());
+    for (qsizetype i = 0; i < channels.size(); i += 97)
+        EXPECT_EQ(one->entryOf(*channels[i])->position, several->entryOf(*channels[i])->position) << i;
+}

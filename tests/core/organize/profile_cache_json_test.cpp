@@ -178,6 +178,29 @@ TEST(ProfileCacheJson, FingerprintReadsStoredTextsAsTheirDecodedForm)
     }
 }
 
+// A list big enough to be fingerprinted in parts on several threads gets the fingerprint of
+// one pass over it.
+TEST(ProfileCacheJson, FingerprintOfABigListIsOnePassOverIt)
+{
+    ChannelBuilder builder;
+    QList<ChannelPtr> channels;
+    for (int i = 0; i < 300000; ++i) {
+        ChannelBuilder::Utf8Fields fields;
+        const QByteArray name = (i % 5 == 0 ? QStringLiteral("Señal %1") : QStringLiteral("Canal %1")).arg(i).toUtf8();
+        const QByteArray url = "http://panel.test/live/u/p/" + QByteArray::number(i) + ".ts";
+        const QByteArray id = "canal" + QByteArray::number(i % 977) + (i % 3 ? ".mx" : ".ñ");
+        fields.name = name;
+        fields.url = url;
+        if (i % 4) fields.tvgId = QByteArrayView(id);
+        fields.group = i % 2 ? QStringLiteral("MX | Deportes") : QStringLiteral("ES | Общие");
+        channels.append(builder.build(fields));
+    }
+    for (const qsizetype count : {qsizetype(65535), qsizetype(140000), qsizetype(300000)}) {
+        const QList<ChannelPtr> some = channels.first(count);
+        EXPECT_EQ(fingerprintChannels(some), profileCacheReferenceFingerprint(some)) << count;
+    }
+}
+
 TEST(ProfileCacheJson, TextsBeyondAsciiAndRegionsComeBack)
 {
     QList<ChannelPtr> channels;
