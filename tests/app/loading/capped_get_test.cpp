@@ -119,12 +119,12 @@ TEST(CappedReplyTest, ARequestWhoseClientIsDeletedStopsAsClosed)
     server.route("/late", late);
     for (const bool generic : {false, true}) {
         auto network = std::make_unique<QNetworkAccessManager>();
+        const int before = server.requestCount("/late");
         QTimer teardown;
         QObject::connect(&teardown, &QTimer::timeout, [&] {
-            if (network && server.requestCount("/late") > 0) network.reset();
+            if (network && server.requestCount("/late") > before) network.reset();
         });
         teardown.start(5);
-        const int before = server.requestCount("/late");
         if (generic) {
             const CappedGetResult result =
                 runTask(cappedFetch(network.get(), QNetworkRequest(server.url("/late")), 10s, 1 << 20), 3s);
