@@ -77,6 +77,11 @@ void BM_SoftwareFrame(benchmark::State& state)
 {
     MpvPlaybackEngine engine(viewSettings());
     QCoro::Task<void> opening = engine.open(clipRequest());
+    // The engine's libmpv instance is made on a worker: its output comes a moment later.
+    if (!spinUntil([&engine] { return engine.videoOutput() != nullptr; }, std::chrono::seconds(20))) {
+        state.SkipWithError("the engine made no video output");
+        return;
+    }
     std::shared_ptr<MpvVideoOutput> output = engine.videoOutput();
     QImage image(1280, 720, QImage::Format_RGBX8888);
     const int owner = 0;

@@ -58,7 +58,7 @@ bench_parental_pin            | BM_PinVerify                            | 120
 bench_player_controller       | BM_StallWatchTick                       | 120
 bench_playlist_binary         | ^readVersion4$                          | 240
 bench_playlist_loader         | .                                       | 300
-bench_startup                 | StartupToBrowsableHome/classic:0/organized:1 | 300
+bench_startup                 | StartupToBrowsableHome/classic:0/organized:1|BrowsableOnScreen/classic:0 | 300
 bench_url_redaction           | BM_RedactUrls/0                         | 120
 bench_xmltv_reader            | compileFilter                           | 240
 bench_xtream_categories       | BM_CategoriesJsonRoundTrip              | 240
