@@ -1,6 +1,7 @@
 // Organizing the live channels of a big provider list: classified beforehand, with a thousand
 // edits of each kind, on one core; then the categories of each dimension; and the memory the
 // organization keeps per entry.
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 
 #include "bench/support/playlist_generator.h"
@@ -77,6 +78,8 @@ void organizationResidentBytes(benchmark::State& state)
         const qint64 heapBefore = heapBytesInUse();
         LiveOrganizationPtr organization =
             organizeLive(input.channels, input.edits, {}, QStringLiteral("MX"), input.profiles);
+        // What the run hands to a worker to free is not the organization's.
+        QThreadPool::globalInstance()->waitForDone();
         // Trimmed again, so what the run freed is not counted.
         const qint64 held = resetPeakMemory() - before;
         const qint64 heapHeld = heapBytesInUse() - heapBefore;
