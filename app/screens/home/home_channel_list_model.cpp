@@ -24,14 +24,7 @@ void HomeChannelListModel::setList(QList<ChannelPtr> list)
     }
     const bool countChanges = list.size() != list_.size();
     const QList<ListChange> steps = channelListChanges(list_, list);
-    qsizetype left = steps.size();
-    applyListChanges(steps, [&](const ListChange& step) {
-        // The last step leaves the new list, taken whole: a big list is not copied to be cut.
-        if (--left == 0)
-            list_ = list;
-        else
-            applyListChange(list_, step, list);
-    });
+    applyListChangesTo(list_, steps, list);
     // The rows that stay show their new entries (an organized name, another group).
     list_ = std::move(list);
     if (!list_.isEmpty()) emit dataChanged(index(0), index(int(list_.size()) - 1));

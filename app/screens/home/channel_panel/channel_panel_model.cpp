@@ -154,14 +154,7 @@ void ChannelPanelModel::rebuild(std::optional<QList<ChannelPtr>> shown)
         const QList<ChannelPtr> after = filtered();
         const QList<ListChange> steps = channelListChanges(rows, after);
         changing_ = std::move(rows);
-        qsizetype left = steps.size();
-        applyListChanges(steps, [&](const ListChange& step) {
-            // The last step leaves the new rows, taken whole: a big list is not copied to be cut.
-            if (--left == 0)
-                changing_ = after;
-            else
-                applyListChange(*changing_, step, after);
-        });
+        applyListChangesTo(*changing_, steps, after);
         changing_.reset();
         if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1));
     }
