@@ -49,7 +49,8 @@ public:
     void freeContext(const void* owner);
 
     // UI thread: no more drawing. `whenFreed` runs (on the UI thread) once no context is left,
-    // at once when there is none.
+    // at once when there is none. Neither waits for a view drawing on the render thread: that
+    // view frees the context when it is done.
     void release();
     void whenFreed(std::function<void()> done);
     bool isFreed() const;
@@ -70,7 +71,8 @@ private:
     // when its owner goes.
     QList<const void*> drawers_;
     bool software_ = false;
-    bool released_ = false;
+    // Set by the UI thread without the lock (a view may be drawing); read under it.
+    std::atomic<bool> released_ = false;
     std::atomic<bool> repaintQueued_ = false;
 
     // UI thread only.
