@@ -71,8 +71,14 @@ void MpvVideoOutput::repaintViews()
         view->update();
 }
 
+void* MpvVideoOutput::currentContextProcAddress(void*, const char* name)
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
+}
+
 bool MpvVideoOutput::renderGl(const void* owner, ProcAddress procAddress, int framebuffer, int width,
-                              int height)
+                              int height, bool* newFrame)
 {
     QMutexLocker lock(&mutex_);
     if (released_) {
@@ -114,6 +120,7 @@ bool MpvVideoOutput::renderGl(const void* owner, ProcAddress procAddress, int fr
         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
+    if (newFrame) *newFrame = (mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME) != 0;
     return mpv_render_context_render(context_, params) >= 0;
 }
 

@@ -41,8 +41,12 @@ public:
 
     // Render thread, OpenGL current. Makes the context for `owner` when there is none, then
     // draws the current frame into the framebuffer. False when nothing was drawn (released, or
-    // a context of the other kind); a release request is carried out here.
-    bool renderGl(const void* owner, ProcAddress procAddress, int framebuffer, int width, int height);
+    // a context of the other kind); a release request is carried out here. `newFrame`, when
+    // given, tells whether libmpv had a new frame for this draw.
+    bool renderGl(const void* owner, ProcAddress procAddress, int framebuffer, int width, int height,
+                  bool* newFrame = nullptr);
+    // The OpenGL functions of the context current on the calling thread.
+    static void* currentContextProcAddress(void* context, const char* name);
     // The software path: draws into an RGBX8888 image of any size, padding bytes opaque.
     bool renderSoftware(const void* owner, QImage& image);
     // Frees the context if `owner` made it. Render thread for OpenGL (the renderer's end).
