@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <functional>
 
 #include "app/player/mpv_player_reserve.h"
@@ -32,7 +33,13 @@ constexpr auto mpvWarmupDisposeLimit = 10s;
 // UI thread: plays started in the process so far.
 int mpvWarmupPlays = 0;
 
+// The windows a warm-up started in, and those it drew its picture in.
 QList<QPointer<QQuickWindow>>& mpvWarmedWindows()
+{
+    static QList<QPointer<QQuickWindow>> windows;
+    return windows;
+}
+QList<QPointer<QQuickWindow>>& mpvWarmupDrawnWindows()
 {
     static QList<QPointer<QQuickWindow>> windows;
     return windows;
@@ -123,6 +130,13 @@ void MpvVideoWarmup::playStarted()
     ++mpvWarmupPlays;
 }
 
+bool MpvVideoWarmup::warmed(const QQuickWindow* window)
+{
+    const QList<QPointer<QQuickWindow>>& drawn = mpvWarmupDrawnWindows();
+    return window && std::any_of(drawn.cbegin(), drawn.cend(),
+                                 [window](const QPointer<QQuickWindow>& one) { return one.data() == window; });
+}
+
 void MpvVideoWarmup::start(QQuickWindow* window, MpvPlayer::Options options)
 {
     startDetached(run(window, std::move(options)), QStringLiteral("No se pudo preparar el vídeo"));
@@ -179,6 +193,10 @@ QCoro::Task<bool> MpvVideoWarmup::run(QPointer<QQuickWindow> window, MpvPlayer::
         if (step == MpvWarmupStep::noFrameYet) continue;
         drawn = step == MpvWarmupStep::drawn;
         break;
+    }
+    if (drawn) {
+        mpvWarmupDrawnWindows().removeAll(nullptr);
+        mpvWarmupDrawnWindows().append(window);
     }
 
     player->stopLater();

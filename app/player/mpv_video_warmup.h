@@ -22,4 +22,6 @@ public:
     static QCoro::Task<bool> run(QPointer<QQuickWindow> window, MpvPlayer::Options options);
     // A play is opening: a warm-up still running stops.
     static void playStarted();
+    // Whether a warm-up has drawn its picture in the window.
+    static bool warmed(const QQuickWindow* window);
 };

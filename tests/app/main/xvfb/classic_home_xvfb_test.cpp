@@ -1,9 +1,9 @@
 // The classic home's first complete loop on a real X server (Xvfb, OpenGL through Mesa): the
 // program's objects with a temporary data folder, a playlist on a loopback server whose live
 // entries point at a clip on the same server, the classic view at 1280×760. A click on the first
-// channel row plays it in the preview; a second click does not load it again. With
-// VEXILO_HOME_SHOTS set (scripts/screenshot-home.sh) it also saves the classic view's
-// screenshots there.
+// channel row, once the window is readied for its first picture, plays it in the preview; a
+// second click does not load it again. With VEXILO_HOME_SHOTS set (scripts/screenshot-home.sh)
+// it also saves the classic view's screenshots there.
 #include <QDir>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "app/app/app_controller.h"
 #include "app/app/throttled_progress.h"
 #include "app/player/player_controller.h"
+#include "app/player/mpv_video_warmup.h"
 #include "app/player/player_preferences.h"
 #include "tests/app/main/main_window_fixture.h"
 #include "tests/support/item_tree.h"
@@ -143,7 +144,10 @@ TEST_F(ClassicHomeUnderX, AChannelRowPlaysInThePreview)
     auto* player = qobject_cast<PlayerController*>(home->property("player").value<QObject*>());
     ASSERT_TRUE(player);
 
-    // A click on the first row plays it in the preview.
+    // Once the home has settled, the window draws a picture through libmpv out of sight, so that
+    // the first play's picture comes as fast as a later one's; then a click on the first row plays
+    // it in the preview.
+    EXPECT_TRUE(spinUntil([&] { return MpvVideoWarmup::warmed(window()); }, std::chrono::seconds(20)));
     QQuickItem* row = topmost(QStringLiteral("channel-row"));
     click(row);
     ASSERT_TRUE(spinUntil([&] { return player->phase() == PlayerPhase::playing; }, std::chrono::seconds(40)))
