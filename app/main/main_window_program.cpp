@@ -11,6 +11,7 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/player/platform_player.h"
 #include "app/stores/save_tracking_store.h"
+#include "app/widgets/player/player_route.h"
 #include "app/widgets/short_message.h"
 #include "core/util/console_log.h"
 #include "core/util/startup_marks.h"
@@ -97,6 +98,7 @@ void MainWindowProgram::prepareEngineOnceHomeShown()
     const auto prepare = [prepared, shown = QPointer<QQuickWindow>(window)] {
         if (std::exchange(*prepared, true)) return;
         preparePlatformEngine(shown);
+        PlayerRoute::instance()->preparePage();
     };
     AppController* controller = services_->controller.get();
     const auto afterTheHomeSettled = [window, prepare] {

@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <optional>
 #include <stdexcept>
 
 #include "app/player/pip/pip_coordinator.h"
@@ -19,6 +20,11 @@ namespace {
 
 // StackView.Immediate: the page opens and closes without a transition.
 constexpr int routeImmediate = 0;
+
+QUrl routePageUrl()
+{
+    return QUrl(QStringLiteral("qrc:/Vexilo/PlayerFullscreenPage.qml"));
+}
 
 QJSValue routeScriptOf(QObject* object)
 {
@@ -41,6 +47,20 @@ PlayerRoute* PlayerRoute::create(QQmlEngine*, QJSEngine*)
     PlayerRoute* route = instance();
     QJSEngine::setObjectOwnership(route, QJSEngine::CppOwnership);
     return route;
+}
+
+void PlayerRoute::preparePage()
+{
+    QQmlEngine* engine = m_navigator ? qmlEngine(m_navigator) : nullptr;
+    if (!engine || (m_page && m_page->engine() == engine)) return;
+    delete m_page.data();
+    // Goes with its engine.
+    m_page = new QQmlComponent(engine, routePageUrl(), QQmlComponent::Asynchronous, engine);
+}
+
+bool PlayerRoute::pagePrepared() const
+{
+    return m_page && m_page->isReady();
 }
 
 void PlayerRoute::setNavigator(QObject* navigator)
@@ -84,7 +104,10 @@ QCoro::Task<bool> PlayerRoute::openPlayerFullscreen(QVariantMap inputs)
     }
     requestNativeFullscreen(true);
 
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Vexilo/PlayerFullscreenPage.qml")));
+    // The page compiled ahead when it is ready; else compiled now.
+    QQmlComponent* prepared = pagePrepared() && m_page->engine() == engine ? m_page.data() : nullptr;
+    std::optional<QQmlComponent> compiled;
+    QQmlComponent& component = prepared ? *prepared : compiled.emplace(engine, routePageUrl());
     if (component.isError()) {
         consoleLine(QStringLiteral("no se pudo abrir la pantalla completa: ") + component.errorString());
         requestNativeFullscreen(false);

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QJSEngine;
+class QQmlComponent;
 class QQmlEngine;
 class QQuickItem;
 
@@ -44,6 +45,12 @@ public:
     // picture-in-picture back action is armed, which then decides.
     Q_INVOKABLE void maybePop();
 
+    // Compiles the page ahead, in the navigator's QML engine and off the UI thread where Qt can:
+    // the first open otherwise loads every type of the player view while the click waits.
+    void preparePage();
+    // Whether the page is compiled ahead and ready.
+    bool pagePrepared() const;
+
     // Never fail: a failure is written to the console.
     QCoro::Task<void> enterNativeFullscreen();
     QCoro::Task<void> exitNativeFullscreen();
@@ -64,4 +71,5 @@ private:
 
     QPointer<QObject> m_navigator;
     QPointer<QWindow> m_window;
+    QPointer<QQmlComponent> m_page;
 };

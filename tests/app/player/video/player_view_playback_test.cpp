@@ -381,6 +381,10 @@ TEST_F(PlayerViewPlaybackTest, TheRouteOpensAndClosesWithoutTransitionAndAnswers
         5s));
     EXPECT_FALSE(*answer);
 
+    // The page compiled ahead serves the opens that follow.
+    route->preparePage();
+    ASSERT_TRUE(spinUntil([&] { return route->pagePrepared(); }, 10s));
+
     // Under a dialog, closing leaves both.
     open(false);
     QMetaObject::invokeMethod(window->window(), "pushDialog");
