@@ -19,6 +19,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -26,7 +27,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
+#include <memory>
+#include <mutex>
 #include <map>
 #include <utility>
 #include <optional>
@@ -126,6 +130,13 @@ int runChild(int argc, char** argv)
     // (a stretch is the time between two of its ticks, when longer than a frame).
     const int watchMs = qEnvironmentVariableIntValue("VEXILO_STARTUP_WATCH_MS");
     std::vector<std::pair<double, double>> stretches; // boot ms at its start, length ms
+    // When the UI thread waited on the scene graph: from the end of its frame's animations to the
+    // end of the sync (the threaded loop holds it that long: the sync itself, and the rest of the
+    // frame the render thread was still drawing), and the frames drawn on the UI thread itself
+    // (offscreen, in software). Boot ms at the start and the end, written from the render thread.
+    std::mutex graphMutex;
+    std::vector<std::pair<double, double>> syncWaits;
+    std::vector<std::pair<double, double>> uiDraws;
     double organizedAt = 0;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
@@ -145,10 +156,32 @@ int runChild(int argc, char** argv)
     QObject::connect(&poll, &QTimer::timeout, [&] {
         AppServices* services = program.services();
         if (!services || !program.rootView() || !program.rootView()->window()) return;
-        if (!std::exchange(watchingWindow, true))
+        if (!std::exchange(watchingWindow, true)) {
+            QQuickWindow* window = program.rootView()->window();
             // The window's first frame: from then on a stretch of the UI thread shows.
-            QObject::connect(program.rootView()->window(), &QQuickWindow::frameSwapped, &app,
-                             [] { startupMark("window-shown"); });
+            QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] { startupMark("window-shown"); });
+            if (watchMs > 0) {
+                auto syncFrom = std::make_shared<std::atomic<double>>(0.0);
+                auto drawFrom = std::make_shared<std::atomic<double>>(0.0);
+                QObject::connect(window, &QQuickWindow::afterAnimating, window,
+                                 [syncFrom] { syncFrom->store(bootClockMs()); }, Qt::DirectConnection);
+                QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [&, syncFrom] {
+                    const double from = syncFrom->exchange(0.0);
+                    if (from <= 0) return;
+                    const std::lock_guard lock(graphMutex);
+                    syncWaits.emplace_back(from, bootClockMs());
+                }, Qt::DirectConnection);
+                QObject::connect(window, &QQuickWindow::beforeRendering, window, [&app, drawFrom] {
+                    if (QThread::currentThread() == app.thread()) drawFrom->store(bootClockMs());
+                }, Qt::DirectConnection);
+                QObject::connect(window, &QQuickWindow::frameSwapped, window, [&, drawFrom] {
+                    const double from = drawFrom->exchange(0.0);
+                    if (from <= 0) return;
+                    const std::lock_guard lock(graphMutex);
+                    uiDraws.emplace_back(from, bootClockMs());
+                }, Qt::DirectConnection);
+            }
+        }
         if (services->controller->phase() != PlaylistPhase::loaded) return;
         QQuickWindow* window = program.rootView()->window();
         const QRectF shown(0, 0, window->width(), window->height());
@@ -174,10 +207,16 @@ int runChild(int argc, char** argv)
                 if (!organizedAt && organizer.organized() && !organizer.busy()) organizedAt = bootClockMs();
             });
             QTimer::singleShot(watchMs, &app, [&] {
-                // The stretches, "boot-ms:length-ms" each, then when the organization came.
+                // The stretches, "boot-ms:length-ms" each, then when the organization came, then
+                // the scene graph's sync waits and the frames drawn on this thread, "from:to" each.
                 for (const auto& [at, length] : stretches)
                     std::printf("%.3f:%.3f ", at, length);
                 std::printf("\n%.3f\n", organizedAt);
+                const std::lock_guard lock(graphMutex);
+                for (const auto* spans : {&syncWaits, &uiDraws}) {
+                    for (const auto& [from, to] : *spans) std::printf("%.3f:%.3f ", from, to);
+                    std::printf("\n");
+                }
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });
@@ -449,31 +488,60 @@ void BrowsableOnScreen(benchmark::State& state)
 }
 BENCHMARK(BrowsableOnScreen)->ArgName("classic")->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// How long the UI thread spent in `spans` ("from:to" pairs) between `from` and `to`.
+double startupTimeWithin(const QByteArray& spans, double from, double to)
+{
+    double sum = 0;
+    for (const QByteArray& pair : spans.trimmed().split(' ')) {
+        const qsizetype colon = pair.indexOf(':');
+        if (colon <= 0) continue;
+        sum += std::max(0.0, std::min(pair.mid(colon + 1).toDouble(), to) - std::max(pair.left(colon).toDouble(), from));
+    }
+    return sum;
+}
+
 // The UI thread from the start to 5 s after the home first shows, seen by a 1-ms probe: its
 // longest stretch before the home showed (and of those, the longest after the window's first
 // frame: one a user sees as a freeze) and after it (of a stretch that spans that moment, only
-// the part past it), and how many stretches after it passed a frame (16 ms). range(1): 0 the
-// organizer off; 1 on with its profiles on disk (the home shows organized); 2 on without them
-// (classified after the home shows, which then follows the organization;
-// organized_after_home_ms says when it came).
+// the part past it), and how many stretches after it passed a frame (16 ms). Each stretch after
+// the home is split into the UI thread's own work (QML, models, layout, scripts) and the time it
+// waited on the scene graph: the sync (with the threaded render loop, the render thread holds the
+// UI thread during its sync, and until it has drawn the frame it was drawing) and the frames it
+// drew itself (offscreen, where the scene graph draws in software on the UI thread).
+// range(1): 0 the organizer off; 1 on with its profiles on disk (the home shows organized); 2 on
+// without them (classified after the home shows, which then follows the organization;
+// organized_after_home_ms says when it came). range(2): 0 offscreen; 1 drawn on a private Xvfb
+// with OpenGL and the threaded render loop, as on a desktop (warm shader caches).
 void HomeAfterStart(benchmark::State& state)
 {
     preparedStartupData();
     constexpr int watchMs = 5000;
     const bool classic = state.range(0) == 1;
     const int organizer = int(state.range(1));
+    const bool onScreen = state.range(2) == 1;
+    if (onScreen && startupScreen().isEmpty()) {
+        state.SkipWithError("no X server (is the xvfb package installed?)");
+        return;
+    }
     chooseHomeView(classic ? QStringLiteral("classic") : QStringLiteral("enhanced"), organizer > 0);
     const QByteArray profiles = readWholeFile(startupProfileFile()).value_or(QByteArray());
+    if (onScreen) {
+        // One unmeasured start fills the shader caches, as every start after the first finds them.
+        static bool warmed = false;
+        double startedMs = 0;
+        if (!std::exchange(warmed, true)) runStartupChild(classic, 0, startedMs, true);
+    }
     double longestBefore = 0;
     double longestOnScreen = 0; // of those before the home, the ones after the window's first frame
     double longestAfter = 0;
+    double longestOwnAfter = 0; // of the stretches after the home, the UI thread's own work
     double overFrame = 0;
     double organizedAfter = 0;
     int reports = 0;
     for (auto _ : state) {
         if (organizer == 2) QFile::remove(startupProfileFile());
         double startedMs = 0;
-        const QList<QByteArray> lines = runStartupChild(classic, watchMs, startedMs);
+        const QList<QByteArray> lines = runStartupChild(classic, watchMs, startedMs, onScreen);
         if (lines.size() < 4) {
             state.SkipWithError("the child process did not show the home's first browsable item");
             break;
@@ -482,9 +550,12 @@ void HomeAfterStart(benchmark::State& state)
         double windowMs = shownMs;
         for (const QByteArray& pair : lines.value(1).trimmed().split(' '))
             if (pair.startsWith("window-shown=")) windowMs = pair.mid(13).split(':').value(0).toDouble();
-        double onScreen = 0;
+        const QByteArray syncWaits = lines.value(4);
+        const QByteArray uiDraws = lines.value(5);
+        double onScreenBefore = 0;
         double before = 0;
         double after = 0;
+        double ownAfter = 0;
         int over = 0;
         QByteArray listed;
         for (const QByteArray& pair : lines.value(2).trimmed().split(' ')) {
@@ -494,31 +565,36 @@ void HomeAfterStart(benchmark::State& state)
             const double length = pair.mid(colon + 1).toDouble();
             if (at + length <= shownMs) {
                 before = std::max(before, length);
-                if (at >= windowMs) onScreen = std::max(onScreen, length);
+                if (at >= windowMs) onScreenBefore = std::max(onScreenBefore, length);
                 continue;
             }
             // The stretch that ends with the frame showing the home (its polish and drawing run on
             // this thread offscreen) is the start's, but for what runs past that moment.
-            const double past = at < shownMs ? at + length - shownMs : length;
+            const double from = std::max(at, shownMs);
+            const double past = at + length - from;
             if (at < shownMs) {
                 before = std::max(before, shownMs - at);
-                if (at >= windowMs) onScreen = std::max(onScreen, shownMs - at);
+                if (at >= windowMs) onScreenBefore = std::max(onScreenBefore, shownMs - at);
             }
             if (past <= 16.0) continue;
+            const double sync = startupTimeWithin(syncWaits, from, at + length);
+            const double draw = startupTimeWithin(uiDraws, from, at + length);
             after = std::max(after, past);
+            ownAfter = std::max(ownAfter, past - sync - draw);
             ++over;
-            listed += QByteArray::number(std::max(at, shownMs) - shownMs, 'f', 0) + ":" +
-                      QByteArray::number(past, 'f', 0) + " ";
+            listed += QByteArray::number(from - shownMs, 'f', 0) + ":" + QByteArray::number(past, 'f', 0) + " (sync " +
+                      QByteArray::number(sync, 'f', 0) + ", draw " + QByteArray::number(draw, 'f', 0) + ") ";
         }
         const double organizedAt = lines.value(3).trimmed().toDouble();
-        std::fprintf(stderr, "home after start %s, organizer %d: longest stretch before the home %.0f ms (%.0f ms of "
-                     "them with the window on screen), after %.0f ms; after the home (ms from it:length) %s; "
-                     "organized %.0f ms after the home\n",
-                     classic ? "classic" : "gallery", organizer, before, onScreen, after, listed.constData(),
-                     organizedAt > 0 ? organizedAt - shownMs : 0.0);
+        std::fprintf(stderr, "home after start %s, organizer %d%s: longest stretch before the home %.0f ms (%.0f ms of "
+                     "them with the window on screen), after %.0f ms, its own work %.0f ms; after the home "
+                     "(ms from it:length (waiting on the sync, drawing)) %s; organized %.0f ms after the home\n",
+                     classic ? "classic" : "gallery", organizer, onScreen ? ", on screen" : "", before, onScreenBefore,
+                     after, ownAfter, listed.constData(), organizedAt > 0 ? organizedAt - shownMs : 0.0);
         longestBefore = std::max(longestBefore, before);
-        longestOnScreen = std::max(longestOnScreen, onScreen);
+        longestOnScreen = std::max(longestOnScreen, onScreenBefore);
         longestAfter = std::max(longestAfter, after);
+        longestOwnAfter = std::max(longestOwnAfter, ownAfter);
         overFrame += over;
         organizedAfter += organizedAt > 0 ? organizedAt - shownMs : 0.0;
         ++reports;
@@ -529,14 +605,16 @@ void HomeAfterStart(benchmark::State& state)
     state.counters["longest_before_home_ms"] = longestBefore;
     state.counters["longest_on_screen_before_home_ms"] = longestOnScreen;
     state.counters["longest_after_home_ms"] = longestAfter;
+    state.counters["longest_own_after_home_ms"] = longestOwnAfter;
     state.counters["over_frame_after_home"] = overFrame / reports;
     state.counters["organized_after_home_ms"] = organizedAfter / reports;
     state.SetLabel(std::string(classic ? "classic" : "gallery") +
-                   (organizer == 0 ? "" : organizer == 1 ? ", organized" : ", organized later"));
+                   (organizer == 0 ? "" : organizer == 1 ? ", organized" : ", organized later") +
+                   (onScreen ? ", on screen" : ""));
 }
 BENCHMARK(HomeAfterStart)
-    ->ArgsProduct({{0, 1}, {0, 1, 2}})
-    ->ArgNames({"classic", "organizer"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1}})
+    ->ArgNames({"classic", "organizer", "on_screen"})
     ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -359,8 +359,8 @@ TEST_F(OrganizerInProgramTest, ALaterOrganizationUpdatesTheHomeInPlace)
 }
 
 // The gallery follows an organization that comes after it shows where it stands: its list,
-// the shelves it shows (now the organized ones) and their cards are the same items, the shelves
-// are never reset, and no item view warns of a row it was making.
+// the shelves it shows (now the organized ones), their cards and the chips that stay are the
+// same items, the shelves are never reset, and no item view warns of a row it was making.
 TEST_F(OrganizerInProgramTest, ALaterOrganizationUpdatesTheGalleryInPlace)
 {
     OrganizerViewWarnings views;
@@ -395,6 +395,8 @@ TEST_F(OrganizerInProgramTest, ALaterOrganizationUpdatesTheGalleryInPlace)
     ASSERT_TRUE(spinUntil(
         [&] { return !(cards = itemsNamed(firstShelf, QStringLiteral("gallery-card"))).isEmpty(); }));
     const QPointer<QQuickItem> firstCard(cards.first());
+    const QPointer<QQuickItem> allChip(shownItem(QStringLiteral("chip-all")));
+    ASSERT_TRUE(allChip);
     GalleryRowsModel* rows = home()->views().gallery().rowsObject();
     QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
 
@@ -406,6 +408,7 @@ TEST_F(OrganizerInProgramTest, ALaterOrganizationUpdatesTheGalleryInPlace)
         << label(shelves().first()).toStdString();
     EXPECT_EQ(shelves().first(), firstShelf.data()) << "the first shelf's item was made again";
     EXPECT_TRUE(firstCard) << "the first shelf's first card was made again";
+    EXPECT_EQ(shownItem(QStringLiteral("chip-all")), allChip.data()) << "the chip row was made again";
     EXPECT_EQ(shownItem(QStringLiteral("gallery-list")), list);
     runTask(services().controller->organizer().setDimension(ChannelDimension::country));
     ASSERT_TRUE(spinUntil([&] { return label(shelves().first()) == QStringLiteral("United States"); },

@@ -60,28 +60,31 @@ Item {
         bottomMargin: 8
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        model: chips.chipList
+        // A new list changes only the chips that differ: the others keep their items.
+        model: KeyedRowsModel {
+            rows: chips.chipList
+        }
         delegate: AbstractButton {
             id: chip
-            required property var modelData
-            objectName: modelData.key
+            required property var row
+            objectName: row.key
             height: list.height - list.topMargin - list.bottomMargin
             leftPadding: 18
             rightPadding: 18
-            onClicked: modelData.view >= 0 ? chips.openView(modelData.view) : chips.pick()
+            onClicked: row.view >= 0 ? chips.openView(row.view) : chips.pick()
             contentItem: Row {
                 spacing: 6
                 AppIcon {
-                    visible: chip.modelData.icon.length > 0
+                    visible: chip.row.icon.length > 0
                     anchors.verticalCenter: parent.verticalCenter
                     width: 18
                     height: 18
-                    name: chip.modelData.icon
+                    name: chip.row.icon
                     color: Theme.text
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: chip.modelData.label
+                    text: chip.row.label
                     color: Theme.text
                     font.pixelSize: chips.phone ? 15 : 16
                     font.weight: Font.Medium
