@@ -3,9 +3,15 @@
 // after the first has played a second. Each is measured from the play's start (the click) to
 // the stream's request at a loopback server (stream_ms, later_stream_ms) and to the window's
 // first frame that shows the picture (frame_ms, later_frame_ms); frame_ratio is the first play's
-// frame time over the later one's; reaction_ms is the click to the first frame drawn after it (the
-// view's reaction to the click); ui_stretch_ms the longest the UI thread went without running a
-// 1-ms timer from the click to the picture, the click's own work included. The player view and
+// frame time over the later one's; reaction_ms is the click to the first frame drawn after it,
+// carried_ms to the first frame that carries the click's change (synchronized with the UI thread
+// after the click), carried_frames how many frames were drawn before that one (0: the first frame
+// after the click shows its change); click_ms is the click's own work on the UI thread (the entry
+// set and the play started, up to the play's first wait); ui_stretch_ms the longest the UI thread
+// went without running a 1-ms timer from the click to the picture, the click's own work included.
+// The later click comes at another moment of the first play's frame cycle in each run, as a
+// user's click would: at a fixed one, how long it waits for the frame being drawn would depend
+// on when the first play's picture came. The player view and
 // libmpv's OpenGL view draw on a private Xvfb (Mesa's software OpenGL), with the shader caches
 // warm as on every start after the first: Qt's, Mesa's and libmpv's caches kept in the bench's
 // own folder and filled by an unmeasured run.
@@ -59,6 +65,12 @@ double firstPlayBootMs()
 // one with it.
 std::atomic<double> firstPlayRedAt{0};
 std::atomic<double> firstPlayFrameAfterClickAt{0};
+// The click's time, and the start of the synchronization of the frame being drawn: a frame
+// synchronized after the click carries its change.
+std::atomic<double> firstPlayClickedAt{0};
+std::atomic<double> firstPlaySyncedAt{0};
+std::atomic<double> firstPlayCarriedAt{0};
+std::atomic<int> firstPlayFramesBeforeCarried{0};
 enum FirstPlayWatch { notWatching, awaitingOther, awaitingRed };
 std::atomic<int> firstPlayWatch{notWatching};
 
@@ -67,7 +79,14 @@ struct FirstPlayTimes {
     double frame = 0;
     double reaction = 0;
     double uiStretch = 0;
+    double carried = 0;
+    double carriedFrames = 0;
+    double click = 0;
 };
+constexpr int firstPlayColumns = 14;
+// The frame cycle of the clip (25 frames a second) the later click's moment is spread over.
+constexpr double firstPlayFrameCycleMs = 40;
+constexpr int firstPlayRuns = 7;
 
 // The longest gap between two runs of a 1-ms timer on the UI thread since the last reset.
 class FirstPlayUiProbe {
@@ -136,6 +155,20 @@ int runFirstPlayChild(int argc, char** argv)
     window.window()->setProperty("player", QVariant::fromValue<QObject*>(controller.get()));
     QQuickWindow* quick = window.window();
     QObject::connect(
+        quick, &QQuickWindow::beforeSynchronizing, quick, [] { firstPlaySyncedAt = firstPlayBootMs(); },
+        Qt::DirectConnection);
+    QObject::connect(
+        quick, &QQuickWindow::afterRendering, quick,
+        [] {
+            const double clicked = firstPlayClickedAt;
+            if (clicked == 0 || firstPlayCarriedAt != 0) return;
+            if (firstPlaySyncedAt > clicked)
+                firstPlayCarriedAt = firstPlayBootMs();
+            else
+                ++firstPlayFramesBeforeCarried;
+        },
+        Qt::DirectConnection);
+    QObject::connect(
         quick, &QQuickWindow::afterRendering, quick,
         [quick] {
             const int watch = firstPlayWatch;
@@ -165,13 +198,16 @@ int runFirstPlayChild(int argc, char** argv)
     // The home shows; libmpv is prepared meanwhile, and the user clicks a little later.
     window.settle();
 #ifdef VEXILO_FIRST_PLAY_PREPARES
-    preparePlatformEngine();
+    preparePlatformEngine(quick);
 #endif
     spinUntil([] { return false; }, std::chrono::milliseconds(2500));
 
     std::vector<QCoro::Task<void>> plays;
     FirstPlayTimes times[3];
     FirstPlayUiProbe probe;
+    const int run = qEnvironmentVariableIntValue("VEXILO_FIRST_PLAY_RUN");
+    const auto laterClickAfter = std::chrono::milliseconds(
+        1000 + qRound(firstPlayFrameCycleMs * (run % firstPlayRuns) / firstPlayRuns));
     for (int i = 1; i <= 2; ++i) {
         ChannelFields fields;
         fields.name = QStringLiteral("Canal %1").arg(i);
@@ -179,24 +215,36 @@ int runFirstPlayChild(int argc, char** argv)
         const ChannelPtr entry = Channel::create(fields);
         firstPlayRedAt = 0;
         firstPlayFrameAfterClickAt = 0;
+        firstPlayCarriedAt = 0;
+        firstPlayFramesBeforeCarried = 0;
         firstPlayWatch = notWatching;
         probe.reset();
         const double clicked = firstPlayBootMs();
+        firstPlayClickedAt = clicked;
         window.window()->setProperty("entry", QVariant::fromValue(ChannelRef(entry)));
         plays.push_back(controller->play(entry));
+        const double clickWork = firstPlayBootMs() - clicked;
         firstPlayWatch = awaitingOther;
         if (!spinUntil([&] {
                 quick->update();
-                return firstPlayRedAt != 0 && requestedAt[i] != 0;
+                return firstPlayRedAt != 0 && requestedAt[i] != 0 && firstPlayCarriedAt != 0;
             },
                        std::chrono::seconds(20)))
             return 3;
-        times[i] = {requestedAt[i] - clicked, firstPlayRedAt - clicked, firstPlayFrameAfterClickAt - clicked,
-                    probe.longestMs()};
-        spinUntil([] { return false; }, std::chrono::milliseconds(1000));
+        times[i] = {requestedAt[i] - clicked,
+                    firstPlayRedAt - clicked,
+                    firstPlayFrameAfterClickAt - clicked,
+                    probe.longestMs(),
+                    firstPlayCarriedAt - clicked,
+                    double(firstPlayFramesBeforeCarried),
+                    clickWork};
+        firstPlayClickedAt = 0;
+        spinUntil([] { return false; }, laterClickAfter);
     }
-    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", times[1].stream, times[1].frame, times[2].stream,
-                times[2].frame, times[1].reaction, times[2].reaction, times[1].uiStretch, times[2].uiStretch);
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.0f %.0f %.3f %.3f\n", times[1].stream,
+                times[1].frame, times[2].stream, times[2].frame, times[1].reaction, times[2].reaction,
+                times[1].uiStretch, times[2].uiStretch, times[1].carried, times[2].carried, times[1].carriedFrames,
+                times[2].carriedFrames, times[1].click, times[2].click);
     std::fflush(stdout);
     controller.reset();
     return 0;
@@ -211,14 +259,16 @@ double firstPlayMedian(std::vector<double> values)
 void FirstAndLaterPlay(benchmark::State& state)
 {
     static QTemporaryDir cache;
-    std::vector<double> columns[8];
+    std::vector<double> columns[firstPlayColumns];
     bool warmed = false;
+    int runs = 0;
     for (auto _ : state) {
         for (int run = warmed ? 0 : -1; run < 1; ++run) {
             QProcess child;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("VEXILO_FIRST_PLAY_CHILD"), QStringLiteral("1"));
             environment.insert(QStringLiteral("VEXILO_FIRST_PLAY_CACHE"), cache.path());
+            environment.insert(QStringLiteral("VEXILO_FIRST_PLAY_RUN"), QString::number(runs));
             environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.filePath(QStringLiteral("xdg")));
             // The private X server keeps tests' shader caches off; a user's start has them, and
             // here they live in the bench's own folder.
@@ -230,19 +280,23 @@ void FirstAndLaterPlay(benchmark::State& state)
             if (!child.waitForFinished(60000)) child.kill();
             child.waitForFinished(5000);
             const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-            if (child.exitCode() != 0 || values.size() != 8) {
+            if (child.exitCode() != 0 || values.size() != firstPlayColumns) {
                 state.SkipWithError("the child process did not show both plays");
                 return;
             }
             warmed = true;
             if (run < 0) continue; // the shader cache's run
-            for (int i = 0; i < 8; ++i) columns[i].push_back(values[i].toDouble());
+            ++runs;
+            for (int i = 0; i < firstPlayColumns; ++i) columns[i].push_back(values[i].toDouble());
             state.SetIterationTime(values[1].toDouble() / 1000.0);
             std::fprintf(stderr,
-                         "first play: stream %s ms, frame %s ms, reaction %s ms, UI stretch %s ms; "
-                         "later play: stream %s ms, frame %s ms, reaction %s ms, UI stretch %s ms\n",
-                         values[0].constData(), values[1].constData(), values[4].constData(), values[6].constData(),
-                         values[2].constData(), values[3].constData(), values[5].constData(), values[7].constData());
+                         "first play: stream %s ms, frame %s ms, reaction %s ms, carried %s ms after %s frames, "
+                         "click %s ms, UI stretch %s ms; later play: stream %s ms, frame %s ms, reaction %s ms, "
+                         "carried %s ms after %s frames, click %s ms, UI stretch %s ms\n",
+                         values[0].constData(), values[1].constData(), values[4].constData(), values[8].constData(),
+                         values[10].constData(), values[12].constData(), values[6].constData(), values[2].constData(),
+                         values[3].constData(), values[5].constData(), values[9].constData(), values[11].constData(),
+                         values[13].constData(), values[7].constData());
         }
     }
     state.counters["stream_ms"] = firstPlayMedian(columns[0]);
@@ -251,10 +305,13 @@ void FirstAndLaterPlay(benchmark::State& state)
     state.counters["later_frame_ms"] = firstPlayMedian(columns[3]);
     state.counters["reaction_ms"] = std::max(firstPlayMedian(columns[4]), firstPlayMedian(columns[5]));
     state.counters["ui_stretch_ms"] = std::max(firstPlayMedian(columns[6]), firstPlayMedian(columns[7]));
+    state.counters["carried_ms"] = std::max(firstPlayMedian(columns[8]), firstPlayMedian(columns[9]));
+    state.counters["carried_frames"] = std::max(firstPlayMedian(columns[10]), firstPlayMedian(columns[11]));
+    state.counters["click_ms"] = std::max(firstPlayMedian(columns[12]), firstPlayMedian(columns[13]));
     if (firstPlayMedian(columns[3]) > 0)
         state.counters["frame_ratio"] = firstPlayMedian(columns[1]) / firstPlayMedian(columns[3]);
 }
-BENCHMARK(FirstAndLaterPlay)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstAndLaterPlay)->UseManualTime()->Iterations(firstPlayRuns)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -94,11 +94,11 @@ void MainWindowProgram::prepareEngineOnceHomeShown()
     // build and frame, which come a little after the list, wait on that lock for the symbols
     // and plugins they resolve. A click before then makes the player's core on a worker anyway.
     auto prepared = std::make_shared<bool>(false);
-    const auto prepare = [prepared] {
-        if (std::exchange(*prepared, true)) return;
-        preparePlatformEngine();
-    };
     QQuickWindow* window = rootView_->window();
+    const auto prepare = [prepared, shown = QPointer<QQuickWindow>(window)] {
+        if (std::exchange(*prepared, true)) return;
+        preparePlatformEngine(shown);
+    };
     AppController* controller = services_->controller.get();
     const auto afterTheHomeSettled = [window, prepare] {
         if (!window) return prepare();

@@ -3,6 +3,9 @@
 #include "core/models/text_rules.h"
 
 #include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
@@ -13,6 +16,7 @@
 #include "app/l10n/app_localizations_lookup.h"
 #include "app/l10n/playback_labels.h"
 #include "app/player/mpv_player_reserve.h"
+#include "app/player/mpv_video_warmup.h"
 #include "core/player/playback_exception.h"
 #include "core/player/track_description.h"
 #include "core/util/ascii_case.h"
@@ -50,6 +54,11 @@ std::chrono::milliseconds distance(std::chrono::milliseconds a, std::chrono::mil
 bool isRealTrack(const MpvRawTrack& track)
 {
     return track.id != u"auto" && track.id != u"no";
+}
+
+QUrl mpvVideoViewUrl()
+{
+    return QUrl(QStringLiteral("qrc:/Vexilo/MpvVideoView.qml"));
 }
 
 // Holds the instance until its disposal has finished.
@@ -144,7 +153,7 @@ MpvPlaybackEngine::~MpvPlaybackEngine()
 
 QUrl MpvPlaybackEngine::view() const
 {
-    return hasVideo() ? QUrl(QStringLiteral("qrc:/Vexilo/MpvVideoView.qml")) : QUrl();
+    return hasVideo() ? mpvVideoViewUrl() : QUrl();
 }
 
 void MpvPlaybackEngine::enableVideo()
@@ -224,6 +233,25 @@ void MpvPlaybackEngine::prepareAhead(const MpvEngineSettings& settings)
     reserve.prepare(startOptions(settings), settings.cacheDirectory);
 }
 
+void MpvPlaybackEngine::prepareView(QQuickWindow* window, const MpvEngineSettings& settings)
+{
+    if (!window || settings.headless) return;
+    if (QQmlEngine* engine = qmlEngine(window)) {
+        // Compiled off the UI thread where Qt can; one view made and dropped at once makes the
+        // types it uses ready too. The component stays, so the type stays compiled.
+        auto* component = new QQmlComponent(engine, mpvVideoViewUrl(), QQmlComponent::Asynchronous, engine);
+        const auto makeOne = [component] {
+            if (component->status() != QQmlComponent::Ready) return;
+            delete component->create();
+        };
+        if (component->isLoading())
+            QObject::connect(component, &QQmlComponent::statusChanged, component, makeOne);
+        else
+            makeOne();
+    }
+    MpvVideoWarmup::start(window, startOptions(settings));
+}
+
 void MpvPlaybackEngine::setVideoFit(VideoFit fit)
 {
     if (fit_ == fit) return;
@@ -242,6 +270,7 @@ QCoro::Task<void> MpvPlaybackEngine::open(StreamRequest request)
 {
     if (openCalled_) throw PlaybackException(QStringLiteral("El motor ya se abrió."));
     openCalled_ = true;
+    MpvVideoWarmup::playStarted();
     if (disposed_) throw PlaybackException(cancelledText);
     const std::optional<QString> playable = playableStreamUrl(request.url);
     if (!playable) throw PlaybackException(QStringLiteral("Tipo de enlace no soportado."));

@@ -16,6 +16,7 @@
 
 // How an engine's libmpv instance is made.
 class MpvPlayerReserve;
+class QQuickWindow;
 
 struct MpvEngineSettings {
     // Waiting for the first position above 300 ms after the media was opened.
@@ -68,6 +69,10 @@ public:
     static MpvPlayer::Options startOptions(const MpvEngineSettings& settings);
     // Loads libmpv and starts an instance of these settings on a worker, for the next opening.
     static void prepareAhead(const MpvEngineSettings& settings);
+    // Readies the window for its first picture while the program is idle: the video view's
+    // type compiled in its QML engine, and the first drawing of a picture done once
+    // (MpvVideoWarmup).
+    static void prepareView(QQuickWindow* window, const MpvEngineSettings& settings);
 
     void setVideoFit(VideoFit fit) override;
     VideoFit videoFit() const { return fit_; }

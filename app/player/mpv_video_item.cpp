@@ -11,12 +11,6 @@
 
 namespace {
 
-void* glProcAddress(void*, const char* name)
-{
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
-}
-
 // Lives on the render thread; frees the render context it made before it goes.
 class MpvGlRenderer : public QQuickFramebufferObject::Renderer {
 public:
@@ -41,8 +35,8 @@ public:
     void render() override
     {
         QOpenGLFramebufferObject* target = framebufferObject();
-        const bool drawn = output_ && output_->renderGl(this, &glProcAddress, int(target->handle()),
-                                                        target->width(), target->height());
+        const bool drawn = output_ && output_->renderGl(this, &MpvVideoOutput::currentContextProcAddress,
+                                                        int(target->handle()), target->width(), target->height());
         if (!drawn) {
             QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
             gl->glClearColor(0, 0, 0, 1);

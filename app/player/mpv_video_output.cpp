@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
+#include <QTimer>
 
 #include <mpv/render.h>
 #include <mpv/render_gl.h>
@@ -70,8 +71,14 @@ void MpvVideoOutput::repaintViews()
         view->update();
 }
 
+void* MpvVideoOutput::currentContextProcAddress(void*, const char* name)
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
+}
+
 bool MpvVideoOutput::renderGl(const void* owner, ProcAddress procAddress, int framebuffer, int width,
-                              int height)
+                              int height, bool* newFrame)
 {
     QMutexLocker lock(&mutex_);
     if (released_) {
@@ -113,13 +120,18 @@ bool MpvVideoOutput::renderGl(const void* owner, ProcAddress procAddress, int fr
         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
+    if (newFrame) *newFrame = (mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME) != 0;
     return mpv_render_context_render(context_, params) >= 0;
 }
 
 bool MpvVideoOutput::renderSoftware(const void* owner, QImage& image)
 {
     QMutexLocker lock(&mutex_);
-    if (released_ || image.isNull() || image.format() != QImage::Format_RGBX8888) return false;
+    if (released_) {
+        if (owner_ == owner || drawers_.contains(owner)) freeLocked();
+        return false;
+    }
+    if (image.isNull() || image.format() != QImage::Format_RGBX8888) return false;
     if (!context_ && handle_) {
         mpv_render_param params[] = {
             {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
@@ -213,15 +225,19 @@ void MpvVideoOutput::freeLocked()
 
 void MpvVideoOutput::release()
 {
-    bool freed = false;
-    {
-        QMutexLocker lock(&mutex_);
-        released_ = true;
-        // Software contexts need no drawing thread to go.
-        if (context_ && software_) freeLocked();
-        freed = !context_;
-        if (freed) handle_ = nullptr;
+    released_ = true;
+    // A view drawing on the render thread holds the lock for its whole frame, tens of
+    // milliseconds in software OpenGL: the UI thread does not wait for it. The view's next
+    // draw, asked for here, frees the context.
+    if (!mutex_.tryLock()) {
+        repaintViews();
+        return;
     }
+    // Software contexts need no drawing thread to go.
+    if (context_ && software_) freeLocked();
+    const bool freed = !context_;
+    if (freed) handle_ = nullptr;
+    mutex_.unlock();
     if (freed) {
         for (auto& done : std::exchange(whenFreed_, {}))
             done();
@@ -233,11 +249,16 @@ void MpvVideoOutput::release()
 
 void MpvVideoOutput::whenFreed(std::function<void()> done)
 {
-    bool freed = false;
-    {
-        QMutexLocker lock(&mutex_);
-        freed = released_ && !context_;
+    if (!mutex_.tryLock()) {
+        // A view is drawing: asked again in a moment rather than waiting for its frame.
+        QTimer::singleShot(1, QCoreApplication::instance(),
+                           [weak = weak_from_this(), done = std::move(done)]() mutable {
+                               if (const auto self = weak.lock()) self->whenFreed(std::move(done));
+                           });
+        return;
     }
+    const bool freed = released_ && !context_;
+    mutex_.unlock();
     if (freed)
         done();
     else

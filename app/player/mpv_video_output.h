@@ -41,15 +41,20 @@ public:
 
     // Render thread, OpenGL current. Makes the context for `owner` when there is none, then
     // draws the current frame into the framebuffer. False when nothing was drawn (released, or
-    // a context of the other kind); a release request is carried out here.
-    bool renderGl(const void* owner, ProcAddress procAddress, int framebuffer, int width, int height);
+    // a context of the other kind); a release request is carried out here. `newFrame`, when
+    // given, tells whether libmpv had a new frame for this draw.
+    bool renderGl(const void* owner, ProcAddress procAddress, int framebuffer, int width, int height,
+                  bool* newFrame = nullptr);
+    // The OpenGL functions of the context current on the calling thread.
+    static void* currentContextProcAddress(void* context, const char* name);
     // The software path: draws into an RGBX8888 image of any size, padding bytes opaque.
     bool renderSoftware(const void* owner, QImage& image);
     // Frees the context if `owner` made it. Render thread for OpenGL (the renderer's end).
     void freeContext(const void* owner);
 
     // UI thread: no more drawing. `whenFreed` runs (on the UI thread) once no context is left,
-    // at once when there is none.
+    // at once when there is none. Neither waits for a view drawing on the render thread: that
+    // view frees the context when it is done.
     void release();
     void whenFreed(std::function<void()> done);
     bool isFreed() const;
@@ -70,7 +75,8 @@ private:
     // when its owner goes.
     QList<const void*> drawers_;
     bool software_ = false;
-    bool released_ = false;
+    // Set by the UI thread without the lock (a view may be drawing); read under it.
+    std::atomic<bool> released_ = false;
     std::atomic<bool> repaintQueued_ = false;
 
     // UI thread only.

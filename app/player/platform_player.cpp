@@ -24,9 +24,10 @@ std::unique_ptr<PlaybackEngine> makePlatformEngine(EngineKind kind)
     return std::make_unique<MpvPlaybackEngine>(platformEngineSettings().mpv);
 }
 
-void preparePlatformEngine()
+void preparePlatformEngine(QQuickWindow* window)
 {
     MpvPlaybackEngine::prepareAhead(platformEngineSettings().mpv);
+    MpvPlaybackEngine::prepareView(window, platformEngineSettings().mpv);
 }
 
 std::unique_ptr<PlayerController> createPlatformPlayer(std::shared_ptr<AdGate> adGate, bool lite,

@@ -17,8 +17,9 @@ void setPlatformEngineSettings(PlatformEngineSettings settings);
 // The engine of a kind: the first kind of the enumeration is the platform's own player, any
 // later one libmpv.
 std::unique_ptr<PlaybackEngine> makePlatformEngine(EngineKind kind);
-// Loads libmpv and starts the next engine's instance on a worker, so a play does not wait for it.
-void preparePlatformEngine();
+// Loads libmpv and starts the next engine's instance on a worker, so a play does not wait for it;
+// with the window that will show the plays, readies it for its first picture too.
+void preparePlatformEngine(QQuickWindow* window = nullptr);
 
 // The one place that makes a player controller: its engines from makePlatformEngine and the
 // display kept awake while it plays (the program's players come through createWatchedPlayer,

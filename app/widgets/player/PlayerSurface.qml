@@ -86,9 +86,14 @@ Item {
                 if (mpv) void mpv.hasVideo
                 return surface.player ? surface.player.view : ""
             }
+            // The other engine's view type is not looked at: loading it would hold up the
+            // click that started the play.
             onLoaded: {
                 const mpvView = videoLoader.item as MpvVideoView
-                if (mpvView) mpvView.engine = videoLoader.modelData as MpvPlaybackEngine
+                if (mpvView) {
+                    mpvView.engine = videoLoader.modelData as MpvPlaybackEngine
+                    return
+                }
                 const nativeView = videoLoader.item as NativeVideoView
                 if (nativeView) nativeView.engine = videoLoader.modelData as NativePlaybackEngine
             }

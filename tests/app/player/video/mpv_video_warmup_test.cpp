@@ -1,0 +1,58 @@
+#include "video_view_fixture.h"
+
+#include "app/player/mpv_video_warmup.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+MpvPlayer::Options warmupTestOptions()
+{
+    return MpvPlaybackEngine::startOptions(MpvEngineSettings{});
+}
+
+void warmupTestShow(QmlWindow& window, QObject* engine)
+{
+    window.item(QStringLiteral("video-view"))->setProperty("engine", QVariant::fromValue(engine));
+}
+
+} // namespace
+
+// The warm-up draws a picture on the window's render thread, once per window, and leaves the
+// window as it was: nothing of it shows, and a play afterwards draws its picture in that window.
+TEST_F(VideoViewTest, AWarmUpDrawsOnceOutOfSightAndTheWindowThenPlays)
+{
+    auto window = viewWindow(400, 300);
+    ASSERT_TRUE(isOpenGl(*window));
+    const QRect whole(0, 0, 400, 300);
+    EXPECT_TRUE(runTask(MpvVideoWarmup::run(window->window(), warmupTestOptions()), 15s))
+        << "a frame of the generated clip was drawn";
+    EXPECT_FALSE(runTask(MpvVideoWarmup::run(window->window(), warmupTestOptions()), 15s)) << "once per window";
+    EXPECT_TRUE(isBlack(grab(*window, QStringLiteral("warmed")), whole)) << "the empty view, nothing of the warm-up";
+
+    auto engine = makeEngine();
+    warmupTestShow(*window, engine.get());
+    runTask(engine->open(request(server.url("/quadrants.mp4"))), 15s);
+    EXPECT_TRUE(showsQuadrants(grabUntil(*window, QStringLiteral("played-after-warm-up"),
+                                         [&](const QImage& image) { return showsQuadrants(image, whole); }),
+                               whole));
+    runTask(engine->dispose());
+}
+
+// A play that starts meanwhile comes first: the warm-up stops before it draws anything.
+TEST_F(VideoViewTest, APlayStartingStopsAWarmUp)
+{
+    auto window = viewWindow(400, 300);
+    ASSERT_TRUE(isOpenGl(*window));
+    QCoro::Task<bool> warming = MpvVideoWarmup::run(window->window(), warmupTestOptions());
+    auto engine = makeEngine();
+    warmupTestShow(*window, engine.get());
+    QCoro::Task<void> opening = engine->open(request(server.url("/quadrants.mp4")));
+    EXPECT_FALSE(runTask(std::move(warming), 15s));
+    runTask(std::move(opening), 15s);
+    const QRect whole(0, 0, 400, 300);
+    EXPECT_TRUE(showsQuadrants(grabUntil(*window, QStringLiteral("played-during-warm-up"),
+                                         [&](const QImage& image) { return showsQuadrants(image, whole); }),
+                               whole));
+    runTask(engine->dispose());
+}
