@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <atomic>
 #include <clocale>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <map>
@@ -148,80 +149,86 @@ int runChild(int argc, char** argv)
     });
     if (watchMs > 0) probe.start(1);
     MainWindowProgram program(engine, l10n, options);
-    bool reported = false;
-    // Waits for the loaded playlist's first browsable item of the chosen view, then for the
-    // frame that shows it.
+    // The first frame whose scene holds the loaded playlist's first browsable item of the chosen
+    // view: looked for at each sync, where the scene graph copies the items (drawn on screen, the
+    // render thread does, while the UI thread waits), and timed at that frame's swap, where it
+    // happens rather than when the UI thread next gets to a signal of it.
+    std::atomic<bool> shownInScene = false;
+    std::atomic<bool> reported = false;
+    // On the UI thread, with the time of that frame's swap.
+    const std::function<void(double)> reportFirstFrame = [&](double swappedAt) {
+        std::printf("%.3f %lld\n", swappedAt, static_cast<long long>(processStatusBytes("VmHWM")));
+        // The program's marks on the second line, "name=boot-ms:cpu-ms" each.
+        for (const StartupMark& mark : startupMarks())
+            std::printf("%s=%.3f:%.3f ", mark.name, mark.bootMs, mark.cpuMs);
+        std::printf("\n");
+        std::fflush(stdout);
+        if (watchMs <= 0) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        // When a later organization is published: the home follows it.
+        ChannelOrganizer& organizer = program.services()->controller->organizer();
+        QObject::connect(&organizer, &ChannelOrganizer::changed, &app, [&organizer, &organizedAt] {
+            if (!organizedAt && organizer.organized() && !organizer.busy()) organizedAt = bootClockMs();
+        });
+        QTimer::singleShot(watchMs, &app, [&] {
+            // The stretches, "boot-ms:length-ms" each, then when the organization came, then
+            // the scene graph's sync waits and the frames drawn on this thread, "from:to" each.
+            for (const auto& [at, length] : stretches)
+                std::printf("%.3f:%.3f ", at, length);
+            std::printf("\n%.3f\n", organizedAt);
+            const std::lock_guard lock(graphMutex);
+            for (const auto* spans : {&syncWaits, &uiDraws}) {
+                for (const auto& [from, to] : *spans) std::printf("%.3f:%.3f ", from, to);
+                std::printf("\n");
+            }
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    };
+    // Waits for the window, then watches its frames.
     QTimer poll;
-    bool watchingWindow = false;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         AppServices* services = program.services();
         if (!services || !program.rootView() || !program.rootView()->window()) return;
-        if (!std::exchange(watchingWindow, true)) {
-            QQuickWindow* window = program.rootView()->window();
-            // The window's first frame: from then on a stretch of the UI thread shows.
-            QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] { startupMark("window-shown"); });
-            if (watchMs > 0) {
-                auto syncFrom = std::make_shared<std::atomic<double>>(0.0);
-                auto drawFrom = std::make_shared<std::atomic<double>>(0.0);
-                QObject::connect(window, &QQuickWindow::afterAnimating, window,
-                                 [syncFrom] { syncFrom->store(bootClockMs()); }, Qt::DirectConnection);
-                QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [&, syncFrom] {
-                    const double from = syncFrom->exchange(0.0);
-                    if (from <= 0) return;
-                    const std::lock_guard lock(graphMutex);
-                    syncWaits.emplace_back(from, bootClockMs());
-                }, Qt::DirectConnection);
-                QObject::connect(window, &QQuickWindow::beforeRendering, window, [&app, drawFrom] {
-                    if (QThread::currentThread() == app.thread()) drawFrom->store(bootClockMs());
-                }, Qt::DirectConnection);
-                QObject::connect(window, &QQuickWindow::frameSwapped, window, [&, drawFrom] {
-                    const double from = drawFrom->exchange(0.0);
-                    if (from <= 0) return;
-                    const std::lock_guard lock(graphMutex);
-                    uiDraws.emplace_back(from, bootClockMs());
-                }, Qt::DirectConnection);
-            }
-        }
-        if (services->controller->phase() != PlaylistPhase::loaded) return;
-        QQuickWindow* window = program.rootView()->window();
-        const QRectF shown(0, 0, window->width(), window->height());
-        if (!startupShownItem(window->contentItem(), wanted, shown)) return;
         poll.stop();
-        QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
-            if (reported) return;
-            reported = true;
+        QQuickWindow* window = program.rootView()->window();
+        // The window's first frame: from then on a stretch of the UI thread shows.
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { startupMark("window-shown"); },
+                         Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [&, services, window] {
+            if (shownInScene || services->controller->phase() != PlaylistPhase::loaded) return;
+            const QRectF area(0, 0, window->width(), window->height());
+            if (startupShownItem(window->contentItem(), wanted, area)) shownInScene = true;
+        }, Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            if (!shownInScene || reported.exchange(true)) return;
             startupMark("first-frame");
-            std::printf("%.3f %lld\n", bootClockMs(), static_cast<long long>(processStatusBytes("VmHWM")));
-            // The program's marks on the second line, "name=boot-ms:cpu-ms" each.
-            for (const StartupMark& mark : startupMarks())
-                std::printf("%s=%.3f:%.3f ", mark.name, mark.bootMs, mark.cpuMs);
-            std::printf("\n");
-            std::fflush(stdout);
-            if (watchMs <= 0) {
-                QCoreApplication::exit(0);
-                return;
-            }
-            // When a later organization is published: the home follows it.
-            ChannelOrganizer& organizer = program.services()->controller->organizer();
-            QObject::connect(&organizer, &ChannelOrganizer::changed, &app, [&organizer, &organizedAt] {
-                if (!organizedAt && organizer.organized() && !organizer.busy()) organizedAt = bootClockMs();
-            });
-            QTimer::singleShot(watchMs, &app, [&] {
-                // The stretches, "boot-ms:length-ms" each, then when the organization came, then
-                // the scene graph's sync waits and the frames drawn on this thread, "from:to" each.
-                for (const auto& [at, length] : stretches)
-                    std::printf("%.3f:%.3f ", at, length);
-                std::printf("\n%.3f\n", organizedAt);
+            const double swappedAt = bootClockMs();
+            QMetaObject::invokeMethod(&app, [&, swappedAt] { reportFirstFrame(swappedAt); }, Qt::QueuedConnection);
+        }, Qt::DirectConnection);
+        if (watchMs > 0) {
+            auto syncFrom = std::make_shared<std::atomic<double>>(0.0);
+            auto drawFrom = std::make_shared<std::atomic<double>>(0.0);
+            QObject::connect(window, &QQuickWindow::afterAnimating, window,
+                             [syncFrom] { syncFrom->store(bootClockMs()); }, Qt::DirectConnection);
+            QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [&, syncFrom] {
+                const double from = syncFrom->exchange(0.0);
+                if (from <= 0) return;
                 const std::lock_guard lock(graphMutex);
-                for (const auto* spans : {&syncWaits, &uiDraws}) {
-                    for (const auto& [from, to] : *spans) std::printf("%.3f:%.3f ", from, to);
-                    std::printf("\n");
-                }
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            });
-        }, Qt::QueuedConnection);
-        window->update();
+                syncWaits.emplace_back(from, bootClockMs());
+            }, Qt::DirectConnection);
+            QObject::connect(window, &QQuickWindow::beforeRendering, window, [&app, drawFrom] {
+                if (QThread::currentThread() == app.thread()) drawFrom->store(bootClockMs());
+            }, Qt::DirectConnection);
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&, drawFrom] {
+                const double from = drawFrom->exchange(0.0);
+                if (from <= 0) return;
+                const std::lock_guard lock(graphMutex);
+                uiDraws.emplace_back(from, bootClockMs());
+            }, Qt::DirectConnection);
+        }
     });
     // Gives up when the home screen never comes (a broken start-up): no figure, status 3.
     QTimer::singleShot(std::chrono::seconds(50), &app, [] { QCoreApplication::exit(3); });

@@ -717,9 +717,16 @@ QCoro::Task<void> AppController::loadSelected(bool refresh)
         stopwatch.start();
         startupMark("snapshot-start");
         // The organization of the list is known once its profiles are: their file is read
-        // beside the snapshot rather than after it.
+        // beside the snapshot rather than after it, and the list is organized on the worker
+        // that reads it, while this thread may still be loading the window.
         m_organizer->readProfilesAhead(cacheKey);
-        QCoro::Task<std::optional<PlaylistSnapshot>> reading = snapshots->read(cacheKey);
+        const ChannelOrganizer::WhenRead organizing =
+            m_organizer->organizeWhenRead(cacheKey, source->id(), guide(), currentL10n());
+        QCoro::Task<std::optional<PlaylistSnapshot>> reading =
+            snapshots->readThen(cacheKey, [organizing](const PlaylistPtr& read) {
+                startupMark("snapshot-read");
+                if (organizing) organizing(read);
+            });
         const std::optional<PlaylistSnapshot> copy = co_await std::move(reading);
         startupMark("snapshot-read");
         if (!current()) co_return;

@@ -7,6 +7,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
+
 #include "app/l10n/app_localizations.h"
 #include "app/organize/organizer_labels.h"
 #include "app/platform/system_locales.h"
@@ -29,6 +31,19 @@ CategoryLabelFunction organizerLabelFunction(const AppLocalizations* l10n)
 
 } // namespace
 
+// Shared with the worker that reads the list: written there, read here once `finished` says so.
+struct ChannelOrganizer::ReadOrganization {
+    QString cacheKey;
+    QString sourceId;
+    Want want;
+    OrganizeJobInput input; // all but the playlist and where its profiles come from
+    QFuture<std::shared_ptr<OrganizerProfileCache::ReadAhead>> ahead;
+    std::stop_source stop;
+    PlaylistPtr playlist;
+    OrganizeJobResultPtr result;
+    std::atomic<bool> finished = false;
+};
+
 ChannelOrganizer::ChannelOrganizer(std::shared_ptr<KeyValueStore> store,
                                    std::shared_ptr<OrganizerProfileCache> profiles, QObject* parent)
     : QObject(parent), store_(std::move(store)), profiles_(std::move(profiles)), countrySource_(systemCountryCode)
@@ -38,6 +53,7 @@ ChannelOrganizer::ChannelOrganizer(std::shared_ptr<KeyValueStore> store,
 ChannelOrganizer::~ChannelOrganizer()
 {
     jobStop_.request_stop();
+    if (readOrganization_) readOrganization_->stop.request_stop();
 }
 
 QCoro::Task<void> ChannelOrganizer::applyInstallDefault(KeyValueStore& store)
@@ -234,10 +250,17 @@ QCoro::Task<void> ChannelOrganizer::runWork(Want want, const AppLocalizations* l
     OrganizeProfileOrigin origin = OrganizeProfileOrigin::kept;
     PlaylistPtr output;
     try {
+        OrganizeJobResultPtr readResult = rebuildOnly ? nullptr : takeReadOrganization(want);
         if (rebuildOnly) {
             organization = organization_;
             auto building = buildOrganizedPlaylistOffThread(input, organization, want.dimension, label, stop);
             output = co_await std::move(building);
+        } else if (readResult) {
+            organization = readResult->organization;
+            profiles = readResult->profiles;
+            origin = readResult->profileOrigin;
+            output = readResult->playlist;
+            readResult.reset();
         } else {
             OrganizeJobInput jobInput;
             jobInput.playlist = input;
@@ -331,6 +354,66 @@ void ChannelOrganizer::resetInput()
     busy_ = false;
 }
 
+ChannelOrganizer::WhenRead ChannelOrganizer::organizeWhenRead(const QString& cacheKey, const QString& sourceId,
+                                                              EpgGuidePtr guide, const AppLocalizations& l10n)
+{
+    if (readOrganization_) {
+        readOrganization_->stop.request_stop();
+        releaseOffThread(std::exchange(readOrganization_, nullptr));
+    }
+    if (!enabled() || aheadKey_ != cacheKey || !ahead_.isValid()) return {};
+    auto read = std::make_shared<ReadOrganization>();
+    read->cacheKey = cacheKey;
+    read->sourceId = sourceId;
+    read->want = Want{{guide, deviceCountry(), editsVersion_}, dimension(), l10n.localeName()};
+    read->input.edits = editsFor(sourceId);
+    read->input.deviceCountry = read->want.basis.country;
+    read->input.dimension = read->want.dimension;
+    read->input.label = organizerLabelFunction(&l10n);
+    read->input.guide = std::move(guide);
+    read->input.storedProfilesOnly = true;
+    // The profiles read ahead are that organization's: any other organization of the key reads
+    // the file again.
+    read->ahead = std::exchange(ahead_, {});
+    aheadKey_.clear();
+    readOrganization_ = read;
+    return [read](const PlaylistPtr& playlist) {
+        if (!playlist || read->finished.load(std::memory_order_acquire)) return;
+        OrganizeJobResultPtr result;
+        try {
+            const std::shared_ptr<OrganizerProfileCache::ReadAhead> found = read->ahead.result();
+            if (found && found->stored && !read->stop.stop_requested()) {
+                OrganizeJobInput input = read->input;
+                input.playlist = playlist;
+                input.profileStore.read = [found](const QList<ChannelPtr>& live) {
+                    return takeProfilesFor(*found->stored, live);
+                };
+                result = runOrganizeJob(input, read->stop.get_token());
+            }
+        } catch (...) {
+            // Organized again the usual way, which reports what failed.
+            result.reset();
+        }
+        read->playlist = playlist;
+        read->result = std::move(result);
+        read->finished.store(true, std::memory_order_release);
+    };
+}
+
+OrganizeJobResultPtr ChannelOrganizer::takeReadOrganization(const Want& want)
+{
+    // Until the list is read, the work may be for another input.
+    if (!readOrganization_ || !readOrganization_->finished.load(std::memory_order_acquire)) return nullptr;
+    std::shared_ptr<ReadOrganization> read = std::exchange(readOrganization_, nullptr);
+    OrganizeJobResultPtr result;
+    if (read->playlist == input_ && read->cacheKey == cacheKey_ && sourceId_ == read->sourceId && read->want == want &&
+        !keptProfiles_)
+        result = std::move(read->result);
+    // An organization left unused is freed on a worker, as any.
+    releaseOffThread(std::move(read));
+    return result;
+}
+
 void ChannelOrganizer::readProfilesAhead(const QString& cacheKey)
 {
     if (!enabled()) return;
@@ -345,6 +428,9 @@ QCoro::Task<bool> ChannelOrganizer::profilesStored(QString cacheKey)
     // Nothing here is used once the task waits: the organizer may go meanwhile.
     const auto* files = dynamic_cast<const FileOrganizerProfileCache*>(profiles_.get());
     const QString path = files ? files->pathFor(cacheKey) : QString();
+    if (readOrganization_ && readOrganization_->cacheKey == cacheKey &&
+        readOrganization_->finished.load(std::memory_order_acquire) && readOrganization_->result)
+        co_return true;
     try {
         if (aheadKey_ == cacheKey && ahead_.isValid()) {
             QFuture<std::shared_ptr<OrganizerProfileCache::ReadAhead>> reading = ahead_;

@@ -19,6 +19,7 @@
 #include "core/organize/channel_dimensions.h"
 #include "core/organize/channel_edits.h"
 #include "core/organize/live_organization.h"
+#include "core/organize/organize_job.h"
 
 class AppLocalizations;
 
@@ -110,6 +111,17 @@ public:
     // them, organizing means classifying from nothing.
     QCoro::Task<bool> profilesStored(QString cacheKey);
 
+    // What the worker reading a stored list calls with it once it is read.
+    using WhenRead = std::function<void(const PlaylistPtr&)>;
+    // At start-up, once the key's profiles are being read ahead: the function the worker that
+    // reads the list calls with it. There, when the profiles were stored for that very list, the
+    // list is organized as `apply` would for this source, guide and language, without waiting for
+    // a turn of this thread (busy loading the window meanwhile); nothing is classified there. The
+    // next apply of that very list, asking the same, takes the result. Empty while off or
+    // without a read ahead of the key.
+    WhenRead organizeWhenRead(const QString& cacheKey, const QString& sourceId, EpgGuidePtr guide,
+                              const AppLocalizations& l10n);
+
     // A removed source: its edits and its profile files go; its input too.
     QCoro::Task<void> forgetSource(QString sourceId);
 
@@ -144,7 +156,11 @@ private:
         bool operator==(const Want&) const = default;
     };
 
+    struct ReadOrganization;
+
     void resetInput();
+    // The organization made where the input was read, when it was made for it and `want`.
+    OrganizeJobResultPtr takeReadOrganization(const Want& want);
     void startWork(const Want& want, const AppLocalizations& l10n);
     QCoro::Task<void> runWork(Want want, const AppLocalizations* l10n, quint64 generation, quint64 job,
                               std::stop_token stop);
@@ -162,6 +178,8 @@ private:
     // The profile file read ahead for that key; taken by the next organization.
     QString aheadKey_;
     QFuture<std::shared_ptr<OrganizerProfileCache::ReadAhead>> ahead_;
+    // The organization of a list on the worker that reads it (see organizeWhenRead).
+    std::shared_ptr<ReadOrganization> readOrganization_;
     LiveOrganizationPtr organization_;
     std::optional<Basis> organizedBasis_;
     PlaylistPtr output_;

@@ -25,7 +25,9 @@ public:
     // once; null when an object that big is better off on the heap on its own.
     void* allocate(size_t bytes);
     // Tells that about `bytes` will follow: a big list starts with the largest blocks at once
-    // instead of growing to them through small ones. A hint only, however large.
+    // instead of growing to them through small ones, and a thread of the arena's own makes
+    // those blocks a few ahead of use (faulting in fresh memory is a good part of a big read).
+    // A hint only, however large: the blocks made ahead are a few at most.
     void expect(size_t bytes);
     // Keeps the block of the last allocate() alive: what pointers to its objects share.
     const std::shared_ptr<const void>& owner() const { return m_owner; }
@@ -33,10 +35,13 @@ public:
     static constexpr size_t aligned(size_t bytes) { return (bytes + kAlignment - 1) & ~(kAlignment - 1); }
 
 private:
+    class BlocksAhead;
+
     void newBlock(size_t bytes);
     void leaveBlock();
 
     DestroyAll m_destroyAll;
+    std::unique_ptr<BlocksAhead> m_ahead; // made by expect for a big list
     std::shared_ptr<const void> m_owner; // the current block
     char* m_next = nullptr;
     char* m_end = nullptr;

@@ -108,6 +108,8 @@ PlaylistPtr read(QIODevice& file)
     QList<ChannelPtr> entries;
     entries.reserve(in.expectItems(count, 8)); // the shortest record is 8 bytes
     adviseHugePages(entries);
+    // Joined before `entries` can go.
+    const std::jthread populating = populateAhead(entries);
     opened.records.expect(count);
     for (quint64 i = 0; i < count; ++i)
         entries.append(opened.records.read(in));

@@ -144,7 +144,7 @@ OrganizeJobResultPtr runOrganizeJob(const OrganizeJobInput& input, std::stop_tok
         result->profiles = std::make_shared<const ChannelProfileList>(std::move(*stored));
         result->profileOrigin = OrganizeProfileOrigin::stored;
     } else {
-        if (stop.stop_requested()) return nullptr;
+        if (stop.stop_requested() || input.storedProfilesOnly) return nullptr;
         result->profiles = std::make_shared<const ChannelProfileList>(classifyChannels(live, classifierThreads()));
         result->profileOrigin = OrganizeProfileOrigin::classified;
         if (stop.stop_requested()) return nullptr;

@@ -39,6 +39,9 @@ struct OrganizeJobInput {
     std::shared_ptr<const ChannelProfileList> keptProfiles;
     OrganizeProfileStore profileStore;
     EpgGuidePtr guide; // null: no guide genres
+    // Without kept or stored profiles, the run gives nothing rather than classify: for work
+    // that must not take seconds.
+    bool storedProfilesOnly = false;
 };
 
 enum class OrganizeProfileOrigin { kept, stored, classified };
@@ -64,7 +67,7 @@ QHash<QString, QString> guideGenresFor(const EpgGuide& guide, const QList<Channe
 
 // Profiles, guide genres, organization and organized catalogue, in one go on the calling
 // thread. Freshly classified profiles go to the store. Null when `stop` was requested before
-// the run ended; then nothing is stored.
+// the run ended (then nothing is stored), or when it would classify and may not.
 OrganizeJobResultPtr runOrganizeJob(const OrganizeJobInput& input, std::stop_token stop = {});
 QCoro::Task<OrganizeJobResultPtr> runOrganizeJobOffThread(OrganizeJobInput input, std::stop_token stop = {});
 

@@ -37,6 +37,12 @@ PlaylistPtr readPlaylistSnapshotNow(const QString& path)
 
 QCoro::Task<std::optional<PlaylistSnapshot>> FilePlaylistSnapshotCache::read(QString cacheKey) const
 {
+    return readThen(std::move(cacheKey), {});
+}
+
+QCoro::Task<std::optional<PlaylistSnapshot>> FilePlaylistSnapshotCache::readThen(QString cacheKey,
+                                                                                 WhenRead whenRead) const
+{
     const QString path = *pathFor(cacheKey);
     // A missing copy answers at once (no thread hop): a load goes on to its download in the
     // same turn.
@@ -50,10 +56,11 @@ QCoro::Task<std::optional<PlaylistSnapshot>> FilePlaylistSnapshotCache::read(QSt
     // The date and the entries in one go on a worker: the calling thread is the UI thread at
     // start-up, busy loading the window meanwhile, and a turn of it between the two would hold
     // the read back until the window is loaded.
-    QFuture<PlaylistSnapshot> reading = QtConcurrent::run([path] {
+    QFuture<PlaylistSnapshot> reading = QtConcurrent::run([path, whenRead = std::move(whenRead)] {
         PlaylistSnapshot read;
         read.savedAt = QFileInfo(path).lastModified();
         read.playlist = readPlaylistSnapshotNow(path);
+        if (read.playlist && whenRead) whenRead(read.playlist);
         return read;
     });
     PlaylistSnapshot read = co_await reading;

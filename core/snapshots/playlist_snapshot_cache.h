@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,16 @@ public:
     // The snapshot path of a cache key, or nothing when snapshots are not kept.
     virtual std::optional<QString> pathFor(const QString& cacheKey) const = 0;
     virtual QCoro::Task<std::optional<PlaylistSnapshot>> read(QString cacheKey) const = 0;
+    // What follows a read on the worker that read the list, before the caller resumes.
+    using WhenRead = std::function<void(const PlaylistPtr&)>;
+    // read, with `whenRead` called on the reading worker with the list read: work on the list
+    // goes on there without waiting for a turn of the caller's thread. A cache that reads on no
+    // worker of its own reads as `read` does and never calls it.
+    virtual QCoro::Task<std::optional<PlaylistSnapshot>> readThen(QString cacheKey, WhenRead whenRead) const
+    {
+        Q_UNUSED(whenRead);
+        return read(std::move(cacheKey));
+    }
     // Deletes every snapshot file of the source; failures are ignored.
     virtual QCoro::Task<void> remove(QString sourceId) const = 0;
 };
@@ -32,6 +43,7 @@ public:
     explicit FilePlaylistSnapshotCache(QString folder) : m_folder(std::move(folder)) {}
     std::optional<QString> pathFor(const QString& cacheKey) const override;
     QCoro::Task<std::optional<PlaylistSnapshot>> read(QString cacheKey) const override;
+    QCoro::Task<std::optional<PlaylistSnapshot>> readThen(QString cacheKey, WhenRead whenRead) const override;
     QCoro::Task<void> remove(QString sourceId) const override;
     const QString& folder() const { return m_folder; }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include "app/organize/channel_organizer.h"
 #include "app/organize/organizer_labels.h"
@@ -231,6 +232,65 @@ TEST_F(OrganizerApplyTest, ProfilesReadAheadOrganizeTheirOwnListOnly)
     organizer = makeOrganizer();
     organizer->readProfilesAhead("S1_key");
     EXPECT_EQ(cache->readsAhead, 0);
+}
+
+// At start-up the list is organized on the worker that reads it, from the profiles read ahead:
+// the first apply of that very list, asking the same, publishes that organization, the one it
+// would have made itself. Nothing is classified there, and what it was not made for is made anew.
+TEST_F(OrganizerApplyTest, AListOrganizedWhereItIsReadIsTheOneApplyMakes)
+{
+    const QString first = applyTestCategories(*organized(applyTestPlaylist(40)));
+    ASSERT_TRUE(applyTestWait([&] { return cache->writes == 1; }));
+    const auto readOnAWorker = [](const ChannelOrganizer::WhenRead& whenRead, const PlaylistPtr& list) {
+        std::thread reader([&] { whenRead(list); });
+        reader.join();
+    };
+
+    organizer = makeOrganizer();
+    organizer->readProfilesAhead("S1_key");
+    ChannelOrganizer::WhenRead whenRead = organizer->organizeWhenRead("S1_key", "S1", nullptr, applyTestL10n("en"));
+    ASSERT_TRUE(whenRead);
+    const PlaylistPtr read = applyTestPlaylist(40);
+    readOnAWorker(whenRead, read);
+    EXPECT_TRUE(runTask(organizer->profilesStored("S1_key")));
+    QSignalSpy changed(organizer.get(), &ChannelOrganizer::changed);
+    EXPECT_EQ(organizer->apply(read, "S1_key", nullptr, applyTestL10n("en"), "S1"), read) << "apply never notifies";
+    ASSERT_TRUE(applyTestWait([&] { return changed.count() > 0; }));
+    EXPECT_EQ(applyTestCategories(*organizer->apply(read, "S1_key", nullptr, applyTestL10n("en"), "S1")), first);
+    EXPECT_FALSE(organizer->busy());
+    EXPECT_EQ(cache->readsAhead, 1);
+    EXPECT_EQ(cache->reads, 0) << "the file is not read again";
+    EXPECT_EQ(cache->writes, 0) << "nothing classified afresh";
+
+    // Asked in another language: made anew, from the file read again.
+    organizer = makeOrganizer();
+    organizer->readProfilesAhead("S1_key");
+    whenRead = organizer->organizeWhenRead("S1_key", "S1", nullptr, applyTestL10n("en"));
+    readOnAWorker(whenRead, read);
+    const QString spanish = applyTestCategories(*organized(read, "es"));
+    EXPECT_NE(spanish, first);
+    EXPECT_EQ(cache->reads, 1);
+    EXPECT_EQ(cache->writes, 0);
+
+    // A list that has changed since its profiles were stored: nothing is classified where it is
+    // read; its apply classifies it, as without a read ahead.
+    organizer = makeOrganizer();
+    organizer->readProfilesAhead("S1_key");
+    whenRead = organizer->organizeWhenRead("S1_key", "S1", nullptr, applyTestL10n("en"));
+    const PlaylistPtr grown = applyTestPlaylist(41);
+    readOnAWorker(whenRead, grown);
+    EXPECT_EQ(cache->writes, 0);
+    organized(grown);
+    ASSERT_TRUE(applyTestWait([&] { return cache->writes == 1; }));
+    EXPECT_TRUE(organizer->organized());
+
+    // Without a read ahead of the key, or while off: nothing to call.
+    organizer = makeOrganizer();
+    EXPECT_FALSE(organizer->organizeWhenRead("S1_key", "S1", nullptr, applyTestL10n("en")));
+    runTask(store->setString("organizer_enabled", "off"));
+    organizer = makeOrganizer();
+    organizer->readProfilesAhead("S1_key");
+    EXPECT_FALSE(organizer->organizeWhenRead("S1_key", "S1", nullptr, applyTestL10n("en")));
 }
 
 TEST_F(OrganizerApplyTest, EditsAGuideAndTheCountryReorganizeFromTheKeptProfiles)

@@ -34,3 +34,28 @@ TEST(EntryArena, EntriesOutliveTheirBuilderInAnyOrder)
     EXPECT_EQ(kept.last()->url(), QStringLiteral("http://host/live/u/p/19998.ts"));
     EXPECT_EQ(kept[7]->logo(), QStringLiteral("http://host/logo/14.png"));
 }
+
+// A builder told of a big list takes its blocks from the ones made ahead of use; one told of far
+// more entries than come (a damaged count) makes a few blocks ahead at most, and goes at once.
+TEST(EntryArena, BlocksMadeAheadHoldEntriesLikeAnyOther)
+{
+    for (const auto& [expected, built] : {std::pair<quint64, int>{200000, 200000}, {quint64(1) << 40, 3}}) {
+        QList<ChannelPtr> entries;
+        {
+            ChannelBuilder builder;
+            builder.expect(expected);
+            for (int i = 0; i < built; ++i) {
+                ChannelFields f;
+                f.name = QStringLiteral("Canal %1").arg(i);
+                f.url = QStringLiteral("http://host/live/u/p/%1.ts").arg(i);
+                entries.append(builder.build(f));
+            }
+        }
+        ASSERT_EQ(entries.size(), built);
+        for (int i = 0; i < built; i += 997) {
+            EXPECT_EQ(entries[i]->name(), QStringLiteral("Canal %1").arg(i));
+            EXPECT_EQ(entries[i]->url(), QStringLiteral("http://host/live/u/p/%1.ts").arg(i));
+        }
+        EXPECT_EQ(entries.last()->name(), QStringLiteral("Canal %1").arg(built - 1));
+    }
+}

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 
@@ -89,6 +90,46 @@ TEST(PlaylistCacheKey, NamesFollowTheSafeIdAndTheLinkDigest)
         QString::fromLatin1(QCryptographicHash::hash("http://example.com/list.m3u", QCryptographicHash::Sha1)
                                 .toHex()
                                 .left(12)));
+}
+
+// What follows a read runs on the reading worker with the very list the caller then gets, and
+// only for a list read: a missing or damaged file calls nothing.
+TEST_F(SnapshotCacheTest, WhatFollowsAReadRunsOnTheWorkerWithTheListRead)
+{
+    const QString key = QStringLiteral("S1_0123456789ab");
+    const QString snapshotPath = *cache.pathFor(key);
+    struct Followed {
+        PlaylistPtr list;
+        bool onCaller = false;
+        int calls = 0;
+    };
+    const auto follow = [](Followed& followed) {
+        QThread* caller = QThread::currentThread();
+        return [&followed, caller](const PlaylistPtr& list) {
+            followed.list = list;
+            followed.onCaller = QThread::currentThread() == caller;
+            ++followed.calls;
+        };
+    };
+    Followed missing;
+    EXPECT_FALSE(runTask(cache.readThen(key, follow(missing))).has_value());
+    EXPECT_EQ(missing.calls, 0);
+
+    ASSERT_TRUE(writeSnapshot(snapshotPath, sampleEntries()));
+    Followed read;
+    const std::optional<PlaylistSnapshot> snapshot = runTask(cache.readThen(key, follow(read)));
+    ASSERT_TRUE(snapshot.has_value());
+    EXPECT_EQ(read.calls, 1);
+    EXPECT_EQ(read.list, snapshot->playlist);
+    EXPECT_FALSE(read.onCaller);
+
+    QFile damaged(snapshotPath);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.resize(damaged.size() / 2);
+    damaged.close();
+    Followed broken;
+    EXPECT_FALSE(runTask(cache.readThen(key, follow(broken))).has_value());
+    EXPECT_EQ(broken.calls, 0);
 }
 
 TEST_F(SnapshotCacheTest, CommittedStreamReadsBackWithItsSavedTime)
