@@ -41,7 +41,8 @@ QCoro::Task<bool> MainWindowProgram::run()
         services_ = co_await std::move(opening);
         startupMark("services");
         rootView_ = std::make_unique<RootView>(engine_, l10n_, *services_);
-        const bool shown = rootView_->load();
+        QCoro::Task<bool> loading = rootView_->load();
+        const bool shown = co_await std::move(loading);
         startupMark("qml-loaded");
         if (shown) {
             revealOnceHomeBuilt();

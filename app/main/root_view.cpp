@@ -1,7 +1,11 @@
 #include "app/main/root_view.h"
 
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QDesktopServices>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlIncubator>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -74,6 +78,11 @@ HomeController* RootViewState::createHomeController(QQuickItem* screen)
     return controller;
 }
 
+void RootViewState::setWindowMade(bool made)
+{
+    if (std::exchange(windowMade_, made) != made) emit windowMadeChanged();
+}
+
 void RootViewState::closeHomes()
 {
     for (const QPointer<HomeController>& home : std::as_const(homes_))
@@ -130,6 +139,10 @@ RootView::RootView(QQmlApplicationEngine& engine, AppL10nContext& l10n, AppServi
 RootView::~RootView()
 {
     if (frame_) setWindowFrame(nullptr);
+    adPresenter_.reset();
+    frame_.reset();
+    shell_.reset();
+    root_.reset();
 }
 
 void RootView::followLanguage()
@@ -139,13 +152,26 @@ void RootView::followLanguage()
     if (wanted != l10n_.fixedLocale()) l10n_.setFixedLocale(wanted);
 }
 
-bool RootView::load()
+namespace {
+
+// Runs the engine's asynchronous creations for a while at each call, for the root window's load.
+class RootViewIncubation : public QQmlIncubationController {
+public:
+    using QQmlIncubationController::incubateFor;
+};
+
+// How long one slice of the window's creation holds the UI thread: well under a frame.
+constexpr int rootViewSliceMs = 6;
+
+} // namespace
+
+QCoro::Task<bool> RootView::load()
 {
     const auto cppOwned = [](QObject* object) {
         if (object) QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
         return QVariant::fromValue(object);
     };
-    engine_.setInitialProperties({
+    const QVariantMap properties{
         {QStringLiteral("controller"), cppOwned(services_.controller.get())},
         {QStringLiteral("updates"), cppOwned(services_.updates.get())},
         {QStringLiteral("forcedUpdate"), cppOwned(services_.forcedUpdate.get())},
@@ -159,19 +185,54 @@ bool RootView::load()
         {QStringLiteral("lite"), services_.lite},
         {QStringLiteral("television"), services_.television},
         {QStringLiteral("versionLabel"), services_.versionLabel},
-    });
-    const int before = int(engine_.rootObjects().size());
-    engine_.load(QUrl(QStringLiteral("qrc:/Vexilo/VexiloTvApp.qml")));
-    if (engine_.rootObjects().size() <= before) return false;
-    window_ = qobject_cast<QQuickWindow*>(engine_.rootObjects().constLast());
-    if (!window_) return false;
+    };
+    // The window's creation would hold the UI thread for a tenth of a second or more, while the
+    // list is still read on a worker: it is made in slices, with the event loop running between.
+    QPointer<QQmlComponent> component =
+        new QQmlComponent(&engine_, QUrl(QStringLiteral("qrc:/Vexilo/VexiloTvApp.qml")), QQmlComponent::Asynchronous, this);
+    while (component && component->isLoading())
+        co_await qCoro(component.data(), &QQmlComponent::statusChanged);
+    if (!component) co_return false;
+    const auto failed = [&component] {
+        for (const QQmlError& error : component->errors())
+            consoleLine(QStringLiteral("Ventana principal: ") + error.toString());
+        component->deleteLater();
+        return false;
+    };
+    if (!component->isReady()) co_return failed();
+    QQmlIncubator incubator(QQmlIncubator::Asynchronous);
+    incubator.setInitialProperties(properties);
+    RootViewIncubation slices;
+    QQmlIncubationController* previous = engine_.incubationController();
+    engine_.setIncubationController(&slices);
+    state_.setWindowMade(false);
+    component->create(incubator);
+    while (incubator.isLoading()) {
+        slices.incubateFor(rootViewSliceMs);
+        if (!incubator.isLoading()) break;
+        auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await std::move(turn);
+    }
+    root_.reset(incubator.object());
+    state_.setWindowMade(true);
+    window_ = qobject_cast<QQuickWindow*>(root_.get());
+    // Later creations (the lists' rows made ahead) go back to the window's own pace.
+    engine_.setIncubationController(previous ? previous : window_ ? window_->incubationController() : nullptr);
+    if (!window_) {
+        for (const QQmlError& error : incubator.errors())
+            consoleLine(QStringLiteral("Ventana principal: ") + error.toString());
+        root_.reset();
+        component->deleteLater();
+        co_return false;
+    }
+    component->deleteLater();
     lifecycle_.watch(window_);
     // A remote's OK has its own route to the focused button.
     new ButtonEnterKeys(window_, [] { return !TelevisionScope::of(); });
     new DialogWheel(window_);
     // Ad pages go on the window's ad navigator (none is ever shown: ads are not enabled).
     adPresenter_ = std::make_unique<AdPresenter>(window_->findChild<QObject*>(QStringLiteral("ad-navigator")));
-    return true;
+    co_return true;
 }
 
 void RootView::reveal()

@@ -31,6 +31,8 @@ class RootViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the program")
+    // False while the window is still being made (in slices): its screens hold their dialogs.
+    Q_PROPERTY(bool windowMade READ windowMade NOTIFY windowMadeChanged)
 
 public:
     using SiteOpener = std::function<void(const QUrl&)>;
@@ -42,6 +44,8 @@ public:
     // The home screen's state, owned by the screen element and started at once; it lives as long
     // as the router shows the home screen.
     Q_INVOKABLE HomeController* createHomeController(QQuickItem* screen);
+    bool windowMade() const { return windowMade_; }
+    void setWindowMade(bool made);
 
     // Disposes the home screens still shown: their last progress record and flush start their
     // writes now, while the closing program still waits for writes.
@@ -54,12 +58,16 @@ public:
     QCoro::Task<void> updateNowTask();
     Q_INVOKABLE void updateNow();
 
+signals:
+    void windowMadeChanged();
+
 private:
     AppServices& services_;
     SiteOpener openSite_;
     AppL10nContext* l10n_ = nullptr;
     std::unique_ptr<PopOutLauncher> popOut_;
     QList<QPointer<HomeController>> homes_;
+    bool windowMade_ = true;
 };
 
 // The root view of the main window: the window with the shell around every screen and the router,
@@ -72,8 +80,9 @@ public:
              QObject* parent = nullptr);
     ~RootView() override;
 
-    // Makes the window, not shown yet. False when it could not be made.
-    bool load();
+    // Makes the window, not shown yet, in slices of the UI thread with the event loop running
+    // between them (its files are read on Qt's loader thread). False when it could not be made.
+    QCoro::Task<bool> load();
     // Sets up the program's own frame (the system's frame stays when that fails, with a console
     // line) and shows the window; once, later calls do nothing.
     void reveal();
@@ -92,6 +101,8 @@ private:
     RootViewState state_;
     LifecycleLog lifecycle_;
     QPointer<QQuickWindow> window_;
+    // The window's object, deleted with the view.
+    std::unique_ptr<QObject> root_;
     std::unique_ptr<QtWindowShell> shell_;
     bool revealed_ = false;
     std::unique_ptr<WindowManagerFrame> frame_;

@@ -110,6 +110,7 @@ FocusScope {
     // The home's own questions: the complete list, the panel's guide, the view choice.
     HomeQuestions {
         home: screen.home
+        ready: screen.rootState ? screen.rootState.windowMade : true
     }
 
     // The organize dialog's questions: the actions, the move and merge pickers, a name.

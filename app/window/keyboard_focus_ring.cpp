@@ -77,6 +77,12 @@ void KeyboardFocusRing::follow(QQuickWindow* window)
         connect(window_, &QQuickWindow::activeFocusItemChanged, this, &KeyboardFocusRing::refresh);
         // The focused control moves with its page as it scrolls: the ring follows each frame.
         connect(window_, &QQuickWindow::afterAnimating, this, &KeyboardFocusRing::refresh);
+        // A smaller window can leave it out of its scroller's view: it is scrolled back in.
+        for (auto resized : {&QWindow::widthChanged, &QWindow::heightChanged})
+            connect(window_, resized, this, [this] {
+                revealFrames_ = 3;
+                refresh();
+            });
     }
     refresh();
 }

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
@@ -93,6 +95,31 @@ TEST_F(MainWindowWithListTest, TheWindowsFirstFrameShowsTheStoredListsHome)
     EXPECT_EQ(*phaseAtFirstFrame, PlaylistPhase::loaded);
     EXPECT_FALSE(loadingAtFirstFrame);
     EXPECT_GT(rowsAtFirstFrame, 0);
+}
+
+// The window is made in slices while the stored list is read: the event loop keeps turning
+// between the services and the whole window, and the home made with it still shows the list.
+TEST_F(MainWindowWithListTest, TheWindowIsMadeWithTheEventLoopTurning)
+{
+    storeSourceWithSnapshot(25);
+    engine = std::make_unique<QQmlApplicationEngine>();
+    l10n = std::make_unique<AppL10nContext>(*engine);
+    program = std::make_unique<MainWindowProgram>(*engine, *l10n, options);
+    int turnsWhileMade = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        if (program->services() && !(program->rootView() && program->rootView()->window())) ++turnsWhileMade;
+    });
+    turns.start();
+    ASSERT_TRUE(runTask(program->run(), std::chrono::seconds(30)));
+    turns.stop();
+    EXPECT_GT(turnsWhileMade, 0) << "the window was made in one go";
+    ASSERT_TRUE(spinUntil([&] {
+        return window()->isVisible() && !(itemsNamed(window()->contentItem(), QStringLiteral("gallery-card")) +
+                                          itemsNamed(window()->contentItem(), QStringLiteral("channel-row")))
+                                             .isEmpty();
+    }, std::chrono::seconds(10)));
 }
 
 // A list that is still downloading does not keep the window back: it shows within the limit,

@@ -35,19 +35,39 @@ Item {
         dialog.open()
     }
 
+    // False while the window is still being made: a question asked meanwhile waits for the whole
+    // window, which a dialog opens over.
+    property bool ready: true
+    readonly property bool asks: ready && Window.window !== null
+    property var waiting: []
+    function whenInWindow(ask) {
+        if (questions.asks) ask()
+        else questions.waiting = questions.waiting.concat([ask])
+    }
+    onAsksChanged: {
+        if (!questions.asks) return
+        const asked = questions.waiting
+        questions.waiting = []
+        for (const ask of asked) ask()
+    }
+
     Connections {
         target: questions.dialogs
         function onCompleteListRequested(sourceName) {
-            questions.openDialog("completeList", completeListDialog, { sourceName: sourceName })
+            questions.whenInWindow(() => questions.openDialog("completeList", completeListDialog,
+                                                              { sourceName: sourceName }))
         }
         function onPanelGuideRequested(sourceName) {
-            questions.openDialog("panelGuide", panelGuideDialog, { sourceName: sourceName })
+            questions.whenInWindow(() => questions.openDialog("panelGuide", panelGuideDialog,
+                                                              { sourceName: sourceName }))
         }
-        function onClearHistoryRequested() { questions.openDialog("clearHistory", clearHistoryDialog, {}) }
+        function onClearHistoryRequested() {
+            questions.whenInWindow(() => questions.openDialog("clearHistory", clearHistoryDialog, {}))
+        }
         function onHomeViewChoiceRequested() {
-            questions.showHomeViewChoiceDialog(questions, function (style) {
+            questions.whenInWindow(() => questions.showHomeViewChoiceDialog(questions, function (style) {
                 if (questions.dialogs) questions.dialogs.answerHomeView(style)
-            })
+            }))
         }
     }
 
