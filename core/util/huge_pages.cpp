@@ -31,7 +31,7 @@ std::jthread populateAhead(const void* data, size_t bytes)
     const uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
     const uintptr_t end = (start + bytes) & ~(kPage - 1);
     if (data == nullptr || end <= first || end - first < kWorthAThread) return {};
-    // Page by page from the front, as the filling goes: it never waits behind the whole range.
+    // A piece at a time from the front, where the filling starts.
     return std::jthread([first, end](std::stop_token stop) {
         constexpr uintptr_t kStep = uintptr_t(2) << 20;
         for (uintptr_t at = first; at < end && !stop.stop_requested(); at += kStep)
