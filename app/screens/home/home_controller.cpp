@@ -1,5 +1,4 @@
 #include "app/screens/home/home_controller.h"
-#include "core/util/release_off_thread.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFuture>
@@ -25,6 +24,7 @@
 #include "app/screens/settings/settings_section.h"
 #include "app/screens/home/home_views_model.h"
 #include "core/models/library_keys.h"
+#include "core/util/release_off_thread.h"
 #include "core/util/start_detached.h"
 #include "core/util/startup_marks.h"
 
