@@ -127,3 +127,29 @@ TEST_F(GalleryPagesInProgramTest, ArrowsMoveTheFocusBetweenTilesAndShelves)
     QTest::keyClick(window(), Qt::Key_Up);
     EXPECT_EQ(window()->activeFocusItem(), start);
 }
+
+// Once shown and laid out, the gallery home asks for no more frames: nothing of it keeps
+// moving where nothing moves on screen (each frame holds the UI thread for the scene graph).
+TEST_F(GalleryPagesInProgramTest, TheSettledHomeDrawsNoMoreFrames)
+{
+    server.route("/lista.m3u", HttpResponse::text(loopbackProviderList(server.url(), 600, 5,
+                                                                       [](int) { return QString(); })));
+    const PlaylistSourcePtr stored = source();
+    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
+    seed(QStringLiteral("selected_source"), stored->id());
+    seed(QStringLiteral("home_view"), QStringLiteral("enhanced"));
+    ASSERT_TRUE(start());
+    window()->resize(1600, 900);
+    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
+    ASSERT_TRUE(spinUntil([&] {
+        QQuickItem* pages = find(QStringLiteral("hero-pages"));
+        return pages && pages->isVisible() && pages->property("count").toInt() > 0 &&
+               itemsNamed(shownPage(), QStringLiteral("gallery-card")).size() >= 4;
+    }));
+    // Settling: the shelves' cards made ahead, the carousel's dot growing to the first page.
+    QTest::qWait(600);
+    int frames = 0;
+    QObject::connect(window(), &QQuickWindow::frameSwapped, window(), [&frames] { ++frames; });
+    QTest::qWait(800);
+    EXPECT_EQ(frames, 0);
+}

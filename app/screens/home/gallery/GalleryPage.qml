@@ -115,6 +115,9 @@ Item {
         ScrollMemory.key: page.memoryKey
         model: page.rows
         cacheBuffer: 600
+        // The view's own (invisible) highlight takes the current shelf's size at once: grown at
+        // the default speed, it kept the window drawing frames for a second after every start.
+        highlightResizeDuration: 0
         topMargin: head.height
         bottomMargin: 32
 
