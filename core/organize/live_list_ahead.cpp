@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,8 +21,12 @@ struct LiveListAhead::State {
     ChannelEdits edits;
     QThreadPool pool;
     std::mutex mutex;
-    std::optional<LiveChannelsAhead> channels; // made with the first run
-    qsizetype next = 0;                        // the list index the next run starts at
+    // Made on the pool before the first run is worked out: the decoding thread never waits for
+    // its room.
+    std::optional<LiveChannelsAhead> channels;
+    std::once_flag made;
+    qsizetype most = -1;
+    qsizetype next = 0; // the list index the next run starts at
     bool broken = false;
     bool finished = false;
     struct Run {
@@ -46,13 +51,8 @@ void LiveListAhead::add(qsizetype most, qsizetype from, const QList<ChannelPtr>&
     {
         const std::lock_guard lock(state.mutex);
         if (state.broken || state.finished) return;
-        try {
-            if (!state.channels) state.channels.emplace(most, state.edits);
-            if (most != state.channels->most() || from != state.next || run.size() > most - from) {
-                state.broken = true;
-                return;
-            }
-        } catch (...) {
+        if (state.most < 0) state.most = most;
+        if (most != state.most || from != state.next || run.size() > most - from) {
             state.broken = true;
             return;
         }
@@ -61,6 +61,7 @@ void LiveListAhead::add(qsizetype most, qsizetype from, const QList<ChannelPtr>&
     // The state outlives the pool's work: the pool is its member and is waited for first.
     state.pool.start([&state, from, run] {
         try {
+            std::call_once(state.made, [&state] { state.channels.emplace(state.most, state.edits); });
             state.channels->read(from, run);
             const ChannelsFingerprintPart fingerprint = fingerprintPart(run);
             const std::lock_guard lock(state.mutex);
