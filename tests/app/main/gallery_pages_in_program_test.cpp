@@ -153,3 +153,40 @@ TEST_F(GalleryPagesInProgramTest, TheSettledHomeDrawsNoMoreFrames)
     QTest::qWait(800);
     EXPECT_EQ(frames, 0);
 }
+
+// The shelves the page makes ahead of a scroll, out of sight, leave their cards' faces for the
+// window's idle time; a shelf scrolled into sight has every card's face at once.
+TEST_F(GalleryPagesInProgramTest, AShelfMadeAheadShowsItsCardsWhenScrolledIntoSight)
+{
+    server.route("/lista.m3u", HttpResponse::text(loopbackProviderList(server.url(), 2000, 5,
+                                                                       [](int) { return QString(); })));
+    const PlaylistSourcePtr stored = source();
+    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
+    seed(QStringLiteral("selected_source"), stored->id());
+    seed(QStringLiteral("home_view"), QStringLiteral("enhanced"));
+    ASSERT_TRUE(start());
+    window()->resize(1280, 800);
+    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
+    QQuickItem* list = nullptr;
+    QQuickItem* first = nullptr;
+    QQuickItem* ahead = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        list = itemNamed(shownPage(), QStringLiteral("gallery-list"));
+        if (!list) return false;
+        for (QQuickItem* shelf : list->property("contentItem").value<QQuickItem*>()->childItems()) {
+            if (!shelf->objectName().startsWith(QStringLiteral("gallery-shelf-"))) continue;
+            if (!first || shelf->y() < first->y()) first = shelf;
+            if (shelf->property("madeAhead").toBool()) ahead = shelf;
+        }
+        return ahead != nullptr;
+    })) << "no shelf made out of sight";
+    EXPECT_FALSE(first->property("madeAhead").toBool()) << "the first shelf is in sight";
+
+    // Into sight: the shelf's cards have their faces before anything else runs.
+    list->setProperty("contentY", ahead->y());
+    EXPECT_FALSE(ahead->property("madeAhead").toBool());
+    const QList<QQuickItem*> cards = itemsNamed(ahead, QStringLiteral("gallery-card"));
+    ASSERT_FALSE(cards.isEmpty());
+    for (QQuickItem* card : cards)
+        EXPECT_NE(itemNamed(card, QStringLiteral("card-title")), nullptr) << "a card without its face";
+}
