@@ -13,6 +13,12 @@ Item {
     property real decodeScale: 1
     property int fillMode: Image.PreserveAspectCrop
     property Component placeholder: null
+    // Margins of the shown picture inside the box, which is what it is decoded for.
+    property real inset: 0
+    // Where the crop-or-fit choice and `inset` follow the picture's own shape (known once it has
+    // loaded): the picture is decoded once and placed, instead of asked for again when they change
+    // (the toolkit reloads a picture whose fill mode changes between crop and fit).
+    property bool shapeFollowsPicture: false
 
     readonly property bool ready: image.status === Image.Ready
     readonly property bool failed: image.status === Image.Error
@@ -22,11 +28,23 @@ Item {
     Image {
         id: image
         objectName: "network-image-picture"
-        anchors.fill: parent
+        // Fitted by its own size: cropping a box of the picture's shape shows it whole.
+        readonly property bool placedToFit: root.shapeFollowsPicture && root.fillMode === Image.PreserveAspectFit
+                                            && implicitWidth > 0 && implicitHeight > 0
+        readonly property real fitScale: placedToFit
+                                         ? Math.min((root.width - 2 * root.inset) / implicitWidth,
+                                                    (root.height - 2 * root.inset) / implicitHeight)
+                                         : 1
+        // Centred in the inset box on whole pixels, as the toolkit centres a fitted picture.
+        x: root.inset + (placedToFit ? Math.floor((root.width - 2 * root.inset - width) / 2) : 0)
+        y: root.inset + (placedToFit ? Math.floor((root.height - 2 * root.inset - height) / 2) : 0)
+        width: placedToFit ? implicitWidth * fitScale : root.width - 2 * root.inset
+        height: placedToFit ? implicitHeight * fitScale : root.height - 2 * root.inset
         asynchronous: true
         cache: true
         smooth: true
-        fillMode: root.fillMode
+        fillMode: root.shapeFollowsPicture && root.fillMode === Image.PreserveAspectFit ? Image.PreserveAspectCrop
+                                                                                         : root.fillMode
         visible: status === Image.Ready
         // Only once laid out: a zero size would decode the whole picture.
         source: root.width > 0 && root.height > 0

@@ -2,6 +2,7 @@
 // root view's home, a generated provider list on a loopback server, and the page state driven
 // as the rail, chips and cards drive it.
 #include <QPointer>
+#include <QSignalSpy>
 #include <QQmlIncubationController>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "app/screens/home/home_controller.h"
 #include "loopback_provider_list.h"
 #include "main_window_fixture.h"
+#include "tests/support/test_pictures.h"
 
 namespace {
 
@@ -30,12 +32,13 @@ protected:
         return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
     }
     bool showing(const QString& name) const { return itemNamed(shownPage(), name) != nullptr; }
-    // Starts the program in the gallery view over a generated provider list of `entries` (no
-    // logos), its window resized to `size` when given; true once the list is loaded.
-    bool startGallery(int entries, QSize size = {})
+    // Starts the program in the gallery view over a generated provider list of `entries` (logos
+    // from `logoFor`, none without), its window resized to `size` when given; true once the list
+    // is loaded.
+    bool startGallery(int entries, QSize size = {}, std::function<QString(int)> logoFor = {})
     {
-        server.route("/lista.m3u", HttpResponse::text(loopbackProviderList(server.url(), entries, 5,
-                                                                           [](int) { return QString(); })));
+        if (!logoFor) logoFor = [](int) { return QString(); };
+        server.route("/lista.m3u", HttpResponse::text(loopbackProviderList(server.url(), entries, 5, logoFor)));
         const PlaylistSourcePtr stored = source();
         seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
         seed(QStringLiteral("selected_source"), stored->id());
@@ -185,4 +188,66 @@ TEST_F(GalleryPagesInProgramTest, AShelfMadeAheadShowsItsCardsWhenScrolledIntoSi
     EXPECT_GT(cards, 0);
     EXPECT_EQ(faceless, 0) << "cards without their face";
     EXPECT_FALSE(ahead->property("madeAhead").toBool()) << "in sight";
+}
+
+// A card asks for its picture once: the shape the picture turns out to have (a square logo shown
+// whole inside a margin, a wide one covering the box) places it without decoding it again.
+TEST_F(GalleryPagesInProgramTest, EachCardAsksForItsPictureOnce)
+{
+    // Square, wide and tall logos, one address per channel.
+    const QSize shapes[] = {{300, 300}, {320, 180}, {400, 150}, {180, 320}};
+    for (int i = 0; i < 60; ++i) {
+        const QSize shape = shapes[i % 4];
+        server.route(QStringLiteral("/logo/%1.png").arg(i).toUtf8(),
+                     HttpResponse::text(labelledPng(shape.width(), shape.height(), (i * 37) % 360, QString::number(i))));
+    }
+    // At the window's first size: a resized window decodes its pictures again at the new size.
+    ASSERT_TRUE(startGallery(600, {}, [this](int n) {
+        return server.url(QStringLiteral("/logo/%1.png").arg(n % 60)).toString();
+    }));
+
+    // Each card picture's requests: the load it had begun when first seen, and each load after.
+    struct Requests {
+        QPointer<QQuickItem> picture;
+        int before = 0;
+        std::unique_ptr<QSignalSpy> statuses;
+        int count() const
+        {
+            int loads = before;
+            for (const QList<QVariant>& status : *statuses)
+                if (status.value(0).toInt() == 2 /* Image.Loading */) ++loads;
+            return loads;
+        }
+    };
+    std::map<QQuickItem*, Requests> requests;
+    const auto look = [&] {
+        int ready = 0;
+        for (QQuickItem* card : itemsNamed(shownPage(), QStringLiteral("gallery-card")))
+            for (QQuickItem* picture : itemsNamed(card, QStringLiteral("network-image-picture"))) {
+                auto [at, added] = requests.try_emplace(picture);
+                const int status = picture->property("status").toInt();
+                if (added) {
+                    at->second.picture = picture;
+                    at->second.before = status == 1 || status == 2 ? 1 : 0;
+                    const QMetaObject* type = picture->metaObject();
+                    at->second.statuses = std::make_unique<QSignalSpy>(
+                        picture, type->property(type->indexOfProperty("status")).notifySignal());
+                }
+                if (status == 1) ++ready;
+            }
+        return ready;
+    };
+    ASSERT_TRUE(spinUntil([&] { return look() >= 12; }, std::chrono::seconds(30)));
+    // Settled: every shape taken.
+    QTest::qWait(800);
+    look();
+    int cards = 0;
+    for (const auto& [item, seen] : requests) {
+        const QQuickItem* picture = seen.picture;
+        if (!picture || picture->property("status").toInt() != 1) continue;
+        ++cards;
+        EXPECT_EQ(seen.count(), 1) << qPrintable(picture->property("source").toString()) << " at "
+                                   << picture->width() << "x" << picture->height();
+    }
+    EXPECT_GE(cards, 12);
 }

@@ -13,8 +13,8 @@ Item {
     property string initial: "?"
 
     readonly property bool loaded: picture.ready
-    // Kept from the last picture that loaded, so that the inset it gives does not reload the
-    // picture at its new size and lose it again.
+    // Kept from the last picture that loaded, so that the card's shape holds while a resized card
+    // decodes it again.
     property real aspect: 0
     readonly property bool covers: poster || (aspect >= 1.5 && aspect <= 2.2)
     readonly property real inset: aspect > 0 && !covers ? Math.min(width, height) * 0.05 : 0
@@ -38,10 +38,12 @@ Item {
         id: picture
         objectName: "card-picture"
         anchors.fill: parent
-        anchors.margins: image.inset
+        // Decoded once for the whole box; the shape found places it.
+        shapeFollowsPicture: true
+        inset: image.inset
         source: image.source
         fillMode: image.covers ? Image.PreserveAspectCrop : Image.PreserveAspectFit
-        // Taken just after each figure arrives: the inset it gives resizes the picture, which
+        // Taken just after each figure arrives: the inset it gives moves the picture, which
         // must not happen while the picture is still announcing its state. The timer goes with
         // the card, so a card scrolled away takes no late call.
         onReadyChanged: aspectLater.restart()
@@ -53,8 +55,8 @@ Item {
         onTriggered: image.takeAspect()
     }
 
-    // Once a picture of this address has shown, a re-decode at the inset size does not bring
-    // the initial back for a moment.
+    // Once a picture of this address has shown, a re-decode (a resized card) does not bring the
+    // initial back for a moment.
     Text {
         objectName: "card-initial"
         anchors.centerIn: parent

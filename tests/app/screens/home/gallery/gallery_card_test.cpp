@@ -2,6 +2,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "app/l10n/app_l10n_context.h"
@@ -116,6 +117,16 @@ TEST_F(GalleryCardTest, AWideLogoCoversALandscapeCardAndASquareOneIsFitted)
     EXPECT_FALSE(square->property("covers").toBool());
     EXPECT_DOUBLE_EQ(square->property("inset").toDouble(), 112.5 * 0.05);
     EXPECT_FALSE(galleryCardPart(view.item("square"), "card-initial")->isVisible());
+    // Placed without decoding again: the wide one over the whole box, the square one whole and
+    // centred inside the margin (on whole pixels across, as the toolkit centres a fitted picture).
+    const auto shown = [](QQuickItem* image) {
+        const QQuickItem* picture = galleryCardPart(image, "network-image-picture");
+        return QRectF(picture->x(), picture->y(), picture->width(), picture->height());
+    };
+    EXPECT_EQ(shown(wide), QRectF(0, 0, 200, 112.5));
+    const qreal inset = 112.5 * 0.05;
+    const qreal side = 112.5 - 2 * inset;
+    EXPECT_EQ(shown(square), QRectF(inset + std::floor((200 - 2 * inset - side) / 2), inset, side, side));
     EXPECT_TRUE(galleryCardPart(view.item("poster"), "card-image")->property("covers").toBool());
 }
 
