@@ -4,9 +4,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
-#include <QQuickOpenGLUtils>
 #include <QQuickWindow>
-#include <QRunnable>
 #include <QSGRendererInterface>
 #include <QThread>
 
@@ -49,25 +47,27 @@ QList<QPointer<QQuickWindow>>& mpvWarmupDrawnWindows()
 
 enum class MpvWarmupStep { drawn, noFrameYet, dropped };
 
-// The framebuffer the warm-up draws into; made, used and freed on the render thread only. Its
+// The framebuffer the warm-up draws into; made, used and freed on the warm-up's thread only. Its
 // address is also the render context's owner.
 struct MpvWarmupTarget {
     std::unique_ptr<QOpenGLFramebufferObject> framebuffer;
 };
 
-// Work for the window's render thread, with the window's OpenGL context current. The answer
-// reaches the UI thread; a job the window drops (not exposed, or gone) answers `dropped`.
-class MpvWarmupJob : public QRunnable {
+// A step for the warm-up's thread, with its OpenGL context current. The answer reaches the UI
+// thread; a step that never runs (the thread ended first) or finds no context answers `dropped`.
+class MpvWarmupJob {
 public:
     MpvWarmupJob(std::function<MpvWarmupStep()> work, std::shared_ptr<AsyncResult<MpvWarmupStep>> done)
         : work_(std::move(work)), done_(std::move(done))
     {
     }
-    ~MpvWarmupJob() override
+    ~MpvWarmupJob()
     {
         if (!ran_) answer(MpvWarmupStep::dropped);
     }
-    void run() override
+    MpvWarmupJob(const MpvWarmupJob&) = delete;
+    MpvWarmupJob& operator=(const MpvWarmupJob&) = delete;
+    void run()
     {
         ran_ = true;
         answer(QOpenGLContext::currentContext() ? work_() : MpvWarmupStep::dropped);
@@ -84,17 +84,6 @@ private:
     std::shared_ptr<AsyncResult<MpvWarmupStep>> done_;
     bool ran_ = false;
 };
-
-QCoro::Task<MpvWarmupStep> onRenderThread(QPointer<QQuickWindow> window, std::function<MpvWarmupStep()> work)
-{
-    if (!window) co_return MpvWarmupStep::dropped;
-    auto done = AsyncResult<MpvWarmupStep>::make();
-    // Between frames: no frame of the window is drawn for it.
-    window->scheduleRenderJob(new MpvWarmupJob(std::move(work), done), QQuickWindow::NoStage);
-    auto waiting = done->wait(mpvWarmupJobLimit);
-    const std::optional<MpvWarmupStep> step = co_await waiting;
-    co_return step.value_or(MpvWarmupStep::dropped);
-}
 
 // A thread of its own with an OpenGL context of its own current, of the window's format: the
 // window never waits for what is drawn here. Nothing drawn here is used elsewhere, so the
@@ -126,7 +115,6 @@ public:
     QCoro::Task<MpvWarmupStep> run(std::function<MpvWarmupStep()> work)
     {
         auto done = AsyncResult<MpvWarmupStep>::make();
-        // A job the thread never runs (the program ending) answers `dropped` as it goes.
         auto job = std::make_shared<MpvWarmupJob>(std::move(work), done);
         QMetaObject::invokeMethod(thread_->worker, [job] { job->run(); }, Qt::QueuedConnection);
         auto waiting = done->wait(mpvWarmupJobLimit);
@@ -190,8 +178,6 @@ MpvWarmupStep mpvWarmupDraw(MpvVideoOutput& output, MpvWarmupTarget& target)
     const bool drawn = output.renderGl(&target, &MpvVideoOutput::currentContextProcAddress,
                                        int(target.framebuffer->handle()), mpvWarmupTargetSize.width(),
                                        mpvWarmupTargetSize.height(), &frame);
-    QOpenGLFramebufferObject::bindDefault();
-    QQuickOpenGLUtils::resetOpenGLState();
     if (!drawn) return MpvWarmupStep::dropped;
     return frame ? MpvWarmupStep::drawn : MpvWarmupStep::noFrameYet;
 }
@@ -314,23 +300,12 @@ QCoro::Task<bool> MpvVideoWarmup::run(QPointer<QQuickWindow> window, MpvPlayer::
     options.append({QByteArrayLiteral("pause"), QByteArrayLiteral("yes")});
     options.append({QByteArrayLiteral("cache"), QByteArrayLiteral("no")});
     options.append({QByteArrayLiteral("cache-on-disk"), QByteArrayLiteral("no")});
-    // First on a thread and an OpenGL context of their own, which the window never waits for:
-    // that pays what a process pays once (libmpv's video output, the driver's shader compiler
-    // and its disk cache), however long it takes. Then once on the window's render thread, for
-    // what belongs to the window's own context (software OpenGL generates its drawing code per
-    // context); after the first round that draw is short.
-    QCoro::Task<bool> aside = mpvWarmupPlay(watch, options, [window]() -> MpvWarmupRunner {
+    QCoro::Task<bool> playing = mpvWarmupPlay(watch, std::move(options), [window]() -> MpvWarmupRunner {
         const std::shared_ptr<MpvWarmupGl> gl = window ? MpvWarmupGl::make(window) : nullptr;
         if (!gl) return {};
         return [gl](std::function<MpvWarmupStep()> work) { return gl->run(std::move(work)); };
     });
-    bool drawn = false;
-    if (co_await std::move(aside)) {
-        QCoro::Task<bool> inWindow = mpvWarmupPlay(watch, options, [window]() -> MpvWarmupRunner {
-            return [window](std::function<MpvWarmupStep()> work) { return onRenderThread(window, std::move(work)); };
-        });
-        drawn = co_await std::move(inWindow);
-    }
+    const bool drawn = co_await std::move(playing);
     if (drawn) {
         mpvWarmupDrawnWindows().removeAll(nullptr);
         mpvWarmupDrawnWindows().append(window);
