@@ -722,11 +722,13 @@ QCoro::Task<void> AppController::loadSelected(bool refresh)
         m_organizer->readProfilesAhead(cacheKey);
         const ChannelOrganizer::WhenRead organizing =
             m_organizer->organizeWhenRead(cacheKey, source->id(), guide(), currentL10n());
-        QCoro::Task<std::optional<PlaylistSnapshot>> reading =
-            snapshots->readThen(cacheKey, [organizing](const PlaylistPtr& read) {
+        QCoro::Task<std::optional<PlaylistSnapshot>> reading = snapshots->readThen(
+            cacheKey,
+            [organizing = organizing.read](const PlaylistPtr& read) {
                 startupMark("snapshot-read");
                 if (organizing) organizing(read);
-            });
+            },
+            organizing.decoded);
         const std::optional<PlaylistSnapshot> copy = co_await std::move(reading);
         startupMark("snapshot-read");
         if (!current()) co_return;

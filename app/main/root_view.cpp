@@ -1,13 +1,17 @@
 #include "app/main/root_view.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlIncubator>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -163,6 +167,21 @@ public:
 // How long one slice of the window's creation holds the UI thread: well under a frame.
 constexpr int rootViewSliceMs = 6;
 
+// The window's making sets up the OpenGL driver on the UI thread, a tenth of a second with a
+// software driver. A context made and dropped on a worker beforehand does that part there; the
+// window's own contexts are made as before. Only where the window draws with OpenGL on X.
+QFuture<void> rootViewReadyOpenGl()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL ||
+        QQuickWindow::sceneGraphBackend() == QLatin1String("software"))
+        return {};
+    return QtConcurrent::run([] {
+        QOpenGLContext context;
+        context.create();
+    });
+}
+
 } // namespace
 
 QCoro::Task<bool> RootView::load()
@@ -188,10 +207,13 @@ QCoro::Task<bool> RootView::load()
     };
     // The window's creation would hold the UI thread for a tenth of a second or more, while the
     // list is still read on a worker: it is made in slices, with the event loop running between.
+    // Meanwhile the OpenGL driver is set up on a worker, done before the window is made.
+    QFuture<void> readyingOpenGl = rootViewReadyOpenGl();
     QPointer<QQmlComponent> component =
         new QQmlComponent(&engine_, QUrl(QStringLiteral("qrc:/Vexilo/VexiloTvApp.qml")), QQmlComponent::Asynchronous, this);
     while (component && component->isLoading())
         co_await qCoro(component.data(), &QQmlComponent::statusChanged);
+    if (readyingOpenGl.isValid()) co_await readyingOpenGl;
     if (!component) co_return false;
     const auto failed = [&component] {
         for (const QQmlError& error : component->errors())

@@ -13,6 +13,7 @@
 #include "app/organize/organizer_labels.h"
 #include "app/platform/system_locales.h"
 #include "core/models/library_keys.h"
+#include "core/organize/live_list_ahead.h"
 #include "core/organize/organize_job.h"
 #include "core/util/ascii_case.h"
 #include "core/util/console_log.h"
@@ -38,6 +39,8 @@ struct ChannelOrganizer::ReadOrganization {
     Want want;
     OrganizeJobInput input; // all but the playlist and where its profiles come from
     QFuture<std::shared_ptr<OrganizerProfileCache::ReadAhead>> ahead;
+    // The live channels' own work, done as they are decoded; dropped once the list is read.
+    std::unique_ptr<LiveListAhead> decoding;
     std::stop_source stop;
     PlaylistPtr playlist;
     OrganizeJobResultPtr result;
@@ -376,17 +379,34 @@ ChannelOrganizer::WhenRead ChannelOrganizer::organizeWhenRead(const QString& cac
     // the file again.
     read->ahead = std::exchange(ahead_, {});
     aheadKey_.clear();
+    read->decoding = std::make_unique<LiveListAhead>(read->input.edits);
     readOrganization_ = read;
-    return [read](const PlaylistPtr& playlist) {
-        if (!playlist || read->finished.load(std::memory_order_acquire)) return;
+    WhenRead follow;
+    // Both are called on the reading worker, `decoded` before `read`.
+    follow.decoded = [read](qsizetype count, qsizetype from, const QList<ChannelPtr>& run) {
+        if (read->decoding && !read->stop.stop_requested()) read->decoding->add(count, from, run);
+    };
+    follow.read = [read](const PlaylistPtr& playlist) {
+        if (read->finished.load(std::memory_order_acquire)) return;
+        // Nothing of a list that could not be read is kept.
+        const std::unique_ptr<LiveListAhead> decoding = std::move(read->decoding);
         OrganizeJobResultPtr result;
         try {
-            const std::shared_ptr<OrganizerProfileCache::ReadAhead> found = read->ahead.result();
+            const std::shared_ptr<OrganizerProfileCache::ReadAhead> found =
+                playlist ? read->ahead.result() : nullptr;
             if (found && found->stored && !read->stop.stop_requested()) {
                 OrganizeJobInput input = read->input;
                 input.playlist = playlist;
-                input.profileStore.read = [found](const QList<ChannelPtr>& live) {
-                    return takeProfilesFor(*found->stored, live);
+                const std::optional<LiveListAhead::Ready> ready =
+                    decoding ? decoding->finish(playlist->catalog().live) : std::nullopt;
+                QString fingerprint;
+                if (ready) {
+                    input.prepared = ready->prepared;
+                    fingerprint = ready->fingerprint;
+                }
+                input.profileStore.read = [found, fingerprint](const QList<ChannelPtr>& live) {
+                    return fingerprint.isEmpty() ? takeProfilesFor(*found->stored, live)
+                                                 : takeProfilesFor(*found->stored, live.size(), fingerprint);
                 };
                 result = runOrganizeJob(input, read->stop.get_token());
             }
@@ -398,6 +418,7 @@ ChannelOrganizer::WhenRead ChannelOrganizer::organizeWhenRead(const QString& cac
         read->result = std::move(result);
         read->finished.store(true, std::memory_order_release);
     };
+    return follow;
 }
 
 OrganizeJobResultPtr ChannelOrganizer::takeReadOrganization(const Want& want)

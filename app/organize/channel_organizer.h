@@ -16,6 +16,7 @@
 #include "app/stores/key_value_store.h"
 #include "core/epg/epg_guide.h"
 #include "core/models/playlist.h"
+#include "core/models/playlist_binary_reader.h"
 #include "core/organize/channel_dimensions.h"
 #include "core/organize/channel_edits.h"
 #include "core/organize/live_organization.h"
@@ -111,14 +112,20 @@ public:
     // them, organizing means classifying from nothing.
     QCoro::Task<bool> profilesStored(QString cacheKey);
 
-    // What the worker reading a stored list calls with it once it is read.
-    using WhenRead = std::function<void(const PlaylistPtr&)>;
-    // At start-up, once the key's profiles are being read ahead: the function the worker that
-    // reads the list calls with it. There, when the profiles were stored for that very list, the
-    // list is organized as `apply` would for this source, guide and language, without waiting for
-    // a turn of this thread (busy loading the window meanwhile); nothing is classified there. The
-    // next apply of that very list, asking the same, takes the result. Empty while off or
-    // without a read ahead of the key.
+    // What the reading side of a stored list calls: `decoded` with the live channels as they are
+    // decoded, then `read` with the list once it is read (null when it could not be).
+    struct WhenRead {
+        LiveChannelsDecoded decoded;
+        std::function<void(const PlaylistPtr&)> read;
+        explicit operator bool() const { return bool(read); }
+    };
+    // At start-up, once the key's profiles are being read ahead: what the worker that reads the
+    // list calls. There, when the profiles were stored for that very list, the list is organized
+    // as `apply` would for this source, guide and language, without waiting for a turn of this
+    // thread (busy loading the window meanwhile); what each channel needs of itself alone is
+    // worked out while the rest is still decoded. Nothing is classified there. The next apply of
+    // that very list, asking the same, takes the result. Empty while off or without a read ahead
+    // of the key.
     WhenRead organizeWhenRead(const QString& cacheKey, const QString& sourceId, EpgGuidePtr guide,
                               const AppLocalizations& l10n);
 

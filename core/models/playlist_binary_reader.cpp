@@ -96,7 +96,7 @@ QList<SeriesCategory> readSeriesCategories(PlaylistBinaryIn& in, const QList<Ser
     return categories;
 }
 
-PlaylistPtr read(QIODevice& file)
+PlaylistPtr read(QIODevice& file, const LiveChannelsDecoded& decoded)
 {
     OpenedPlaylistBinary opened = openPlaylistBinary(file);
     PlaylistBinaryIn& in = opened.entries;
@@ -106,13 +106,34 @@ PlaylistPtr read(QIODevice& file)
 
     const quint64 count = opened.header.count;
     QList<ChannelPtr> entries;
-    entries.reserve(in.expectItems(count, 8)); // the shortest record is 8 bytes
+    const qsizetype most = in.expectItems(count, 8); // the shortest record is 8 bytes
+    entries.reserve(most);
     adviseHugePages(entries);
     // Joined before `entries` can go.
     const std::jthread populating = populateAhead(entries);
     opened.records.expect(count);
-    for (quint64 i = 0; i < count; ++i)
-        entries.append(opened.records.read(in));
+    if (!decoded) {
+        for (quint64 i = 0; i < count; ++i)
+            entries.append(opened.records.read(in));
+    } else {
+        // Live entries in runs of this many.
+        constexpr qsizetype liveRun = 4096;
+        QList<ChannelPtr> run;
+        qsizetype handed = 0;
+        const auto handOver = [&] {
+            decoded(most, handed, run);
+            handed += run.size();
+            run = QList<ChannelPtr>();
+        };
+        for (quint64 i = 0; i < count; ++i) {
+            entries.append(opened.records.read(in));
+            if (entries.constLast()->kind() != ContentKind::live) continue;
+            if (run.isEmpty()) run.reserve(liveRun);
+            run.append(entries.constLast());
+            if (run.size() == liveRun) handOver();
+        }
+        if (!run.isEmpty()) handOver();
+    }
 
     std::optional<PlaylistBinaryIn> catalogIn;
     if (opened.version == 4) catalogIn.emplace(file, opened.catalogStart, opened.catalogEnd);
@@ -136,8 +157,13 @@ PlaylistPtr read(QIODevice& file)
 
 PlaylistPtr readPlaylistBinarySync(QIODevice& file)
 {
+    return readPlaylistBinarySync(file, {});
+}
+
+PlaylistPtr readPlaylistBinarySync(QIODevice& file, const LiveChannelsDecoded& decoded)
+{
     try {
-        return read(file);
+        return read(file, decoded);
     } catch (...) {
         // Damaged, truncated, hostile or unreadable: the caller downloads the playlist again.
         return nullptr;

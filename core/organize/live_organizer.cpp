@@ -12,7 +12,9 @@
 #include <array>
 #include <bit>
 #include <exception>
+#include <mutex>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -288,18 +290,85 @@ class LiveOrganizer {
 public:
     // What needs neither profiles nor guide genres is done at once.
     LiveOrganizer(const QList<ChannelPtr>& channels, const ChannelEdits& edits, int threads)
-        : m_channels(channels), m_edits(edits), m_threads(threads), m_groups(channels.size()),
+        : m_edits(edits), m_threads(threads), m_count(channels.size()), m_groups(0), m_seed(QHashSeed::globalSeed())
+    {
+        collectEditedKeys();
+        prepareChannels();
+        organizerInRuns(m_count, runsFor(m_count), [&](qsizetype, qsizetype from, qsizetype to) {
+            readChannels(channels.data() + from, from, to);
+        });
+        attach(channels);
+    }
+
+    // For a list of at most `most` channels not read yet: each channel is worked out by
+    // readChannels as it comes, then the list is attached.
+    LiveOrganizer(qsizetype most, ChannelEdits edits)
+        : m_ownEdits(std::move(edits)), m_edits(*m_ownEdits), m_threads(0), m_count(most), m_groups(0),
           m_seed(QHashSeed::globalSeed())
     {
         collectEditedKeys();
-        readContentKeys();
+        prepareChannels();
+    }
+
+    // How many channels there are (at most, until attached).
+    qsizetype count() const { return m_count; }
+
+    // What each of the channels [from, to) needs of itself alone: its content key, the edits
+    // naming it, its guide id. `run` points to channel `from`. Disjoint runs may be read on
+    // several threads at once; each channel once.
+    void readChannels(const ChannelPtr* run, qsizetype from, qsizetype to)
+    {
+        if (from < 0 || to > m_count || from > to) throw std::out_of_range("organizeLive: channels out of range");
+        const bool anyEdited = !m_editedSlots.empty();
+        ChannelTexts texts{from, {}};
+        texts.text.reserve(size_t(to - from) * 12);
+        std::string joined;
+        std::string lowered;
+        std::string_view id;
+        for (qsizetype i = from; i < to; ++i) {
+            const Channel& channel = *run[i - from];
+            QString& key = m_keyAt[i];
+            key = contentKey(channel);
+            m_keyHashes[size_t(i)] = LiveKeyIndex::hashOf(key);
+            quint8 flags = 0;
+            if (anyEdited) {
+                if (const EditedKey* edited = editedKeyFor(key, qHash(key, m_seed))) {
+                    m_editedKeyAt[size_t(i)] = int(edited - m_editedKeys.data());
+                    flags = edited->flags;
+                }
+            }
+            if ((flags & splitFlag) || !organizerReliableTvgId(channel, joined, lowered, id)) continue;
+            m_idOf[size_t(i)] = IdOf{OrganizerIdTable::hashOf(id, m_seed), quint32(texts.text.size()), quint32(id.size())};
+            texts.text.append(id);
+        }
+        const std::lock_guard lock(m_textsMutex);
+        m_read += to - from;
+        m_texts.push_back(std::move(texts));
+    }
+
+    // Once every channel is read: the list itself (the very channels read, in order), and the
+    // joins that need the whole of it.
+    void attach(const QList<ChannelPtr>& channels)
+    {
+        if (m_channels || channels.size() > m_count || m_read != channels.size())
+            throw std::logic_error("organizeLive: the channels read are not the list's");
+        m_channels = &channels;
+        if (m_count != channels.size()) {
+            m_count = channels.size();
+            m_keys.resize(m_count);
+            m_keyHashes.resize(size_t(m_count));
+            if (!m_editedKeyAt.empty()) m_editedKeyAt.resize(size_t(m_count));
+            m_idOf.resize(size_t(m_count));
+        }
+        m_groups = OrganizerUnionFind(m_count);
+        noteEdits();
         joinByGuideId();
     }
 
     LiveOrganizationPtr finish(const QHash<QString, QString>& guideGenres, const QString& deviceCountry,
                                const ChannelProfileList& profiles)
     {
-        if (profiles.size() != m_channels.size())
+        if (profiles.size() != m_count)
             throw std::invalid_argument("organizeLive: one profile per channel expected");
         if (m_finished) throw std::logic_error("organizeLive: a prepared organization is finished once");
         m_finished = true;
@@ -372,32 +441,28 @@ private:
         return nullptr;
     }
 
-    // Every channel's content key, once, and the edits naming it. The keys are worked out on a
-    // few threads (each depends on its channel alone); edits are then noted in list order.
-    void readContentKeys()
+    void prepareChannels()
     {
-        const qsizetype n = m_channels.size();
-        m_keys.resize(n);
-        m_edited.assign(size_t(n), 0);
-        QString* const keys = m_keys.data();
-        const bool anyEdited = !m_editedSlots.empty();
-        std::vector<int> editedKeyAt(anyEdited ? size_t(n) : 0, -1);
-        organizerInRuns(n, runsFor(n), [&](qsizetype, qsizetype from, qsizetype to) {
-            for (qsizetype i = from; i < to; ++i) {
-                keys[i] = contentKey(*m_channels[i]);
-                if (!anyEdited) continue;
-                if (const EditedKey* edited = editedKeyFor(keys[i], qHash(keys[i], m_seed)))
-                    editedKeyAt[size_t(i)] = int(edited - m_editedKeys.data());
-            }
-        });
-        for (size_t i = 0; i < editedKeyAt.size(); ++i) {
-            const int at = editedKeyAt[i];
+        m_keys.resize(m_count);
+        m_keyAt = m_keys.data(); // detached before the runs, which then only write through it
+        m_keyHashes.assign(size_t(m_count), 0);
+        m_editedKeyAt.assign(m_editedSlots.empty() ? 0 : size_t(m_count), -1);
+        m_idOf.assign(size_t(m_count), IdOf{});
+    }
+
+    // The edits naming each channel, noted in list order.
+    void noteEdits()
+    {
+        m_edited.assign(size_t(m_count), 0);
+        for (size_t i = 0; i < m_editedKeyAt.size(); ++i) {
+            const int at = m_editedKeyAt[i];
             if (at < 0) continue;
             EditedKey& edited = m_editedKeys[size_t(at)];
             m_edited[i] = edited.flags;
             m_editOf.emplace_back(int(i), at);
             if (edited.first < 0) edited.first = int(i);
         }
+        m_editedKeyAt = {};
     }
 
     bool isSplit(qsizetype channel) const { return m_edited[size_t(channel)] & splitFlag; }
@@ -412,29 +477,10 @@ private:
     void joinByGuideId()
     {
         constexpr int maxCopiesById = 12;
-        const qsizetype n = m_channels.size();
-        // Each channel's id, trimmed and lower-cased, and its hash, worked out on a few threads
-        // into texts of each run.
-        struct IdOf {
-            size_t hash = 0;
-            quint32 offset = 0;
-            quint32 length = noId;
-        };
-        std::vector<IdOf> idOf(static_cast<size_t>(n));
-        std::vector<std::string> texts(size_t(runsFor(n)));
-        const size_t seed = QHashSeed::globalSeed();
-        organizerInRuns(n, runsFor(n), [&](qsizetype run, qsizetype from, qsizetype to) {
-            std::string& text = texts[size_t(run)];
-            text.reserve(size_t(to - from) * 12);
-            std::string joined;
-            std::string lowered;
-            std::string_view id;
-            for (qsizetype i = from; i < to; ++i) {
-                if (isSplit(i) || !organizerReliableTvgId(*m_channels[i], joined, lowered, id)) continue;
-                idOf[size_t(i)] = IdOf{OrganizerIdTable::hashOf(id, seed), quint32(text.size()), quint32(id.size())};
-                text.append(id);
-            }
-        });
+        const qsizetype n = m_count;
+        std::sort(m_texts.begin(), m_texts.end(),
+                  [](const ChannelTexts& a, const ChannelTexts& b) { return a.from < b.from; });
+        const std::vector<IdOf>& idOf = m_idOf;
         // The ids are split among a few threads by their hash, each numbering its ids in list
         // order (an id is named by its first channel) and noting which channels join which; the
         // joins are then made here.
@@ -449,14 +495,14 @@ private:
             std::vector<int> firsts;
             std::vector<int> sizes;
             std::vector<int> slotOf(size_t(n), -1);
-            qsizetype run = 0;
+            size_t run = 0;
             for (qsizetype i = 0; i < n; ++i) {
-                while (i >= n * (run + 1) / qsizetype(texts.size()))
+                while (run + 1 < m_texts.size() && i >= m_texts[run + 1].from)
                     ++run;
                 const IdOf& known = idOf[size_t(i)];
                 if (!mine(known)) continue;
                 const auto [slot, added] =
-                    ids.intern(std::string_view(texts[size_t(run)]).substr(known.offset, known.length), known.hash);
+                    ids.intern(std::string_view(m_texts[run].text).substr(known.offset, known.length), known.hash);
                 if (added) {
                     firsts.push_back(int(i));
                     sizes.push_back(0);
@@ -475,6 +521,8 @@ private:
         for (const std::vector<std::pair<int, int>>& shardJoins : joins)
             for (const auto& [channel, first] : shardJoins)
                 m_groups.unite(channel, first);
+        m_idOf = {};
+        m_texts = {};
     }
 
     // Copies of one name join their group's first channel; when the group holds copies of more
@@ -482,7 +530,7 @@ private:
     // and copies without a country join nothing here.
     void joinByName()
     {
-        const qsizetype n = m_channels.size();
+        const qsizetype n = m_count;
         std::vector<size_t> hashOf(static_cast<size_t>(n));
         const size_t seed = QHashSeed::globalSeed();
         organizerInRuns(n, runsFor(n), [&](qsizetype, qsizetype from, qsizetype to) {
@@ -571,7 +619,7 @@ private:
 
     LiveOrganizationPtr build(const QString& deviceCountry)
     {
-        const qsizetype n = m_channels.size();
+        const qsizetype n = m_count;
         // Members laid out group after group (groups by their root, the smallest index), each in
         // ascending index: counted per root, then placed.
         std::vector<int> rootOf(static_cast<size_t>(n));
@@ -642,12 +690,13 @@ private:
                     entry.hidden ? hiddenTier : organizerCountryRank(entry.profile.countryCode(), deviceCountry));
                 for (int copy = 0; copy < size; ++copy) {
                     keyAt[begin + copy] = std::move(channelKey[group[copy]]);
-                    keyHashes[size_t(begin + copy)] = LiveKeyIndex::hashOf(keyAt[begin + copy]);
+                    keyHashes[size_t(begin + copy)] = m_keyHashes[size_t(group[copy])];
                     copies[size_t(begin + copy)] = {quint32(g), quint32(copy)};
                 }
             }
         });
         m_keys.clear();
+        m_keyHashes = {};
         std::array<qsizetype, 4> tierSizes{};
         for (const quint8 tier : tierOf)
             ++tierSizes[tier];
@@ -721,7 +770,7 @@ private:
         }
         if (genre == ChannelGenre::other && !adult && !m_guideGenres->isEmpty()) {
             for (const int* member = members; member != end; ++member) {
-                const std::optional<QString> tvgId = m_channels[*member]->tvgId();
+                const std::optional<QString> tvgId = (*m_channels)[*member]->tvgId();
                 if (!tvgId) continue;
                 const auto category = m_guideGenres->constFind(*tvgId);
                 if (category == m_guideGenres->cend()) continue;
@@ -741,7 +790,7 @@ private:
         const QString* rename = nullptr;
         bool hidden = false;
         for (const int* member = members; member != end; ++member) {
-            if (size > 1) (*copyBlock)[size_t(firstCopy + (member - members))] = m_channels[*member];
+            if (size > 1) (*copyBlock)[size_t(firstCopy + (member - members))] = (*m_channels)[*member];
             const quint8 edited = m_edited[size_t(*member)];
             if (!(edited & (renameFlag | hideFlag | moveFlag))) continue;
             const EditedKey& key = *editedKeyOf(*member);
@@ -756,7 +805,7 @@ private:
         const int position = *std::min_element(members, end);
         QString name = rename ? *rename : profile.cleanName();
         LiveCopies copies = size > 1 ? LiveCopies(copyBlock, copyBlock->data() + firstCopy, qsizetype(size))
-                                     : LiveCopies(m_channels[best]);
+                                     : LiveCopies((*m_channels)[best]);
         return LiveEntry{.channels = std::move(copies),
                          .profile = std::move(profile),
                          .name = std::move(name),
@@ -766,15 +815,35 @@ private:
                          .adult = adult};
     }
 
-    const QList<ChannelPtr>& m_channels;
+    // Each channel's guide id, trimmed and lower-cased, and its hash: a span of the texts of its run.
+    struct IdOf {
+        size_t hash = 0;
+        quint32 offset = 0;
+        quint32 length = noId;
+    };
+    struct ChannelTexts {
+        qsizetype from; // the run's first channel
+        std::string text;
+    };
+
+    std::optional<ChannelEdits> m_ownEdits; // the edits of a list read run by run
+    const QList<ChannelPtr>* m_channels = nullptr; // set when attached
     const ChannelEdits& m_edits;
     const int m_threads;
+    qsizetype m_count;
     const QHash<QString, QString>* m_guideGenres = nullptr; // set when finished
     const ChannelProfileList* m_profiles = nullptr;
     bool m_finished = false;
     OrganizerUnionFind m_groups;
     const size_t m_seed;
     QList<QString> m_keys;           // per channel, its content key
+    QString* m_keyAt = nullptr;      // m_keys' data
+    std::vector<size_t> m_keyHashes; // per channel, its key's hash in the key index
+    std::vector<int> m_editedKeyAt;  // per channel, the edited key naming it (-1: none); while read
+    std::vector<IdOf> m_idOf;        // until joined by guide id
+    std::vector<ChannelTexts> m_texts;
+    std::mutex m_textsMutex;
+    qsizetype m_read = 0; // channels read
     std::vector<quint8> m_edited;    // EditFlag bits per channel
     std::vector<EditedKey> m_editedKeys;
     QHash<QString, qsizetype> m_editedIndex;
@@ -796,6 +865,27 @@ LiveOrganizationPtr organizeLive(const QList<ChannelPtr>& channels, const Channe
 PreparedLiveOrganization::PreparedLiveOrganization(const QList<ChannelPtr>& channels, const ChannelEdits& edits)
     : m_organizer(std::make_shared<LiveOrganizer>(channels, edits, 0))
 {
+}
+
+PreparedLiveOrganization::PreparedLiveOrganization(const QList<ChannelPtr>& channels, const LiveChannelsAhead& ahead)
+    : m_organizer(ahead.m_organizer)
+{
+    static_cast<LiveOrganizer*>(m_organizer.get())->attach(channels);
+}
+
+LiveChannelsAhead::LiveChannelsAhead(qsizetype most, ChannelEdits edits)
+    : m_organizer(std::make_shared<LiveOrganizer>(most, std::move(edits)))
+{
+}
+
+qsizetype LiveChannelsAhead::most() const
+{
+    return static_cast<const LiveOrganizer*>(m_organizer.get())->count();
+}
+
+void LiveChannelsAhead::read(qsizetype from, const QList<ChannelPtr>& run)
+{
+    static_cast<LiveOrganizer*>(m_organizer.get())->readChannels(run.constData(), from, from + run.size());
 }
 
 LiveOrganizationPtr PreparedLiveOrganization::finish(const QHash<QString, QString>& guideGenres,

@@ -26,13 +26,34 @@ LiveOrganizationPtr organizeLive(const QList<ChannelPtr>& channels, const Channe
 // organizeLive in two steps: the first (content keys, joins by guide id) needs neither profiles
 // nor guide genres, so it may run while the profiles are still being read. The channels and
 // edits must outlive it. finish gives what organizeLive gives, once.
+class LiveChannelsAhead;
 class PreparedLiveOrganization {
 public:
     PreparedLiveOrganization(const QList<ChannelPtr>& channels, const ChannelEdits& edits);
+    // From what was worked out ahead of the very channels of `channels`, all of them and no
+    // other (the edits are the ahead's). std::logic_error when as many were not read.
+    PreparedLiveOrganization(const QList<ChannelPtr>& channels, const LiveChannelsAhead& ahead);
 
     LiveOrganizationPtr finish(const QHash<QString, QString>& guideGenres, const QString& deviceCountry,
                                const ChannelProfileList& profiles);
 
 private:
+    std::shared_ptr<void> m_organizer;
+};
+
+// What each channel needs of itself alone for a PreparedLiveOrganization of a list of at most
+// `most` channels, worked out run by run as the channels come (while the list is still being
+// read).
+class LiveChannelsAhead {
+public:
+    LiveChannelsAhead(qsizetype most, ChannelEdits edits);
+
+    qsizetype most() const;
+    // Channels [from, from + run.size()) of the list, each read once; disjoint runs may be read on
+    // several threads at once. std::out_of_range when the run lies beyond the list.
+    void read(qsizetype from, const QList<ChannelPtr>& run);
+
+private:
+    friend class PreparedLiveOrganization;
     std::shared_ptr<void> m_organizer;
 };

@@ -131,7 +131,10 @@ OrganizeJobResultPtr runOrganizeJob(const OrganizeJobInput& input, std::stop_tok
         reading = std::async(std::launch::async, [&read = input.profileStore.read, &live] { return read(live); });
     std::optional<PreparedLiveOrganization> prepared;
     try {
-        prepared.emplace(live, input.edits);
+        if (input.prepared)
+            prepared.emplace(*input.prepared);
+        else
+            prepared.emplace(live, input.edits);
     } catch (...) {
         if (reading.valid()) reading.wait();
         throw;

@@ -16,6 +16,7 @@
 #include "core/organize/channel_edits.h"
 #include "core/organize/channel_profile_list.h"
 #include "core/organize/live_organization.h"
+#include "core/organize/live_organizer.h"
 
 // The label a category key shows as ("genre:sports" → "Sports"). Called on the worker: it must
 // not touch objects of the UI thread.
@@ -42,6 +43,9 @@ struct OrganizeJobInput {
     // Without kept or stored profiles, the run gives nothing rather than classify: for work
     // that must not take seconds.
     bool storedProfilesOnly = false;
+    // Made ahead for exactly the playlist's live channels and these edits (while the list was
+    // read); null: made by the run.
+    std::shared_ptr<PreparedLiveOrganization> prepared;
 };
 
 enum class OrganizeProfileOrigin { kept, stored, classified };

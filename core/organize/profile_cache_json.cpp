@@ -75,6 +75,16 @@ public:
         empty.m_h1 = empty.m_h2 = 0;
         return empty;
     }
+    ChannelsFingerprintPart asPart() const { return {m_h1, m_h2, m_units}; }
+    static ProfileFingerprint ofPart(const ChannelsFingerprintPart& part)
+    {
+        ProfileFingerprint made;
+        made.m_h1 = part.h1;
+        made.m_h2 = part.h2;
+        made.m_units = part.units;
+        return made;
+    }
+
     void append(const ProfileFingerprint& later)
     {
         m_h1 = m_h1 * power(a1, later.m_units) + later.m_h1;
@@ -474,26 +484,47 @@ std::optional<ChannelProfileList> profileJsonList(ProfileJsonWindow& window, qsi
 
 } // namespace
 
+namespace {
+
+void feedFingerprint(ProfileFingerprint& fingerprint, const ChannelPtr* channels, qsizetype count)
+{
+    for (qsizetype i = 0; i < count; ++i) {
+        const Channel& channel = *channels[i];
+        fingerprint.feed(channel.urlUtf8());
+        fingerprint.feed(channel.nameView());
+        fingerprint.feed(channel.group());
+        fingerprint.feed(channel.tvgIdUtf8());
+        fingerprint.feed(channel.country());
+        fingerprint.feed(channel.language());
+    }
+}
+
+} // namespace
+
+ChannelsFingerprintPart fingerprintPart(const QList<ChannelPtr>& run)
+{
+    ProfileFingerprint part = ProfileFingerprint::part();
+    feedFingerprint(part, run.constData(), run.size());
+    return part.asPart();
+}
+
+QString fingerprintOfParts(const std::vector<ChannelsFingerprintPart>& parts, qsizetype count)
+{
+    ProfileFingerprint fingerprint;
+    for (const ChannelsFingerprintPart& part : parts)
+        fingerprint.append(ProfileFingerprint::ofPart(part));
+    return fingerprint.text(count);
+}
+
 QString fingerprintChannels(const QList<ChannelPtr>& channels)
 {
-    const auto feed = [&channels](ProfileFingerprint& fingerprint, qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i) {
-            const Channel& channel = *channels[i];
-            fingerprint.feed(channel.urlUtf8());
-            fingerprint.feed(channel.nameView());
-            fingerprint.feed(channel.group());
-            fingerprint.feed(channel.tvgIdUtf8());
-            fingerprint.feed(channel.country());
-            fingerprint.feed(channel.language());
-        }
-    };
     // A big list is fed in parts on a few threads, then the parts are put together in order.
     const qsizetype count = channels.size();
     const qsizetype parts = std::clamp<qsizetype>(count / kFingerprintChannelsPerThread, 1,
                                                   qsizetype(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
     ProfileFingerprint fingerprint;
     if (parts == 1) {
-        feed(fingerprint, 0, count);
+        feedFingerprint(fingerprint, channels.constData(), count);
         return fingerprint.text(count);
     }
     std::vector<ProfileFingerprint> later(size_t(parts - 1), ProfileFingerprint::part());
@@ -503,12 +534,14 @@ QString fingerprintChannels(const QList<ChannelPtr>& channels)
         for (qsizetype part = 1; part < parts; ++part)
             helpers.emplace_back([&, part] {
                 try {
-                    feed(later[size_t(part - 1)], count * part / parts, count * (part + 1) / parts);
+                    const qsizetype from = count * part / parts;
+                    feedFingerprint(later[size_t(part - 1)], channels.constData() + from,
+                                    count * (part + 1) / parts - from);
                 } catch (...) {
                     failures[size_t(part - 1)] = std::current_exception();
                 }
             });
-        feed(fingerprint, 0, count / parts);
+        feedFingerprint(fingerprint, channels.constData(), count / parts);
     }
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
@@ -620,7 +653,13 @@ std::optional<StoredProfiles> readStoredProfilesJson(JsonByteSource& source)
 
 std::optional<ChannelProfileList> takeProfilesFor(StoredProfiles& stored, const QList<ChannelPtr>& channels)
 {
-    if (stored.profiles.size() != channels.size() || stored.fingerprint != fingerprintChannels(channels))
-        return std::nullopt;
+    if (stored.profiles.size() != channels.size()) return std::nullopt;
+    return takeProfilesFor(stored, channels.size(), fingerprintChannels(channels));
+}
+
+std::optional<ChannelProfileList> takeProfilesFor(StoredProfiles& stored, qsizetype count,
+                                                  const QString& channelsFingerprint)
+{
+    if (stored.profiles.size() != count || stored.fingerprint != channelsFingerprint) return std::nullopt;
     return std::move(stored.profiles);
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/models/channel.h"
 #include "core/organize/channel_profile_list.h"
@@ -20,6 +21,16 @@ class JsonByteSource;
 // Two rolling hashes over what the classifier reads of every channel (URL, name, group, tvg-id,
 // country, language; absent as empty): "<count>:<h1 hex><h2 hex>:2".
 QString fingerprintChannels(const QList<ChannelPtr>& channels);
+
+// The fingerprint of a run of channels, put together in order with the runs around it.
+struct ChannelsFingerprintPart {
+    quint32 h1 = 0;
+    quint32 h2 = 0;
+    quint64 units = 0;
+};
+ChannelsFingerprintPart fingerprintPart(const QList<ChannelPtr>& run);
+// fingerprintChannels of the `count` channels whose runs, in order, gave the parts.
+QString fingerprintOfParts(const std::vector<ChannelsFingerprintPart>& parts, qsizetype count);
 
 // Writes the cache content as compact JSON into the sink, without building a tree.
 void writeProfilesJson(ByteSink& sink, const QList<ChannelPtr>& channels, const ChannelProfileList& profiles);
@@ -49,3 +60,6 @@ struct StoredProfiles {
 std::optional<StoredProfiles> readStoredProfilesJson(JsonByteSource& source);
 // The stored profiles, moved out, when they were written for exactly these channels.
 std::optional<ChannelProfileList> takeProfilesFor(StoredProfiles& stored, const QList<ChannelPtr>& channels);
+// The same for `count` channels whose fingerprint is known.
+std::optional<ChannelProfileList> takeProfilesFor(StoredProfiles& stored, qsizetype count,
+                                                  const QString& channelsFingerprint);

@@ -21,12 +21,12 @@ std::optional<QString> FilePlaylistSnapshotCache::pathFor(const QString& cacheKe
 namespace {
 
 // Reads one snapshot file on the calling thread, with the console line of its size and time.
-PlaylistPtr readPlaylistSnapshotNow(const QString& path)
+PlaylistPtr readPlaylistSnapshotNow(const QString& path, const LiveChannelsDecoded& decoded = {})
 {
     QElapsedTimer stopwatch;
     stopwatch.start();
     QFile file(path);
-    PlaylistPtr playlist = file.open(QIODevice::ReadOnly) ? readPlaylistBinarySync(file) : nullptr;
+    PlaylistPtr playlist = file.open(QIODevice::ReadOnly) ? readPlaylistBinarySync(file, decoded) : nullptr;
     consoleLine(QStringLiteral("Copia de la lista leída: %1 entradas en %2 ms")
                     .arg(playlist ? QString::number(playlist->channels().size()) : QStringLiteral("null"))
                     .arg(stopwatch.elapsed()));
@@ -41,7 +41,8 @@ QCoro::Task<std::optional<PlaylistSnapshot>> FilePlaylistSnapshotCache::read(QSt
 }
 
 QCoro::Task<std::optional<PlaylistSnapshot>> FilePlaylistSnapshotCache::readThen(QString cacheKey,
-                                                                                 WhenRead whenRead) const
+                                                                                 WhenRead whenRead,
+                                                                                 LiveChannelsDecoded decoded) const
 {
     const QString path = *pathFor(cacheKey);
     // A missing copy answers at once (no thread hop): a load goes on to its download in the
@@ -56,13 +57,14 @@ QCoro::Task<std::optional<PlaylistSnapshot>> FilePlaylistSnapshotCache::readThen
     // The date and the entries in one go on a worker: the calling thread is the UI thread at
     // start-up, busy loading the window meanwhile, and a turn of it between the two would hold
     // the read back until the window is loaded.
-    QFuture<PlaylistSnapshot> reading = QtConcurrent::run([path, whenRead = std::move(whenRead)] {
-        PlaylistSnapshot read;
-        read.savedAt = QFileInfo(path).lastModified();
-        read.playlist = readPlaylistSnapshotNow(path);
-        if (read.playlist && whenRead) whenRead(read.playlist);
-        return read;
-    });
+    QFuture<PlaylistSnapshot> reading =
+        QtConcurrent::run([path, whenRead = std::move(whenRead), decoded = std::move(decoded)] {
+            PlaylistSnapshot read;
+            read.savedAt = QFileInfo(path).lastModified();
+            read.playlist = readPlaylistSnapshotNow(path, decoded);
+            if (whenRead) whenRead(read.playlist);
+            return read;
+        });
     PlaylistSnapshot read = co_await reading;
     if (!read.playlist) co_return std::nullopt;
     co_return read;
@@ -102,6 +104,6 @@ QCoro::Task<PlaylistPtr> readPlaylistSnapshot(QString path)
 {
     // The future is made outside the co_await expression: GCC 12 destroys temporaries captured
     // there twice.
-    QFuture<PlaylistPtr> reading = QtConcurrent::run(readPlaylistSnapshotNow, path);
+    QFuture<PlaylistPtr> reading = QtConcurrent::run([path] { return readPlaylistSnapshotNow(path); });
     co_return co_await reading;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/models/playlist.h"
+#include "core/models/playlist_binary_reader.h"
 
 // A playlist read from its snapshot file, with the file's last-modified time.
 struct PlaylistSnapshot {
@@ -26,12 +27,16 @@ public:
     virtual QCoro::Task<std::optional<PlaylistSnapshot>> read(QString cacheKey) const = 0;
     // What follows a read on the worker that read the list, before the caller resumes.
     using WhenRead = std::function<void(const PlaylistPtr&)>;
-    // read, with `whenRead` called on the reading worker with the list read: work on the list
-    // goes on there without waiting for a turn of the caller's thread. A cache that reads on no
-    // worker of its own reads as `read` does and never calls it.
-    virtual QCoro::Task<std::optional<PlaylistSnapshot>> readThen(QString cacheKey, WhenRead whenRead) const
+    // read, with `whenRead` called on the reading worker once a file was read: with the list,
+    // or null when the file could not be read. Work on the list goes on there without waiting
+    // for a turn of the caller's thread. `decoded`, when given, is told of the live channels as
+    // they are decoded, before `whenRead` (a null list then says to drop what it was told). A
+    // cache that reads on no worker of its own reads as `read` does and calls neither.
+    virtual QCoro::Task<std::optional<PlaylistSnapshot>> readThen(QString cacheKey, WhenRead whenRead,
+                                                                  LiveChannelsDecoded decoded = {}) const
     {
         Q_UNUSED(whenRead);
+        Q_UNUSED(decoded);
         return read(std::move(cacheKey));
     }
     // Deletes every snapshot file of the source; failures are ignored.
@@ -43,7 +48,8 @@ public:
     explicit FilePlaylistSnapshotCache(QString folder) : m_folder(std::move(folder)) {}
     std::optional<QString> pathFor(const QString& cacheKey) const override;
     QCoro::Task<std::optional<PlaylistSnapshot>> read(QString cacheKey) const override;
-    QCoro::Task<std::optional<PlaylistSnapshot>> readThen(QString cacheKey, WhenRead whenRead) const override;
+    QCoro::Task<std::optional<PlaylistSnapshot>> readThen(QString cacheKey, WhenRead whenRead,
+                                                          LiveChannelsDecoded decoded = {}) const override;
     QCoro::Task<void> remove(QString sourceId) const override;
     const QString& folder() const { return m_folder; }
 

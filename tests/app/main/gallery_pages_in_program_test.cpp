@@ -1,6 +1,7 @@
 // The gallery view of the real program shows its full-category and title detail pages: the
 // root view's home, a generated provider list on a loopback server, and the page state driven
 // as the rail, chips and cards drive it.
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
@@ -28,19 +29,27 @@ protected:
         return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
     }
     bool showing(const QString& name) const { return itemNamed(shownPage(), name) != nullptr; }
+    // Starts the program in the gallery view over a generated provider list of `entries` (no
+    // logos), its window resized to `size` when given; true once the list is loaded.
+    bool startGallery(int entries, QSize size = {})
+    {
+        server.route("/lista.m3u", HttpResponse::text(loopbackProviderList(server.url(), entries, 5,
+                                                                           [](int) { return QString(); })));
+        const PlaylistSourcePtr stored = source();
+        seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
+        seed(QStringLiteral("selected_source"), stored->id());
+        seed(QStringLiteral("home_view"), QStringLiteral("enhanced"));
+        if (!start()) return false;
+        if (size.isValid()) window()->resize(size);
+        return spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; });
+    }
 };
 
 } // namespace
 
 TEST_F(GalleryPagesInProgramTest, TheGridAndTheDetailPageOpenAndGoBack)
 {
-    server.route("/lista.m3u", HttpResponse::text(loopbackProviderList(server.url(), 600, 5,
-                                                                       [](int) { return QString(); })));
-    const PlaylistSourcePtr stored = source();
-    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
-    seed(QStringLiteral("selected_source"), stored->id());
-    ASSERT_TRUE(start());
-    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
+    ASSERT_TRUE(startGallery(600));
     HomeController* homeState = home();
     ASSERT_NE(homeState, nullptr);
     GalleryPageState& pages = homeState->galleryPage();
@@ -73,15 +82,7 @@ TEST_F(GalleryPagesInProgramTest, TheGridAndTheDetailPageOpenAndGoBack)
 // not just scroll away from the focus), Right the next tile of the same shelf, Up comes back.
 TEST_F(GalleryPagesInProgramTest, ArrowsMoveTheFocusBetweenTilesAndShelves)
 {
-    server.route("/lista.m3u", HttpResponse::text(loopbackProviderList(server.url(), 600, 5,
-                                                                       [](int) { return QString(); })));
-    const PlaylistSourcePtr stored = source();
-    seed(QStringLiteral("sources"), QString::fromUtf8(encodeSourceList({stored})));
-    seed(QStringLiteral("selected_source"), stored->id());
-    seed(QStringLiteral("home_view"), QStringLiteral("enhanced"));
-    ASSERT_TRUE(start());
-    window()->resize(1280, 800);
-    ASSERT_TRUE(spinUntil([&] { return services().controller->phase() == PlaylistPhase::loaded; }));
+    ASSERT_TRUE(startGallery(600, QSize(1280, 800)));
 
     // The first card of a shelf (a horizontal list), its focus frame being the card's parent.
     const auto shelfCards = [&] {
@@ -126,4 +127,59 @@ TEST_F(GalleryPagesInProgramTest, ArrowsMoveTheFocusBetweenTilesAndShelves)
     EXPECT_NE(itemNamed(below, QStringLiteral("gallery-card")), nullptr) << "not a tile below";
     QTest::keyClick(window(), Qt::Key_Up);
     EXPECT_EQ(window()->activeFocusItem(), start);
+}
+
+// Once shown and laid out, the gallery home asks for no more frames: nothing of it keeps
+// moving where nothing moves on screen (each frame holds the UI thread for the scene graph).
+TEST_F(GalleryPagesInProgramTest, TheSettledHomeDrawsNoMoreFrames)
+{
+    ASSERT_TRUE(startGallery(600, QSize(1600, 900)));
+    ASSERT_TRUE(spinUntil([&] {
+        QQuickItem* pages = find(QStringLiteral("hero-pages"));
+        return pages && pages->isVisible() && pages->property("count").toInt() > 0 &&
+               itemsNamed(shownPage(), QStringLiteral("gallery-card")).size() >= 4;
+    }));
+    // Settling: the shelves' cards made ahead, the carousel's dot growing to the first page.
+    QTest::qWait(600);
+    int frames = 0;
+    QObject::connect(window(), &QQuickWindow::frameSwapped, window(), [&frames] { ++frames; });
+    QTest::qWait(800);
+    EXPECT_EQ(frames, 0);
+}
+
+// The shelves the page makes ahead of a scroll, out of sight, leave their cards' faces for the
+// window's idle time; the first frame after a shelf is scrolled into sight shows every card's face.
+TEST_F(GalleryPagesInProgramTest, AShelfMadeAheadShowsItsCardsWhenScrolledIntoSight)
+{
+    ASSERT_TRUE(startGallery(2000, QSize(1280, 800)));
+    QQuickItem* list = nullptr;
+    QQuickItem* ahead = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        list = itemNamed(shownPage(), QStringLiteral("gallery-list"));
+        if (!list) return false;
+        for (QQuickItem* shelf : list->property("contentItem").value<QQuickItem*>()->childItems())
+            if (shelf->objectName().startsWith(QStringLiteral("gallery-shelf-")) && shelf->property("madeAhead").toBool())
+                ahead = shelf;
+        return ahead != nullptr;
+    })) << "no shelf made out of sight";
+
+    // Looked at where the next frame takes the scene: laid out, before it is drawn.
+    int cards = 0;
+    int faceless = 0;
+    bool looked = false;
+    QPointer<QQuickItem> shelf = ahead;
+    const QMetaObject::Connection looking = QObject::connect(window(), &QQuickWindow::beforeSynchronizing, window(), [&] {
+        if (looked || !shelf) return;
+        looked = true;
+        for (QQuickItem* card : itemsNamed(shelf, QStringLiteral("gallery-card"))) {
+            ++cards;
+            if (!itemNamed(card, QStringLiteral("card-title"))) ++faceless;
+        }
+    }, Qt::DirectConnection);
+    list->setProperty("contentY", ahead->y());
+    ASSERT_TRUE(spinUntil([&] { return looked; }));
+    QObject::disconnect(looking);
+    EXPECT_GT(cards, 0);
+    EXPECT_EQ(faceless, 0) << "cards without their face";
+    EXPECT_FALSE(ahead->property("madeAhead").toBool()) << "in sight";
 }

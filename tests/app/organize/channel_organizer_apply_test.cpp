@@ -241,8 +241,16 @@ TEST_F(OrganizerApplyTest, AListOrganizedWhereItIsReadIsTheOneApplyMakes)
 {
     const QString first = applyTestCategories(*organized(applyTestPlaylist(40)));
     ASSERT_TRUE(applyTestWait([&] { return cache->writes == 1; }));
-    const auto readOnAWorker = [](const ChannelOrganizer::WhenRead& whenRead, const PlaylistPtr& list) {
-        std::thread reader([&] { whenRead(list); });
+    // As the reader does: the live channels told in runs as they are decoded (`told`'s, which
+    // may not be the list's), then the list read (null: the read failed).
+    const auto readOnAWorker = [](const ChannelOrganizer::WhenRead& whenRead, const PlaylistPtr& list,
+                                  const PlaylistPtr& told) {
+        std::thread reader([&] {
+            const QList<ChannelPtr>& live = told->catalog().live;
+            for (qsizetype from = 0; from < live.size(); from += 8)
+                whenRead.decoded(live.size() + 1, from, live.mid(from, 8));
+            whenRead.read(list);
+        });
         reader.join();
     };
 
@@ -251,7 +259,7 @@ TEST_F(OrganizerApplyTest, AListOrganizedWhereItIsReadIsTheOneApplyMakes)
     ChannelOrganizer::WhenRead whenRead = organizer->organizeWhenRead("S1_key", "S1", nullptr, applyTestL10n("en"));
     ASSERT_TRUE(whenRead);
     const PlaylistPtr read = applyTestPlaylist(40);
-    readOnAWorker(whenRead, read);
+    readOnAWorker(whenRead, read, read);
     EXPECT_TRUE(runTask(organizer->profilesStored("S1_key")));
     QSignalSpy changed(organizer.get(), &ChannelOrganizer::changed);
     EXPECT_EQ(organizer->apply(read, "S1_key", nullptr, applyTestL10n("en"), "S1"), read) << "apply never notifies";
@@ -262,11 +270,32 @@ TEST_F(OrganizerApplyTest, AListOrganizedWhereItIsReadIsTheOneApplyMakes)
     EXPECT_EQ(cache->reads, 0) << "the file is not read again";
     EXPECT_EQ(cache->writes, 0) << "nothing classified afresh";
 
+    // Told of other channels than the list read's: organized all the same, from the list read.
+    organizer = makeOrganizer();
+    organizer->readProfilesAhead("S1_key");
+    whenRead = organizer->organizeWhenRead("S1_key", "S1", nullptr, applyTestL10n("en"));
+    readOnAWorker(whenRead, read, applyTestPlaylist(40));
+    QSignalSpy organizedFromRead(organizer.get(), &ChannelOrganizer::changed);
+    organizer->apply(read, "S1_key", nullptr, applyTestL10n("en"), "S1");
+    ASSERT_TRUE(applyTestWait([&] { return organizedFromRead.count() > 0; }));
+    EXPECT_EQ(applyTestCategories(*organizer->apply(read, "S1_key", nullptr, applyTestL10n("en"), "S1")), first);
+    EXPECT_EQ(cache->reads, 0);
+
+    // A read that fails after telling: nothing of it is used; the list then read is organized
+    // the usual way, from the file read again.
+    organizer = makeOrganizer();
+    organizer->readProfilesAhead("S1_key");
+    whenRead = organizer->organizeWhenRead("S1_key", "S1", nullptr, applyTestL10n("en"));
+    readOnAWorker(whenRead, nullptr, read);
+    EXPECT_EQ(applyTestCategories(*organized(read)), first);
+    EXPECT_EQ(cache->reads, 1);
+    EXPECT_EQ(cache->writes, 0);
+
     // Asked in another language: made anew, from the file read again.
     organizer = makeOrganizer();
     organizer->readProfilesAhead("S1_key");
     whenRead = organizer->organizeWhenRead("S1_key", "S1", nullptr, applyTestL10n("en"));
-    readOnAWorker(whenRead, read);
+    readOnAWorker(whenRead, read, read);
     const QString spanish = applyTestCategories(*organized(read, "es"));
     EXPECT_NE(spanish, first);
     EXPECT_EQ(cache->reads, 1);
@@ -278,7 +307,7 @@ TEST_F(OrganizerApplyTest, AListOrganizedWhereItIsReadIsTheOneApplyMakes)
     organizer->readProfilesAhead("S1_key");
     whenRead = organizer->organizeWhenRead("S1_key", "S1", nullptr, applyTestL10n("en"));
     const PlaylistPtr grown = applyTestPlaylist(41);
-    readOnAWorker(whenRead, grown);
+    readOnAWorker(whenRead, grown, grown);
     EXPECT_EQ(cache->writes, 0);
     organized(grown);
     ASSERT_TRUE(applyTestWait([&] { return cache->writes == 1; }));

@@ -33,7 +33,7 @@ TEST_F(PlatformPreferencesTest, EachUnreadableFileIsKeptAsideUnderItsOwnNameAndT
     };
     QList<QByteArray> expected{"older"};
     // Valid JSON that is no object is as unreadable: saving over it would lose it.
-    for (const QByteArray content : {QByteArray("{\"vexilo::a\":"), QByteArray("[]"), QByteArray("42")}) {
+    for (const QByteArray& content : {QByteArray("{\"vexilo::a\":"), QByteArray("[]"), QByteArray("42")}) {
         writeFile("preferences.json", content);
         testing::internal::CaptureStderr();
         auto preferences = open();

@@ -201,6 +201,18 @@ inline PlaylistPtr readBytes(QByteArray file)
     if (read && fromDisk) {
         EXPECT_EQ(dump(*read), dump(*fromDisk));
     }
+    // Told of the live entries as they are decoded: the same playlist, or nothing, all the same.
+    EXPECT_TRUE(onDisk.seek(0));
+    qsizetype told = 0;
+    const PlaylistPtr followed =
+        readPlaylistBinarySync(onDisk, [&told](qsizetype, qsizetype from, const QList<ChannelPtr>& run) {
+            EXPECT_EQ(from, told);
+            told += run.size();
+        });
+    EXPECT_EQ(read == nullptr, followed == nullptr);
+    if (read && followed) {
+        EXPECT_EQ(dump(*read), dump(*followed));
+    }
     return read;
 }
 

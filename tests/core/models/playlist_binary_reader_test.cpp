@@ -312,6 +312,35 @@ TEST(PlaylistBinaryReader, DamagedFilesGiveNothing)
         EXPECT_EQ(readBytes(file), nullptr) << what;
 }
 
+// The live entries are told in runs as they are decoded, in list order: the live list of the
+// catalogue, whichever version holds it.
+TEST(PlaylistBinaryReader, LiveEntriesAreToldInRunsAsTheyAreDecoded)
+{
+    QList<ChannelPtr> entries;
+    for (int i = 0; i < 10000; ++i)
+        entries.append(i % 3 == 2 ? entry(QStringLiteral("Movie %1").arg(i), QStringLiteral("http://h/movie/u/p/%1.mp4").arg(i))
+                                   : entry(QStringLiteral("Live %1").arg(i), QStringLiteral("http://h/live/u/p/%1.ts").arg(i)));
+    const Playlist playlist(entries);
+    for (const QByteArray& file : {writeV3(playlist), writeV4(entries)}) {
+        QByteArray bytes = file;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QList<ChannelPtr> told;
+        std::vector<qsizetype> runs;
+        const PlaylistPtr read =
+            readPlaylistBinarySync(buffer, [&](qsizetype most, qsizetype from, const QList<ChannelPtr>& run) {
+                EXPECT_GE(most, 10000);
+                EXPECT_EQ(from, told.size());
+                told += run;
+                runs.push_back(run.size());
+            });
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->catalog().live.size(), 6667);
+        EXPECT_EQ(told, read->catalog().live);
+        EXPECT_EQ(runs, (std::vector<qsizetype>{4096, 2571}));
+    }
+}
+
 TEST(PlaylistBinaryReader, TextsKeepALeadingByteOrderMark)
 {
     const QString name = QStringLiteral("\uFEFFA");

@@ -92,8 +92,9 @@ TEST(PlaylistCacheKey, NamesFollowTheSafeIdAndTheLinkDigest)
                                 .left(12)));
 }
 
-// What follows a read runs on the reading worker with the very list the caller then gets, and
-// only for a list read: a missing or damaged file calls nothing.
+// What follows a read runs on the reading worker with the very list the caller then gets, after
+// the live entries were told as they were decoded; a damaged file follows with nothing, so what
+// was told is dropped, and a missing one calls nothing.
 TEST_F(SnapshotCacheTest, WhatFollowsAReadRunsOnTheWorkerWithTheListRead)
 {
     const QString key = QStringLiteral("S1_0123456789ab");
@@ -102,6 +103,8 @@ TEST_F(SnapshotCacheTest, WhatFollowsAReadRunsOnTheWorkerWithTheListRead)
         PlaylistPtr list;
         bool onCaller = false;
         int calls = 0;
+        QList<ChannelPtr> told;
+        bool toldBefore = true;
     };
     const auto follow = [](Followed& followed) {
         QThread* caller = QThread::currentThread();
@@ -111,17 +114,27 @@ TEST_F(SnapshotCacheTest, WhatFollowsAReadRunsOnTheWorkerWithTheListRead)
             ++followed.calls;
         };
     };
+    const auto tell = [](Followed& followed) {
+        return [&followed](qsizetype, qsizetype, const QList<ChannelPtr>& run) {
+            followed.told += run;
+            followed.toldBefore = followed.toldBefore && followed.calls == 0;
+        };
+    };
     Followed missing;
-    EXPECT_FALSE(runTask(cache.readThen(key, follow(missing))).has_value());
+    EXPECT_FALSE(runTask(cache.readThen(key, follow(missing), tell(missing))).has_value());
     EXPECT_EQ(missing.calls, 0);
+    EXPECT_TRUE(missing.told.isEmpty());
 
     ASSERT_TRUE(writeSnapshot(snapshotPath, sampleEntries()));
     Followed read;
-    const std::optional<PlaylistSnapshot> snapshot = runTask(cache.readThen(key, follow(read)));
+    const std::optional<PlaylistSnapshot> snapshot = runTask(cache.readThen(key, follow(read), tell(read)));
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(read.calls, 1);
     EXPECT_EQ(read.list, snapshot->playlist);
     EXPECT_FALSE(read.onCaller);
+    EXPECT_EQ(read.told, snapshot->playlist->catalog().live);
+    EXPECT_FALSE(read.told.isEmpty());
+    EXPECT_TRUE(read.toldBefore);
 
     QFile damaged(snapshotPath);
     ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
@@ -129,7 +142,8 @@ TEST_F(SnapshotCacheTest, WhatFollowsAReadRunsOnTheWorkerWithTheListRead)
     damaged.close();
     Followed broken;
     EXPECT_FALSE(runTask(cache.readThen(key, follow(broken))).has_value());
-    EXPECT_EQ(broken.calls, 0);
+    EXPECT_EQ(broken.calls, 1);
+    EXPECT_EQ(broken.list, nullptr);
 }
 
 TEST_F(SnapshotCacheTest, CommittedStreamReadsBackWithItsSavedTime)

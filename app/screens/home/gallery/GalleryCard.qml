@@ -29,6 +29,9 @@ GalleryFocusTile {
     property bool large: false
     property bool phone: false
     property real textScale: 1
+    // The face is made in small steps in the window's idle time while this holds (made out of
+    // sight); at once when it stops holding.
+    property bool faceLater: false
     readonly property bool television: TelevisionScope.active
 
     readonly property real imageHeight: poster ? cardWidth * 1.5 : cardWidth * 9 / 16
@@ -44,6 +47,7 @@ GalleryFocusTile {
     onTelevisionChanged: face.setSource(card.television ? "GalleryCardTv.qml" : "GalleryCardDesktop.qml", { card: card })
     Loader {
         id: face
+        asynchronous: card.faceLater
         width: card.cardWidth
         height: card.television ? card.cardHeight : card.imageHeight + card.textHeight
         Component.onCompleted: face.setSource(card.television ? "GalleryCardTv.qml" : "GalleryCardDesktop.qml",

@@ -30,6 +30,9 @@ Column {
         highlightRangeMode: ListView.StrictlyEnforceRange
         boundsBehavior: Flickable.StopAtBounds
         highlightMoveDuration: 250
+        // The view's own (invisible) highlight takes a page's width at once: grown at the default
+        // speed, it kept the window drawing frames for five seconds after every start.
+        highlightResizeDuration: 0
         clip: true
         model: carousel.pages
         delegate: GalleryHeroPage {

@@ -115,6 +115,9 @@ Item {
         ScrollMemory.key: page.memoryKey
         model: page.rows
         cacheBuffer: 600
+        // The view's own (invisible) highlight takes the current shelf's size at once: grown at
+        // the default speed, it kept the window drawing frames for a second after every start.
+        highlightResizeDuration: 0
         topMargin: head.height
         bottomMargin: 32
 
@@ -125,10 +128,19 @@ Item {
         onContentYChanged: atStart = contentY - start < 1
         onStartChanged: if (atStart) contentY = start
 
+        // Whether the shelf of `row` lies past what the list shows now (made ahead of a scroll).
+        function shelfAhead(row: int): bool {
+            const last = indexAt(width / 2, contentY + height - 1)
+            const first = indexAt(width / 2, contentY + 1)
+            return (last >= 0 && row > last) || (first >= 0 && row < first)
+        }
+
         delegate: GalleryShelf {
             id: shelf
             required property var model
+            required property int index
             width: list.width
+            madeAhead: list.shelfAhead(shelf.index)
             label: model.label
             view: page.opensViews ? model.view : -1
             items: model.items

@@ -15,6 +15,9 @@ Column {
     property GalleryItemListModel items: null
     property bool large: false
     property bool focusFirst: false
+    // Made out of sight, ahead of a scroll: the cards' faces are made in the window's idle time,
+    // a little at a time, and at once when the shelf comes into sight.
+    property bool madeAhead: false
     property real windowWidth: 1280
     property real windowHeight: 800
     property real textScale: 1
@@ -113,6 +116,7 @@ Column {
                 large: shelf.large
                 phone: shelf.phone
                 textScale: shelf.textScale
+                faceLater: shelf.madeAhead
                 initialFocus: shelf.focusFirst && shelf.television && card.index === 0
                 onTapped: shelf.openItem(card.index)
                 onFavoriteRequested: shelf.favoriteItem(card.index)

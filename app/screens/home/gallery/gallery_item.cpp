@@ -77,6 +77,14 @@ GalleryItemPtr GalleryItems::at(qsizetype position) const
     return item;
 }
 
+GalleryItemPtr GalleryItems::builtAt(qsizetype position) const
+{
+    const qsizetype s = sourcePosition(position);
+    if (s < 0) return nullptr;
+    if (source_->kind == Source::Kind::items) return source_->items.at(s);
+    return source_->cache.value(s);
+}
+
 QString GalleryItems::titleAt(qsizetype position) const
 {
     const qsizetype s = sourcePosition(position);

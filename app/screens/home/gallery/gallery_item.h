@@ -49,6 +49,8 @@ public:
     bool isEmpty() const { return size() == 0; }
     // Builds the item at a position on first read.
     GalleryItemPtr at(qsizetype position) const;
+    // The item at a position if it was built already (read by a card), without building it.
+    GalleryItemPtr builtAt(qsizetype position) const;
     // The title at a position without building its item.
     QString titleAt(qsizetype position) const;
     // The entry at a position without building its item (none for a series).

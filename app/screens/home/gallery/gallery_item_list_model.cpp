@@ -6,16 +6,26 @@
 
 GalleryItemListModel::GalleryItemListModel(QObject* parent) : QAbstractListModel(parent) {}
 
+namespace {
+
+// Whether two items show the same card: every field a card reads.
+bool galleryListSameCard(const GalleryItem& a, const GalleryItem& b)
+{
+    const auto live = [](const GalleryItem& item) { return item.channel && item.channel->kind() == ContentKind::live; };
+    return a.title == b.title && a.nowTitle == b.nowTitle && a.group == b.group && a.logo == b.logo &&
+           a.liveProgress == b.liveProgress && a.watched == b.watched && a.watchedEpisodes == b.watchedEpisodes &&
+           a.episodeCount == b.episodeCount && a.rating == b.rating && a.progress == b.progress &&
+           a.isVod == b.isVod && live(a) == live(b) && (a.series != nullptr) == (b.series != nullptr);
+}
+
+} // namespace
+
 void GalleryItemListModel::setItems(GalleryItems items)
 {
-    if (items.size() == items_.size() && items.sharesSource(items_)) {
-        items_ = std::move(items);
-        if (!items_.isEmpty()) emit dataChanged(index(0), index(int(items_.size()) - 1));
-        return;
-    }
     // Other cards: the cards shown take the new items where they stand (a card is a place in the
     // list, whatever it shows), so none is made again; only the rows past the shorter list come
     // or go.
+    const GalleryItems previous = items_;
     const qsizetype before = items_.size();
     const qsizetype after = items.size();
     const bool posterBefore = poster();
@@ -30,8 +40,27 @@ void GalleryItemListModel::setItems(GalleryItems items)
     } else {
         items_ = std::move(items);
     }
+    // Only the rows whose card shows something else are announced: every card told re-reads all
+    // its fields, and a rebuild mostly gives the shelves the same cards again. A row never built
+    // was never shown but by its title.
     const qsizetype kept = std::min(before, after);
-    if (kept > 0) emit dataChanged(index(0), index(int(kept) - 1));
+    qsizetype changedFrom = -1;
+    for (qsizetype row = 0; row <= kept; ++row) {
+        bool changed = false;
+        if (row < kept) {
+            if (const GalleryItemPtr shown = previous.builtAt(row)) {
+                const GalleryItemPtr now = items_.at(row);
+                changed = now != shown && (!now || !galleryListSameCard(*shown, *now));
+            } else {
+                changed = previous.titleAt(row) != items_.titleAt(row);
+            }
+        }
+        if (changed && changedFrom < 0) changedFrom = row;
+        if (!changed && changedFrom >= 0) {
+            emit dataChanged(index(int(changedFrom)), index(int(row) - 1));
+            changedFrom = -1;
+        }
+    }
     // The shape of the cards is announced with the count.
     if (before != after || poster() != posterBefore) emit countChanged();
 }

@@ -7,8 +7,8 @@
 
 // The cards of one gallery list (a shelf, the featured row, a grid, the history rows): a
 // read-only model over a lazy item list. A card's fields are worked out when its row is read,
-// so only cards that are shown are ever built; a rebuild over the same entries keeps the rows
-// and announces their fields as changed.
+// so only cards that are shown are ever built; a rebuild keeps the rows and announces as changed
+// only those whose card shows something else.
 class GalleryItemListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT

@@ -11,6 +11,7 @@
 #include "app/screens/home/home_views_model.h"
 #include "app/screens/home/home_controller.h"
 #include "app/screens/home/home_library.h"
+#include "core/m3u/m3u_chunked_parser.h"
 #include "core/models/library_keys.h"
 #include "core/sources/xtream_source.h"
 #include "tests/support/app_controller_fixture.h"
@@ -31,7 +32,76 @@ QStringList galleryTitles(const GalleryItems& items)
     return titles;
 }
 
+// Items of the given titles, each with a logo named after it, as a fresh build makes them.
+GalleryItems galleryChangeItems(const QStringList& titles, const QString& changedLogoOf = {})
+{
+    QList<GalleryItemPtr> items;
+    for (const QString& title : titles) {
+        auto item = std::make_shared<GalleryItem>();
+        item->title = title;
+        item->logo = title == changedLogoOf ? title + QStringLiteral("-new.png") : title + QStringLiteral(".png");
+        items.append(item);
+    }
+    return GalleryItems::ofItems(items);
+}
+
 } // namespace
+
+// A rebuild announces only the rows whose card shows something else: equal cards built anew,
+// moved-in rows and rows past the end are not re-read by the cards that stay.
+TEST(GalleryItemListModelChanges, OnlyRowsThatShowSomethingElseAreAnnounced)
+{
+    GalleryItemListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto changedRows = [&model](const GalleryItems& items) {
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.setItems(items);
+        QList<int> rows;
+        for (const QList<QVariant>& call : std::as_const(changed))
+            for (int row = call.at(0).toModelIndex().row(); row <= call.at(1).toModelIndex().row(); ++row)
+                rows << row;
+        return rows;
+    };
+    const QStringList abcd{"A", "B", "C", "D"};
+    model.setItems(galleryChangeItems(abcd));
+    struct Case {
+        const char* what;
+        GalleryItems items;
+        QList<int> announced;
+    };
+    const Case cases[] = {
+        {"the same cards built anew", galleryChangeItems(abcd), {}},
+        {"one card's picture changes", galleryChangeItems(abcd, "C"), {2}},
+        {"two cards swap", galleryChangeItems({"A", "C", "B", "D"}), {1, 2}},
+        {"the list grows at its end", galleryChangeItems({"A", "C", "B", "D", "E", "F"}), {}},
+        {"the list shrinks and its first card changes", galleryChangeItems({"Z", "C"}), {0}},
+    };
+    for (const Case& step : cases) {
+        // The cards shown have read their rows, as a shelf's cards do.
+        for (int row = 0; row < model.rowCount(); ++row)
+            model.data(model.index(row), GalleryItemListModel::headlineRole);
+        EXPECT_EQ(changedRows(step.items), step.announced) << step.what;
+    }
+    EXPECT_EQ(model.data(model.index(0), GalleryItemListModel::logoRole).toString(), "Z.png");
+
+    // Rows no card has read: only a new title is announced (the one field read without a card).
+    M3uChunkedParser parser(std::nullopt, {});
+    parser.add("#EXTM3U\n#EXTINF:-1,One\nhttp://example.test/1.ts\n#EXTINF:-1,Two\nhttp://example.test/2.ts\n");
+    const PlaylistPtr playlist = parser.finish();
+    const auto lazy = [&playlist](bool swapped) {
+        QList<ChannelPtr> entries = playlist->channels();
+        if (swapped) std::swap(entries[0], entries[1]);
+        return GalleryItems::ofChannels(entries, [](const ChannelPtr& channel) {
+            auto item = std::make_shared<GalleryItem>();
+            item->title = channel->name();
+            item->channel = channel;
+            return item;
+        });
+    };
+    model.setItems(lazy(false));
+    EXPECT_EQ(changedRows(lazy(false)), QList<int>());
+    EXPECT_EQ(changedRows(lazy(true)), QList<int>({0, 1}));
+}
 
 // A panel on the loopback server: four live channels (one adult), three movies (one rated 7.26,
 // one adult), a series of ten episodes rated by the panel, and a small series.

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "core/models/library_keys.h"
+#include "core/organize/channel_classifier.h"
+#include "core/organize/live_list_ahead.h"
+#include "core/organize/live_organizer.h"
+#include "core/organize/organize_job.h"
+#include "core/organize/profile_cache_json.h"
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+// Live copies whose names, guide ids and countries repeat as provider lists do.
+QList<ChannelPtr> aheadLiveChannels(int count)
+{
+    const char* tags[] = {"ES: ", "MX: ", "US: ", "", "FR: "};
+    const char* tails[] = {"", " HD", " FHD", " [Backup]", " +1"};
+    QList<ChannelPtr> channels;
+    for (int i = 0; i < count; ++i) {
+        const int channel = i / 3 + i % 5;
+        ChannelFields fields;
+        fields.name = QString::fromLatin1(tags[channel % 5]) + QStringLiteral("Canal %1").arg(channel) +
+                      QString::fromLatin1(tails[i % 5]);
+        fields.url = QStringLiteral("http://panel.test/live/u/p/%1.ts").arg(i);
+        fields.group = QStringLiteral("Grupo %1").arg(i / 97 % 9);
+        if (i % 4 == 0) fields.tvgId = QStringLiteral(" Canal%1.TV ").arg(channel / 2);
+        channels.append(Channel::create(fields));
+    }
+    return channels;
+}
+
+// One edit of every kind, each naming a channel somewhere in the list.
+ChannelEdits aheadEdits(const QList<ChannelPtr>& live)
+{
+    const auto key = [&](qsizetype i) { return contentKey(*live[i]); };
+    return ChannelEdits()
+        .withRename(key(5), QStringLiteral("Mine"))
+        .withHidden(key(9001), true)
+        .withMove(key(12), QStringLiteral("genre"), QStringLiteral("genre:news"))
+        .withMerge(key(20), key(8000))
+        .withSeparated(key(300), {key(300), key(301)}, std::nullopt);
+}
+
+QString aheadOrganizationText(const LiveOrganization& organization)
+{
+    QStringList parts;
+    for (const auto* list : {&organization.entries(), &organization.hiddenEntries()})
+        for (const LiveEntryPtr& entry : *list) {
+            QStringList urls;
+            for (const ChannelPtr& c : entry->channels)
+                urls << c->url().section('/', -1);
+            parts << entry->name + "=" + urls.join('+') + (entry->hidden ? "(h)" : "") +
+                         entry->categoryKey(ChannelDimension::genre);
+        }
+    return parts.join(' ');
+}
+
+// Hands the list over as a reader does: runs from a thread of its own, up to `most` channels.
+void aheadHandOver(LiveListAhead& ahead, const QList<ChannelPtr>& live, qsizetype run, qsizetype most)
+{
+    std::thread reader([&] {
+        for (qsizetype from = 0; from < live.size(); from += run)
+            ahead.add(most, from, live.mid(from, run));
+    });
+    reader.join();
+}
+
+} // namespace
+
+// Worked out run by run while the list is read, the organization and the fingerprint are the
+// ones of the whole list, edits and all, however the runs fall.
+TEST(LiveListAhead, AListHandedOverInRunsOrganizesAsTheWholeList)
+{
+    const QList<ChannelPtr> live = aheadLiveChannels(20000);
+    const ChannelEdits edits = aheadEdits(live);
+    const ChannelProfileList profiles = classifyChannels(live);
+    const QHash<QString, QString> guide{{QStringLiteral(" Canal3.TV "), QStringLiteral("Sports")}};
+    const QString whole =
+        aheadOrganizationText(*organizeLive(live, edits, guide, QStringLiteral("ES"), profiles));
+    for (const qsizetype run : {qsizetype(4096), qsizetype(7), qsizetype(20000)}) {
+        SCOPED_TRACE(run);
+        LiveListAhead ahead(edits);
+        aheadHandOver(ahead, live, run, 30000);
+        const std::optional<LiveListAhead::Ready> ready = ahead.finish(live);
+        ASSERT_TRUE(ready);
+        EXPECT_EQ(ready->fingerprint, fingerprintChannels(live));
+        EXPECT_EQ(aheadOrganizationText(*ready->prepared->finish(guide, QStringLiteral("ES"), profiles)), whole);
+        EXPECT_FALSE(ahead.finish(live)) << "once";
+    }
+
+    // Through a job: the same organized catalogue as a job that prepares the list itself.
+    auto playlist = std::make_shared<const Playlist>(live);
+    OrganizeJobInput input;
+    input.playlist = playlist;
+    input.edits = edits;
+    input.deviceCountry = QStringLiteral("ES");
+    input.label = [](const QString& key) { return key; };
+    input.keptProfiles = std::make_shared<const ChannelProfileList>(profiles);
+    const OrganizeJobResultPtr plain = runOrganizeJob(input);
+    LiveListAhead ahead(edits);
+    aheadHandOver(ahead, live, 4096, live.size());
+    input.prepared = ahead.finish(live)->prepared;
+    const OrganizeJobResultPtr made = runOrganizeJob(input);
+    ASSERT_TRUE(plain && made);
+    EXPECT_EQ(aheadOrganizationText(*made->organization), aheadOrganizationText(*plain->organization));
+    EXPECT_EQ(made->playlist->catalog().liveCategories.size(), plain->playlist->catalog().liveCategories.size());
+}
+
+// What was handed over is only used for the very list it was: any other gives nothing.
+TEST(LiveListAhead, RunsThatAreNotTheListReadGiveNothing)
+{
+    const QList<ChannelPtr> live = aheadLiveChannels(9000);
+    QList<ChannelPtr> other = live;
+    other[4500] = aheadLiveChannels(4501).constLast();
+    struct Case {
+        const char* what;
+        std::function<void(LiveListAhead&)> handOver;
+    };
+    const Case cases[] = {
+        {"nothing handed over", [](LiveListAhead&) {}},
+        {"a run left out", [&](LiveListAhead& a) {
+             a.add(9000, 0, live.mid(0, 4096));
+             a.add(9000, 8192, live.mid(8192));
+         }},
+        {"the list read is longer", [&](LiveListAhead& a) { a.add(9000, 0, live.mid(0, 8999)); }},
+        {"another channel in a run", [&](LiveListAhead& a) { aheadHandOver(a, other, 4096, 9000); }},
+        {"runs of lists of different lengths", [&](LiveListAhead& a) {
+             a.add(9000, 0, live.mid(0, 4096));
+             a.add(9500, 4096, live.mid(4096));
+         }},
+        {"a run beyond the most", [&](LiveListAhead& a) { a.add(100, 0, live); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LiveListAhead ahead{ChannelEdits()};
+        c.handOver(ahead);
+        EXPECT_FALSE(ahead.finish(live));
+    }
+    // Dropped while runs are queued: nothing waits for them.
+    auto dropped = std::make_unique<LiveListAhead>(ChannelEdits());
+    aheadHandOver(*dropped, live, 64, 9000);
+    dropped.reset();
+}
