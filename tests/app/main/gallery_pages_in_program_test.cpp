@@ -2,6 +2,7 @@
 // root view's home, a generated provider list on a loopback server, and the page state driven
 // as the rail, chips and cards drive it.
 #include <QPointer>
+#include <QQmlIncubationController>
 #include <gtest/gtest.h>
 
 #include "app/app/app_controller.h"
@@ -139,8 +140,10 @@ TEST_F(GalleryPagesInProgramTest, TheSettledHomeDrawsNoMoreFrames)
         return pages && pages->isVisible() && pages->property("count").toInt() > 0 &&
                itemsNamed(shownPage(), QStringLiteral("gallery-card")).size() >= 4;
     }));
-    // Settling: the shelves' cards made ahead, the carousel's dot growing to the first page.
+    // Settling: the shelves and cards made ahead (in the window's idle time, however busy the
+    // machine), the carousel's dot growing to the first page.
     QTest::qWait(600);
+    ASSERT_TRUE(spinUntil([&] { return window()->incubationController()->incubatingObjectCount() == 0; }));
     int frames = 0;
     QObject::connect(window(), &QQuickWindow::frameSwapped, window(), [&frames] { ++frames; });
     QTest::qWait(800);
