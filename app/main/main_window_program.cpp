@@ -98,8 +98,7 @@ void MainWindowProgram::prepareEngineOnceHomeShown()
     QQuickWindow* window = rootView_->window();
     const auto prepare = [prepared, shown = QPointer<QQuickWindow>(window)] {
         if (std::exchange(*prepared, true)) return;
-        preparePlatformEngine(shown);
-        PlayerRoute::instance()->preparePage();
+        preparePlatformEngine(shown, [] { PlayerRoute::instance()->preparePage(); });
     };
     AppController* controller = services_->controller.get();
     const auto afterTheHomeSettled = [window, prepare] {

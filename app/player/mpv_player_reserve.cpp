@@ -31,6 +31,7 @@ struct MpvPlayerReserve::Kept {
     QString cacheDirectory;
     std::shared_ptr<AsyncResult<bool>> ready = AsyncResult<bool>::make();
     std::unique_ptr<MpvPlayer> player;
+    QList<std::function<void()>> whenSettled;
 };
 
 QCoro::Task<void> MpvPlayerReserve::fill(std::shared_ptr<Kept> kept)
@@ -42,6 +43,8 @@ QCoro::Task<void> MpvPlayerReserve::fill(std::shared_ptr<Kept> kept)
         // Taking it makes a new one, which reports the failure.
     }
     kept->ready->complete(true);
+    for (const std::function<void()>& done : std::exchange(kept->whenSettled, {}))
+        done();
 }
 
 MpvPlayerReserve& MpvPlayerReserve::instance()
@@ -83,6 +86,14 @@ QCoro::Task<std::unique_ptr<MpvPlayer>> MpvPlayerReserve::make(MpvPlayer::Option
 bool MpvPlayerReserve::ready() const
 {
     return kept_ && kept_->ready->settled() && kept_->player;
+}
+
+void MpvPlayerReserve::whenSettled(std::function<void()> done)
+{
+    if (kept_ && !kept_->ready->settled())
+        kept_->whenSettled.append(std::move(done));
+    else
+        done();
 }
 
 void MpvPlayerReserve::prepare(MpvPlayer::Options options, QString cacheDirectory)

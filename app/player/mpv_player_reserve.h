@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "app/player/mpv_player.h"
@@ -32,6 +33,9 @@ public:
     QCoro::Task<std::unique_ptr<MpvPlayer>> take(MpvPlayer::Options options, QString cacheDirectory);
     // Whether an instance is made and waits to be taken.
     bool ready() const;
+    // Runs `done` on this thread once the instance being made ahead is made or has failed (libmpv
+    // is loaded then, or cannot be); at once when none is being made.
+    void whenSettled(std::function<void()> done);
 
     // A new instance made on a worker, for the calling thread.
     static QCoro::Task<std::unique_ptr<MpvPlayer>> make(MpvPlayer::Options options, QString cacheDirectory);

@@ -2,10 +2,38 @@
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QTimer>
 
 #include <mpv/render.h>
 #include <mpv/render_gl.h>
+
+namespace {
+
+// libmpv turns dithering off in the OpenGL context it draws in and leaves it off, while the
+// scene graph draws with it on, as OpenGL starts. Left off, every one of the window's own
+// draws would change state: a software driver then generates all its drawing code again, a
+// stall of tens to hundreds of milliseconds. Each side gets the state it expects.
+class MpvDitherKept {
+public:
+    MpvDitherKept() : functions_(QOpenGLContext::currentContext()->functions())
+    {
+        dither_ = functions_->glIsEnabled(GL_DITHER);
+        if (dither_) functions_->glDisable(GL_DITHER);
+    }
+    ~MpvDitherKept()
+    {
+        if (dither_) functions_->glEnable(GL_DITHER);
+    }
+    MpvDitherKept(const MpvDitherKept&) = delete;
+    MpvDitherKept& operator=(const MpvDitherKept&) = delete;
+
+private:
+    QOpenGLFunctions* functions_;
+    bool dither_ = false;
+};
+
+} // namespace
 
 std::shared_ptr<MpvVideoOutput> MpvVideoOutput::make(mpv_handle* handle)
 {
@@ -88,6 +116,8 @@ bool MpvVideoOutput::renderGl(const void* owner, ProcAddress procAddress, int fr
     // The context's objects live in the OpenGL context it was made in: views of another window
     // (another OpenGL context) cannot draw from it.
     const void* glContext = QOpenGLContext::currentContext();
+    if (!glContext) return false;
+    const MpvDitherKept dither;
     if (!context_ && handle_) {
         mpv_opengl_init_params init{procAddress, nullptr};
         int advanced = 0;

@@ -7,11 +7,12 @@
 
 class QQuickWindow;
 
-// A window's first picture through libmpv costs its render thread far more than any later one:
-// the OpenGL driver builds the video's shader programs for that window's context, and the
-// thread's heap grows for the frames. The warm-up pays that while the program is idle: an
-// instance of its own plays a few generated frames of the usual picture format (8-bit 4:2:0)
-// into a small framebuffer on the window's render thread, then ends. Nothing of it shows.
+// A process's first picture through libmpv costs far more than any later one: libmpv's video
+// output and the OpenGL driver's shader compiler start up, and the driver compiles the video's
+// shaders (or reads them from its disk cache). The warm-up pays that while the program is idle:
+// an instance of its own plays the first frame of a generated clip of the usual picture format
+// (8-bit 4:2:0) into a small framebuffer, on a thread and an OpenGL context of its own (of the
+// window's format) that the window never waits for, then ends. Nothing of it shows.
 class MpvVideoWarmup {
 public:
     // Warms the window once, unless it draws without OpenGL; the instance gets these options,

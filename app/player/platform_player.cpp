@@ -1,6 +1,10 @@
 #include "app/player/platform_player.h"
 
+#include <QPointer>
+#include <QQuickWindow>
+
 #include "app/platform/display_keep_awake.h"
+#include "app/player/mpv_player_reserve.h"
 
 namespace {
 
@@ -24,10 +28,18 @@ std::unique_ptr<PlaybackEngine> makePlatformEngine(EngineKind kind)
     return std::make_unique<MpvPlaybackEngine>(platformEngineSettings().mpv);
 }
 
-void preparePlatformEngine(QQuickWindow* window)
+void preparePlatformEngine(QQuickWindow* window, std::function<void()> afterLoad)
 {
-    MpvPlaybackEngine::prepareAhead(platformEngineSettings().mpv);
-    MpvPlaybackEngine::prepareView(window, platformEngineSettings().mpv);
+    const MpvEngineSettings settings = platformEngineSettings().mpv;
+    MpvPlaybackEngine::prepareAhead(settings);
+    // The UI thread's part waits until libmpv is loaded: the worker loading it holds the dynamic
+    // loader's lock for a tenth of a second or more, and compiling a view or making an OpenGL
+    // surface meanwhile would wait for that lock to resolve a symbol or open a plugin.
+    MpvPlayerReserve& reserve = settings.reserve ? *settings.reserve : MpvPlayerReserve::instance();
+    reserve.whenSettled([window = QPointer<QQuickWindow>(window), settings, afterLoad = std::move(afterLoad)] {
+        MpvPlaybackEngine::prepareView(window, settings);
+        if (afterLoad) afterLoad();
+    });
 }
 
 std::unique_ptr<PlayerController> createPlatformPlayer(std::shared_ptr<AdGate> adGate, bool lite,

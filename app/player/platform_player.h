@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/player/mpv_playback_engine.h"
@@ -18,8 +19,10 @@ void setPlatformEngineSettings(PlatformEngineSettings settings);
 // later one libmpv.
 std::unique_ptr<PlaybackEngine> makePlatformEngine(EngineKind kind);
 // Loads libmpv and starts the next engine's instance on a worker, so a play does not wait for it;
-// with the window that will show the plays, readies it for its first picture too.
-void preparePlatformEngine(QQuickWindow* window = nullptr);
+// with the window that will show the plays, readies it for its first picture too. `afterLoad`
+// runs on this thread once the library is loaded (or has failed to load), after the window's
+// readying has started: the place for more of the UI thread's preparation.
+void preparePlatformEngine(QQuickWindow* window = nullptr, std::function<void()> afterLoad = {});
 
 // The one place that makes a player controller: its engines from makePlatformEngine and the
 // display kept awake while it plays (the program's players come through createWatchedPlayer,

@@ -21,8 +21,7 @@ struct LiveListAhead::State {
     ChannelEdits edits;
     QThreadPool pool;
     std::mutex mutex;
-    // Made on the pool before the first run is worked out: the decoding thread never waits for
-    // its room.
+    // Made on the pool before the first run is worked out: the decoding thread never waits for it.
     std::optional<LiveChannelsAhead> channels;
     std::once_flag made;
     qsizetype most = -1;
@@ -61,7 +60,7 @@ void LiveListAhead::add(qsizetype most, qsizetype from, const QList<ChannelPtr>&
     // The state outlives the pool's work: the pool is its member and is waited for first.
     state.pool.start([&state, from, run] {
         try {
-            std::call_once(state.made, [&state] { state.channels.emplace(state.most, state.edits); });
+            std::call_once(state.made, [&state] { state.channels.emplace(state.edits); });
             state.channels->read(from, run);
             const ChannelsFingerprintPart fingerprint = fingerprintPart(run);
             const std::lock_guard lock(state.mutex);

@@ -293,73 +293,91 @@ public:
         : m_edits(edits), m_threads(threads), m_count(channels.size()), m_groups(0), m_seed(QHashSeed::globalSeed())
     {
         collectEditedKeys();
-        prepareChannels();
         organizerInRuns(m_count, runsFor(m_count), [&](qsizetype, qsizetype from, qsizetype to) {
             readChannels(channels.data() + from, from, to);
         });
         attach(channels);
     }
 
-    // For a list of at most `most` channels not read yet: each channel is worked out by
-    // readChannels as it comes, then the list is attached.
-    LiveOrganizer(qsizetype most, ChannelEdits edits)
-        : m_ownEdits(std::move(edits)), m_edits(*m_ownEdits), m_threads(0), m_count(most), m_groups(0),
+    // For a list not read yet: each run of channels is worked out by readChannels as it comes,
+    // then the list is attached.
+    explicit LiveOrganizer(ChannelEdits edits)
+        : m_ownEdits(std::move(edits)), m_edits(*m_ownEdits), m_threads(0), m_count(0), m_groups(0),
           m_seed(QHashSeed::globalSeed())
     {
         collectEditedKeys();
-        prepareChannels();
     }
-
-    // How many channels there are (at most, until attached).
-    qsizetype count() const { return m_count; }
 
     // What each of the channels [from, to) needs of itself alone: its content key, the edits
     // naming it, its guide id. `run` points to channel `from`. Disjoint runs may be read on
-    // several threads at once; each channel once.
+    // several threads at once; each channel once. What is kept grows with the runs read.
     void readChannels(const ChannelPtr* run, qsizetype from, qsizetype to)
     {
-        if (from < 0 || to > m_count || from > to) throw std::out_of_range("organizeLive: channels out of range");
+        if (from < 0 || to < from) throw std::out_of_range("organizeLive: channels out of range");
         const bool anyEdited = !m_editedSlots.empty();
-        ChannelTexts texts{from, {}};
-        texts.text.reserve(size_t(to - from) * 12);
+        const size_t size = size_t(to - from);
+        ChannelRun read;
+        read.from = from;
+        read.keys.resize(qsizetype(size));
+        QString* const keys = read.keys.data();
+        read.keyHashes.resize(size);
+        read.editedKeyAt.assign(anyEdited ? size : 0, -1);
+        read.idOf.resize(size);
+        read.text.reserve(size * 12);
         std::string joined;
         std::string lowered;
         std::string_view id;
-        for (qsizetype i = from; i < to; ++i) {
-            const Channel& channel = *run[i - from];
-            QString& key = m_keyAt[i];
+        for (size_t k = 0; k < size; ++k) {
+            const Channel& channel = *run[k];
+            QString& key = keys[k];
             key = contentKey(channel);
-            m_keyHashes[size_t(i)] = LiveKeyIndex::hashOf(key);
+            read.keyHashes[k] = LiveKeyIndex::hashOf(key);
             quint8 flags = 0;
             if (anyEdited) {
                 if (const EditedKey* edited = editedKeyFor(key, qHash(key, m_seed))) {
-                    m_editedKeyAt[size_t(i)] = int(edited - m_editedKeys.data());
+                    read.editedKeyAt[k] = int(edited - m_editedKeys.data());
                     flags = edited->flags;
                 }
             }
             if ((flags & splitFlag) || !organizerReliableTvgId(channel, joined, lowered, id)) continue;
-            m_idOf[size_t(i)] = IdOf{OrganizerIdTable::hashOf(id, m_seed), quint32(texts.text.size()), quint32(id.size())};
-            texts.text.append(id);
+            read.idOf[k] = IdOf{OrganizerIdTable::hashOf(id, m_seed), quint32(read.text.size()), quint32(id.size())};
+            read.text.append(id);
         }
-        const std::lock_guard lock(m_textsMutex);
-        m_read += to - from;
-        m_texts.push_back(std::move(texts));
+        const std::lock_guard lock(m_runsMutex);
+        m_runs.push_back(std::move(read));
     }
 
     // Once every channel is read: the list itself (the very channels read, in order), and the
     // joins that need the whole of it.
     void attach(const QList<ChannelPtr>& channels)
     {
-        if (m_channels || channels.size() > m_count || m_read != channels.size())
-            throw std::logic_error("organizeLive: the channels read are not the list's");
-        m_channels = &channels;
-        if (m_count != channels.size()) {
-            m_count = channels.size();
-            m_keys.resize(m_count);
-            m_keyHashes.resize(size_t(m_count));
-            if (!m_editedKeyAt.empty()) m_editedKeyAt.resize(size_t(m_count));
-            m_idOf.resize(size_t(m_count));
+        if (m_channels) throw std::logic_error("organizeLive: a prepared organization is attached once");
+        std::sort(m_runs.begin(), m_runs.end(), [](const ChannelRun& a, const ChannelRun& b) { return a.from < b.from; });
+        qsizetype read = 0;
+        for (const ChannelRun& run : m_runs) {
+            if (run.from != read) break;
+            read += run.keys.size();
         }
+        if (read != channels.size()) throw std::logic_error("organizeLive: the channels read are not the list's");
+        m_channels = &channels;
+        m_count = channels.size();
+        const size_t n = size_t(m_count);
+        m_keys.resize(m_count);
+        QString* const keys = m_keys.data();
+        m_keyHashes.resize(n);
+        m_idOf.resize(n);
+        const bool anyEdited = !m_editedSlots.empty();
+        m_editedKeyAt.assign(anyEdited ? n : 0, -1);
+        m_texts.reserve(m_runs.size());
+        for (ChannelRun& run : m_runs) {
+            const size_t at = size_t(run.from);
+            std::move(run.keys.begin(), run.keys.end(), keys + at);
+            std::copy(run.keyHashes.begin(), run.keyHashes.end(), m_keyHashes.begin() + qsizetype(at));
+            std::copy(run.idOf.begin(), run.idOf.end(), m_idOf.begin() + qsizetype(at));
+            if (anyEdited) std::copy(run.editedKeyAt.begin(), run.editedKeyAt.end(), m_editedKeyAt.begin() + qsizetype(at));
+            m_texts.push_back(ChannelTexts{run.from, std::move(run.text)});
+        }
+        m_runs = {};
         m_groups = OrganizerUnionFind(m_count);
         noteEdits();
         joinByGuideId();
@@ -441,15 +459,6 @@ private:
         return nullptr;
     }
 
-    void prepareChannels()
-    {
-        m_keys.resize(m_count);
-        m_keyAt = m_keys.data(); // detached before the runs, which then only write through it
-        m_keyHashes.assign(size_t(m_count), 0);
-        m_editedKeyAt.assign(m_editedSlots.empty() ? 0 : size_t(m_count), -1);
-        m_idOf.assign(size_t(m_count), IdOf{});
-    }
-
     // The edits naming each channel, noted in list order.
     void noteEdits()
     {
@@ -478,8 +487,6 @@ private:
     {
         constexpr int maxCopiesById = 12;
         const qsizetype n = m_count;
-        std::sort(m_texts.begin(), m_texts.end(),
-                  [](const ChannelTexts& a, const ChannelTexts& b) { return a.from < b.from; });
         const std::vector<IdOf>& idOf = m_idOf;
         // The ids are split among a few threads by their hash, each numbering its ids in list
         // order (an id is named by its first channel) and noting which channels join which; the
@@ -837,13 +844,21 @@ private:
     OrganizerUnionFind m_groups;
     const size_t m_seed;
     QList<QString> m_keys;           // per channel, its content key
-    QString* m_keyAt = nullptr;      // m_keys' data
     std::vector<size_t> m_keyHashes; // per channel, its key's hash in the key index
-    std::vector<int> m_editedKeyAt;  // per channel, the edited key naming it (-1: none); while read
+    std::vector<int> m_editedKeyAt;  // per channel, the edited key naming it (-1: none); until noted
     std::vector<IdOf> m_idOf;        // until joined by guide id
-    std::vector<ChannelTexts> m_texts;
-    std::mutex m_textsMutex;
-    qsizetype m_read = 0; // channels read
+    std::vector<ChannelTexts> m_texts; // by their first channel
+    // What readChannels worked out of each run, until attached.
+    struct ChannelRun {
+        qsizetype from = 0;
+        QList<QString> keys;
+        std::vector<size_t> keyHashes;
+        std::vector<int> editedKeyAt; // empty without edits
+        std::vector<IdOf> idOf;       // spans of `text`
+        std::string text;
+    };
+    std::vector<ChannelRun> m_runs;
+    std::mutex m_runsMutex;
     std::vector<quint8> m_edited;    // EditFlag bits per channel
     std::vector<EditedKey> m_editedKeys;
     QHash<QString, qsizetype> m_editedIndex;
@@ -873,14 +888,8 @@ PreparedLiveOrganization::PreparedLiveOrganization(const QList<ChannelPtr>& chan
     static_cast<LiveOrganizer*>(m_organizer.get())->attach(channels);
 }
 
-LiveChannelsAhead::LiveChannelsAhead(qsizetype most, ChannelEdits edits)
-    : m_organizer(std::make_shared<LiveOrganizer>(most, std::move(edits)))
+LiveChannelsAhead::LiveChannelsAhead(ChannelEdits edits) : m_organizer(std::make_shared<LiveOrganizer>(std::move(edits)))
 {
-}
-
-qsizetype LiveChannelsAhead::most() const
-{
-    return static_cast<const LiveOrganizer*>(m_organizer.get())->count();
 }
 
 void LiveChannelsAhead::read(qsizetype from, const QList<ChannelPtr>& run)

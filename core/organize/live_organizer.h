@@ -31,7 +31,8 @@ class PreparedLiveOrganization {
 public:
     PreparedLiveOrganization(const QList<ChannelPtr>& channels, const ChannelEdits& edits);
     // From what was worked out ahead of the very channels of `channels`, all of them and no
-    // other (the edits are the ahead's). std::logic_error when as many were not read.
+    // other (the edits are the ahead's). std::logic_error when the runs read are not
+    // [0, channels.size()) without a gap, or when already made once.
     PreparedLiveOrganization(const QList<ChannelPtr>& channels, const LiveChannelsAhead& ahead);
 
     LiveOrganizationPtr finish(const QHash<QString, QString>& guideGenres, const QString& deviceCountry,
@@ -41,16 +42,15 @@ private:
     std::shared_ptr<void> m_organizer;
 };
 
-// What each channel needs of itself alone for a PreparedLiveOrganization of a list of at most
-// `most` channels, worked out run by run as the channels come (while the list is still being
-// read).
+// What each channel needs of itself alone for a PreparedLiveOrganization, worked out run by run
+// as the channels of a list come (while it is still being read). What it holds grows with the
+// runs read.
 class LiveChannelsAhead {
 public:
-    LiveChannelsAhead(qsizetype most, ChannelEdits edits);
+    explicit LiveChannelsAhead(ChannelEdits edits);
 
-    qsizetype most() const;
     // Channels [from, from + run.size()) of the list, each read once; disjoint runs may be read on
-    // several threads at once. std::out_of_range when the run lies beyond the list.
+    // several threads at once. std::out_of_range for a negative `from`.
     void read(qsizetype from, const QList<ChannelPtr>& run);
 
 private:

@@ -42,7 +42,15 @@ TEST_F(MpvEngineTest, PlaysOnTheInstanceMadeAhead)
     MpvPlayerReserve direct;
     settings.reserve = &direct;
     MpvPlaybackEngine::prepareAhead(settings);
+    // What waits for libmpv's loading runs once the instance is made, never before.
+    bool settled = false;
+    direct.whenSettled([&] {
+        settled = true;
+        EXPECT_TRUE(direct.ready());
+    });
+    EXPECT_FALSE(settled);
     ASSERT_TRUE(spinUntil([&] { return direct.ready(); }, 20s));
+    EXPECT_TRUE(settled);
     QCoro::Task<std::unique_ptr<MpvPlayer>> taking =
         direct.take(MpvPlaybackEngine::startOptions(settings), settings.cacheDirectory);
     EXPECT_TRUE(taking.isReady()) << "a ready instance is handed over without a wait";
@@ -53,6 +61,9 @@ TEST_F(MpvEngineTest, PlaysOnTheInstanceMadeAhead)
     runTask(taken->dispose());
     MpvPlaybackEngine::prepareAhead(settings);
     EXPECT_FALSE(spinUntil([&] { return direct.ready(); }, 500ms)) << "none made ahead once one was taken";
+    bool settledAtOnce = false;
+    direct.whenSettled([&] { settledAtOnce = true; });
+    EXPECT_TRUE(settledAtOnce) << "none being made";
 
     MpvPlayerReserve reserve;
     settings.reserve = &reserve;

@@ -70,7 +70,7 @@ void aheadHandOver(LiveListAhead& ahead, const QList<ChannelPtr>& live, qsizetyp
 } // namespace
 
 // Worked out run by run while the list is read, the organization and the fingerprint are the
-// ones of the whole list, edits and all, however the runs fall.
+// ones of the whole list, edits and all, however the runs fall and whatever length is announced.
 TEST(LiveListAhead, AListHandedOverInRunsOrganizesAsTheWholeList)
 {
     const QList<ChannelPtr> live = aheadLiveChannels(20000);
@@ -79,10 +79,12 @@ TEST(LiveListAhead, AListHandedOverInRunsOrganizesAsTheWholeList)
     const QHash<QString, QString> guide{{QStringLiteral(" Canal3.TV "), QStringLiteral("Sports")}};
     const QString whole =
         aheadOrganizationText(*organizeLive(live, edits, guide, QStringLiteral("ES"), profiles));
-    for (const qsizetype run : {qsizetype(4096), qsizetype(7), qsizetype(20000)}) {
+    // A damaged file may announce far more entries than it holds: nothing is made for those.
+    const std::pair<qsizetype, qsizetype> runsAndMost[] = {{4096, qsizetype(1) << 40}, {7, 30000}, {20000, 20000}};
+    for (const auto& [run, most] : runsAndMost) {
         SCOPED_TRACE(run);
         LiveListAhead ahead(edits);
-        aheadHandOver(ahead, live, run, 30000);
+        aheadHandOver(ahead, live, run, most);
         const std::optional<LiveListAhead::Ready> ready = ahead.finish(live);
         ASSERT_TRUE(ready);
         EXPECT_EQ(ready->fingerprint, fingerprintChannels(live));

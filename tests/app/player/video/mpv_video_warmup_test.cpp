@@ -18,8 +18,9 @@ void warmupTestShow(QmlWindow& window, QObject* engine)
 
 } // namespace
 
-// The warm-up draws a picture on the window's render thread, once per window, and leaves the
-// window as it was: nothing of it shows, and a play afterwards draws its picture in that window.
+// The warm-up draws a picture on a thread and OpenGL context of its own, once per window, and
+// leaves the window as it was: nothing of it shows, and a play afterwards draws its picture in
+// that window.
 TEST_F(VideoViewTest, AWarmUpDrawsOnceOutOfSightAndTheWindowThenPlays)
 {
     auto window = viewWindow(400, 300);

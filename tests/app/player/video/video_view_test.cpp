@@ -1,5 +1,10 @@
 #include "video_view_fixture.h"
 
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+#include <atomic>
+
 #include "app/l10n/app_localizations_lookup.h"
 #include "tests/support/item_tree.h"
 
@@ -69,6 +74,33 @@ TEST_F(VideoViewTest, AViewAttachedAfterPlaybackBeganShowsThePicture)
     const QImage image = grabUntil(*window, QStringLiteral("attached-late"),
                                    [](const QImage& image) { return showsQuadrants(image, QRect(0, 0, 400, 300)); });
     EXPECT_TRUE(showsQuadrants(image, QRect(0, 0, 400, 300)));
+    runTask(engine->dispose());
+}
+
+// libmpv turns dithering off in the OpenGL context it draws in: left so, every draw of the
+// window's own would change state, and a software driver would make all the scene graph's
+// drawing code again.
+TEST_F(VideoViewTest, ThePictureLeavesTheWindowsDitheringAsTheSceneGraphHadIt)
+{
+    const auto dithering = std::make_shared<std::atomic<int>>(-1);
+    auto window = viewWindow(400, 300);
+    ASSERT_TRUE(isOpenGl(*window));
+    QObject::connect(
+        window->window(), &QQuickWindow::afterRendering, window->window(),
+        [dithering] { *dithering = QOpenGLContext::currentContext()->functions()->glIsEnabled(GL_DITHER) ? 1 : 0; },
+        Qt::DirectConnection);
+    grab(*window, QStringLiteral("before-the-picture"));
+    ASSERT_TRUE(spinUntil([&] { return *dithering != -1; }, 5s));
+    const int before = *dithering;
+    auto engine = makeEngine();
+    show(*window, engine.get());
+    runTask(engine->open(request(server.url("/quadrants.mp4"))), 15s);
+    grabUntil(*window, QStringLiteral("the-picture"),
+              [](const QImage& image) { return showsQuadrants(image, QRect(0, 0, 400, 300)); });
+    *dithering = -1;
+    grab(*window, QStringLiteral("after-the-picture"));
+    ASSERT_TRUE(spinUntil([&] { return *dithering != -1; }, 5s));
+    EXPECT_EQ(*dithering, before);
     runTask(engine->dispose());
 }
 
