@@ -154,8 +154,9 @@ private:
         surface_->create();
         thread_ = new Thread(surface_);
         thread_->setObjectName(QStringLiteral("video warm-up"));
-        // Its processor time never comes before the window's.
-        thread_->start(QThread::IdlePriority);
+        // Not at idle priority: on a busy machine such a thread can wait indefinitely for a
+        // processor, and could hold the driver's locks that the window's thread then waits on.
+        thread_->start();
         // A program ending while it draws: its context goes before the window system does.
         quitting_ = QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread_,
                                      [thread = thread_] {
