@@ -9,6 +9,9 @@
 // after the click shows its change); click_ms is the click's own work on the UI thread (the entry
 // set and the play started, up to the play's first wait); ui_stretch_ms the longest the UI thread
 // went without running a 1-ms timer from the click to the picture, the click's own work included.
+// warmup_step_ms is the longest step the video warm-up ran on the window's render thread before
+// the first click (the longest a frame of the window could have waited for it; largest of the
+// runs), warmed_runs the share of runs whose window the warm-up had drawn in by then.
 // The later click comes at another moment of the first play's frame cycle in each run, as a
 // user's click would: at a fixed one, how long it waits for the frame being drawn would depend
 // on when the first play's picture came. The player view and
@@ -38,6 +41,7 @@
 #include "app/l10n/app_l10n_context.h"
 #include "app/main/app_bootstrap.h"
 #include "app/player/channel_ref.h"
+#include "app/player/mpv_video_warmup.h"
 #include "app/player/platform_player.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/media_clips.h"
@@ -83,7 +87,7 @@ struct FirstPlayTimes {
     double carriedFrames = 0;
     double click = 0;
 };
-constexpr int firstPlayColumns = 14;
+constexpr int firstPlayColumns = 16;
 // The frame cycle of the clip (25 frames a second) the later click's moment is spread over.
 constexpr double firstPlayFrameCycleMs = 40;
 constexpr int firstPlayRuns = 7;
@@ -201,6 +205,8 @@ int runFirstPlayChild(int argc, char** argv)
     preparePlatformEngine(quick);
 #endif
     spinUntil([] { return false; }, std::chrono::milliseconds(2500));
+    const double warmupStepMs = double(MpvVideoWarmup::longestWindowStep().count()) / 1000.0;
+    const bool warmed = MpvVideoWarmup::warmed(quick);
 
     std::vector<QCoro::Task<void>> plays;
     FirstPlayTimes times[3];
@@ -241,10 +247,10 @@ int runFirstPlayChild(int argc, char** argv)
         firstPlayClickedAt = 0;
         spinUntil([] { return false; }, laterClickAfter);
     }
-    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.0f %.0f %.3f %.3f\n", times[1].stream,
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.0f %.0f %.3f %.3f %.3f %d\n", times[1].stream,
                 times[1].frame, times[2].stream, times[2].frame, times[1].reaction, times[2].reaction,
                 times[1].uiStretch, times[2].uiStretch, times[1].carried, times[2].carried, times[1].carriedFrames,
-                times[2].carriedFrames, times[1].click, times[2].click);
+                times[2].carriedFrames, times[1].click, times[2].click, warmupStepMs, int(warmed));
     std::fflush(stdout);
     controller.reset();
     return 0;
@@ -292,11 +298,13 @@ void FirstAndLaterPlay(benchmark::State& state)
             std::fprintf(stderr,
                          "first play: stream %s ms, frame %s ms, reaction %s ms, carried %s ms after %s frames, "
                          "click %s ms, UI stretch %s ms; later play: stream %s ms, frame %s ms, reaction %s ms, "
-                         "carried %s ms after %s frames, click %s ms, UI stretch %s ms\n",
+                         "carried %s ms after %s frames, click %s ms, UI stretch %s ms; warm-up: longest step in "
+                         "the window %s ms, warmed %s\n",
                          values[0].constData(), values[1].constData(), values[4].constData(), values[8].constData(),
                          values[10].constData(), values[12].constData(), values[6].constData(), values[2].constData(),
                          values[3].constData(), values[5].constData(), values[9].constData(), values[11].constData(),
-                         values[13].constData(), values[7].constData());
+                         values[13].constData(), values[7].constData(), values[14].constData(),
+                         values[15].constData());
         }
     }
     state.counters["stream_ms"] = firstPlayMedian(columns[0]);
@@ -308,6 +316,9 @@ void FirstAndLaterPlay(benchmark::State& state)
     state.counters["carried_ms"] = std::max(firstPlayMedian(columns[8]), firstPlayMedian(columns[9]));
     state.counters["carried_frames"] = std::max(firstPlayMedian(columns[10]), firstPlayMedian(columns[11]));
     state.counters["click_ms"] = std::max(firstPlayMedian(columns[12]), firstPlayMedian(columns[13]));
+    state.counters["warmup_step_ms"] = *std::max_element(columns[14].begin(), columns[14].end());
+    state.counters["warmed_runs"] =
+        double(std::count(columns[15].begin(), columns[15].end(), 1.0)) / double(columns[15].size());
     if (firstPlayMedian(columns[3]) > 0)
         state.counters["frame_ratio"] = firstPlayMedian(columns[1]) / firstPlayMedian(columns[3]);
 }

@@ -4,13 +4,16 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QQuickOpenGLUtils>
 #include <QQuickWindow>
+#include <QRunnable>
 #include <QSGRendererInterface>
 #include <QThread>
 
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 #include "app/player/mpv_player_reserve.h"
@@ -29,6 +32,10 @@ constexpr auto mpvWarmupJobLimit = 2s;
 constexpr auto mpvWarmupFrameLimit = 3s;
 constexpr auto mpvWarmupPoll = 15ms;
 constexpr auto mpvWarmupDisposeLimit = 10s;
+// The window's render thread takes a step only once the window has drawn no frame for this
+// long, and waits this long between tries; it gives up after the limit.
+constexpr auto mpvWarmupQuiet = 300ms;
+constexpr auto mpvWarmupQuietLimit = 20s;
 
 // UI thread: plays started in the process so far.
 int mpvWarmupPlays = 0;
@@ -45,7 +52,26 @@ QList<QPointer<QQuickWindow>>& mpvWarmupDrawnWindows()
     return windows;
 }
 
-enum class MpvWarmupStep { drawn, noFrameYet, dropped };
+// A warm-up goes on while its window lives and no play has started since it began.
+struct MpvWarmupWatch {
+    QPointer<QQuickWindow> window;
+    int plays = mpvWarmupPlays;
+    bool goesOn() const { return window && plays == mpvWarmupPlays; }
+};
+
+// The longest step run on a window's render thread so far, in microseconds (any thread).
+std::atomic<qint64> mpvWarmupLongestWindowStep{0};
+
+void mpvWarmupNoteWindowStep(std::chrono::steady_clock::duration took)
+{
+    const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
+    qint64 longest = mpvWarmupLongestWindowStep;
+    while (micros > longest && !mpvWarmupLongestWindowStep.compare_exchange_weak(longest, micros)) {
+    }
+}
+
+enum class MpvWarmupStep { drawn, noFrameYet, dropped, busy };
+enum class MpvWarmupStepKind { draw, free };
 
 // The framebuffer the warm-up draws into; made, used and freed on the warm-up's thread only. Its
 // address is also the render context's owner.
@@ -53,21 +79,22 @@ struct MpvWarmupTarget {
     std::unique_ptr<QOpenGLFramebufferObject> framebuffer;
 };
 
-// A step for the warm-up's thread, with its OpenGL context current. The answer reaches the UI
-// thread; a step that never runs (the thread ended first) or finds no context answers `dropped`.
-class MpvWarmupJob {
+// A step for a thread where the warm-up draws, with an OpenGL context current. The answer
+// reaches the UI thread; a step that never runs (the thread or window ended first) or finds no
+// context answers `dropped`.
+class MpvWarmupJob : public QRunnable {
 public:
     MpvWarmupJob(std::function<MpvWarmupStep()> work, std::shared_ptr<AsyncResult<MpvWarmupStep>> done)
         : work_(std::move(work)), done_(std::move(done))
     {
     }
-    ~MpvWarmupJob()
+    ~MpvWarmupJob() override
     {
         if (!ran_) answer(MpvWarmupStep::dropped);
     }
     MpvWarmupJob(const MpvWarmupJob&) = delete;
     MpvWarmupJob& operator=(const MpvWarmupJob&) = delete;
-    void run()
+    void run() override
     {
         ran_ = true;
         answer(QOpenGLContext::currentContext() ? work_() : MpvWarmupStep::dropped);
@@ -170,6 +197,79 @@ private:
     QMetaObject::Connection quitting_;
 };
 
+// The window's own render thread, with its OpenGL context current. A software driver generates
+// its drawing code per context, so only a draw there spares the first play's picture that
+// work; the warm-up's own context has filled the driver's caches by then, so it is short. Each
+// step runs between the window's frames, and only once the window has drawn none for a while:
+// a frame asked for meanwhile waits for that one step at most.
+class MpvWarmupWindowThread {
+public:
+    MpvWarmupWindowThread(QQuickWindow* window, MpvWarmupWatch watch) : window_(window), watch_(std::move(watch))
+    {
+        swapped_ = QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [lastFrame = lastFrame_] { *lastFrame = mpvWarmupNow(); },
+            Qt::DirectConnection);
+    }
+    ~MpvWarmupWindowThread() { QObject::disconnect(swapped_); }
+    MpvWarmupWindowThread(const MpvWarmupWindowThread&) = delete;
+    MpvWarmupWindowThread& operator=(const MpvWarmupWindowThread&) = delete;
+
+    // A draw waits for the window to be idle; freeing what the draws made runs at the next
+    // chance (it is short, and a play may be starting).
+    QCoro::Task<MpvWarmupStep> run(std::function<MpvWarmupStep()> work, MpvWarmupStepKind kind)
+    {
+        const std::shared_ptr<std::atomic<qint64>> lastFrame = lastFrame_;
+        const bool waits = kind == MpvWarmupStepKind::draw;
+        const auto quiet = [lastFrame, waits] { return !waits || mpvWarmupNow() - *lastFrame >= mpvWarmupQuietNs; };
+        const auto deadline = std::chrono::steady_clock::now() + mpvWarmupQuietLimit;
+        while (window_ && (watch_.goesOn() || !waits) && std::chrono::steady_clock::now() < deadline) {
+            if (quiet()) {
+                auto done = AsyncResult<MpvWarmupStep>::make();
+                // The window may have drawn since: the render thread looks again.
+                window_->scheduleRenderJob(new MpvWarmupJob(
+                                               [work, quiet] {
+                                                   if (!quiet()) return MpvWarmupStep::busy;
+                                                   // As a view finds it: the driver generates
+                                                   // drawing code per state.
+                                                   const auto began = std::chrono::steady_clock::now();
+                                                   QQuickOpenGLUtils::resetOpenGLState();
+                                                   const MpvWarmupStep step = work();
+                                                   // The scene graph finds its own state again.
+                                                   QOpenGLFramebufferObject::bindDefault();
+                                                   QQuickOpenGLUtils::resetOpenGLState();
+                                                   mpvWarmupNoteWindowStep(std::chrono::steady_clock::now() - began);
+                                                   return step;
+                                               },
+                                               done),
+                                           QQuickWindow::NoStage);
+                auto waiting = done->wait(mpvWarmupJobLimit);
+                const MpvWarmupStep step = (co_await waiting).value_or(MpvWarmupStep::dropped);
+                // A window not shown drops the job; what was made in its context is freed once
+                // it shows again.
+                if (step != MpvWarmupStep::busy && (step != MpvWarmupStep::dropped || waits)) co_return step;
+            }
+            auto pause = QCoro::sleepFor(mpvWarmupQuiet);
+            co_await std::move(pause);
+        }
+        co_return MpvWarmupStep::dropped;
+    }
+
+private:
+    static qint64 mpvWarmupNow()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    static constexpr qint64 mpvWarmupQuietNs = std::chrono::nanoseconds(mpvWarmupQuiet).count();
+
+    QPointer<QQuickWindow> window_;
+    MpvWarmupWatch watch_;
+    // When the window last drew a frame (set on its render thread); at first, when this began.
+    std::shared_ptr<std::atomic<qint64>> lastFrame_ = std::make_shared<std::atomic<qint64>>(mpvWarmupNow());
+    QMetaObject::Connection swapped_;
+};
+
 // With the warm-up's OpenGL context current: one draw into its framebuffer (the first one makes
 // the render context); whether it drew a frame of the clip.
 MpvWarmupStep mpvWarmupDraw(MpvVideoOutput& output, MpvWarmupTarget& target)
@@ -190,15 +290,9 @@ void mpvWarmupKeepForever(std::shared_ptr<void> kept)
     keptForever->append(std::move(kept));
 }
 
-// A warm-up goes on while its window lives and no play has started since it began.
-struct MpvWarmupWatch {
-    QPointer<QQuickWindow> window;
-    int plays = mpvWarmupPlays;
-    bool goesOn() const { return window && plays == mpvWarmupPlays; }
-};
-
 // Runs a step where the warm-up draws, with its OpenGL context current.
-using MpvWarmupRunner = std::function<QCoro::Task<MpvWarmupStep>(std::function<MpvWarmupStep()>)>;
+using MpvWarmupRunner =
+    std::function<QCoro::Task<MpvWarmupStep>(std::function<MpvWarmupStep()>, MpvWarmupStepKind)>;
 
 // One instance plays the clip's first frame through `makeRunner`'s runner, then ends; whether a
 // picture was drawn. The runner is made once the instance exists: libmpv is loaded by then, and
@@ -217,7 +311,7 @@ QCoro::Task<bool> mpvWarmupPlay(MpvWarmupWatch watch, MpvPlayer::Options options
     bool contextMade = false;
     if (onThread && watch.goesOn()) {
         // The render context exists before the clip loads, as for a view.
-        QCoro::Task<MpvWarmupStep> attaching = onThread(draw);
+        QCoro::Task<MpvWarmupStep> attaching = onThread(draw, MpvWarmupStepKind::draw);
         contextMade = co_await std::move(attaching) != MpvWarmupStep::dropped;
     }
     bool loaded = false;
@@ -235,7 +329,7 @@ QCoro::Task<bool> mpvWarmupPlay(MpvWarmupWatch watch, MpvPlayer::Options options
         auto pause = QCoro::sleepFor(mpvWarmupPoll);
         co_await std::move(pause);
         if (!watch.goesOn()) break;
-        QCoro::Task<MpvWarmupStep> drawing = onThread(draw);
+        QCoro::Task<MpvWarmupStep> drawing = onThread(draw, MpvWarmupStepKind::draw);
         const MpvWarmupStep step = co_await std::move(drawing);
         if (step == MpvWarmupStep::noFrameYet) continue;
         drawn = step == MpvWarmupStep::drawn;
@@ -249,7 +343,7 @@ QCoro::Task<bool> mpvWarmupPlay(MpvWarmupWatch watch, MpvPlayer::Options options
             output->freeContext(target.get());
             target->framebuffer.reset();
             return MpvWarmupStep::drawn;
-        });
+        }, MpvWarmupStepKind::free);
         if (co_await std::move(freeing) == MpvWarmupStep::dropped) {
             // The OpenGL context went (its window closed, or the program is ending): freeing the
             // render context now would touch a context that no longer exists. The instance is
@@ -269,6 +363,11 @@ QCoro::Task<bool> mpvWarmupPlay(MpvWarmupWatch watch, MpvPlayer::Options options
 void MpvVideoWarmup::playStarted()
 {
     ++mpvWarmupPlays;
+}
+
+std::chrono::microseconds MpvVideoWarmup::longestWindowStep()
+{
+    return std::chrono::microseconds(mpvWarmupLongestWindowStep.load());
 }
 
 bool MpvVideoWarmup::warmed(const QQuickWindow* window)
@@ -301,12 +400,33 @@ QCoro::Task<bool> MpvVideoWarmup::run(QPointer<QQuickWindow> window, MpvPlayer::
     options.append({QByteArrayLiteral("pause"), QByteArrayLiteral("yes")});
     options.append({QByteArrayLiteral("cache"), QByteArrayLiteral("no")});
     options.append({QByteArrayLiteral("cache-on-disk"), QByteArrayLiteral("no")});
-    QCoro::Task<bool> playing = mpvWarmupPlay(watch, std::move(options), [window]() -> MpvWarmupRunner {
-        const std::shared_ptr<MpvWarmupGl> gl = window ? MpvWarmupGl::make(window) : nullptr;
-        if (!gl) return {};
-        return [gl](std::function<MpvWarmupStep()> work) { return gl->run(std::move(work)); };
+    // First on a thread and an OpenGL context of their own, which the window never waits for:
+    // that pays what a process pays once (libmpv's video output, the driver's shader compiler
+    // and its disk cache), however long it takes. Then in the window's own context, where a
+    // software driver generates its drawing code again, in short steps while the window is idle.
+    // The driver frees its shader compiler's built-in functions with the last context that
+    // compiled a shader, and making them again costs a first compile some 10 ms: the warm-up's
+    // context lives until the window's has compiled one, which keeps them from then on.
+    auto aside = std::make_shared<std::shared_ptr<MpvWarmupGl>>();
+    QCoro::Task<bool> asidePlay = mpvWarmupPlay(watch, options, [window, aside]() -> MpvWarmupRunner {
+        *aside = window ? MpvWarmupGl::make(window) : nullptr;
+        if (!*aside) return {};
+        return [gl = *aside](std::function<MpvWarmupStep()> work, MpvWarmupStepKind) {
+            return gl->run(std::move(work));
+        };
     });
-    const bool drawn = co_await std::move(playing);
+    bool drawn = false;
+    if (co_await std::move(asidePlay)) {
+        QCoro::Task<bool> inWindow = mpvWarmupPlay(watch, std::move(options), [window, watch]() -> MpvWarmupRunner {
+            if (!window) return {};
+            const auto thread = std::make_shared<MpvWarmupWindowThread>(window, watch);
+            return [thread](std::function<MpvWarmupStep()> work, MpvWarmupStepKind kind) {
+                return thread->run(std::move(work), kind);
+            };
+        });
+        drawn = co_await std::move(inWindow);
+    }
+    aside->reset();
     if (drawn) {
         mpvWarmupDrawnWindows().removeAll(nullptr);
         mpvWarmupDrawnWindows().append(window);

@@ -3,6 +3,8 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 
+#include <chrono>
+
 #include "app/player/mpv_player.h"
 
 class QQuickWindow;
@@ -12,7 +14,10 @@ class QQuickWindow;
 // shaders (or reads them from its disk cache). The warm-up pays that while the program is idle:
 // an instance of its own plays the first frame of a generated clip of the usual picture format
 // (8-bit 4:2:0) into a small framebuffer, on a thread and an OpenGL context of its own (of the
-// window's format) that the window never waits for, then ends. Nothing of it shows.
+// window's format) that the window never waits for. A software driver also generates drawing
+// code per context, so a second instance then draws that frame once in the window's own
+// context, in steps of a few milliseconds between the window's frames while it draws none.
+// Nothing of it shows.
 class MpvVideoWarmup {
 public:
     // Warms the window once, unless it draws without OpenGL; the instance gets these options,
@@ -25,4 +30,7 @@ public:
     static void playStarted();
     // Whether a warm-up has drawn its picture in the window.
     static bool warmed(const QQuickWindow* window);
+    // The longest a window's render thread has spent on one step of a warm-up in this process:
+    // the longest any frame of the window could have waited for it.
+    static std::chrono::microseconds longestWindowStep();
 };

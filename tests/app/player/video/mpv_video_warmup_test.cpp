@@ -57,3 +57,20 @@ TEST_F(VideoViewTest, APlayStartingStopsAWarmUp)
                                whole));
     runTask(engine->dispose());
 }
+
+// The warm-up's draw in the window's own context never comes while the window is drawing (a
+// frame would wait for it): it waits until the window has been idle a while.
+TEST_F(VideoViewTest, AWarmUpDrawsInTheWindowOnlyOnceItIsIdle)
+{
+    QmlWindow window("Window { width: 400; height: 300; color: \"#404040\"\n"
+                     "    Rectangle { width: 60; height: 60; color: \"white\"\n"
+                     "        RotationAnimation on rotation { objectName: \"spin\"; from: 0; to: 360; duration: 900\n"
+                     "            loops: Animation.Infinite } } }");
+    ASSERT_TRUE(isOpenGl(window));
+    MpvVideoWarmup::start(window.window(), warmupTestOptions());
+    spinUntil([] { return false; }, 4s);
+    EXPECT_FALSE(MpvVideoWarmup::warmed(window.window())) << "drawn in the window while it was animating";
+
+    window.find<QObject>(QStringLiteral("spin"))->setProperty("running", false);
+    EXPECT_TRUE(spinUntil([&] { return MpvVideoWarmup::warmed(window.window()); }, 15s));
+}
