@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 #include "app/player/mpv_player_reserve.h"
 #include "app/player/mpv_video_output.h"
@@ -77,6 +78,8 @@ enum class MpvWarmupStepKind { draw, free };
 // address is also the render context's owner.
 struct MpvWarmupTarget {
     std::unique_ptr<QOpenGLFramebufferObject> framebuffer;
+    // How long the draw of the clip's frame took.
+    std::chrono::steady_clock::duration frameDraw{};
 };
 
 // A step for a thread where the warm-up draws, with an OpenGL context current. The answer
@@ -276,11 +279,14 @@ MpvWarmupStep mpvWarmupDraw(MpvVideoOutput& output, MpvWarmupTarget& target)
 {
     if (!target.framebuffer) target.framebuffer = std::make_unique<QOpenGLFramebufferObject>(mpvWarmupTargetSize);
     bool frame = false;
+    const auto began = std::chrono::steady_clock::now();
     const bool drawn = output.renderGl(&target, &MpvVideoOutput::currentContextProcAddress,
                                        int(target.framebuffer->handle()), mpvWarmupTargetSize.width(),
                                        mpvWarmupTargetSize.height(), &frame);
     if (!drawn) return MpvWarmupStep::dropped;
-    return frame ? MpvWarmupStep::drawn : MpvWarmupStep::noFrameYet;
+    if (!frame) return MpvWarmupStep::noFrameYet;
+    target.frameDraw = std::chrono::steady_clock::now() - began;
+    return MpvWarmupStep::drawn;
 }
 
 // Never destroyed, not even at exit.
@@ -293,12 +299,15 @@ void mpvWarmupKeepForever(std::shared_ptr<void> kept)
 // Runs a step where the warm-up draws, with its OpenGL context current.
 using MpvWarmupRunner =
     std::function<QCoro::Task<MpvWarmupStep>(std::function<MpvWarmupStep()>, MpvWarmupStepKind)>;
+// How long the draw of the clip's frame took, when one was drawn.
+using MpvWarmupFrameDraw = std::optional<std::chrono::steady_clock::duration>;
 
-// One instance plays the clip's first frame through `makeRunner`'s runner, then ends; whether a
-// picture was drawn. The runner is made once the instance exists: libmpv is loaded by then, and
-// making it cannot wait for the dynamic loader while the library loads on a worker.
-QCoro::Task<bool> mpvWarmupPlay(MpvWarmupWatch watch, MpvPlayer::Options options,
-                                std::function<MpvWarmupRunner()> makeRunner)
+// One instance plays the clip's first frame through `makeRunner`'s runner, then ends; how long
+// the draw of that frame took, when one was drawn. The runner is made once the instance exists:
+// libmpv is loaded by then, and making it cannot wait for the dynamic loader while the library
+// loads on a worker.
+QCoro::Task<MpvWarmupFrameDraw> mpvWarmupPlay(MpvWarmupWatch watch, MpvPlayer::Options options,
+                                              std::function<MpvWarmupRunner()> makeRunner)
 {
     QCoro::Task<std::unique_ptr<MpvPlayer>> making = MpvPlayerReserve::make(options, QString());
     std::shared_ptr<MpvPlayer> player(co_await std::move(making));
@@ -335,10 +344,11 @@ QCoro::Task<bool> mpvWarmupPlay(MpvWarmupWatch watch, MpvPlayer::Options options
         drawn = step == MpvWarmupStep::drawn;
         break;
     }
-    player->stopLater();
     if (contextMade) {
         // The render context goes before the instance, on the thread and in the context it was
-        // made in.
+        // made in, and before the instance stops: its video output, paused on the frame drawn,
+        // then ends at once. Stopped first, it may hand over a frame nobody draws any more and
+        // wait 0.2 s for it, while the free waits for it to end.
         QCoro::Task<MpvWarmupStep> freeing = onThread([output, target] {
             output->freeContext(target.get());
             target->framebuffer.reset();
@@ -348,14 +358,16 @@ QCoro::Task<bool> mpvWarmupPlay(MpvWarmupWatch watch, MpvPlayer::Options options
             // The OpenGL context went (its window closed, or the program is ending): freeing the
             // render context now would touch a context that no longer exists. The instance is
             // left as it is.
+            player->stopLater();
             mpvWarmupKeepForever(player);
             mpvWarmupKeepForever(output);
-            co_return drawn;
+            co_return drawn ? MpvWarmupFrameDraw(target->frameDraw) : std::nullopt;
         }
     }
+    player->stopLater();
     QCoro::Task<void> disposing = player->dispose(mpvWarmupDisposeLimit);
     co_await std::move(disposing);
-    co_return drawn;
+    co_return drawn ? MpvWarmupFrameDraw(target->frameDraw) : std::nullopt;
 }
 
 } // namespace
@@ -377,12 +389,15 @@ bool MpvVideoWarmup::warmed(const QQuickWindow* window)
                                  [window](const QPointer<QQuickWindow>& one) { return one.data() == window; });
 }
 
-void MpvVideoWarmup::start(QQuickWindow* window, MpvPlayer::Options options)
+void MpvVideoWarmup::start(QQuickWindow* window, MpvPlayer::Options options,
+                           std::chrono::milliseconds windowBudget)
 {
-    startDetached(run(window, std::move(options)), QStringLiteral("No se pudo preparar el vídeo"));
+    startDetached(run(window, std::move(options), windowBudget),
+                  QStringLiteral("No se pudo preparar el vídeo"));
 }
 
-QCoro::Task<bool> MpvVideoWarmup::run(QPointer<QQuickWindow> window, MpvPlayer::Options options)
+QCoro::Task<bool> MpvVideoWarmup::run(QPointer<QQuickWindow> window, MpvPlayer::Options options,
+                                      std::chrono::milliseconds windowBudget)
 {
     const MpvWarmupWatch watch{window};
     if (!watch.goesOn() || mpvWarmedWindows().contains(window)) co_return false;
@@ -408,23 +423,31 @@ QCoro::Task<bool> MpvVideoWarmup::run(QPointer<QQuickWindow> window, MpvPlayer::
     // compiled a shader, and making them again costs a first compile some 10 ms: the warm-up's
     // context lives until the window's has compiled one, which keeps them from then on.
     auto aside = std::make_shared<std::shared_ptr<MpvWarmupGl>>();
-    QCoro::Task<bool> asidePlay = mpvWarmupPlay(watch, options, [window, aside]() -> MpvWarmupRunner {
+    const auto makeAsideRunner = [window, aside]() -> MpvWarmupRunner {
         *aside = window ? MpvWarmupGl::make(window) : nullptr;
         if (!*aside) return {};
         return [gl = *aside](std::function<MpvWarmupStep()> work, MpvWarmupStepKind) {
             return gl->run(std::move(work));
         };
-    });
+    };
+    QCoro::Task<MpvWarmupFrameDraw> asidePlay = mpvWarmupPlay(watch, options, makeAsideRunner);
     bool drawn = false;
-    if (co_await std::move(asidePlay)) {
-        QCoro::Task<bool> inWindow = mpvWarmupPlay(watch, std::move(options), [window, watch]() -> MpvWarmupRunner {
+    const MpvWarmupFrameDraw asideDraw = co_await std::move(asidePlay);
+    // The window's draw costs about what that one did, less the compiler's start. One that took
+    // longer (the driver's disk cache still empty, or a machine this busy) would hold a frame of
+    // the window too long: the first play then pays it, and fills the cache for the next start.
+    if (asideDraw && *asideDraw > windowBudget) {
+        drawn = true;
+    } else if (asideDraw) {
+        const auto makeRunner = [window, watch]() -> MpvWarmupRunner {
             if (!window) return {};
             const auto thread = std::make_shared<MpvWarmupWindowThread>(window, watch);
             return [thread](std::function<MpvWarmupStep()> work, MpvWarmupStepKind kind) {
                 return thread->run(std::move(work), kind);
             };
-        });
-        drawn = co_await std::move(inWindow);
+        };
+        QCoro::Task<MpvWarmupFrameDraw> inWindow = mpvWarmupPlay(watch, std::move(options), makeRunner);
+        drawn = (co_await std::move(inWindow)).has_value();
     }
     aside->reset();
     if (drawn) {

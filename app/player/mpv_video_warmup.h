@@ -22,13 +22,19 @@ class MpvVideoWarmup {
 public:
     // Warms the window once, unless it draws without OpenGL; the instance gets these options,
     // with its own video, sound and cache ones after them.
-    static void start(QQuickWindow* window, MpvPlayer::Options options);
+    static void start(QQuickWindow* window, MpvPlayer::Options options,
+                      std::chrono::milliseconds windowBudget = std::chrono::milliseconds(25));
     // The warm-up itself: whether a picture was drawn. It stops at its next step once a play
-    // starts (the play's own first picture then pays), and never runs twice for one window.
-    static QCoro::Task<bool> run(QPointer<QQuickWindow> window, MpvPlayer::Options options);
+    // starts (the play's own first picture then pays), and never runs twice for one window. It
+    // draws in the window's context only when its own draw took at most `windowBudget`: the
+    // window's costs about as much, less the shader compiler's start (a driver cache still empty
+    // makes both long; the first play then pays, and fills the cache for the next start).
+    static QCoro::Task<bool> run(QPointer<QQuickWindow> window, MpvPlayer::Options options,
+                                 std::chrono::milliseconds windowBudget = std::chrono::milliseconds(25));
     // A play is opening: a warm-up still running stops.
     static void playStarted();
-    // Whether a warm-up has drawn its picture in the window.
+    // Whether a warm-up has done its work for the window: drawn its picture (in the window's
+    // context too, unless that was left to the first play).
     static bool warmed(const QQuickWindow* window);
     // The longest a window's render thread has spent on one step of a warm-up in this process:
     // the longest any frame of the window could have waited for it.

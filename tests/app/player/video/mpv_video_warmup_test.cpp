@@ -11,6 +11,10 @@ MpvPlayer::Options warmupTestOptions()
     return MpvPlaybackEngine::startOptions(MpvEngineSettings{});
 }
 
+// The tests' driver caches stay empty, so every draw is as slow as a first start's: the window's
+// draw runs whatever the warm-up's own took.
+constexpr auto warmupTestBudget = 10s;
+
 void warmupTestShow(QmlWindow& window, QObject* engine)
 {
     window.item(QStringLiteral("video-view"))->setProperty("engine", QVariant::fromValue(engine));
@@ -26,10 +30,12 @@ TEST_F(VideoViewTest, AWarmUpDrawsOnceOutOfSightAndTheWindowThenPlays)
     auto window = viewWindow(400, 300);
     ASSERT_TRUE(isOpenGl(*window));
     const QRect whole(0, 0, 400, 300);
-    EXPECT_TRUE(runTask(MpvVideoWarmup::run(window->window(), warmupTestOptions()), 15s))
+    EXPECT_TRUE(runTask(MpvVideoWarmup::run(window->window(), warmupTestOptions(), warmupTestBudget), 15s))
         << "a frame of the generated clip was drawn";
-    EXPECT_FALSE(runTask(MpvVideoWarmup::run(window->window(), warmupTestOptions()), 15s)) << "once per window";
-    EXPECT_TRUE(isBlack(grab(*window, QStringLiteral("warmed")), whole)) << "the empty view, nothing of the warm-up";
+    EXPECT_FALSE(runTask(MpvVideoWarmup::run(window->window(), warmupTestOptions(), warmupTestBudget), 15s))
+        << "once per window";
+    EXPECT_TRUE(isBlack(grab(*window, QStringLiteral("warmed")), whole))
+        << "the empty view, nothing of the warm-up";
 
     auto engine = makeEngine();
     warmupTestShow(*window, engine.get());
@@ -45,7 +51,7 @@ TEST_F(VideoViewTest, APlayStartingStopsAWarmUp)
 {
     auto window = viewWindow(400, 300);
     ASSERT_TRUE(isOpenGl(*window));
-    QCoro::Task<bool> warming = MpvVideoWarmup::run(window->window(), warmupTestOptions());
+    QCoro::Task<bool> warming = MpvVideoWarmup::run(window->window(), warmupTestOptions(), warmupTestBudget);
     auto engine = makeEngine();
     warmupTestShow(*window, engine.get());
     QCoro::Task<void> opening = engine->open(request(server.url("/quadrants.mp4")));
@@ -62,15 +68,29 @@ TEST_F(VideoViewTest, APlayStartingStopsAWarmUp)
 // frame would wait for it): it waits until the window has been idle a while.
 TEST_F(VideoViewTest, AWarmUpDrawsInTheWindowOnlyOnceItIsIdle)
 {
-    QmlWindow window("Window { width: 400; height: 300; color: \"#404040\"\n"
-                     "    Rectangle { width: 60; height: 60; color: \"white\"\n"
-                     "        RotationAnimation on rotation { objectName: \"spin\"; from: 0; to: 360; duration: 900\n"
-                     "            loops: Animation.Infinite } } }");
+    QmlWindow window(
+        "Window { width: 400; height: 300; color: \"#404040\"\n"
+        "    Rectangle { width: 60; height: 60; color: \"white\"\n"
+        "        RotationAnimation on rotation { objectName: \"spin\"; from: 0; to: 360; duration: 900\n"
+        "            loops: Animation.Infinite } } }");
     ASSERT_TRUE(isOpenGl(window));
-    MpvVideoWarmup::start(window.window(), warmupTestOptions());
+    MpvVideoWarmup::start(window.window(), warmupTestOptions(), warmupTestBudget);
     spinUntil([] { return false; }, 4s);
     EXPECT_FALSE(MpvVideoWarmup::warmed(window.window())) << "drawn in the window while it was animating";
 
     window.find<QObject>(QStringLiteral("spin"))->setProperty("running", false);
     EXPECT_TRUE(spinUntil([&] { return MpvVideoWarmup::warmed(window.window()); }, 15s));
+}
+
+// A warm-up whose own draw took longer than the window's frames can wait (a driver cache still
+// empty) leaves the window's draw to the first play: it does not wait for the window.
+TEST_F(VideoViewTest, AWarmUpWhoseOwnDrawWasSlowLeavesTheWindowAlone)
+{
+    QmlWindow window("Window { width: 400; height: 300; color: \"#404040\"\n"
+                     "    Rectangle { width: 60; height: 60; color: \"white\"\n"
+                     "        RotationAnimation on rotation { from: 0; to: 360; duration: 900\n"
+                     "            loops: Animation.Infinite } } }");
+    ASSERT_TRUE(isOpenGl(window));
+    EXPECT_TRUE(runTask(MpvVideoWarmup::run(window.window(), warmupTestOptions(), 0ms), 15s));
+    EXPECT_TRUE(MpvVideoWarmup::warmed(window.window()));
 }
