@@ -540,9 +540,9 @@ double startupTimeWithin(const QByteArray& spans, double from, double to)
 // waited on the scene graph: the sync (with the threaded render loop, the render thread holds the
 // UI thread during its sync, and until it has drawn the frame it was drawing) and the frames it
 // drew itself (offscreen, where the scene graph draws in software on the UI thread). Its
-// processor time is the UI thread's work alone: no wait of any kind (also not the render
-// thread's frame that a window's exposure waits for) and no time the busy machine kept it off a
-// core.
+// processor time is the UI thread's work alone (offscreen, with its drawing): no wait of any kind
+// (also not the render thread's frame that a window's exposure waits for) and no time the busy
+// machine kept it off a core.
 // range(1): 0 the organizer off; 1 on with its profiles on disk (the home shows organized); 2 on
 // without them (classified after the home shows, which then follows the organization;
 // organized_after_home_ms says when it came). range(2): 0 offscreen; 1 drawn on a private Xvfb
