@@ -39,6 +39,7 @@
 #include <vector>
 #include <cstdio>
 #include <ctime>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "app/app/app_controller.h"
@@ -74,6 +75,14 @@ double bootClockMs()
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// Milliseconds of processor time a thread has used, read from any thread.
+double threadCpuMs(clockid_t clock)
+{
+    timespec used{};
+    clock_gettime(clock, &used);
+    return double(used.tv_sec) * 1000.0 + double(used.tv_nsec) / 1e6;
 }
 
 // The first item of that name the window shows: visible, with a size, inside the window.
@@ -128,9 +137,20 @@ int runChild(int argc, char** argv)
     options.onlineProbe = []() -> QCoro::Task<bool> { co_return true; };
     const QString wanted = qEnvironmentVariable("VEXILO_STARTUP_ITEM");
     // Watching on after the first frame: the UI thread's stretches, seen by a 1-ms probe timer
-    // (a stretch is the time between two of its ticks, when longer than a frame).
+    // (a stretch is the time between two of its ticks, when longer than a frame), with the
+    // processor time the UI thread used by their start and end: what it worked itself, whatever
+    // it waited for (the render thread, the disk) or however long the machine kept it off a core.
     const int watchMs = qEnvironmentVariableIntValue("VEXILO_STARTUP_WATCH_MS");
-    std::vector<std::pair<double, double>> stretches; // boot ms at its start, length ms
+    struct Stretch {
+        double at; // boot ms
+        double length;
+        double cpuFrom; // the UI thread's processor ms
+        double cpuTo;
+    };
+    std::vector<Stretch> stretches;
+    clockid_t uiCpuClock{};
+    pthread_getcpuclockid(pthread_self(), &uiCpuClock);
+    std::atomic<double> uiCpuAtShown = 0.0;
     // When the UI thread waited on the scene graph: from the end of its frame's animations to the
     // end of the sync (the threaded loop holds it that long: the sync itself, and the rest of the
     // frame the render thread was still drawing), and the frames drawn on the UI thread itself
@@ -142,10 +162,13 @@ int runChild(int argc, char** argv)
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     double lastTick = bootClockMs();
+    double lastCpu = threadCpuMs(uiCpuClock);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const double now = bootClockMs();
-        if (now - lastTick > 16.0) stretches.emplace_back(lastTick, now - lastTick);
+        const double cpu = threadCpuMs(uiCpuClock);
+        if (now - lastTick > 16.0) stretches.push_back({lastTick, now - lastTick, lastCpu, cpu});
         lastTick = now;
+        lastCpu = cpu;
     });
     if (watchMs > 0) probe.start(1);
     MainWindowProgram program(engine, l10n, options);
@@ -173,11 +196,12 @@ int runChild(int argc, char** argv)
             if (!organizedAt && organizer.organized() && !organizer.busy()) organizedAt = bootClockMs();
         });
         QTimer::singleShot(watchMs, &app, [&] {
-            // The stretches, "boot-ms:length-ms" each, then when the organization came, then
-            // the scene graph's sync waits and the frames drawn on this thread, "from:to" each.
-            for (const auto& [at, length] : stretches)
-                std::printf("%.3f:%.3f ", at, length);
-            std::printf("\n%.3f\n", organizedAt);
+            // The stretches, "boot-ms:length-ms:cpu-from:cpu-to" each, then when the organization
+            // came and the UI thread's processor ms at the home's frame, then the scene graph's
+            // sync waits and the frames drawn on this thread, "from:to" each.
+            for (const Stretch& stretch : stretches)
+                std::printf("%.3f:%.3f:%.3f:%.3f ", stretch.at, stretch.length, stretch.cpuFrom, stretch.cpuTo);
+            std::printf("\n%.3f %.3f\n", organizedAt, uiCpuAtShown.load());
             const std::lock_guard lock(graphMutex);
             for (const auto* spans : {&syncWaits, &uiDraws}) {
                 for (const auto& [from, to] : *spans) std::printf("%.3f:%.3f ", from, to);
@@ -206,6 +230,7 @@ int runChild(int argc, char** argv)
             if (!shownInScene || reported.exchange(true)) return;
             startupMark("first-frame");
             const double swappedAt = bootClockMs();
+            uiCpuAtShown = threadCpuMs(uiCpuClock);
             QMetaObject::invokeMethod(&app, [&, swappedAt] { reportFirstFrame(swappedAt); }, Qt::QueuedConnection);
         }, Qt::DirectConnection);
         if (watchMs > 0) {
@@ -514,7 +539,10 @@ double startupTimeWithin(const QByteArray& spans, double from, double to)
 // the home is split into the UI thread's own work (QML, models, layout, scripts) and the time it
 // waited on the scene graph: the sync (with the threaded render loop, the render thread holds the
 // UI thread during its sync, and until it has drawn the frame it was drawing) and the frames it
-// drew itself (offscreen, where the scene graph draws in software on the UI thread).
+// drew itself (offscreen, where the scene graph draws in software on the UI thread). Its
+// processor time is the UI thread's work alone (offscreen, with its drawing): no wait of any kind
+// (also not the render thread's frame that a window's exposure waits for) and no time the busy
+// machine kept it off a core.
 // range(1): 0 the organizer off; 1 on with its profiles on disk (the home shows organized); 2 on
 // without them (classified after the home shows, which then follows the organization;
 // organized_after_home_ms says when it came). range(2): 0 offscreen; 1 drawn on a private Xvfb
@@ -542,7 +570,9 @@ void HomeAfterStart(benchmark::State& state)
     double longestOnScreen = 0; // of those before the home, the ones after the window's first frame
     double longestAfter = 0;
     double longestOwnAfter = 0; // of the stretches after the home, the UI thread's own work
+    double longestCpuAfter = 0; // and its processor time
     double overFrame = 0;
+    double cpuOverFrame = 0;
     double organizedAfter = 0;
     int reports = 0;
     for (auto _ : state) {
@@ -563,13 +593,17 @@ void HomeAfterStart(benchmark::State& state)
         double before = 0;
         double after = 0;
         double ownAfter = 0;
+        double cpuAfter = 0;
         int over = 0;
+        int cpuOver = 0;
+        const QList<QByteArray> organizedLine = lines.value(3).trimmed().split(' ');
+        const double cpuAtShown = organizedLine.value(1).toDouble();
         QByteArray listed;
-        for (const QByteArray& pair : lines.value(2).trimmed().split(' ')) {
-            const qsizetype colon = pair.indexOf(':');
-            if (colon <= 0) continue;
-            const double at = pair.left(colon).toDouble();
-            const double length = pair.mid(colon + 1).toDouble();
+        for (const QByteArray& stretch : lines.value(2).trimmed().split(' ')) {
+            const QList<QByteArray> fields = stretch.split(':');
+            if (fields.size() != 4) continue;
+            const double at = fields[0].toDouble();
+            const double length = fields[1].toDouble();
             if (at + length <= shownMs) {
                 before = std::max(before, length);
                 if (at >= windowMs) onScreenBefore = std::max(onScreenBefore, length);
@@ -586,23 +620,30 @@ void HomeAfterStart(benchmark::State& state)
             if (past <= 16.0) continue;
             const double sync = startupTimeWithin(syncWaits, from, at + length);
             const double draw = startupTimeWithin(uiDraws, from, at + length);
+            const double cpu = fields[3].toDouble() - std::max(fields[2].toDouble(), at < shownMs ? cpuAtShown : 0.0);
             after = std::max(after, past);
             ownAfter = std::max(ownAfter, past - sync - draw);
+            cpuAfter = std::max(cpuAfter, cpu);
             ++over;
+            if (cpu > 16.0) ++cpuOver;
             listed += QByteArray::number(from - shownMs, 'f', 0) + ":" + QByteArray::number(past, 'f', 0) + " (sync " +
-                      QByteArray::number(sync, 'f', 0) + ", draw " + QByteArray::number(draw, 'f', 0) + ") ";
+                      QByteArray::number(sync, 'f', 0) + ", draw " + QByteArray::number(draw, 'f', 0) + ", cpu " +
+                      QByteArray::number(cpu, 'f', 0) + ") ";
         }
-        const double organizedAt = lines.value(3).trimmed().toDouble();
+        const double organizedAt = organizedLine.value(0).toDouble();
         std::fprintf(stderr, "home after start %s, organizer %d%s: longest stretch before the home %.0f ms (%.0f ms of "
-                     "them with the window on screen), after %.0f ms, its own work %.0f ms; after the home "
-                     "(ms from it:length (waiting on the sync, drawing)) %s; organized %.0f ms after the home\n",
+                     "them with the window on screen), after %.0f ms, its own work %.0f ms, its processor time %.0f "
+                     "ms; after the home (ms from it:length (waiting on the sync, drawing, the UI thread's processor "
+                     "time)) %s; organized %.0f ms after the home\n",
                      classic ? "classic" : "gallery", organizer, onScreen ? ", on screen" : "", before, onScreenBefore,
-                     after, ownAfter, listed.constData(), organizedAt > 0 ? organizedAt - shownMs : 0.0);
+                     after, ownAfter, cpuAfter, listed.constData(), organizedAt > 0 ? organizedAt - shownMs : 0.0);
         longestBefore = std::max(longestBefore, before);
         longestOnScreen = std::max(longestOnScreen, onScreenBefore);
         longestAfter = std::max(longestAfter, after);
         longestOwnAfter = std::max(longestOwnAfter, ownAfter);
+        longestCpuAfter = std::max(longestCpuAfter, cpuAfter);
         overFrame += over;
+        cpuOverFrame += cpuOver;
         organizedAfter += organizedAt > 0 ? organizedAt - shownMs : 0.0;
         ++reports;
         state.SetIterationTime((shownMs - startedMs) / 1000.0);
@@ -614,6 +655,8 @@ void HomeAfterStart(benchmark::State& state)
     state.counters["longest_after_home_ms"] = longestAfter;
     state.counters["longest_own_after_home_ms"] = longestOwnAfter;
     state.counters["over_frame_after_home"] = overFrame / reports;
+    state.counters["longest_cpu_after_home_ms"] = longestCpuAfter;
+    state.counters["cpu_over_frame_after_home"] = cpuOverFrame / reports;
     state.counters["organized_after_home_ms"] = organizedAfter / reports;
     state.SetLabel(std::string(classic ? "classic" : "gallery") +
                    (organizer == 0 ? "" : organizer == 1 ? ", organized" : ", organized later") +

@@ -379,7 +379,14 @@ ChannelOrganizer::WhenRead ChannelOrganizer::organizeWhenRead(const QString& cac
     // the file again.
     read->ahead = std::exchange(ahead_, {});
     aheadKey_.clear();
-    read->decoding = std::make_unique<LiveListAhead>(read->input.edits);
+    // The profiles read ahead, once they are, group the channels by name as the list is read.
+    read->decoding = std::make_unique<LiveListAhead>(
+        read->input.edits, [ahead = read->ahead]() -> std::shared_ptr<const StoredProfiles> {
+            if (!ahead.isFinished()) return nullptr;
+            const std::shared_ptr<OrganizerProfileCache::ReadAhead> found = ahead.result();
+            if (!found || !found->stored) return nullptr;
+            return std::shared_ptr<const StoredProfiles>(found, &*found->stored);
+        });
     readOrganization_ = read;
     WhenRead follow;
     // Both are called on the reading worker, `decoded` before `read`.
@@ -403,6 +410,8 @@ ChannelOrganizer::WhenRead ChannelOrganizer::organizeWhenRead(const QString& cac
                 if (ready) {
                     input.prepared = ready->prepared;
                     fingerprint = ready->fingerprint;
+                    // Used in place: what was grouped by name with them stands.
+                    input.storedProfiles = ready->profiles;
                 }
                 input.profileStore.read = [found, fingerprint](const QList<ChannelPtr>& live) {
                     return fingerprint.isEmpty() ? takeProfilesFor(*found->stored, live)

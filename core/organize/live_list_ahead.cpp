@@ -1,17 +1,19 @@
 #include "core/organize/live_list_ahead.h"
 
 #include "core/organize/profile_cache_json.h"
+#include "core/util/release_off_thread.h"
 
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
 struct LiveListAhead::State {
-    explicit State(ChannelEdits edits) : edits(std::move(edits))
+    State(ChannelEdits edits, StoredProfilesSource source) : edits(std::move(edits)), storedSource(std::move(source))
     {
         pool.setMaxThreadCount(2);
         // A read that stops handing runs over leaves no thread waiting.
@@ -19,6 +21,10 @@ struct LiveListAhead::State {
     }
 
     ChannelEdits edits;
+    StoredProfilesSource storedSource;
+    // The stored profiles once the work has them; set on the pool, read once it is done.
+    std::shared_ptr<const StoredProfiles> stored;
+    std::atomic<bool> storedTaken = false;
     QThreadPool pool;
     std::mutex mutex;
     // Made on the pool before the first run is worked out: the decoding thread never waits for it.
@@ -36,7 +42,10 @@ struct LiveListAhead::State {
     std::vector<Run> done;
 };
 
-LiveListAhead::LiveListAhead(ChannelEdits edits) : m_state(std::make_shared<State>(std::move(edits))) {}
+LiveListAhead::LiveListAhead(ChannelEdits edits, StoredProfilesSource stored)
+    : m_state(std::make_shared<State>(std::move(edits), std::move(stored)))
+{
+}
 
 LiveListAhead::~LiveListAhead()
 {
@@ -61,6 +70,14 @@ void LiveListAhead::add(qsizetype most, qsizetype from, const QList<ChannelPtr>&
     state.pool.start([&state, from, run] {
         try {
             std::call_once(state.made, [&state] { state.channels.emplace(state.edits); });
+            // Grouped by name from the first run that finds the stored profiles read.
+            if (state.storedSource && !state.storedTaken.load(std::memory_order_acquire)) {
+                if (std::shared_ptr<const StoredProfiles> stored = state.storedSource();
+                    stored && !state.storedTaken.exchange(true)) {
+                    state.stored = stored;
+                    state.channels->nameWith(std::shared_ptr<const ChannelProfileList>(stored, &stored->profiles));
+                }
+            }
             state.channels->read(from, run);
             const ChannelsFingerprintPart fingerprint = fingerprintPart(run);
             const std::lock_guard lock(state.mutex);
@@ -95,10 +112,14 @@ std::optional<LiveListAhead::Ready> LiveListAhead::finish(const QList<ChannelPtr
         parts.push_back(run.fingerprint);
     }
     if (at != live.size()) return std::nullopt;
-    state.done = {};
+    // The runs' hold on every channel goes on a worker: the list read holds them.
+    releaseOffThread(std::exchange(state.done, {}));
     try {
         Ready ready{std::make_shared<PreparedLiveOrganization>(live, *state.channels),
-                    fingerprintOfParts(parts, live.size())};
+                    fingerprintOfParts(parts, live.size()), nullptr};
+        if (state.stored && state.stored->profiles.size() == live.size() &&
+            state.stored->fingerprint == ready.fingerprint)
+            ready.profiles = std::shared_ptr<const ChannelProfileList>(state.stored, &state.stored->profiles);
         return ready;
     } catch (const std::logic_error&) {
         return std::nullopt;

@@ -279,6 +279,78 @@ quint16 organizerCodeBits(QLatin1StringView code)
     return quint16((quint8(code[0].toLatin1()) << 8) | quint8(code[1].toLatin1()));
 }
 
+// A group's countries, told channel by channel in list order: the first one met, and whether
+// copies of another one follow.
+void organizerNoteCountry(OrganizerNameGroups::Group& group, QLatin1StringView country)
+{
+    if (country.isEmpty()) return;
+    const quint16 code = organizerCodeBits(country);
+    if (group.country == 0)
+        group.country = code;
+    else if (group.country != code)
+        group.mixed = true;
+}
+
+// Copies of one name join their group's first channel; when the group holds copies of more than
+// one country, those are different channels: each country's copies join their first, and copies
+// without a country join nothing here. The first of each country of a mixed group is kept by
+// group and country, as a group may hold copies of many countries.
+class OrganizerNameJoins {
+public:
+    explicit OrganizerNameJoins(size_t seed) : m_seed(seed), m_slots(1024) {}
+
+    // The channel that `channel` of group `number` joins (-1: none); channels told in list order.
+    int joinOf(int channel, int number, const OrganizerNameGroups::Group& group, QLatin1StringView country)
+    {
+        if (!group.mixed) return group.first != channel ? group.first : -1;
+        const int first = countryFirst(channel, number, country);
+        return first != channel ? first : -1;
+    }
+
+    // The first channel of group `number` with the country (the channel itself when none came
+    // before it); -1 without a country. Channels told in list order.
+    int countryFirst(int channel, int number, QLatin1StringView country)
+    {
+        if (country.isEmpty()) return -1;
+        if ((m_size + 1) * 2 > m_slots.size()) grow();
+        const quint64 key = quint64(quint32(number)) << 16 | organizerCodeBits(country);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = qHash(key, m_seed) & mask;; at = (at + 1) & mask) {
+            Slot& slot = m_slots[at];
+            if (slot.first < 0) {
+                slot = Slot{key, channel};
+                ++m_size;
+                return channel;
+            }
+            if (slot.key == key) return slot.first;
+        }
+    }
+
+private:
+    struct Slot {
+        quint64 key = 0; // the group's number, then the country's two letters
+        int first = -1;  // -1: empty
+    };
+
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.first < 0) continue;
+            size_t at = qHash(slot.key, m_seed) & mask;
+            while (m_slots[at].first >= 0)
+                at = (at + 1) & mask;
+            m_slots[at] = slot;
+        }
+    }
+
+    size_t m_seed;
+    std::vector<Slot> m_slots;
+    size_t m_size = 0;
+};
+
 int organizerCountryRank(QLatin1StringView country, QStringView deviceCountry)
 {
     if (country.isEmpty()) return countryRank(std::nullopt, deviceCountry);
@@ -303,11 +375,15 @@ public:
     // then the list is attached.
     explicit LiveOrganizer(ChannelEdits edits)
         : m_ownEdits(std::move(edits)), m_edits(*m_ownEdits), m_threads(0), m_count(0), m_groups(0),
-          m_seed(QHashSeed::globalSeed())
+          m_seed(QHashSeed::globalSeed()), m_inOrder(std::make_unique<InOrder>())
     {
         collectEditedKeys();
     }
 
+private:
+    struct ChannelRun;
+
+public:
     // What each of the channels [from, to) needs of itself alone: its content key, the edits
     // naming it, its guide id. `run` points to channel `from`. Disjoint runs may be read on
     // several threads at once; each channel once. What is kept grows with the runs read.
@@ -343,8 +419,11 @@ public:
             read.idOf[k] = IdOf{OrganizerIdTable::hashOf(id, m_seed), quint32(read.text.size()), quint32(id.size())};
             read.text.append(id);
         }
-        const std::lock_guard lock(m_runsMutex);
-        m_runs.push_back(std::move(read));
+        {
+            const std::lock_guard lock(m_runsMutex);
+            m_runs.push_back(std::move(read));
+        }
+        if (m_inOrder) takeInOrder();
     }
 
     // Once every channel is read: the list itself (the very channels read, in order), and the
@@ -352,6 +431,10 @@ public:
     void attach(const QList<ChannelPtr>& channels)
     {
         if (m_channels) throw std::logic_error("organizeLive: a prepared organization is attached once");
+        if (m_inOrder) {
+            attachInOrder(channels);
+            return;
+        }
         std::sort(m_runs.begin(), m_runs.end(), [](const ChannelRun& a, const ChannelRun& b) { return a.from < b.from; });
         qsizetype read = 0;
         for (const ChannelRun& run : m_runs) {
@@ -383,6 +466,149 @@ public:
         joinByGuideId();
     }
 
+    // For a list read run by run: the profiles the list is likely to have (stored for it). From
+    // here on its channels are grouped by name with them as the runs are put together; finish
+    // uses that work when it is given these very profiles. Before the list is attached.
+    void nameWith(std::shared_ptr<const ChannelProfileList> profiles)
+    {
+        if (!m_inOrder || !profiles) return;
+        {
+            const std::lock_guard placing(m_inOrder->placing);
+            if (m_namesAhead) return;
+            m_namesAhead = std::make_unique<NamesAhead>(std::move(profiles), m_inOrder->next, m_seed);
+            nameAhead(m_keys.size(), [this](qsizetype i) { return placedSplit(i); });
+        }
+        // Runs left to this thread while it held the place.
+        takeInOrder();
+    }
+
+    // A list read run by run: the runs are put together in list order as they come, each
+    // channel's guide id numbered then, so that once the list is read only the joins are left.
+    void takeInOrder()
+    {
+        InOrder& order = *m_inOrder;
+        for (;;) {
+            // One thread at a time puts runs in place; one that finds it busy leaves its run to it.
+            std::unique_lock placing(order.placing, std::try_to_lock);
+            if (!placing.owns_lock()) return;
+            ChannelRun run;
+            while (nextInOrder(run))
+                placeInOrder(run);
+            if (m_namesAhead) nameAhead(m_keys.size(), [this](qsizetype i) { return placedSplit(i); });
+            placing.unlock();
+            // A run handed in meanwhile by a thread that found the place busy.
+            const std::lock_guard lock(m_runsMutex);
+            if (!hasNextInOrder()) return;
+        }
+    }
+
+    // Under m_runsMutex.
+    bool hasNextInOrder() const
+    {
+        return std::any_of(m_runs.begin(), m_runs.end(),
+                           [next = m_inOrder->next](const ChannelRun& run) { return run.from == next; });
+    }
+
+    // Takes the run that comes next in list order into `run`; false when it is not there yet.
+    bool nextInOrder(ChannelRun& run)
+    {
+        const std::lock_guard lock(m_runsMutex);
+        const auto found = std::find_if(m_runs.begin(), m_runs.end(),
+                                        [next = m_inOrder->next](const ChannelRun& run) { return run.from == next; });
+        if (found == m_runs.end()) return false;
+        run = std::move(*found);
+        m_runs.erase(found);
+        m_inOrder->next += run.keys.size();
+        return true;
+    }
+
+    void placeInOrder(ChannelRun& run)
+    {
+        InOrder& order = *m_inOrder;
+        const qsizetype at = m_keys.size();
+        const qsizetype size = run.keys.size();
+        m_keys.append(std::move(run.keys));
+        m_keyHashes.insert(m_keyHashes.end(), run.keyHashes.begin(), run.keyHashes.end());
+        m_editedKeyAt.insert(m_editedKeyAt.end(), run.editedKeyAt.begin(), run.editedKeyAt.end());
+        for (qsizetype k = 0; k < size; ++k) {
+            const IdOf& known = run.idOf[size_t(k)];
+            if (known.length == noId) {
+                order.idSlotOf.push_back(-1);
+                continue;
+            }
+            const auto [slot, added] =
+                order.ids.intern(std::string_view(run.text).substr(known.offset, known.length), known.hash);
+            if (added) {
+                order.idFirsts.push_back(int(at + k));
+                order.idSizes.push_back(0);
+            }
+            ++order.idSizes[size_t(slot)];
+            order.idSlotOf.push_back(slot);
+        }
+    }
+
+    // Whether a channel put in place is split by the user's edits (before they are noted).
+    bool placedSplit(qsizetype i) const
+    {
+        if (m_editedKeyAt.empty()) return false;
+        const int at = m_editedKeyAt[size_t(i)];
+        return at >= 0 && (m_editedKeys[size_t(at)].flags & splitFlag);
+    }
+
+    // Groups by name the channels from the last one grouped up to `to`, in list order.
+    template <class Split> void nameAhead(qsizetype to, const Split& split)
+    {
+        NamesAhead& names = *m_namesAhead;
+        const ChannelProfileList& profiles = *names.profiles;
+        to = std::min(to, profiles.size());
+        for (qsizetype i = qsizetype(names.groupOf.size()); i < to; ++i) {
+            int number = -1;
+            int countryFirst = -1;
+            const QStringView key = profiles.groupKey(i);
+            if (!split(i) && !key.isEmpty()) {
+                const ChannelProfileList::Facts facts = profiles.facts(i);
+                number = names.groups.groupOf(int(i), key, facts, OrganizerNameGroups::hashOf(key, facts, m_seed));
+                organizerNoteCountry(names.groups[number], facts.country);
+                // Whom it joins should its group turn out to hold copies of several countries.
+                countryFirst = names.joins.countryFirst(int(i), number, facts.country);
+            }
+            names.groupOf.push_back(number);
+            names.countryFirstOf.push_back(countryFirst);
+        }
+    }
+
+    void joinNamedAhead()
+    {
+        NamesAhead& names = *m_namesAhead;
+        for (qsizetype i = 0; i < m_count; ++i) {
+            const int number = names.groupOf[size_t(i)];
+            if (number < 0) continue;
+            const OrganizerNameGroups::Group& group = names.groups[number];
+            const int first = group.mixed ? names.countryFirstOf[size_t(i)] : group.first;
+            if (first >= 0 && first != int(i)) m_groups.unite(int(i), first);
+        }
+    }
+
+    void attachInOrder(const QList<ChannelPtr>& channels)
+    {
+        // Runs still waiting (all of them when no thread put any in place).
+        takeInOrder();
+        if (!m_runs.empty() || m_inOrder->next != channels.size())
+            throw std::logic_error("organizeLive: the channels read are not the list's");
+        m_channels = &channels;
+        m_count = channels.size();
+        m_groups = OrganizerUnionFind(m_count);
+        noteEdits();
+        // Copies of a guide id join its first channel, unless a dozen channels or more carry it.
+        const InOrder& order = *m_inOrder;
+        for (qsizetype i = 0; i < m_count; ++i) {
+            const int slot = order.idSlotOf[size_t(i)];
+            if (slot >= 0 && order.idSizes[size_t(slot)] <= kMaxCopiesById && order.idFirsts[size_t(slot)] != int(i))
+                m_groups.unite(int(i), order.idFirsts[size_t(slot)]);
+        }
+        m_inOrder.reset();
+    }
+
     LiveOrganizationPtr finish(const QHash<QString, QString>& guideGenres, const QString& deviceCountry,
                                const ChannelProfileList& profiles)
     {
@@ -392,7 +618,15 @@ public:
         m_finished = true;
         m_guideGenres = &guideGenres;
         m_profiles = &profiles;
-        joinByName();
+        // Grouped by name ahead with these very profiles: the rest of the list is, and the joins
+        // are made; any other profiles are grouped afresh.
+        if (m_namesAhead && m_namesAhead->profiles.get() == &profiles) {
+            nameAhead(m_count, [this](qsizetype i) { return isSplit(i); });
+            joinNamedAhead();
+        } else {
+            joinByName();
+        }
+        m_namesAhead.reset();
         joinUserMerges();
         return build(deviceCountry);
     }
@@ -402,6 +636,8 @@ private:
 
     enum EditFlag : quint8 { splitFlag = 1, renameFlag = 2, hideFlag = 4, moveFlag = 8, mergeFlag = 16 };
     static constexpr quint32 noId = 0xFFFFFFFFu;
+    // An id that a dozen channels or more carry names a package, not a channel.
+    static constexpr int kMaxCopiesById = 12;
 
     // A content key that the edits name, with what they say about it.
     struct EditedKey {
@@ -485,7 +721,6 @@ private:
 
     void joinByGuideId()
     {
-        constexpr int maxCopiesById = 12;
         const qsizetype n = m_count;
         const std::vector<IdOf>& idOf = m_idOf;
         // The ids are split among a few threads by their hash, each numbering its ids in list
@@ -517,11 +752,10 @@ private:
                 slotOf[size_t(i)] = slot;
                 ++sizes[size_t(slot)];
             }
-            // An id that a dozen channels or more carry names a package, not a channel.
             std::vector<std::pair<int, int>>& joined = joins[size_t(shard)];
             for (qsizetype i = 0; i < n; ++i) {
                 const int slot = slotOf[size_t(i)];
-                if (slot >= 0 && sizes[size_t(slot)] <= maxCopiesById && firsts[size_t(slot)] != int(i))
+                if (slot >= 0 && sizes[size_t(slot)] <= kMaxCopiesById && firsts[size_t(slot)] != int(i))
                     joined.emplace_back(int(i), firsts[size_t(slot)]);
             }
         });
@@ -532,9 +766,7 @@ private:
         m_texts = {};
     }
 
-    // Copies of one name join their group's first channel; when the group holds copies of more
-    // than one country, those are different channels: each country's copies join their first,
-    // and copies without a country join nothing here.
+    // Copies of one name join as OrganizerNameJoins says.
     void joinByName()
     {
         const qsizetype n = m_count;
@@ -561,47 +793,15 @@ private:
                 const ChannelProfileList::Facts facts = m_profiles->facts(i);
                 const int number = groups.groupOf(int(i), m_profiles->groupKey(i), facts, hashOf[size_t(i)]);
                 groupOf[size_t(i)] = number;
-                if (facts.country.isEmpty()) continue;
-                OrganizerNameGroups::Group& group = groups[number];
-                const quint16 code = organizerCodeBits(facts.country);
-                if (group.country == 0)
-                    group.country = code;
-                else if (group.country != code)
-                    group.mixed = true;
+                organizerNoteCountry(groups[number], facts.country);
             }
-            // Copies of one name join their group's first channel; when the group holds copies
-            // of more than one country, those are different channels: each country's copies
-            // join their first, and copies without a country join nothing here. The first of
-            // each country of a mixed group is found through a short chain per group, as a group
-            // holds copies of a few countries (two letters bound their number).
-            struct CountryFirst {
-                quint16 country;
-                int first;
-                int next; // the group's next country, -1 at the end
-            };
-            std::vector<int> chainOf(size_t(groups.size()), -1);
-            std::vector<CountryFirst> countryFirsts;
+            OrganizerNameJoins names(seed);
             std::vector<std::pair<int, int>>& joined = joins[size_t(shard)];
             for (qsizetype i = 0; i < n; ++i) {
                 if (!mine(i)) continue;
                 const int number = groupOf[size_t(i)];
-                const OrganizerNameGroups::Group& group = groups[number];
-                if (!group.mixed) {
-                    if (group.first != int(i)) joined.emplace_back(int(i), group.first);
-                    continue;
-                }
-                const QLatin1StringView country = m_profiles->facts(i).country;
-                if (country.isEmpty()) continue;
-                const quint16 code = organizerCodeBits(country);
-                int at = chainOf[size_t(number)];
-                while (at >= 0 && countryFirsts[size_t(at)].country != code)
-                    at = countryFirsts[size_t(at)].next;
-                if (at >= 0) {
-                    joined.emplace_back(int(i), countryFirsts[size_t(at)].first);
-                } else {
-                    countryFirsts.push_back({code, int(i), chainOf[size_t(number)]});
-                    chainOf[size_t(number)] = int(countryFirsts.size() - 1);
-                }
+                const int first = names.joinOf(int(i), number, groups[number], m_profiles->facts(i).country);
+                if (first >= 0) joined.emplace_back(int(i), first);
             }
         });
         for (const std::vector<std::pair<int, int>>& shardJoins : joins)
@@ -859,6 +1059,35 @@ private:
     };
     std::vector<ChannelRun> m_runs;
     std::mutex m_runsMutex;
+    // A list read run by run, put together in list order (see takeInOrder); null for a list at
+    // hand, whose runs are put together once all are read.
+    struct InOrder {
+        std::mutex placing; // held by the thread putting runs in place
+        qsizetype next = 0; // the first channel not yet taken to be put in place; under m_runsMutex
+        // Each channel's guide id numbered in list order (-1: none), with each id's first channel
+        // and how many carry it.
+        OrganizerIdTable ids{1024};
+        std::vector<int> idSlotOf;
+        std::vector<int> idFirsts;
+        std::vector<int> idSizes;
+    };
+    std::unique_ptr<InOrder> m_inOrder;
+    // Channels of a list read run by run grouped by name as they came (see nameWith).
+    struct NamesAhead {
+        NamesAhead(std::shared_ptr<const ChannelProfileList> list, qsizetype expected, size_t seed)
+            : profiles(std::move(list)), groups(*profiles, std::max<qsizetype>(expected, profiles->size()) / 2),
+              joins(seed)
+        {
+            groupOf.reserve(size_t(profiles->size()));
+            countryFirstOf.reserve(size_t(profiles->size()));
+        }
+        std::shared_ptr<const ChannelProfileList> profiles;
+        OrganizerNameGroups groups;
+        OrganizerNameJoins joins;
+        std::vector<int> groupOf; // per channel grouped, its group; -1: found by no name
+        std::vector<int> countryFirstOf; // per channel grouped, OrganizerNameJoins::countryFirst
+    };
+    std::unique_ptr<NamesAhead> m_namesAhead;
     std::vector<quint8> m_edited;    // EditFlag bits per channel
     std::vector<EditedKey> m_editedKeys;
     QHash<QString, qsizetype> m_editedIndex;
@@ -895,6 +1124,11 @@ LiveChannelsAhead::LiveChannelsAhead(ChannelEdits edits) : m_organizer(std::make
 void LiveChannelsAhead::read(qsizetype from, const QList<ChannelPtr>& run)
 {
     static_cast<LiveOrganizer*>(m_organizer.get())->readChannels(run.constData(), from, from + run.size());
+}
+
+void LiveChannelsAhead::nameWith(std::shared_ptr<const ChannelProfileList> profiles)
+{
+    static_cast<LiveOrganizer*>(m_organizer.get())->nameWith(std::move(profiles));
 }
 
 LiveOrganizationPtr PreparedLiveOrganization::finish(const QHash<QString, QString>& guideGenres,

@@ -52,6 +52,10 @@ public:
     // Channels [from, from + run.size()) of the list, each read once; disjoint runs may be read on
     // several threads at once. std::out_of_range for a negative `from`.
     void read(qsizetype from, const QList<ChannelPtr>& run);
+    // The profiles the list is likely to have (stored for it): its channels are grouped by name
+    // with them from here on, as runs are read, and a PreparedLiveOrganization finished with these
+    // very profiles (the same object) uses that work. Before the prepared organization is made.
+    void nameWith(std::shared_ptr<const ChannelProfileList> profiles);
 
 private:
     friend class PreparedLiveOrganization;

@@ -125,9 +125,10 @@ OrganizeJobResultPtr runOrganizeJob(const OrganizeJobInput& input, std::stop_tok
 
     if (stop.stop_requested()) return nullptr;
     const bool kept = input.keptProfiles && input.keptProfiles->size() == live.size();
+    const bool storedAhead = !kept && input.storedProfiles && input.storedProfiles->size() == live.size();
     // Stored profiles are read while the part of the organizing that needs none is done.
     std::future<std::optional<ChannelProfileList>> reading;
-    if (!kept && input.profileStore.read)
+    if (!kept && !storedAhead && input.profileStore.read)
         reading = std::async(std::launch::async, [&read = input.profileStore.read, &live] { return read(live); });
     std::optional<PreparedLiveOrganization> prepared;
     try {
@@ -143,6 +144,9 @@ OrganizeJobResultPtr runOrganizeJob(const OrganizeJobInput& input, std::stop_tok
     if (kept) {
         result->profiles = input.keptProfiles;
         result->profileOrigin = OrganizeProfileOrigin::kept;
+    } else if (storedAhead) {
+        result->profiles = input.storedProfiles;
+        result->profileOrigin = OrganizeProfileOrigin::stored;
     } else if (std::optional<ChannelProfileList> stored = reading.valid() ? reading.get() : std::nullopt) {
         result->profiles = std::make_shared<const ChannelProfileList>(std::move(*stored));
         result->profileOrigin = OrganizeProfileOrigin::stored;

@@ -38,6 +38,9 @@ struct OrganizeJobInput {
     // Profiles of an earlier run on the same live list (after an edit): neither the store nor
     // the classifier is asked. Ignored when their count differs from the list's.
     std::shared_ptr<const ChannelProfileList> keptProfiles;
+    // Profiles read from the store for exactly this list beforehand (its fingerprint checked):
+    // the store is not asked. Ignored when their count differs from the list's.
+    std::shared_ptr<const ChannelProfileList> storedProfiles;
     OrganizeProfileStore profileStore;
     EpgGuidePtr guide; // null: no guide genres
     // Without kept or stored profiles, the run gives nothing rather than classify: for work

@@ -1,6 +1,7 @@
 // The gallery view of the real program shows its full-category and title detail pages: the
 // root view's home, a generated provider list on a loopback server, and the page state driven
 // as the rail, chips and cards drive it.
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QQmlIncubationController>
@@ -144,9 +145,17 @@ TEST_F(GalleryPagesInProgramTest, TheSettledHomeDrawsNoMoreFrames)
                itemsNamed(shownPage(), QStringLiteral("gallery-card")).size() >= 4;
     }));
     // Settling: the shelves and cards made ahead (in the window's idle time, however busy the
-    // machine), the carousel's dot growing to the first page.
-    QTest::qWait(600);
-    ASSERT_TRUE(spinUntil([&] { return window()->incubationController()->incubatingObjectCount() == 0; }));
+    // machine), the carousel's dot growing to the first page, the cards' pictures arriving. Each of
+    // these draws frames, so the home has settled once a spell passes without any. Something that
+    // keeps moving for seconds (as the lists' hidden highlights once did) never gives that spell.
+    QElapsedTimer sinceFrame;
+    sinceFrame.start();
+    const QMetaObject::Connection settling =
+        QObject::connect(window(), &QQuickWindow::frameSwapped, window(), [&sinceFrame] { sinceFrame.restart(); });
+    ASSERT_TRUE(spinUntil([&] {
+        return sinceFrame.elapsed() >= 400 && window()->incubationController()->incubatingObjectCount() == 0;
+    }, std::chrono::seconds(3))) << "the home kept drawing frames";
+    QObject::disconnect(settling);
     int frames = 0;
     QObject::connect(window(), &QQuickWindow::frameSwapped, window(), [&frames] { ++frames; });
     QTest::qWait(800);

@@ -7,6 +7,7 @@
 #include "core/organize/organize_job.h"
 #include "core/organize/profile_cache_json.h"
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -92,6 +93,29 @@ TEST(LiveListAhead, AListHandedOverInRunsOrganizesAsTheWholeList)
         EXPECT_FALSE(ahead.finish(live)) << "once";
     }
 
+    // With the profiles stored for the list, the channels are grouped by name as the runs come
+    // (the profiles read before the first run, or only after some); the stored profiles of
+    // another list are not the list's, and what was grouped with them is not used.
+    const auto stored = std::make_shared<const StoredProfiles>(StoredProfiles{fingerprintChannels(live), profiles});
+    const QList<ChannelPtr> otherLive(live.crbegin(), live.crend());
+    const auto otherStored =
+        std::make_shared<const StoredProfiles>(StoredProfiles{fingerprintChannels(otherLive), classifyChannels(otherLive)});
+    for (const bool late : {false, true}) {
+        for (const auto& given : {stored, otherStored}) {
+            SCOPED_TRACE(testing::Message() << "late " << late << ", the list's " << (given == stored));
+            std::atomic<int> asked = 0;
+            LiveListAhead ahead(edits, [&]() -> std::shared_ptr<const StoredProfiles> {
+                return !late || ++asked > 2 ? given : nullptr;
+            });
+            aheadHandOver(ahead, live, 4096, live.size());
+            const std::optional<LiveListAhead::Ready> ready = ahead.finish(live);
+            ASSERT_TRUE(ready);
+            EXPECT_EQ(bool(ready->profiles), given == stored);
+            const ChannelProfileList& finishing = ready->profiles ? *ready->profiles : profiles;
+            EXPECT_EQ(aheadOrganizationText(*ready->prepared->finish(guide, QStringLiteral("ES"), finishing)), whole);
+        }
+    }
+
     // Through a job: the same organized catalogue as a job that prepares the list itself.
     auto playlist = std::make_shared<const Playlist>(live);
     OrganizeJobInput input;
@@ -144,4 +168,41 @@ TEST(LiveListAhead, RunsThatAreNotTheListReadGiveNothing)
     auto dropped = std::make_unique<LiveListAhead>(ChannelEdits());
     aheadHandOver(*dropped, live, 64, 9000);
     dropped.reset();
+}
+
+// Runs read out of order and on several threads are put together in list order: guide ids shared
+// across runs join their copies, an id that a dozen channels or more carry across runs joins
+// none, and names join across runs, as in the whole list.
+TEST(LiveListAhead, RunsReadInAnyOrderJoinAsTheWholeList)
+{
+    QList<ChannelPtr> live = aheadLiveChannels(6000);
+    // One id on 12 channels and one on 13, spread over the list.
+    for (int i = 0; i < 25; ++i) {
+        ChannelFields fields = live[i * 240 + 1]->fields();
+        fields.tvgId = i < 12 ? QStringLiteral("dozen.tv") : QStringLiteral("package.tv");
+        live[i * 240 + 1] = Channel::create(fields);
+    }
+    const ChannelEdits edits = ChannelEdits().withRename(contentKey(*live[4000]), QStringLiteral("Mine"));
+    const auto profiles = std::make_shared<const ChannelProfileList>(classifyChannels(live));
+    const QString whole = aheadOrganizationText(*organizeLive(live, edits, {}, QStringLiteral("ES"), *profiles));
+    constexpr qsizetype run = 500;
+    LiveChannelsAhead ahead(edits);
+    {
+        // Last run first, the others from two threads at once, grouped by name as they come.
+        ahead.read(5500, live.mid(5500));
+        ahead.nameWith(profiles);
+        std::thread odd([&] {
+            for (qsizetype from = 5000; from >= 0; from -= 2 * run) ahead.read(from, live.mid(from, run));
+        });
+        for (qsizetype from = 4500; from >= 0; from -= 2 * run)
+            ahead.read(from, live.mid(from, run));
+        odd.join();
+    }
+    PreparedLiveOrganization prepared(live, ahead);
+    EXPECT_EQ(aheadOrganizationText(*prepared.finish({}, QStringLiteral("ES"), *profiles)), whole);
+
+    LiveChannelsAhead gap{ChannelEdits()};
+    gap.read(0, live.mid(0, run));
+    gap.read(2 * run, live.mid(2 * run));
+    EXPECT_THROW(PreparedLiveOrganization(live, gap), std::logic_error);
 }

@@ -32,23 +32,41 @@ Rectangle {
         name: face.card.isVod ? "movie" : "tv"
         color: Theme.secondaryText
     }
-    GalleryRatingBadge {
+    // The badges are made only on the cards that show them, each from its file once shown: a
+    // loader cannot make this file's own components.
+    Loader {
+        id: rating
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.margins: 6
-        visible: face.card.hasRating
-        text: face.card.ratingText
-        tone: face.card.ratingColor
-        compact: face.card.cardWidth < 150
+        active: face.card.hasRating
+        function load() {
+            if (active && status === Loader.Null)
+                setSource("GalleryRatingBadge.qml", {
+                    text: Qt.binding(() => face.card.ratingText),
+                    tone: Qt.binding(() => face.card.ratingColor),
+                    compact: Qt.binding(() => face.card.cardWidth < 150)
+                })
+        }
+        onActiveChanged: load()
+        Component.onCompleted: load()
     }
-    GalleryWatchedMark {
+    Loader {
+        id: watchedMark
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: 6
-        visible: face.card.watched || face.card.watchedEpisodes > 0
-        watched: face.card.watched
-        watchedEpisodes: face.card.watchedEpisodes
-        episodeCount: face.card.episodeCount
+        active: face.card.watched || face.card.watchedEpisodes > 0
+        function load() {
+            if (active && status === Loader.Null)
+                setSource("GalleryWatchedMark.qml", {
+                    watched: Qt.binding(() => face.card.watched),
+                    watchedEpisodes: Qt.binding(() => face.card.watchedEpisodes),
+                    episodeCount: Qt.binding(() => face.card.episodeCount)
+                })
+        }
+        onActiveChanged: load()
+        Component.onCompleted: load()
     }
     Rectangle {
         objectName: "card-caption"

@@ -7,6 +7,10 @@ Rectangle {
     objectName: "card-live"
 
     property string label: ""
+    // What a screen reader says for it.
+    property string spoken: ""
+
+    Accessible.name: spoken
 
     implicitWidth: label.length > 0 ? text.implicitWidth + 12 : 24
     implicitHeight: 20

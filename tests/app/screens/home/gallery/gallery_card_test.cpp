@@ -70,20 +70,37 @@ TEST_F(GalleryCardTest, BadgesFollowTheItem)
     QQuickItem* ratedLive = view.item("rated-live");
     ASSERT_TRUE(ratedLive);
     EXPECT_TRUE(galleryCardPart(ratedLive, "card-rating")->isVisible());
-    EXPECT_FALSE(galleryCardPart(ratedLive, "card-live")->isVisible());
+    // A badge the card does not show is not made.
+    EXPECT_FALSE(galleryCardPart(ratedLive, "card-live"));
     EXPECT_EQ(galleryCardPart(ratedLive, "card-title")->property("text").toString(), "Match");
     EXPECT_EQ(galleryCardPart(ratedLive, "card-progress")->property("color").value<QColor>(),
               QColor("#E53935"));
     EXPECT_TRUE(galleryCardPart(view.item("live"), "card-live")->isVisible());
+    EXPECT_FALSE(galleryCardPart(view.item("live"), "card-live")->property("spoken").toString().isEmpty());
     EXPECT_TRUE(galleryCardPart(view.item("watched"), "card-watched")->isVisible());
     EXPECT_FALSE(galleryCardPart(view.item("watched"), "card-watched-count"));
     QQuickItem* count = galleryCardPart(view.item("partly"), "card-watched-count");
     ASSERT_TRUE(count);
     EXPECT_TRUE(count->isVisible());
     EXPECT_DOUBLE_EQ(galleryCardPart(view.item("partly"), "card-progress")->width(), 120 * 0.3);
+    // Badges sit in the picture's corners, the mark in the end one.
+    QQuickItem* area = galleryCardPart(view.item("partly"), "card-image-area");
+    const QRectF mark = count->mapRectToItem(area, QRectF(0, 0, count->width(), count->height()));
+    EXPECT_DOUBLE_EQ(mark.right(), area->width() - 6);
+    EXPECT_DOUBLE_EQ(mark.top(), 6);
+    QQuickItem* rating = galleryCardPart(ratedLive, "card-rating");
+    EXPECT_EQ(rating->mapToItem(galleryCardPart(ratedLive, "card-image-area"), QPointF(0, 0)), QPointF(6, 6));
     QQuickItem* plain = view.item("plain");
-    EXPECT_FALSE(galleryCardPart(plain, "card-watched-count")->isVisible());
+    for (const char* badge : {"card-rating", "card-live", "card-watched", "card-watched-count"})
+        EXPECT_FALSE(galleryCardPart(plain, badge)) << badge;
     EXPECT_FALSE(galleryCardPart(plain, "card-progress")->isVisible());
+    // Made once the item has it, and gone with it.
+    plain->setProperty("hasRating", true);
+    plain->setProperty("ratingText", QStringLiteral("6.1"));
+    ASSERT_TRUE(galleryCardPart(plain, "card-rating"));
+    EXPECT_TRUE(galleryCardPart(plain, "card-rating")->isVisible());
+    plain->setProperty("hasRating", false);
+    EXPECT_TRUE(spinUntil([&] { return !galleryCardPart(plain, "card-rating"); }));
     // The image fails: its initial stays.
     ASSERT_TRUE(spinUntil([&] {
         QQuickItem* picture = galleryCardPart(plain, "card-picture");
