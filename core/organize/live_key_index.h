@@ -46,6 +46,15 @@ private:
     static quint16 tagOf(size_t hash) { return quint16(hash >> 48) | 1u; }
     static size_t homeOf(size_t hash, size_t mask) { return (hash ^ hash >> 29) & mask; }
 
+    // A big index is cut into a few tables by two bits of the hash, filled on threads of their
+    // own; each is a range of m_slots.
+    struct Shard {
+        size_t begin = 0;
+        size_t mask = 0; // its size less one
+    };
+    static size_t shardOf(size_t hash, size_t shards) { return (hash >> 40) & (shards - 1); }
+
+    std::vector<Shard> m_shards;
     std::vector<Slot> m_slots;
     qsizetype m_size = 0;
     size_t m_seed = 0;

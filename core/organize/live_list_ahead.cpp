@@ -1,6 +1,7 @@
 #include "core/organize/live_list_ahead.h"
 
 #include "core/organize/profile_cache_json.h"
+#include "core/util/release_off_thread.h"
 
 #include <QThreadPool>
 
@@ -111,7 +112,8 @@ std::optional<LiveListAhead::Ready> LiveListAhead::finish(const QList<ChannelPtr
         parts.push_back(run.fingerprint);
     }
     if (at != live.size()) return std::nullopt;
-    state.done = {};
+    // The runs' hold on every channel goes on a worker: the list read holds them.
+    releaseOffThread(std::exchange(state.done, {}));
     try {
         Ready ready{std::make_shared<PreparedLiveOrganization>(live, *state.channels),
                     fingerprintOfParts(parts, live.size()), nullptr};

@@ -303,6 +303,14 @@ public:
     int joinOf(int channel, int number, const OrganizerNameGroups::Group& group, QLatin1StringView country)
     {
         if (!group.mixed) return group.first != channel ? group.first : -1;
+        const int first = countryFirst(channel, number, country);
+        return first != channel ? first : -1;
+    }
+
+    // The first channel of group `number` with the country (the channel itself when none came
+    // before it); -1 without a country. Channels told in list order.
+    int countryFirst(int channel, int number, QLatin1StringView country)
+    {
         if (country.isEmpty()) return -1;
         if ((m_size + 1) * 2 > m_slots.size()) grow();
         const quint64 key = quint64(quint32(number)) << 16 | organizerCodeBits(country);
@@ -312,7 +320,7 @@ public:
             if (slot.first < 0) {
                 slot = Slot{key, channel};
                 ++m_size;
-                return -1;
+                return channel;
             }
             if (slot.key == key) return slot.first;
         }
@@ -467,7 +475,7 @@ public:
         {
             const std::lock_guard placing(m_inOrder->placing);
             if (m_namesAhead) return;
-            m_namesAhead = std::make_unique<NamesAhead>(std::move(profiles), m_inOrder->next);
+            m_namesAhead = std::make_unique<NamesAhead>(std::move(profiles), m_inOrder->next, m_seed);
             nameAhead(m_keys.size(), [this](qsizetype i) { return placedSplit(i); });
         }
         // Runs left to this thread while it held the place.
@@ -555,25 +563,29 @@ public:
         to = std::min(to, profiles.size());
         for (qsizetype i = qsizetype(names.groupOf.size()); i < to; ++i) {
             int number = -1;
+            int countryFirst = -1;
             const QStringView key = profiles.groupKey(i);
             if (!split(i) && !key.isEmpty()) {
                 const ChannelProfileList::Facts facts = profiles.facts(i);
                 number = names.groups.groupOf(int(i), key, facts, OrganizerNameGroups::hashOf(key, facts, m_seed));
                 organizerNoteCountry(names.groups[number], facts.country);
+                // Whom it joins should its group turn out to hold copies of several countries.
+                countryFirst = names.joins.countryFirst(int(i), number, facts.country);
             }
             names.groupOf.push_back(number);
+            names.countryFirstOf.push_back(countryFirst);
         }
     }
 
     void joinNamedAhead()
     {
         NamesAhead& names = *m_namesAhead;
-        OrganizerNameJoins joins(m_seed);
         for (qsizetype i = 0; i < m_count; ++i) {
             const int number = names.groupOf[size_t(i)];
             if (number < 0) continue;
-            const int first = joins.joinOf(int(i), number, names.groups[number], m_profiles->facts(i).country);
-            if (first >= 0) m_groups.unite(int(i), first);
+            const OrganizerNameGroups::Group& group = names.groups[number];
+            const int first = group.mixed ? names.countryFirstOf[size_t(i)] : group.first;
+            if (first >= 0 && first != int(i)) m_groups.unite(int(i), first);
         }
     }
 
@@ -1062,14 +1074,18 @@ private:
     std::unique_ptr<InOrder> m_inOrder;
     // Channels of a list read run by run grouped by name as they came (see nameWith).
     struct NamesAhead {
-        NamesAhead(std::shared_ptr<const ChannelProfileList> list, qsizetype expected)
-            : profiles(std::move(list)), groups(*profiles, std::max<qsizetype>(expected, profiles->size()) / 2)
+        NamesAhead(std::shared_ptr<const ChannelProfileList> list, qsizetype expected, size_t seed)
+            : profiles(std::move(list)), groups(*profiles, std::max<qsizetype>(expected, profiles->size()) / 2),
+              joins(seed)
         {
             groupOf.reserve(size_t(profiles->size()));
+            countryFirstOf.reserve(size_t(profiles->size()));
         }
         std::shared_ptr<const ChannelProfileList> profiles;
         OrganizerNameGroups groups;
+        OrganizerNameJoins joins;
         std::vector<int> groupOf; // per channel grouped, its group; -1: found by no name
+        std::vector<int> countryFirstOf; // per channel grouped, OrganizerNameJoins::countryFirst
     };
     std::unique_ptr<NamesAhead> m_namesAhead;
     std::vector<quint8> m_edited;    // EditFlag bits per channel
