@@ -39,10 +39,7 @@ public:
     // else decoded as the entry decodes it.
     void feed(const Channel::Utf8& text)
     {
-        const auto ascii = [](QByteArrayView bytes) {
-            return std::all_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) < 0x80; });
-        };
-        if (!ascii(text.head) || !ascii(text.rest)) {
+        if (!isAsciiBytes(text.head) || !isAsciiBytes(text.rest)) {
             QByteArray joined;
             joined.reserve(text.size());
             joined.append(text.head).append(text.rest);
