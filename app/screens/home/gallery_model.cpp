@@ -1,6 +1,7 @@
 #include "app/screens/home/gallery_model.h"
 
 #include <QQmlEngine>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +48,8 @@ GalleryRowsModel::~GalleryRowsModel()
 
 void GalleryRowsModel::setRows(QList<GalleryRow> rows)
 {
+    // What the last change left for later is told first: the rows still stand where it put them.
+    applyAllPending();
     for (GalleryItemListModel* model : std::as_const(retired_))
         model->deleteLater();
     retired_.clear();
@@ -81,15 +84,62 @@ void GalleryRowsModel::setRows(QList<GalleryRow> rows)
         applyListChange(models_, step, none);
     });
     if (countChanges) emit countChanged();
-    // The shelves that stayed take their new fields and cards.
+    // The shelves that stayed take their new fields and cards: those in sight now, the others
+    // after.
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const bool fieldsChange =
             rows_.at(i).label != rows.at(i).label || rows_.at(i).view != rows.at(i).view;
         rows_[i] = rows.at(i);
-        if (GalleryItemListModel* model = models_.at(i)) model->setItems(rows_.at(i).items);
-        if (fieldsChange)
-            emit dataChanged(index(int(i)), index(int(i)), {labelRole, viewRole, Qt::DisplayRole});
+        if (!fieldsChange && !models_.at(i)) continue;
+        pending_.insert(i, fieldsChange);
+        if (shown(i)) applyPending(i);
     }
+    if (!pending_.isEmpty() && !std::exchange(pendingQueued_, true))
+        QTimer::singleShot(0, this, &GalleryRowsModel::applyNextPending);
+}
+
+void GalleryRowsModel::setShownRows(int first, int last)
+{
+    firstShown_ = first;
+    lastShown_ = last;
+    if (first < 0 && last < 0) applyAllPending();
+    for (qsizetype row = std::max(0, first); row <= last && !pending_.isEmpty(); ++row)
+        applyPending(row);
+}
+
+bool GalleryRowsModel::shown(qsizetype row) const
+{
+    return (firstShown_ < 0 && lastShown_ < 0) || (row >= firstShown_ && row <= lastShown_);
+}
+
+void GalleryRowsModel::applyPending(qsizetype row)
+{
+    const auto found = pending_.constFind(row);
+    if (found == pending_.cend()) return;
+    const bool fieldsChange = *found;
+    pending_.erase(found);
+    if (GalleryItemListModel* model = models_.value(row)) model->setItems(rows_.at(row).items);
+    if (fieldsChange) emit dataChanged(index(int(row)), index(int(row)), {labelRole, viewRole, Qt::DisplayRole});
+}
+
+void GalleryRowsModel::applyAllPending()
+{
+    while (!pending_.isEmpty())
+        applyPending(pending_.firstKey());
+}
+
+void GalleryRowsModel::applyNextPending()
+{
+    pendingQueued_ = false;
+    if (pending_.isEmpty()) return;
+    // The nearest to what the page shows first: the next to come into sight.
+    const qsizetype from = std::max(0, firstShown_);
+    qsizetype next = pending_.firstKey();
+    for (auto it = pending_.cbegin(); it != pending_.cend(); ++it)
+        if (std::abs(it.key() - from) < std::abs(next - from)) next = it.key();
+    applyPending(next);
+    if (!pending_.isEmpty() && !std::exchange(pendingQueued_, true))
+        QTimer::singleShot(0, this, &GalleryRowsModel::applyNextPending);
 }
 
 GalleryItemListModel* GalleryRowsModel::itemsAt(int row) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -38,7 +39,9 @@ struct GalleryContent {
 
 // The shelves of a gallery page as a model: label, view (-1 for none) and the cards' model.
 // A rebuild changes the shelves where they stand: one whose id stays keeps its row and its cards'
-// model (so the item that shows it), and takes its new fields and cards.
+// model (so the item that shows it), and takes its new fields and cards; the shelves the page
+// shows at once, the others a shelf per turn of the event loop after (a later organization
+// changes nearly every card, more than a frame's time when all at once).
 class GalleryRowsModel : public InPlaceListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -55,6 +58,10 @@ public:
     int count() const { return int(rows_.size()); }
     const QList<GalleryRow>& rows() const { return rows_; }
     GalleryItemListModel* itemsAt(int row) const;
+    // The rows the page shows now (-1: not known, taken as all).
+    Q_INVOKABLE void setShownRows(int first, int last);
+    int firstShown() const { return firstShown_; }
+    int lastShown() const { return lastShown_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -70,6 +77,17 @@ private:
     // Those of the shelves that went: their items may still be shown until the view lets them
     // go, so they are deleted at the next change.
     QList<GalleryItemListModel*> retired_;
+    int firstShown_ = -1;
+    int lastShown_ = -1;
+    // Rows that took new fields or cards the item showing them is not told of yet (out of sight),
+    // with whether their fields changed.
+    QMap<qsizetype, bool> pending_;
+    bool pendingQueued_ = false;
+
+    bool shown(qsizetype row) const;
+    void applyPending(qsizetype row);
+    void applyAllPending();
+    void applyNextPending();
 };
 
 // What the gallery view shows, whatever its layout: cards built from entries, series and

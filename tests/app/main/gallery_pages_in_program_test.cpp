@@ -199,6 +199,52 @@ TEST_F(GalleryPagesInProgramTest, AShelfMadeAheadShowsItsCardsWhenScrolledIntoSi
     EXPECT_FALSE(ahead->property("madeAhead").toBool()) << "in sight";
 }
 
+// The page tells its shelves' model which shelves are in sight (a change of the shelves reaches
+// those at once and the others after), at start and as it scrolls.
+TEST_F(GalleryPagesInProgramTest, TheShelvesModelKnowsWhichShelvesAreInSight)
+{
+    ASSERT_TRUE(startGallery(2000, QSize(1280, 800)));
+    GalleryRowsModel* rows = home()->views().gallery().rowsObject();
+    QQuickItem* list = nullptr;
+    // The rows of the shelves whose place meets the list's box.
+    const auto inSight = [&] {
+        QList<int> found;
+        const QRectF box = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        for (QQuickItem* shelf : list->property("contentItem").value<QQuickItem*>()->childItems()) {
+            if (!shelf->isVisible() || !shelf->objectName().startsWith(QLatin1String("gallery-shelf-"))) continue;
+            if (shelf->mapRectToScene(QRectF(0, 0, shelf->width(), shelf->height())).intersects(box))
+                found << shelf->property("index").toInt();
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const auto told = [&] {
+        QList<int> shown;
+        for (int row = rows->firstShown(); row <= rows->lastShown(); ++row)
+            shown << row;
+        return shown;
+    };
+    const auto print = [](const QList<int>& list) {
+        QStringList text;
+        for (int row : list)
+            text << QString::number(row);
+        return text.join(u' ').toStdString();
+    };
+    ASSERT_TRUE(spinUntil([&] {
+        list = itemNamed(shownPage(), QStringLiteral("gallery-list"));
+        return list && rows->count() > 6 && !inSight().isEmpty();
+    }));
+    ASSERT_TRUE(spinUntil([&] { return told() == inSight(); })) << print(told()) << " / " << print(inSight());
+    EXPECT_EQ(rows->firstShown(), 0);
+    // Scrolled down by a page.
+    const QList<int> atStart = inSight();
+    list->setProperty("contentY", list->property("contentY").toReal() + list->height());
+    ASSERT_TRUE(spinUntil([&] { return inSight() != atStart && told() == inSight(); }))
+        << print(told()) << " / " << print(inSight()) << " / " << rows->count() << " "
+        << list->property("contentY").toReal() << " " << list->property("contentHeight").toReal();
+    EXPECT_GT(rows->firstShown(), 0);
+}
+
 // A card asks for its picture once: the shape the picture turns out to have (a square logo shown
 // whole inside a margin, a wide one covering the box) places it without decoding it again.
 TEST_F(GalleryPagesInProgramTest, EachCardAsksForItsPictureOnce)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/models/channel_builder.h"
 #include "core/models/content_kind.h"
 #include "core/models/library_keys.h"
 
@@ -61,6 +62,25 @@ TEST(ContentKindAndKey, FollowThePanelStreamLayout)
         const QString url = QString::fromUtf8(c.url);
         EXPECT_EQ(contentKindOfUrl(url), c.kind) << c.url;
         EXPECT_EQ(contentKey(*keyEntryWithUrl(url)), QString::fromUtf8(c.key)) << c.url;
+    }
+}
+
+// Entries of one read share their URL's directory: the key is the same as for the whole URL.
+TEST(ContentKindAndKey, KeysOfUrlsSharingTheirDirectory)
+{
+    ChannelBuilder builder;
+    const char* urls[] = {"http://h/live/u/p/1.ts", "http://h/live/u/p/2.ts", "http://h/live/u/p/3.ts ",
+                          "http://h/live/u/p/x", "http://h/live/u/p/\xC3\xA9.ts"};
+    const char* keys[] = {"live:1", "live:2", "live:3", "live:x", "live:\xC3\xA9"};
+    for (int i = 0; i < 5; ++i) {
+        ChannelFields fields;
+        fields.name = QStringLiteral("x");
+        fields.url = QString::fromUtf8(urls[i]);
+        const ChannelPtr entry = builder.build(fields);
+        if (i > 0) {
+            EXPECT_FALSE(entry->urlUtf8().head.isEmpty()) << urls[i];
+        }
+        EXPECT_EQ(contentKey(*entry), QString::fromUtf8(keys[i])) << urls[i];
     }
 }
 

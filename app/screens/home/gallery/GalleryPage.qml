@@ -104,6 +104,13 @@ Item {
         }
     }
 
+    // Once the shelves are laid out: which of them are in sight.
+    Timer {
+        id: shownLater
+        interval: 0
+        onTriggered: list.tellShown()
+    }
+
     ListView {
         id: list
         objectName: "gallery-list"
@@ -125,8 +132,30 @@ Item {
         // position: a list at its start stays there.
         readonly property real start: originY - topMargin
         property bool atStart: true
-        onContentYChanged: atStart = contentY - start < 1
+        onContentYChanged: {
+            atStart = contentY - start < 1
+            tellShown()
+        }
         onStartChanged: if (atStart) contentY = start
+        // The shelves in sight, told to the shelves' model: a change of the shelves reaches them at
+        // once, the others after. Told as the list scrolls and as its shelves are laid out.
+        function tellShown() {
+            if (!page.rows) return
+            let first = -1
+            let last = -1
+            const shelves = contentItem.children
+            for (let i = 0; i < shelves.length; ++i) {
+                const child = shelves[i]
+                if (!child.visible || !child.objectName.startsWith("gallery-shelf-")) continue
+                if (child.y + child.height <= contentY || child.y >= contentY + height) continue
+                const row = indexAt(child.x + child.width / 2, child.y + child.height / 2)
+                if (row < 0) continue
+                if (first < 0 || row < first) first = row
+                last = Math.max(last, row)
+            }
+            if (first >= 0) page.rows.setShownRows(first, last)
+        }
+        onHeightChanged: tellShown()
 
         // Whether the shelf of `row` lies past what the list shows now (made ahead of a scroll).
         function shelfAhead(row: int): bool {
@@ -150,6 +179,8 @@ Item {
             onFavoriteItem: function (row) { page.favoriteFrom(shelf.items, row) }
             onOrganizeItem: function (row) { page.organizeFrom(shelf.items, row) }
             onOpenView: function (view) { page.openView(view) }
+            onYChanged: shownLater.restart()
+            onHeightChanged: shownLater.restart()
         }
     }
 }

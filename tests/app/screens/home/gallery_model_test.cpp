@@ -15,6 +15,7 @@
 #include "core/models/library_keys.h"
 #include "core/sources/xtream_source.h"
 #include "tests/support/app_controller_fixture.h"
+#include "tests/support/run_task.h"
 #include "tests/support/scripted_engine.h"
 #include "tests/app/screens/home/home_fixture.h"
 #include "tests/support/fake_player_clock.h"
@@ -101,6 +102,65 @@ TEST(GalleryItemListModelChanges, OnlyRowsThatShowSomethingElseAreAnnounced)
     model.setItems(lazy(false));
     EXPECT_EQ(changedRows(lazy(false)), QList<int>());
     EXPECT_EQ(changedRows(lazy(true)), QList<int>({0, 1}));
+}
+
+// Shelves out of sight take their new fields and cards after those in sight, a shelf per turn of
+// the event loop, the nearest first; one that comes into sight takes them at once, and the next
+// change first tells what the last one left.
+TEST(GalleryRowsModelChanges, ShelvesOutOfSightFollowAfterThoseInSight)
+{
+    GalleryRowsModel rows;
+    QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto shelves = [](const QString& version) {
+        QList<GalleryRow> list;
+        for (int i = 0; i < 6; ++i) {
+            const QString name = version + QString::number(i);
+            list.append({name, galleryChangeItems({name + QStringLiteral("a"), name + QStringLiteral("b")}), i,
+                         QStringLiteral("view|") + QString::number(i)});
+        }
+        return list;
+    };
+    rows.setRows(shelves(QStringLiteral("old")));
+    QList<GalleryItemListModel*> cards;
+    for (int row = 0; row < rows.count(); ++row)
+        cards << rows.itemsAt(row);
+    const auto firstTitles = [&] {
+        QStringList titles;
+        for (GalleryItemListModel* model : std::as_const(cards))
+            titles << model->items().titleAt(0);
+        return titles;
+    };
+    QList<int> announced;
+    QObject::connect(&rows, &QAbstractItemModel::dataChanged, &rows,
+                     [&](const QModelIndex& from) { announced << from.row(); });
+
+    rows.setShownRows(2, 3);
+    rows.setRows(shelves(QStringLiteral("new")));
+    EXPECT_EQ(firstTitles(), QStringList({"old0a", "old1a", "new2a", "new3a", "old4a", "old5a"}));
+    EXPECT_EQ(announced, QList<int>({2, 3}));
+    // A turn: the next nearest.
+    QCoreApplication::sendPostedEvents(&rows, QEvent::MetaCall);
+    EXPECT_EQ(announced, QList<int>({2, 3, 1}));
+    // Scrolled to the last: it follows at once.
+    rows.setShownRows(5, 5);
+    EXPECT_EQ(firstTitles(), QStringList({"old0a", "new1a", "new2a", "new3a", "old4a", "new5a"}));
+    ASSERT_TRUE(spinUntil([&] { return firstTitles().filter(QStringLiteral("old")).isEmpty(); }));
+    EXPECT_EQ(announced, QList<int>({2, 3, 1, 5, 4, 0}));
+
+    // The next change while shelves wait: they are told first, then it changes them.
+    rows.setShownRows(0, 0);
+    rows.setRows(shelves(QStringLiteral("third")));
+    announced.clear();
+    QList<GalleryRow> fewer = shelves(QStringLiteral("fourth")).mid(0, 4);
+    rows.setRows(fewer);
+    EXPECT_EQ(announced.mid(0, 5), QList<int>({1, 2, 3, 4, 5}));
+    ASSERT_TRUE(spinUntil([&] {
+        for (int row = 0; row < rows.count(); ++row)
+            if (rows.itemsAt(row)->items().titleAt(0) != fewer.at(row).label + QStringLiteral("a")) return false;
+        return true;
+    }));
+    for (int row = 0; row < rows.count(); ++row)
+        EXPECT_EQ(rows.data(rows.index(row), GalleryRowsModel::labelRole).toString(), fewer.at(row).label);
 }
 
 // A panel on the loopback server: four live channels (one adult), three movies (one rated 7.26,
