@@ -293,7 +293,8 @@ TEST_F(GalleryPagesInProgramTest, EachCardAsksForItsPictureOnce)
         return ready;
     };
     ASSERT_TRUE(spinUntil([&] { return look() >= 12; }, std::chrono::seconds(30)));
-    // Settled: every shape taken.
+    // A card whose picture's shape moves or reframes it asks again soon after its first load: a
+    // spell in which no card may ask again.
     QTest::qWait(800);
     look();
     int cards = 0;
