@@ -371,6 +371,8 @@ public:
     explicit DownloadProgressPacer(std::shared_ptr<TransferChannel> channel) : channel_(std::move(channel))
     {
         later_.setSingleShot(true);
+        // A coarse timer may fire a little early, which would post sooner than the interval.
+        later_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&later_, &QTimer::timeout, &later_, [this] { post(); });
     }
 
