@@ -55,8 +55,8 @@
 #include "bench/support/process_memory.h"
 #include "core/m3u/m3u_chunked_parser.h"
 #include "core/organize/organize_job.h"
-#include "core/models/playlist_binary_writer.h"
 #include "core/snapshots/playlist_cache_key.h"
+#include "core/snapshots/playlist_snapshot_stream.h"
 #include "core/sources/m3u_url_source.h"
 #include "core/util/service_host.h"
 #include "core/util/startup_marks.h"
@@ -291,9 +291,15 @@ QString prepareData(const QString& root)
     const PlaylistPtr playlist = parser.finish();
     const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("playlists"));
     tryMakePrivateFolder(folder);
-    QFile file(QDir(folder).filePath(QStringLiteral("playlist_") + playlistCacheKey(*source) + QStringLiteral(".vlist")));
-    openPrivateFile(file, QIODevice::WriteOnly | QIODevice::Truncate);
-    writePlaylistBinarySync(file, *playlist);
+    // Written as a download writes it, entry by entry while the list is parsed: the format a
+    // user's stored list has.
+    const std::unique_ptr<PlaylistSnapshotStream> snapshot = PlaylistSnapshotStream::open(
+        QDir(folder).filePath(QStringLiteral("playlist_") + playlistCacheKey(*source) + QStringLiteral(".vlist")));
+    if (!snapshot) qFatal("cannot write the snapshot");
+    for (const ChannelPtr& channel : playlist->channels())
+        snapshot->add(*channel);
+    if (!snapshot->commit(playlist->attributes(), playlist->categoryOrder(), playlist->epgUrls(), playlist->omitted()))
+        qFatal("cannot write the snapshot");
     // The organizer's profiles of the list, as an earlier run leaves them: the organizer is on
     // by default, so a start shows the organized list.
     const FileOrganizerProfileCache profiles(folder);
