@@ -441,10 +441,10 @@ QList<QByteArray> runStartupChild(bool classic, int watchMs, double& startedMs, 
     return lines;
 }
 
-// One timed start: its time as the iteration's, its split printed and added to `splitTotals`.
-// False when the child showed no home.
+// One timed start: its time as the iteration's and added to `times`, its split printed and added
+// to `splitTotals`. False when the child showed no home.
 bool timeStartupChild(benchmark::State& state, bool classic, bool organized, bool onScreen, double& peakMiB,
-                      std::map<std::string, double>& splitTotals)
+                      std::vector<double>& times, std::map<std::string, double>& splitTotals)
 {
     double startedMs = 0;
     const QList<QByteArray> lines = runStartupChild(classic, 0, startedMs, onScreen);
@@ -455,6 +455,7 @@ bool timeStartupChild(benchmark::State& state, bool classic, bool organized, boo
     const QList<QByteArray> values = lines.value(0).trimmed().split(' ');
     const double ms = values.value(0).toDouble() - startedMs;
     state.SetIterationTime(ms / 1000.0);
+    times.push_back(ms);
     peakMiB = std::max(peakMiB, values.value(1).toDouble() / 1048576.0);
     const std::vector<StartupSpan> split = startupSplitOf(lines.value(1), startedMs);
     QByteArray wall;
@@ -471,19 +472,22 @@ bool timeStartupChild(benchmark::State& state, bool classic, bool organized, boo
     return true;
 }
 
-// The row's timed starts, with the mean of their split, their peak memory and the list's size as
-// counters.
+// The row's timed starts, with their median (the row's time is their mean), the mean of their
+// split, their peak memory and the list's size as counters.
 void timeStartups(benchmark::State& state, bool classic, bool organized, bool onScreen)
 {
     double peakMiB = 0;
-    int reports = 0;
+    std::vector<double> times;
     std::map<std::string, double> splitTotals;
     for (auto _ : state) {
-        if (!timeStartupChild(state, classic, organized, onScreen, peakMiB, splitTotals)) break;
-        ++reports;
+        if (!timeStartupChild(state, classic, organized, onScreen, peakMiB, times, splitTotals)) break;
     }
-    if (reports == 0) return;
+    if (times.empty()) return;
+    const auto reports = double(times.size());
     for (const auto& [name, total] : splitTotals) state.counters[name] = total / reports;
+    std::sort(times.begin(), times.end());
+    const size_t middle = times.size() / 2;
+    state.counters["median_ms"] = times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
     state.counters["peak_MiB"] = peakMiB;
     state.counters["entries"] = kEntries;
 }
