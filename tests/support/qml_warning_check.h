@@ -41,7 +41,9 @@ public:
         if (type == QtDebugMsg || type == QtInfoMsg) return false;
         // A picture the provider's server does not have is the provider's data, not a fault of the
         // program, which shows its placeholder: Qt still reports each such failed transfer.
-        if (message.contains(QLatin1String("QQuickImage: Error transferring"))) return false;
+        // Qt names the item "QQuickImage" or "QQuickImage*", depending on how the warning reached it.
+        if (message.contains(QLatin1String("QQuickImage")) && message.contains(QLatin1String(": Error transferring ")))
+            return false;
         const QLatin1String category(context.category ? context.category : "");
         const QLatin1String file(context.file ? context.file : "");
         return category == QLatin1String("qml") || category == QLatin1String("js") ||
