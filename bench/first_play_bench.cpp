@@ -12,6 +12,11 @@
 // warmup_step_ms is the longest step the video warm-up ran on the window's render thread before
 // the first click (the longest a frame of the window could have waited for it; largest of the
 // runs), warmed_runs the share of runs whose window the warm-up had drawn in by then.
+// playing_frame_ms is the longest frame of the window's render thread (from its sync, or its
+// render when it did not sync, to the end of its render) while the first play's picture plays,
+// up to the later click: how long a click's sync may wait for the frame being drawn (largest of
+// the runs). later_sync_ms is the longest sync (the UI thread held) from the later click to its
+// picture, while the first play's picture goes (largest of the runs).
 // The later click comes at another moment of the first play's frame cycle in each run, as a
 // user's click would: at a fixed one, how long it waits for the frame being drawn would depend
 // on when the first play's picture came. The player view and
@@ -77,6 +82,21 @@ std::atomic<double> firstPlayCarriedAt{0};
 std::atomic<int> firstPlayFramesBeforeCarried{0};
 enum FirstPlayWatch { notWatching, awaitingOther, awaitingRed };
 std::atomic<int> firstPlayWatch{notWatching};
+// The render thread's frames: when the one being drawn began, and the longest so far while
+// measured; the longest sync while measured.
+std::atomic<double> firstPlayFrameBeganAt{0};
+std::atomic<bool> firstPlayFrameSynced{false};
+std::atomic<bool> firstPlayMeasuringFrames{false};
+std::atomic<double> firstPlayLongestFrame{0};
+std::atomic<bool> firstPlayMeasuringSyncs{false};
+std::atomic<double> firstPlayLongestSync{0};
+
+void firstPlayNoteLongest(std::atomic<double>& longest, double value)
+{
+    double seen = longest;
+    while (value > seen && !longest.compare_exchange_weak(seen, value)) {
+    }
+}
 
 struct FirstPlayTimes {
     double stream = 0;
@@ -87,7 +107,7 @@ struct FirstPlayTimes {
     double carriedFrames = 0;
     double click = 0;
 };
-constexpr int firstPlayColumns = 16;
+constexpr int firstPlayColumns = 18;
 // The frame cycle of the clip (25 frames a second) the later click's moment is spread over.
 constexpr double firstPlayFrameCycleMs = 40;
 constexpr int firstPlayRuns = 7;
@@ -159,7 +179,33 @@ int runFirstPlayChild(int argc, char** argv)
     window.window()->setProperty("player", QVariant::fromValue<QObject*>(controller.get()));
     QQuickWindow* quick = window.window();
     QObject::connect(
-        quick, &QQuickWindow::beforeSynchronizing, quick, [] { firstPlaySyncedAt = firstPlayBootMs(); },
+        quick, &QQuickWindow::beforeSynchronizing, quick,
+        [] {
+            firstPlaySyncedAt = firstPlayBootMs();
+            firstPlayFrameBeganAt = firstPlaySyncedAt.load();
+            firstPlayFrameSynced = true;
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        quick, &QQuickWindow::afterSynchronizing, quick,
+        [] {
+            if (firstPlayMeasuringSyncs)
+                firstPlayNoteLongest(firstPlayLongestSync, firstPlayBootMs() - firstPlaySyncedAt);
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        quick, &QQuickWindow::beforeRendering, quick,
+        [] {
+            if (!firstPlayFrameSynced) firstPlayFrameBeganAt = firstPlayBootMs();
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        quick, &QQuickWindow::afterRendering, quick,
+        [] {
+            if (firstPlayMeasuringFrames)
+                firstPlayNoteLongest(firstPlayLongestFrame, firstPlayBootMs() - firstPlayFrameBeganAt);
+            firstPlayFrameSynced = false;
+        },
         Qt::DirectConnection);
     QObject::connect(
         quick, &QQuickWindow::afterRendering, quick,
@@ -210,6 +256,7 @@ int runFirstPlayChild(int argc, char** argv)
 
     std::vector<QCoro::Task<void>> plays;
     FirstPlayTimes times[3];
+    double playingFrameMs = 0;
     FirstPlayUiProbe probe;
     const int run = qEnvironmentVariableIntValue("VEXILO_FIRST_PLAY_RUN");
     const auto laterClickAfter = std::chrono::milliseconds(
@@ -227,6 +274,9 @@ int runFirstPlayChild(int argc, char** argv)
         probe.reset();
         const double clicked = firstPlayBootMs();
         firstPlayClickedAt = clicked;
+        firstPlayMeasuringFrames = false;
+        if (i == 2) playingFrameMs = firstPlayLongestFrame;
+        firstPlayMeasuringSyncs = i == 2;
         window.window()->setProperty("entry", QVariant::fromValue(ChannelRef(entry)));
         plays.push_back(controller->play(entry));
         const double clickWork = firstPlayBootMs() - clicked;
@@ -245,12 +295,16 @@ int runFirstPlayChild(int argc, char** argv)
                     double(firstPlayFramesBeforeCarried),
                     clickWork};
         firstPlayClickedAt = 0;
+        firstPlayMeasuringSyncs = false;
+        firstPlayLongestFrame = 0;
+        firstPlayMeasuringFrames = true;
         spinUntil([] { return false; }, laterClickAfter);
     }
-    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.0f %.0f %.3f %.3f %.3f %d\n", times[1].stream,
-                times[1].frame, times[2].stream, times[2].frame, times[1].reaction, times[2].reaction,
-                times[1].uiStretch, times[2].uiStretch, times[1].carried, times[2].carried, times[1].carriedFrames,
-                times[2].carriedFrames, times[1].click, times[2].click, warmupStepMs, int(warmed));
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.0f %.0f %.3f %.3f %.3f %d %.3f %.3f\n",
+                times[1].stream, times[1].frame, times[2].stream, times[2].frame, times[1].reaction,
+                times[2].reaction, times[1].uiStretch, times[2].uiStretch, times[1].carried, times[2].carried,
+                times[1].carriedFrames, times[2].carriedFrames, times[1].click, times[2].click, warmupStepMs,
+                int(warmed), playingFrameMs, firstPlayLongestSync.load());
     std::fflush(stdout);
     controller.reset();
     return 0;
@@ -298,13 +352,14 @@ void FirstAndLaterPlay(benchmark::State& state)
             std::fprintf(stderr,
                          "first play: stream %s ms, frame %s ms, reaction %s ms, carried %s ms after %s frames, "
                          "click %s ms, UI stretch %s ms; later play: stream %s ms, frame %s ms, reaction %s ms, "
-                         "carried %s ms after %s frames, click %s ms, UI stretch %s ms; warm-up: longest step in "
-                         "the window %s ms, warmed %s\n",
+                         "carried %s ms after %s frames, click %s ms, UI stretch %s ms, longest sync %s ms; "
+                         "warm-up: longest step in the window %s ms, warmed %s; longest render-thread frame "
+                         "while playing %s ms\n",
                          values[0].constData(), values[1].constData(), values[4].constData(), values[8].constData(),
                          values[10].constData(), values[12].constData(), values[6].constData(), values[2].constData(),
                          values[3].constData(), values[5].constData(), values[9].constData(), values[11].constData(),
-                         values[13].constData(), values[7].constData(), values[14].constData(),
-                         values[15].constData());
+                         values[13].constData(), values[7].constData(), values[17].constData(),
+                         values[14].constData(), values[15].constData(), values[16].constData());
         }
     }
     state.counters["stream_ms"] = firstPlayMedian(columns[0]);
@@ -317,6 +372,8 @@ void FirstAndLaterPlay(benchmark::State& state)
     state.counters["carried_frames"] = std::max(firstPlayMedian(columns[10]), firstPlayMedian(columns[11]));
     state.counters["click_ms"] = std::max(firstPlayMedian(columns[12]), firstPlayMedian(columns[13]));
     state.counters["warmup_step_ms"] = *std::max_element(columns[14].begin(), columns[14].end());
+    state.counters["playing_frame_ms"] = *std::max_element(columns[16].begin(), columns[16].end());
+    state.counters["later_sync_ms"] = *std::max_element(columns[17].begin(), columns[17].end());
     state.counters["warmed_runs"] =
         double(std::count(columns[15].begin(), columns[15].end(), 1.0)) / double(columns[15].size());
     if (firstPlayMedian(columns[3]) > 0)
