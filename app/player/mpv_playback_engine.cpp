@@ -144,7 +144,8 @@ MpvPlaybackEngine::~MpvPlaybackEngine()
     disposed_ = true;
     if (started_) started_->fail(std::make_exception_ptr(PlaybackException(cancelledText)));
     if (output_ && player_) {
-        // Not disposed: a view may still hold the render context, which must go first.
+        // Not disposed: the render context must go first, once the video output has ended.
+        player_->stopLater();
         output_->release();
         std::shared_ptr<MpvPlayer> player(player_.release());
         output_->whenFreed([player] {});
@@ -209,6 +210,9 @@ MpvPlayer::Options MpvPlaybackEngine::baseOptions(const QString& cacheDirectory)
     options.append(option("demuxer-max-back-bytes", QString::number(baseDemuxerMaxBytes)));
     options.append(option("demuxer-lavf-o", baseDemuxerOptions()));
     options.append(option("osd-level", QStringLiteral("0")));
+    // A frame reaches the view when it is due rather than up to 50 ms ahead: the view draws it
+    // at once, and its draw never waits on libmpv for the frame's time.
+    options.append(option("video-timing-offset", QStringLiteral("0")));
     options.append(option("scale", QStringLiteral("bilinear")));
     options.append(option("dscale", QStringLiteral("bilinear")));
     if (!cacheDirectory.isEmpty()) options.append(option("cache-dir", cacheDirectory));
@@ -298,6 +302,13 @@ QCoro::Task<void> MpvPlaybackEngine::open(StreamRequest request)
     if (!settings_.headless) {
         // Video stays off until a view has made its render context (then enableVideo).
         output_ = MpvVideoOutput::make(player_->handle());
+        // Followed until the instance goes, past the engine's disposal: the render context is
+        // freed once the video output has ended.
+        output_->setVideoRunning(player_->videoDriver() == u"libmpv");
+        connect(player_.get(), &MpvPlayer::videoDriverChanged, player_.get(),
+                [output = std::weak_ptr<MpvVideoOutput>(output_)](const QString& driver) {
+                    if (const auto kept = output.lock()) kept->setVideoRunning(driver == u"libmpv");
+                });
         QPointer<MpvPlaybackEngine> self(this);
         output_->setAttachedHandler([self, attached = videoAttached_] {
             attached->complete(true);
@@ -630,8 +641,9 @@ QCoro::Task<void> MpvPlaybackEngine::dispose()
     // Silent and off the network at once, even when a hidden view keeps the instance a while.
     player->stopLater();
     if (output) {
-        // The render context goes before the instance, where it was made: the view frees it
-        // the next time it draws. A view that never draws again keeps the instance alive.
+        // The render context goes before the instance, on the render thread of its window, once
+        // the stop has ended the video output. A window that never draws again keeps the
+        // instance alive.
         output->release();
         auto freed = AsyncResult<bool>::make();
         output->whenFreed([freed] { freed->complete(true); });

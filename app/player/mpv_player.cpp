@@ -26,6 +26,7 @@ enum ObservedProperty : quint64 {
     trackList,
     videoParams,
     subText,
+    currentVo,
 };
 
 struct Observed {
@@ -45,6 +46,7 @@ const Observed observed[] = {
     {trackList, "track-list", MPV_FORMAT_NODE},
     {videoParams, "video-params", MPV_FORMAT_NODE},
     {subText, "sub-text", MPV_FORMAT_STRING},
+    {currentVo, "current-vo", MPV_FORMAT_STRING},
 };
 
 // The log prefixes whose error lines are errors of the stream itself.
@@ -326,6 +328,13 @@ void MpvPlayer::handleProperty(const char* name, int format, void* data)
     } else if (isName("sub-text")) {
         const char* const* text = format == MPV_FORMAT_STRING && data ? static_cast<char**>(data) : nullptr;
         emit subtitleText(text && *text ? QString::fromUtf8(*text) : QString());
+    } else if (isName("current-vo")) {
+        // Unavailable while no video output runs.
+        const char* const* driver = format == MPV_FORMAT_STRING && data ? static_cast<char**>(data) : nullptr;
+        const QString name = driver && *driver ? QString::fromUtf8(*driver) : QString();
+        if (name == videoDriver_) return;
+        videoDriver_ = name;
+        emit videoDriverChanged(name);
     } else if (isName("video-params")) {
         std::optional<int> width;
         std::optional<int> height;

@@ -101,6 +101,8 @@ public:
     // made ahead has sent its first ones before anyone listened.
     std::optional<bool> reportedPlaying() const { return reportedPlaying_; }
     std::optional<bool> reportedBuffering() const { return lastBuffering_; }
+    // The video output libmpv runs now ("libmpv", "null"…); empty while none runs.
+    QString videoDriver() const { return videoDriver_; }
 
     // Stops events, fails pending requests and destroys the instance on a worker thread,
     // waiting at most the limit (a libmpv that does not finish is abandoned). Idempotent.
@@ -120,6 +122,7 @@ signals:
     void videoSizeChanged();
     // The text of the subtitle on screen now ("sub-text"); empty when none shows.
     void subtitleText(const QString& text);
+    void videoDriverChanged(const QString& name);
 
 private:
     struct Reply {
@@ -151,6 +154,7 @@ private:
     std::optional<bool> reportedPlaying_;
     std::optional<int> videoWidth_;
     std::optional<int> videoHeight_;
+    QString videoDriver_;
 };
 
 Q_DECLARE_METATYPE(MpvLogMessage)

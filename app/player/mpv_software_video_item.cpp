@@ -16,7 +16,7 @@ MpvSoftwareVideoItem::~MpvSoftwareVideoItem()
 {
     if (output_) {
         output_->removeView(this);
-        output_->freeContext(this);
+        output_->forgetView(this);
     }
 }
 
@@ -50,7 +50,7 @@ void MpvSoftwareVideoItem::attach()
     if (next != output_) {
         if (output_) {
             output_->removeView(this);
-            output_->freeContext(this);
+            output_->forgetView(this);
         }
         output_ = std::move(next);
         if (output_) output_->addView(this);

@@ -11,20 +11,24 @@
 
 namespace {
 
-// Lives on the render thread; frees the render context it made before it goes.
+// Lives on the render thread. The render context stays with the output when it goes: the output
+// frees it once libmpv no longer draws into it, so neither this thread nor the UI thread syncing
+// with it waits for libmpv.
 class MpvGlRenderer : public QQuickFramebufferObject::Renderer {
 public:
     ~MpvGlRenderer() override
     {
-        if (output_) output_->freeContext(this);
+        if (output_) output_->forgetView(this);
     }
 
     void synchronize(QQuickFramebufferObject* item) override
     {
         std::shared_ptr<MpvVideoOutput> next = static_cast<MpvVideoItem*>(item)->output();
-        if (next == output_) return;
-        if (output_) output_->freeContext(this);
-        output_ = std::move(next);
+        if (next != output_) {
+            if (output_) output_->forgetView(this);
+            output_ = std::move(next);
+        }
+        if (output_) output_->setWindow(item->window());
     }
 
     QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override

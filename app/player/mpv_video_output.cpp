@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QQuickOpenGLUtils>
+#include <QRunnable>
 #include <QTimer>
 
 #include <mpv/render.h>
@@ -33,6 +36,24 @@ private:
     bool dither_ = false;
 };
 
+// Runs a step on a window's render thread, with its OpenGL context current, and then tells the
+// UI thread it ran.
+class MpvWindowStep : public QRunnable {
+public:
+    MpvWindowStep(std::function<void()> step, std::function<void()> ran) : step_(std::move(step)), ran_(std::move(ran))
+    {
+    }
+    void run() override
+    {
+        step_();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), ran_, Qt::QueuedConnection);
+    }
+
+private:
+    std::function<void()> step_;
+    std::function<void()> ran_;
+};
+
 } // namespace
 
 std::shared_ptr<MpvVideoOutput> MpvVideoOutput::make(mpv_handle* handle)
@@ -44,6 +65,7 @@ MpvVideoOutput::~MpvVideoOutput()
 {
     // Owners free the context before they let go of the output; this is the last resort.
     QMutexLocker lock(&mutex_);
+    QObject::disconnect(windowGone_);
     freeLocked();
 }
 
@@ -69,6 +91,29 @@ void MpvVideoOutput::removeView(QQuickItem* view)
 {
     views_.removeAll(view);
     views_.removeAll(nullptr);
+}
+
+void MpvVideoOutput::setVideoRunning(bool running)
+{
+    videoRunning_ = running;
+    if (!running) freeWhenDone();
+}
+
+void MpvVideoOutput::setWindow(QQuickWindow* window)
+{
+    QMutexLocker lock(&mutex_);
+    // A context belongs to the window it was made in.
+    if (!window || window_ == window || (context_ && window_)) return;
+    QObject::disconnect(windowGone_);
+    window_ = window;
+    // The window's OpenGL context is going (the window closes, or lets its graphics go): the
+    // render context made in it goes first, whatever libmpv still does.
+    windowGone_ = QObject::connect(
+        window, &QQuickWindow::sceneGraphInvalidated, window,
+        [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) self->freeInWindow(true);
+        },
+        Qt::DirectConnection);
 }
 
 void MpvVideoOutput::postToUi(std::function<void(MpvVideoOutput&)> call)
@@ -110,7 +155,9 @@ bool MpvVideoOutput::renderGl(const void* owner, ProcAddress procAddress, int fr
 {
     QMutexLocker lock(&mutex_);
     if (released_) {
-        if (owner_ == owner || drawers_.contains(owner)) freeLocked();
+        if (mayFreeLocked() && (owner_ == owner || drawers_.contains(owner)) &&
+            QOpenGLContext::currentContext() == glContext_)
+            freeLocked();
         return false;
     }
     // The context's objects live in the OpenGL context it was made in: views of another window
@@ -143,11 +190,16 @@ bool MpvVideoOutput::renderGl(const void* owner, ProcAddress procAddress, int fr
     // context), so a view that takes the picture over needs no new one.
     if (!context_ || software_ || glContext != glContext_) return false;
     if (!drawers_.contains(owner)) drawers_.append(owner);
+    if (!owner_) owner_ = owner;
     mpv_opengl_fbo target{framebuffer, width, height, 0};
     int flipY = 0;
+    // libmpv hands a frame over when it is due (no "video-timing-offset"): waiting for its time
+    // here would only hold the render thread, and the UI thread's next sync with it.
+    int waitForTime = 0;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_OPENGL_FBO, &target},
         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &waitForTime},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     if (newFrame) *newFrame = (mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME) != 0;
@@ -158,7 +210,7 @@ bool MpvVideoOutput::renderSoftware(const void* owner, QImage& image)
 {
     QMutexLocker lock(&mutex_);
     if (released_) {
-        if (owner_ == owner || drawers_.contains(owner)) freeLocked();
+        if (mayFreeLocked() && software_ && (owner_ == owner || drawers_.contains(owner))) freeLocked();
         return false;
     }
     if (image.isNull() || image.format() != QImage::Format_RGBX8888) return false;
@@ -181,11 +233,16 @@ bool MpvVideoOutput::renderSoftware(const void* owner, QImage& image)
     }
     if (!context_ || !software_) return false;
     if (!drawers_.contains(owner)) drawers_.append(owner);
+    if (!owner_) owner_ = owner;
     int size[2] = {image.width(), image.height()};
     size_t stride = size_t(image.bytesPerLine());
+    int waitForTime = 0;
     mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_SW_SIZE, size},      {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
-        {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+        {MPV_RENDER_PARAM_SW_SIZE, size},
+        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+        {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &waitForTime},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     if (mpv_render_context_render(context_, params) < 0) return false;
@@ -196,6 +253,21 @@ bool MpvVideoOutput::renderSoftware(const void* owner, QImage& image)
             line[x * 4 + 3] = 0xFF;
     }
     return true;
+}
+
+void MpvVideoOutput::forgetView(const void* owner)
+{
+    QMutexLocker lock(&mutex_);
+    drawers_.removeAll(owner);
+    if (owner_ == owner) owner_ = drawers_.isEmpty() ? nullptr : drawers_.constFirst();
+}
+
+void MpvVideoOutput::freeInWindow(bool evenWhileVideoRuns)
+{
+    QMutexLocker lock(&mutex_);
+    if (!context_ || software_ || QOpenGLContext::currentContext() != glContext_) return;
+    if (!evenWhileVideoRuns && !mayFreeLocked()) return;
+    freeLocked();
 }
 
 void MpvVideoOutput::freeContext(const void* owner)
@@ -240,6 +312,8 @@ void MpvVideoOutput::freeLocked()
     mpv_render_context_free(std::exchange(context_, nullptr));
     owner_ = nullptr;
     drawers_.clear();
+    QObject::disconnect(windowGone_);
+    window_ = nullptr;
     postToUi([](MpvVideoOutput& output) {
         if (!output.isFreed()) return;
         // Still wanted: another view (the one that took over the picture) makes its context at
@@ -256,25 +330,53 @@ void MpvVideoOutput::freeLocked()
 void MpvVideoOutput::release()
 {
     released_ = true;
+    freeWhenDone();
+    // The views draw black from now on.
+    repaintViews();
+}
+
+void MpvVideoOutput::freeWhenDone()
+{
+    if (!released_ || videoRunning_) return;
     // A view drawing on the render thread holds the lock for its whole frame, tens of
-    // milliseconds in software OpenGL: the UI thread does not wait for it. The view's next
-    // draw, asked for here, frees the context.
+    // milliseconds in software OpenGL: the UI thread does not wait for it.
     if (!mutex_.tryLock()) {
-        repaintViews();
+        QTimer::singleShot(1, QCoreApplication::instance(), [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) self->freeWhenDone();
+        });
         return;
     }
     // Software contexts need no drawing thread to go.
     if (context_ && software_) freeLocked();
     const bool freed = !context_;
     if (freed) handle_ = nullptr;
+    const QPointer<QQuickWindow> window = window_;
     mutex_.unlock();
     if (freed) {
         for (auto& done : std::exchange(whenFreed_, {}))
             done();
         return;
     }
-    // The owning view frees it the next time it draws.
-    repaintViews();
+    if (!window || freeQueued_) return;
+    // libmpv's video output has ended, so the free does not wait: the window's render thread
+    // does it before its next frame, which is asked for. A window that goes first frees it
+    // with its graphics.
+    freeQueued_ = true;
+    const std::weak_ptr<MpvVideoOutput> weak = weak_from_this();
+    window->scheduleRenderJob(new MpvWindowStep(
+                                  [weak] {
+                                      const auto self = weak.lock();
+                                      if (!self) return;
+                                      self->freeInWindow(false);
+                                      // The scene graph finds its own state again.
+                                      QOpenGLFramebufferObject::bindDefault();
+                                      QQuickOpenGLUtils::resetOpenGLState();
+                                  },
+                                  [weak] {
+                                      if (const auto self = weak.lock()) self->freeQueued_ = false;
+                                  }),
+                              QQuickWindow::BeforeRenderingStage);
+    window->update();
 }
 
 void MpvVideoOutput::whenFreed(std::function<void()> done)

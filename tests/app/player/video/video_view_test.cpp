@@ -119,9 +119,18 @@ TEST_F(VideoViewTest, ANewEngineGetsANewElementAndDisposalLeavesBlack)
         itemNamed(window->window()->contentItem(), QStringLiteral("video-output"));
     ASSERT_TRUE(firstOutput);
 
+    // The first engine goes while its picture still plays in the view: its render context is
+    // freed once its video output has ended, never while libmpv may still hand it a frame.
+    const QPointer<MpvPlayer> firstPlayer = first->player();
+    ASSERT_TRUE(spinUntil([&] { return firstPlayer->videoDriver() == u"libmpv"; }, 5s));
+    std::optional<QString> driverWhenFreed;
+    first->videoOutput()->whenFreed(
+        [&] { driverWhenFreed = firstPlayer ? firstPlayer->videoDriver() : QStringLiteral("gone"); });
     auto second = makeEngine();
     show(*window, second.get());
     runTask(first->dispose());
+    ASSERT_TRUE(driverWhenFreed.has_value());
+    EXPECT_EQ(*driverWhenFreed, QString());
     runTask(second->open(request(server.url("/quadrants.mp4"))), 15s);
     spinUntil([&] {
         // Delegates go with deleteLater, which nested event loops do not carry out by themselves.
