@@ -310,12 +310,14 @@ void HomeController::warmIndex(const std::shared_ptr<ChannelIndex>& index)
     if (!index || !source) return;
     std::optional<HomeLibrary::KeysToWarm> keys = homeLibrary_->keysToWarm(index, *source);
     if (!keys) return;
-    startDetached(warmIndexTask(QPointer<HomeController>(this), index, std::move(keys->keys), std::move(keys->favorites)),
+    const bool libraryShown = !keys->keys.isEmpty() || !keys->favorites.isEmpty();
+    startDetached(warmIndexTask(QPointer<HomeController>(this), index, std::move(keys->keys), std::move(keys->favorites),
+                                libraryShown),
                   QStringLiteral("No se pudo preparar el índice"));
 }
 
 QCoro::Task<void> HomeController::warmIndexTask(QPointer<HomeController> home, std::shared_ptr<ChannelIndex> index,
-                                                QStringList keys, FavoriteBook favorites)
+                                                QStringList keys, FavoriteBook favorites, bool libraryShown)
 {
     // The three jobs run side by side; each one that finds something rebuilds, while this index
     // is still the shown one.
@@ -336,7 +338,11 @@ QCoro::Task<void> HomeController::warmIndexTask(QPointer<HomeController> home, s
     }
     QCoro::Task<bool> prefetching = index->prefetch(std::move(keys));
     rebuildIfCurrent(co_await std::move(prefetching));
-    rebuildIfCurrent(co_await std::move(shows));
+    // The series lookups change only the library's rows (favorite series, episodes in progress
+    // or watched) and what is said of a selected entry: without either the home stays as built,
+    // rather than being built again right after it shows.
+    const bool showsFound = co_await std::move(shows);
+    rebuildIfCurrent(showsFound && (libraryShown || (home && home->selected_)));
     co_await std::move(search);
 }
 

@@ -267,7 +267,7 @@ private:
     void resolveView();
     void stopPlayerAfterFrame();
     static QCoro::Task<void> warmIndexTask(QPointer<HomeController> home, std::shared_ptr<ChannelIndex> index,
-                                           QStringList keys, FavoriteBook favorites);
+                                           QStringList keys, FavoriteBook favorites, bool libraryShown);
     static QCoro::Task<bool> chooseCategoryTask(QPointer<HomeController> home, int position);
     static QCoro::Task<void> switchHomeViewTask(QPointer<HomeController> home);
     static QCoro::Task<void> announceTask(QPointer<HomeController> home, QString version);

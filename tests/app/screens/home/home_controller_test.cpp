@@ -342,6 +342,27 @@ TEST_F(HomeControllerTest, ABigPlaylistShowsItsFavoritesOnceFetchedAndIgnoresARe
     EXPECT_EQ(h.rebuildCount(), settledCount);
 }
 
+// A big list's series lookups are made on a worker after the home's first build. They change
+// only the library's rows and what is said of a selected entry: with nothing in the library the
+// home is not built again when they arrive, right after it first shows.
+TEST_F(HomeControllerTest, ABigPlaylistWithAnEmptyLibraryIsNotRebuiltForItsSeriesLookups)
+{
+    server.route("/a.m3u", HttpResponse::text(generateM3uPlaylist(20001)));
+    storeSources({link("a", "/a.m3u")}, QStringLiteral("a"));
+    make();
+    runTask(controller->init());
+    ASSERT_TRUE(spinUntil([&] { return controller->phase() == PlaylistPhase::loaded; }, 60s));
+
+    HomeController& h = startHome();
+    ASSERT_TRUE(h.index()->isBig());
+    const int built = h.rebuildCount();
+    ASSERT_TRUE(spinUntil([&] { return !h.index()->showsByKey().isEmpty(); }, 30s));
+    QThreadPool::globalInstance()->waitForDone();
+    turn();
+    turn();
+    EXPECT_EQ(h.rebuildCount(), built);
+}
+
 class HomeUpdateTest : public HomeControllerTest {
 protected:
     std::shared_ptr<UpdateController> updates;
