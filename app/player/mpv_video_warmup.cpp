@@ -4,6 +4,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QPointer>
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
 #include <QRunnable>
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "app/player/mpv_player_reserve.h"
 #include "app/player/mpv_video_output.h"
@@ -115,6 +117,27 @@ private:
     bool ran_ = false;
 };
 
+// The application's end closes the display, which unloads the OpenGL driver: a warm-up thread
+// still compiling in it then would crash. Every one still running is ended first, whether or not
+// the event loop ran to its end (tests, an early exit). UI thread only.
+void endedBeforeTheWindowSystem(QThread* thread)
+{
+    static QList<QPointer<QThread>> running;
+    static const bool routineAdded = [] {
+        qAddPostRoutine([] {
+            for (const QPointer<QThread>& each : std::exchange(running, {})) {
+                if (!each) continue;
+                each->quit();
+                each->wait();
+            }
+        });
+        return true;
+    }();
+    Q_UNUSED(routineAdded);
+    running.removeAll(nullptr);
+    running.append(thread);
+}
+
 // A thread of its own with an OpenGL context of its own current, of the window's format: the
 // window never waits for what is drawn here. Nothing drawn here is used elsewhere, so the
 // context shares no objects (and no locks) with the window's. Made and ended on the UI thread.
@@ -159,6 +182,7 @@ private:
         {
             worker = new QObject;
             worker->moveToThread(this);
+            endedBeforeTheWindowSystem(this);
         }
         ~Thread() override { delete worker; }
         QObject* worker;
